@@ -1,0 +1,41 @@
+#include "engine/audio/Audio.h"
+
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Ref<AudioSource> Component::audio() const { return gameObject()->GetComponent<AudioSource>(); }
+
+void AudioSource::PlayOneShot(Ref<AudioClip> clip, float volumeScale) {
+    const AudioClip& c = *clip;  // a missing clip is a null-reference error
+    Runtime::current().audio().play(c, static_cast<float>(double(volume) * volumeScale));
+}
+
+void AudioMixer::play(const AudioClip& clip, float volume) {
+    played_.push_back(clip.name());
+    voices_.push_back({&clip, 0.0, volume});
+}
+
+std::vector<std::string> AudioMixer::takePlayed() {
+    std::vector<std::string> out;
+    out.swap(played_);
+    return out;
+}
+
+void AudioMixer::mix(float* out, int frames, int sampleRate) {
+    for (Voice& v : voices_) {
+        const auto& samples = v.clip->samples();
+        const double step = double(v.clip->sampleRate()) / sampleRate;
+        for (int i = 0; i < frames; ++i) {
+            const auto index = static_cast<size_t>(v.position);
+            if (index >= samples.size()) break;
+            out[i] += samples[index] * v.volume;
+            v.position += step;
+        }
+    }
+    std::erase_if(voices_, [](const Voice& v) { return v.position >= double(v.clip->samples().size()); });
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+// Sound clips, the audio source component, and the mixer a platform's audio device plays from.
+#pragma once
+
+#include "engine/core/Object.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AudioClip final : public Object {
+public:
+    AudioClip(std::string name, int sampleRate, std::vector<float> samples)
+        : name_(std::move(name)), sampleRate_(sampleRate), samples_(std::move(samples)) {}
+
+    const std::string& name() const override { return name_; }
+    int sampleRate() const { return sampleRate_; }
+    const std::vector<float>& samples() const { return samples_; }  // mono, -1..1
+    double length() const { return sampleRate_ > 0 ? double(samples_.size()) / sampleRate_ : 0; }
+
+private:
+    std::string name_;
+    int sampleRate_;
+    std::vector<float> samples_;
+};
+
+class AudioSource final : public Component {
+public:
+    const char* typeName() const override { return "AudioSource"; }
+
+    float volume = 1;
+    // Plays the clip once, over whatever this source is already playing.
+    void PlayOneShot(Ref<AudioClip> clip, float volumeScale = 1);
+};
+
+class AudioMixer {
+public:
+    void play(const AudioClip& clip, float volume);
+    // Names of the clips started since the last call, in order.
+    std::vector<std::string> takePlayed();
+    // Adds the playing voices into `out` (mono) at the device's sample rate and advances them.
+    void mix(float* out, int frames, int sampleRate);
+    int activeVoices() const { return static_cast<int>(voices_.size()); }
+
+private:
+    struct Voice {
+        const AudioClip* clip;
+        double position;  // in clip samples
+        float volume;
+    };
+    std::vector<Voice> voices_;
+    std::vector<std::string> played_;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "engine/core/Camera.h"
+
+#include "engine/core/Runtime.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+
+Ref<Camera> Camera::main() {
+    for (Camera* camera : Runtime::current().scene().componentsOfType<Camera>())
+        if (camera->gameObject()->tag() == "MainCamera") return camera;
+    return nullptr;
+}
+
+double Camera::tanHalfFov() const { return std::tan(double(fieldOfView) * std::numbers::pi / 360.0); }
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+    const Ref<Transform> t = transform();
+    return Matrix4x4::TRS(t->position(), t->rotation(), {1, 1, 1}).inverse();
+}
+
+Matrix4x4 Camera::projectionMatrix(double aspect) const {
+    // Maps camera space (z forward) to clip space with depth in -1..1.
+    const double f = 1.0 / tanHalfFov();
+    const double n = nearClipPlane, fa = farClipPlane;
+    Matrix4x4 p;
+    p.m[0][0] = f / aspect;
+    p.m[1][1] = f;
+    p.m[2][2] = (fa + n) / (fa - n);
+    p.m[2][3] = -2 * fa * n / (fa - n);
+    p.m[3][2] = 1;
+    return p;
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& worldPoint) const {
+    const double width = Screen::width(), height = Screen::height();
+    const Ref<Transform> t = transform();
+    const Vector3 c = Quaternion::Inverse(t->rotation()) * (worldPoint - t->position());
+    const double depth = c.z;
+    const double tanHalf = tanHalfFov();
+    const double aspect = width / height;
+    const double ndcX = double(c.x) / (depth * tanHalf * aspect);
+    const double ndcY = double(c.y) / (depth * tanHalf);
+    return {(ndcX + 1) * 0.5 * width, (ndcY + 1) * 0.5 * height, depth};
+}
+
+Ray Camera::ScreenPointToRay(const Vector3& screenPoint) const {
+    const double width = Screen::width(), height = Screen::height();
+    const double tanHalf = tanHalfFov();
+    const double aspect = width / height;
+    const double ndcX = 2.0 * screenPoint.x / width - 1;
+    const double ndcY = 2.0 * screenPoint.y / height - 1;
+    const Vector3 local{ndcX * tanHalf * aspect, ndcY * tanHalf, 1};
+    const Ref<Transform> t = transform();
+    const Quaternion rotation = t->rotation();
+    return {t->position() + rotation * (local * double(nearClipPlane)), (rotation * local).normalized()};
+}
+
+}  // namespace engine

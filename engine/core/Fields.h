@@ -1,0 +1,70 @@
+// Serialised fields: each component type lists the fields a scene may store for it, once, by
+// name and member. The scene loader, the headless driver and the tests all use that one list.
+#pragma once
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Handles.h"
+#include "engine/core/Object.h"
+#include "engine/core/Texture.h"
+#include "engine/gui/Gui.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+// A pointer to one field of one component, by the field's type.
+using FieldSlot = std::variant<int32_t*, float*, bool*, Vector3*, Ref<GameObject>*, Ref<Transform>*,
+                               Array<Ref<GameObject>>*, Ref<Texture>*, Array<Ref<Texture>>*, Array<String>*,
+                               Ref<GUISkin>*, Ref<AudioClip>*>;
+
+struct FieldInfo {
+    std::string name;
+    std::function<FieldSlot(Component&)> slot;
+};
+
+template <class T, class M>
+FieldInfo field(const char* name, M T::*member) {
+    return {name, [member](Component& c) { return FieldSlot(&(static_cast<T&>(c).*member)); }};
+}
+
+struct ComponentType {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+
+    const FieldInfo* findField(const std::string& fieldName) const {
+        for (const FieldInfo& f : fields)
+            if (f.name == fieldName) return &f;
+        return nullptr;
+    }
+};
+
+// The component types a scene file may name.
+class ComponentRegistry {
+public:
+    // A registry that knows the engine's own components (Camera, AudioSource).
+    static ComponentRegistry withEngineTypes();
+
+    // T must have a default constructor and `static std::vector<FieldInfo> serializedFields()`.
+    template <class T>
+    void add(const std::string& name) {
+        types_.push_back({name, [] { return std::make_unique<T>(); }, T::serializedFields()});
+    }
+    void add(ComponentType type) { types_.push_back(std::move(type)); }
+
+    const ComponentType* find(const std::string& name) const {
+        for (const ComponentType& t : types_)
+            if (t.name == name) return &t;
+        return nullptr;
+    }
+
+private:
+    std::vector<ComponentType> types_;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// Triangle meshes and the primitives that scene files build them from. Colliders and the
+// renderer share them.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+struct Mesh {
+    std::vector<Vector3> vertices;
+    std::vector<uint32_t> indices;  // three per triangle
+
+    size_t triangleCount() const { return indices.size() / 3; }
+};
+
+// All primitives are built in the object's local space.
+namespace primitives {
+
+// A flat rectangle in the xy plane, centred on the origin, facing +z.
+Mesh quad(double width, double height);
+// A flat ring sector in the xy plane. Angles are in degrees, measured from +y towards +x;
+// `segments` is the number of slices the arc is cut into. An inner radius of 0 gives a pie slice.
+Mesh annularSector(double innerRadius, double outerRadius, double startDegrees, double endDegrees,
+                   int segments);
+// A closed cylinder along +z from z = 0 to z = length.
+Mesh cylinder(double radius, double length, int sides);
+// A cone along +z with its base (radius) at z = 0 and its tip at z = length.
+Mesh cone(double radius, double length, int sides);
+// An axis-aligned box centred on the origin.
+Mesh box(const Vector3& size);
+
+}  // namespace primitives
+
+}  // namespace engine
+
+#include "engine/core/Object.h"
+#include "engine/core/Texture.h"
+
+namespace engine {
+
+// How an object is drawn: its mesh, a colour and an optional texture.
+class MeshRenderer final : public Component {
+public:
+    MeshRenderer(std::shared_ptr<const Mesh> mesh, std::array<float, 4> color, Ref<Texture> texture)
+        : mesh_(std::move(mesh)), color_(color), texture_(texture) {}
+    const char* typeName() const override { return "MeshRenderer"; }
+    const Mesh& mesh() const { return *mesh_; }
+    const std::array<float, 4>& color() const { return color_; }
+    Ref<Texture> texture() const { return texture_; }
+
+private:
+    std::shared_ptr<const Mesh> mesh_;
+    std::array<float, 4> color_;
+    Ref<Texture> texture_;
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+// Scene objects, their transforms and components, and the behaviour base class of game scripts.
+#pragma once
+
+#include "engine/core/Handles.h"
+#include "engine/core/Math.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class AudioSource;
+
+// Anything the engine owns and the game can name: scene objects, components, assets.
+class Object {
+public:
+    virtual ~Object() = default;
+    virtual const std::string& name() const = 0;
+};
+
+class Component : public Object {
+public:
+    // The type name used in scene files and error reports, e.g. "BoardSegment".
+    virtual const char* typeName() const = 0;
+
+    Ref<GameObject> gameObject() const { return owner_; }
+    Ref<Transform> transform() const;
+    // The audio source on this component's object, or null.
+    Ref<AudioSource> audio() const;
+    const std::string& name() const override;
+
+private:
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+};
+
+class Transform final : public Component {
+public:
+    const char* typeName() const override { return "Transform"; }
+
+    // World pose. Setting it moves the object at once; children follow.
+    Vector3 position() const;
+    void setPosition(const Vector3& worldPosition);
+    Quaternion rotation() const;
+    void setRotation(const Quaternion& worldRotation);
+
+    const Vector3& localPosition() const { return localPosition_; }
+    void setLocalPosition(const Vector3& p) { localPosition_ = p; }
+    const Quaternion& localRotation() const { return localRotation_; }
+    void setLocalRotation(const Quaternion& q) { localRotation_ = q; }
+    const Vector3& localScale() const { return localScale_; }
+    void setLocalScale(const Vector3& s) { localScale_ = s; }
+
+    Ref<Transform> parent() const { return parent_; }
+    // Attaches to a new parent keeping the local pose (as a scene file describes it).
+    void setParent(Ref<Transform> parent);
+
+    Matrix4x4 localToWorldMatrix() const;
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+
+    // Turns the forward (+z) axis towards a world point, keeping `worldUp` as up.
+    void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3::up());
+    // Turns by Euler angles in degrees about the object's own axes.
+    void Rotate(const Vector3& eulerDegrees);
+
+private:
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+};
+
+class GameObject final : public Object {
+public:
+    explicit GameObject(std::string name);
+
+    // The first object of the running scene with this name, or null.
+    static Ref<GameObject> Find(const std::string& name);
+
+    const std::string& name() const override { return name_; }
+    const std::string& tag() const { return tag_; }
+    // Raises an error when the running scene does not declare the tag.
+    void setTag(const std::string& tag);
+    // Sets the tag without the check; used while a scene is being built.
+    void setTagUnchecked(const std::string& tag) { tag_ = tag; }
+
+    Ref<Transform> transform() const { return transform_.get(); }
+
+    template <class T>
+    Ref<T> GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    Component& attach(std::unique_ptr<Component> component);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::unique_ptr<Transform> transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Base class of game scripts. The runtime calls these messages; each call runs in its own try
+// block, so an error ends only that call.
+class MonoBehaviour : public Component {
+public:
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnGUI() {}
+};
+
+}  // namespace engine

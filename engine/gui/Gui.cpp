@@ -1,0 +1,128 @@
+#include "engine/gui/Gui.h"
+
+#include "engine/core/Runtime.h"
+
+#include <functional>
+
+namespace engine {
+
+// ---- Styles and skins -------------------------------------------------------------------------
+
+GUIStyle::GUIStyle(const char* styleName) : name_(styleName) {
+    const Ref<GUISkin> current = Runtime::current().gui().skin;
+    const GUIStyle* found = current ? current->findStyle(styleName) : nullptr;
+    if (!found)
+        throw NullReferenceException(std::string("GUI style '") + styleName + "' is not in the current skin" +
+                                     (current ? " '" + current->name() + "'" : " (no skin is set)"));
+    *this = *found;
+}
+
+const GUIStyle* GUISkin::findStyle(const std::string& styleName) const {
+    const auto it = styles_.find(styleName);
+    return it == styles_.end() ? nullptr : &it->second;
+}
+
+// ---- Button press rule ------------------------------------------------------------------------
+
+bool buttonBehavior(int controlId, bool mouseInside, EventType event, int& activeControl) {
+    if (event == EventType::MouseDown && mouseInside) {
+        activeControl = controlId;
+        return false;
+    }
+    if (event == EventType::MouseUp && activeControl == controlId) {
+        activeControl = 0;
+        return mouseInside;
+    }
+    return false;
+}
+
+// ---- GuiState ---------------------------------------------------------------------------------
+
+void GuiState::beginEvent(const GuiEvent& event, int screenWidth, int screenHeight, bool touchHeld) {
+    event_ = event;
+    screenWidth_ = screenWidth;
+    screenHeight_ = screenHeight;
+    touchHeld_ = touchHeld;
+    // Every event starts from the default skin and matrix; OnGUI sets its own.
+    skin = nullptr;
+    matrix = Matrix4x4::identity();
+    controlCounter_ = 0;
+    if (event.type == EventType::Repaint) drawList_.clear();
+}
+
+void GuiState::endEvent() {
+    if (event_.type == EventType::Repaint) lastRepaint_ = drawList_;
+    // A touch that ended on no button (or on one that was not drawn again) frees the control.
+    if (event_.type == EventType::MouseUp) activeControl_ = 0;
+}
+
+Vector3 GuiState::toGuiPoint(const Vector3& screenPoint) const {
+    const Vector3 topLeft{screenPoint.x, double(screenHeight_) - screenPoint.y, 0};
+    return matrix.inverse().MultiplyPoint3x4(topLeft);
+}
+
+Rect GuiState::toScreenRect(const Rect& r) const {
+    const Vector3 a = matrix.MultiplyPoint3x4({r.x, r.y, 0});
+    const Vector3 b = matrix.MultiplyPoint3x4({r.xMax(), r.yMax(), 0});
+    return {a.x, a.y, double(b.x) - a.x, double(b.y) - a.y};
+}
+
+// ---- GUI functions ----------------------------------------------------------------------------
+
+namespace GUI {
+
+namespace {
+GuiState& state() { return Runtime::current().gui(); }
+}  // namespace
+
+void skin(Ref<GUISkin> s) { state().skin = s; }
+Ref<GUISkin> skin() { return state().skin; }
+void matrix(const Matrix4x4& m) { state().matrix = m; }
+Matrix4x4 matrix() { return state().matrix; }
+
+void DrawTexture(const Rect& position, Ref<Texture> image, ScaleMode scaleMode, bool alphaBlend, float imageAspect) {
+    GuiState& gui = state();
+    if (gui.event().type != EventType::Repaint) return;
+    const Texture& texture = *image;  // a missing texture is a null-reference error
+
+    const double aspect = imageAspect != 0 ? double(imageAspect) : double(texture.width()) / texture.height();
+    const double rectAspect = double(position.width) / position.height;
+    Rect placed = position;
+    Rect uv{0, 0, 1, 1};
+    if (scaleMode == ScaleMode::ScaleToFit) {
+        if (rectAspect > aspect) {
+            const double w = position.height * aspect;
+            placed = {position.x + (position.width - w) / 2, position.y, w, position.height};
+        } else {
+            const double h = position.width / aspect;
+            placed = {position.x, position.y + (position.height - h) / 2, position.width, h};
+        }
+    } else if (scaleMode == ScaleMode::ScaleAndCrop) {
+        if (rectAspect > aspect) {
+            const double shown = aspect / rectAspect;  // share of the texture's height shown
+            uv = {0, (1 - shown) / 2, 1, shown};
+        } else {
+            const double shown = rectAspect / aspect;
+            uv = {(1 - shown) / 2, 0, shown, 1};
+        }
+    }
+    gui.record({DrawItem::Kind::Texture, texture.name(), position, gui.toScreenRect(placed), uv, image, alphaBlend});
+}
+
+bool Button(const Rect& position, const std::string& /*text*/, const GUIStyle& style) {
+    GuiState& gui = state();
+    const int id = gui.nextControlId() * 31 + static_cast<int>(std::hash<std::string>{}(style.name()) & 0xffff);
+    const Vector3 p = gui.toGuiPoint(gui.event().screenPosition);
+    const bool inside = position.Contains(p.x, p.y);
+    const bool pressed = buttonBehavior(id, inside, gui.event().type, gui.activeControl());
+    if (gui.event().type == EventType::Repaint) {
+        const bool looksPressed = gui.activeControl() == id && gui.touchHeld() && inside;
+        const Ref<Texture> image = looksPressed && style.active() ? style.active() : style.normal();
+        gui.record({DrawItem::Kind::Button, style.name(), position, gui.toScreenRect(position), {0, 0, 1, 1}, image, true});
+    }
+    return pressed;
+}
+
+}  // namespace GUI
+
+}  // namespace engine

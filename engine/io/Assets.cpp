@@ -1,0 +1,82 @@
+#include "engine/io/Assets.h"
+
+#include "engine/io/SceneLoader.h"
+
+#include <stb/stb_image.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(file.string() + ": cannot be opened");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+std::unique_ptr<Texture> loadTexture(const std::filesystem::path& file, const std::string& name) {
+    const std::vector<uint8_t> bytes = readBytes(file);
+    int width = 0, height = 0, channels = 0;
+    uint8_t* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                                            &channels, 4);
+    if (!pixels) throw LoadError(file.string() + ": not a PNG image (" + stbi_failure_reason() + ")");
+    std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * height * 4);
+    stbi_image_free(pixels);
+    return std::make_unique<Texture>(name, width, height, std::move(rgba));
+}
+
+std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, const std::string& name) {
+    const std::vector<uint8_t> bytes = readBytes(file);
+    const auto fail = [&](const std::string& what) { return LoadError(file.string() + ": not a WAV sound: " + what); };
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        throw fail("no RIFF/WAVE header");
+
+    int channels = 0, sampleRate = 0, bits = 0;
+    const uint8_t* data = nullptr;
+    size_t dataSize = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const uint32_t chunkSize = le32(&bytes[at + 4]);
+        const size_t body = at + 8;
+        if (body + chunkSize > bytes.size()) throw fail("a chunk runs past the end of the file");
+        if (std::memcmp(&bytes[at], "fmt ", 4) == 0) {
+            if (chunkSize < 16) throw fail("format chunk too short");
+            if (le16(&bytes[body]) != 1) throw fail("only PCM sound is supported");
+            channels = le16(&bytes[body + 2]);
+            sampleRate = static_cast<int>(le32(&bytes[body + 4]));
+            bits = le16(&bytes[body + 14]);
+        } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            data = &bytes[body];
+            dataSize = chunkSize;
+        }
+        at = body + chunkSize + (chunkSize & 1);
+    }
+    if (channels < 1 || channels > 2 || sampleRate <= 0) throw fail("missing or unsupported format chunk");
+    if (bits != 8 && bits != 16) throw fail("only 8- and 16-bit samples are supported");
+    if (!data) throw fail("no data chunk");
+
+    const size_t bytesPerFrame = size_t(channels) * (bits / 8);
+    const size_t frames = dataSize / bytesPerFrame;
+    std::vector<float> samples(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        double sum = 0;
+        for (int c = 0; c < channels; ++c) {
+            const uint8_t* s = data + i * bytesPerFrame + size_t(c) * (bits / 8);
+            sum += bits == 16 ? static_cast<int16_t>(le16(s)) / 32768.0 : (s[0] - 128) / 128.0;
+        }
+        samples[i] = static_cast<float>(sum / channels);
+    }
+    return std::make_unique<AudioClip>(name, sampleRate, std::move(samples));
+}
+
+}  // namespace engine

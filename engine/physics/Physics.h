@@ -1,0 +1,33 @@
+// Mesh colliders and ray casts against them.
+#pragma once
+
+#include "engine/core/Mesh.h"
+#include "engine/core/Object.h"
+
+#include <memory>
+
+namespace engine {
+
+class Collider final : public Component {
+public:
+    explicit Collider(std::shared_ptr<const Mesh> mesh) : mesh_(std::move(mesh)) {}
+    const char* typeName() const override { return "MeshCollider"; }
+    const Mesh& mesh() const { return *mesh_; }
+
+private:
+    std::shared_ptr<const Mesh> mesh_;
+};
+
+struct RaycastHit {
+    Vector3 point;
+    float distance = 0;
+    Ref<Collider> collider;
+};
+
+struct Physics {
+    // The nearest collider of the running scene that the ray meets within maxDistance.
+    // Triangles are hit from either side.
+    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance);
+};
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#include "game/MatchController.h"
+
+#include "board/BoardConstants.h"
+#include "board/BoardSegment.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Checked.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+constexpr double gaugeCentre = 0.25;
+constexpr double gaugeLow = 0.0;
+constexpr double gaugeHigh = 0.5;
+constexpr float computerAimLow = 0.22f;
+constexpr float computerAimHigh = 0.28f;
+constexpr float rayLength = 100;
+constexpr double targetDepth = 0.025;
+
+// The ray from the main camera through a screen point, when it meets a scoring area first.
+bool castAtBoard(const Vector3& screenPoint, RaycastHit& hit) {
+    const Ray ray = Camera::main()->ScreenPointToRay(screenPoint);
+    return Physics::Raycast(ray, hit, rayLength) && hit.collider->gameObject()->tag() == board::segmentTag;
+}
+}  // namespace
+
+void MatchController::Update() {
+    // Each step sees the state the steps before it left, so a state entered here is served in
+    // this same frame: the aiming tap already makes the first gauge step, the release the first
+    // flight step.
+    if (currentPlayer == 1 && Input::GetMouseButtonUp(0)) {
+        if (gameState == Aiming) {
+            startAim(Input::mousePosition());
+        } else if (gameState == HorizontalGauge) {
+            gameState = VerticalGauge;
+            verticalAim = static_cast<float>(gaugeCentre);
+            gaugeRising = true;
+        } else if (gameState == VerticalGauge) {
+            releaseDart(true);
+        }
+    }
+    if (currentPlayer == 2 && gameState == Aiming) computerTurnStep();
+    if (gameState == HorizontalGauge) gaugeStep(horizontalAim, horizontalGaugeSpeed);
+    if (gameState == VerticalGauge) gaugeStep(verticalAim, verticalGaugeSpeed);
+    if (gameState == Flight) flyDart(currentDart);
+    if (gameState == TurnPause) turnPauseStep();
+    if (gameState == Falling) dropDart(fallStart, fallEnd, currentDart);
+}
+
+void MatchController::startAim(Vector3 screenPoint) {
+    RaycastHit hit;
+    if (!castAtBoard(screenPoint, hit)) return;  // a tap beside the board is ignored
+    aimMarker->transform()->setPosition(hit.point);
+    gameState = HorizontalGauge;
+    horizontalAim = static_cast<float>(gaugeCentre);
+    gaugeRising = true;
+}
+
+void MatchController::gaugeStep(float& value, float speed) {
+    // The value may overshoot a turning point by one frame's step; the next step puts it back
+    // on the turning point and reverses.
+    const double step = double(speed) * Time::deltaTime();
+    if (gaugeRising) {
+        if (value < gaugeHigh) {
+            value = static_cast<float>(value + step);
+        } else {
+            value = static_cast<float>(gaugeHigh);
+            gaugeRising = false;
+        }
+    } else {
+        if (value > gaugeLow) {
+            value = static_cast<float>(value - step);
+        } else {
+            value = static_cast<float>(gaugeLow);
+            gaugeRising = true;
+        }
+    }
+}
+
+void MatchController::computerTurnStep() {
+    if (computerDelayTimer < computerDelay) {
+        horizontalAim = static_cast<float>(gaugeCentre);
+        verticalAim = static_cast<float>(gaugeCentre);
+        computerDelayTimer = static_cast<float>(computerDelayTimer + 1.0 * Time::deltaTime());
+        return;
+    }
+    computerDelayTimer = 0;
+    const Vector3 target = chooseComputerTarget();
+    aimAt(target);
+    randomizeAim();
+    releaseDart(false);
+}
+
+void MatchController::aimAt(Vector3 screenPoint) {
+    RaycastHit hit;
+    // Off the board the marker stays where the last throw aimed, and the throw goes on from there.
+    if (castAtBoard(screenPoint, hit)) aimMarker->transform()->setPosition(hit.point);
+}
+
+void MatchController::randomizeAim() {
+    horizontalAim = Random::Range(computerAimLow, computerAimHigh);
+    verticalAim = Random::Range(computerAimLow, computerAimHigh);
+}
+
+void MatchController::releaseDart(bool touchPlayer) {
+    Vector3 p = aimMarker->transform()->position();
+    // From here on the gauge values hold the deviation of this throw.
+    horizontalAim = static_cast<float>(horizontalAim - gaugeCentre);
+    verticalAim = static_cast<float>(verticalAim - gaugeCentre);
+    p.x = static_cast<float>(double(p.x) - horizontalAim);
+    p.y = static_cast<float>(double(p.y) - verticalAim);
+    dartTarget->transform()->setPosition(p);
+    if (touchPlayer) gameState = Flight;
+    hitTest(p);
+    if (!touchPlayer) gameState = Flight;
+
+    // The dart flies a little into the board.
+    Vector3 target = dartTarget->transform()->position();
+    target.z = static_cast<float>(target.z - targetDepth);
+    dartTarget->transform()->setPosition(target);
+}
+
+void MatchController::hitTest(Vector3 landingPoint) {
+    // The dart scores what the camera sees at its landing point.
+    const Vector3 s = Camera::main()->WorldToScreenPoint(landingPoint);
+    RaycastHit hit;
+    if (castAtBoard({s.x, s.y, 0}, hit)) {
+        const Ref<board::BoardSegment> segment = hit.collider->gameObject()->GetComponent<board::BoardSegment>();
+        dartScore = segment->score;
+        dartMultiplier = segment->multiplier;
+        turnTotal = checkedAdd(turnTotal, dartScore);
+    } else {
+        dartScore = 0;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,71 @@
+#include "game/MatchController.h"
+
+#include "board/BoardConstants.h"
+#include "engine/core/Checked.h"
+#include "engine/core/Runtime.h"
+
+#include <string>
+
+namespace game {
+
+using namespace engine;
+
+int32_t MatchController::applyDartScore() {
+    int32_t& remaining = currentPlayer == 1 ? playerOneRemaining : playerTwoRemaining;
+    const int32_t turnStart = currentPlayer == 1 ? playerOneTurnStart : playerTwoTurnStart;
+    const int32_t left = checkedSub(remaining, dartScore);
+
+    if (left > 1) {
+        remaining = left;
+        return 1;
+    }
+    if (left == 0 && dartMultiplier == 2) {
+        remaining = 0;
+        winner = currentPlayer;
+        playSound(currentPlayer == 1 ? playerOneWinSound : playerTwoWinSound);
+        return 2;
+    }
+    // A bust: below zero, exactly one left, or zero without a double. Every bust voids the whole
+    // turn, so the count goes back to where it stood when the turn began.
+    remaining = turnStart;
+    return 0;
+}
+
+Vector3 MatchController::chooseComputerTarget() {
+    const int32_t remaining = playerTwoRemaining;
+    int32_t number;
+    std::string_view letter;
+    if (remaining > 61) {
+        number = 20;
+        letter = board::tripleLetter;
+    } else if (remaining > 41) {
+        number = 20;
+        letter = board::doubleLetter;
+    } else if (remaining > 21) {
+        number = 20;
+        letter = board::singleLetter;
+    } else if (remaining % 2 == 0) {
+        number = remaining / 2;
+        letter = board::doubleLetter;
+    } else {
+        number = 1;
+        letter = board::singleLetter;
+    }
+    const float x = lookUpAimCoordinate(number, letter, 1);
+    const float y = lookUpAimCoordinate(number, letter, 2);
+    // The table is laid out on an 800x600 screen; stretch it to this one.
+    return {double(x) / 8 * (double(Screen::width()) / 100), double(y) / 6 * (double(Screen::height()) / 100), 0};
+}
+
+float MatchController::lookUpAimCoordinate(int32_t number, std::string_view areaLetter, int32_t axis) {
+    // Each entry is six three-digit numbers: single x, y; double x, y; treble x, y.
+    int32_t at = 0;
+    if (areaLetter == board::singleLetter) at = axis == 1 ? 0 : 3;
+    else if (areaLetter == board::doubleLetter) at = axis == 1 ? 6 : 9;
+    else if (areaLetter == board::tripleLetter) at = axis == 1 ? 12 : 15;
+    const String& entry = computerAimTable[number];
+    const std::string digits{entry[at], entry[at + 1], entry[at + 2]};
+    return static_cast<float>(parseInt(digits));
+}
+
+}  // namespace game

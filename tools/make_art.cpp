@@ -1,0 +1,1010 @@
+// make_art: draws every texture the darts game uses and writes them as PNG files.
+//
+//   usage: make_art OUTPUT_DIR [FONT_DIR]
+//
+// FONT_DIR must hold DejaVuSans-Bold.ttf and DejaVuSans.ttf (Debian package
+// fonts-dejavu-core); it defaults to /usr/share/fonts/truetype/dejavu.
+//
+// Every image is drawn at twice its on-screen size in the 800x600 reference
+// layout, so its aspect ratio is exactly the one of the rectangle it fills.
+// All drawing happens in reference units: a shape is described by a signed
+// distance function in those units and turned into anti-aliased coverage per
+// pixel. Nothing depends on time or randomness, so every run writes the same
+// bytes.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#define STB_TRUETYPE_IMPLEMENTATION
+#if __has_include(<stb/stb_truetype.h>)
+#include <stb/stb_truetype.h>
+#else
+#include "stb_truetype.h"
+#endif
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if __has_include(<stb/stb_image_write.h>)
+#include <stb/stb_image_write.h>
+#else
+#include "stb_image_write.h"
+#endif
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+constexpr float kScale = 2.0f;  // pixels per reference unit
+
+// ---------------------------------------------------------------------------
+// Colours and small maths helpers
+
+struct Col {
+    float r, g, b, a;
+};
+
+Col hex(uint32_t rgb, float a = 1.0f) {
+    return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, a};
+}
+
+float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+
+float smooth(float e0, float e1, float x) {
+    float t = clamp01((x - e0) / (e1 - e0));
+    return t * t * (3.0f - 2.0f * t);
+}
+
+Col mix(Col a, Col b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Col with_alpha(Col c, float a) { return {c.r, c.g, c.b, a}; }
+
+Col darker(Col c, float k) { return mix(c, hex(0x000000, c.a), k); }
+
+// Vertical two-colour gradient between reference y0 and y1.
+auto vgrad(Col top, Col bottom, float y0, float y1) {
+    return [=](float, float v) { return mix(top, bottom, clamp01((v - y0) / (y1 - y0))); };
+}
+
+// ---------------------------------------------------------------------------
+// Signed distance functions, all in reference units, negative inside.
+
+float sd_rrect(float u, float v, float x0, float y0, float x1, float y1, float r) {
+    float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+    float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
+    r = std::min({r, hx, hy});
+    float qx = std::fabs(u - cx) - (hx - r);
+    float qy = std::fabs(v - cy) - (hy - r);
+    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+float sd_circle(float u, float v, float cx, float cy, float r) {
+    return std::hypot(u - cx, v - cy) - r;
+}
+
+struct Pt {
+    float x, y;
+};
+
+// Exact distance to a simple polygon (convex or not).
+float sd_polygon(float u, float v, const std::vector<Pt>& p) {
+    float d = (u - p[0].x) * (u - p[0].x) + (v - p[0].y) * (v - p[0].y);
+    float s = 1.0f;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i, ++i) {
+        float ex = p[j].x - p[i].x, ey = p[j].y - p[i].y;
+        float wx = u - p[i].x, wy = v - p[i].y;
+        float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        float bx = wx - ex * t, by = wy - ey * t;
+        d = std::min(d, bx * bx + by * by);
+        bool c1 = v >= p[i].y, c2 = v < p[j].y, c3 = ex * wy > ey * wx;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
+}
+
+// A ring of the given width whose outer edge follows the shape's outline.
+float sd_inner_ring(float d, float width) { return std::fabs(d + width * 0.5f) - width * 0.5f; }
+
+std::vector<Pt> star(float cx, float cy, float r_out, float r_in, int points) {
+    std::vector<Pt> p;
+    for (int i = 0; i < points * 2; ++i) {
+        float a = static_cast<float>(M_PI) * i / points - static_cast<float>(M_PI) / 2.0f;
+        float r = (i % 2 == 0) ? r_out : r_in;
+        p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// Coverage masks and the canvas
+
+struct Mask {
+    int w = 0, h = 0;
+    std::vector<float> v;
+    Mask(int w_, int h_) : w(w_), h(h_), v(static_cast<size_t>(w_) * h_, 0.0f) {}
+    float get(int x, int y) const {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0.0f;
+        return v[static_cast<size_t>(y) * w + x];
+    }
+    float& at(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
+};
+
+struct Canvas {
+    int w, h;
+    std::vector<float> p;  // premultiplied RGBA
+    Canvas(int wref, int href)
+        : w(static_cast<int>(wref * kScale)), h(static_cast<int>(href * kScale)),
+          p(static_cast<size_t>(w) * h * 4, 0.0f) {}
+    Mask blank() const { return Mask(w, h); }
+};
+
+float ref(int px) { return (px + 0.5f) / kScale; }
+
+template <class F>
+Mask shape(const Canvas& c, F sdf) {
+    Mask m = c.blank();
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) m.at(x, y) = clamp01(0.5f - sdf(ref(x), ref(y)) * kScale);
+    return m;
+}
+
+template <class F>
+void paint(Canvas& c, const Mask& m, F colour_at, float opacity = 1.0f) {
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            float cov = m.get(x, y);
+            if (cov <= 0.0f) continue;
+            Col k = colour_at(ref(x), ref(y));
+            float a = clamp01(cov * k.a * opacity);
+            float* px = &c.p[(static_cast<size_t>(y) * c.w + x) * 4];
+            px[0] = k.r * a + px[0] * (1.0f - a);
+            px[1] = k.g * a + px[1] * (1.0f - a);
+            px[2] = k.b * a + px[2] * (1.0f - a);
+            px[3] = a + px[3] * (1.0f - a);
+        }
+}
+
+void paint(Canvas& c, const Mask& m, Col k, float opacity = 1.0f) {
+    paint(c, m, [k](float, float) { return k; }, opacity);
+}
+
+Mask multiply(const Mask& a, const Mask& b) {
+    Mask m(a.w, a.h);
+    for (size_t i = 0; i < m.v.size(); ++i) m.v[i] = a.v[i] * b.v[i];
+    return m;
+}
+
+Mask invert(const Mask& a) {
+    Mask m(a.w, a.h);
+    for (size_t i = 0; i < m.v.size(); ++i) m.v[i] = 1.0f - a.v[i];
+    return m;
+}
+
+// Separable Gaussian blur; sigma in reference units.
+Mask blur(const Mask& src, float sigma_ref) {
+    float sigma = sigma_ref * kScale;
+    int r = static_cast<int>(std::ceil(sigma * 3.0f));
+    std::vector<float> k(2 * r + 1);
+    float sum = 0.0f;
+    for (int i = -r; i <= r; ++i) sum += k[i + r] = std::exp(-0.5f * i * i / (sigma * sigma));
+    for (float& x : k) x /= sum;
+    Mask tmp(src.w, src.h), out(src.w, src.h);
+    for (int y = 0; y < src.h; ++y)
+        for (int x = 0; x < src.w; ++x) {
+            float s = 0.0f;
+            for (int i = -r; i <= r; ++i) s += k[i + r] * src.get(x + i, y);
+            tmp.at(x, y) = s;
+        }
+    for (int y = 0; y < src.h; ++y)
+        for (int x = 0; x < src.w; ++x) {
+            float s = 0.0f;
+            for (int i = -r; i <= r; ++i) s += k[i + r] * tmp.get(x, y + i);
+            out.at(x, y) = s;
+        }
+    return out;
+}
+
+// Moves a mask by a whole number of pixels (offset given in reference units).
+Mask shifted(const Mask& src, float dx_ref, float dy_ref) {
+    int dx = static_cast<int>(std::lround(dx_ref * kScale));
+    int dy = static_cast<int>(std::lround(dy_ref * kScale));
+    Mask out(src.w, src.h);
+    for (int y = 0; y < src.h; ++y)
+        for (int x = 0; x < src.w; ++x) out.at(x, y) = src.get(x - dx, y - dy);
+    return out;
+}
+
+// Grows a mask by r reference units with a soft edge; used for text outlines.
+Mask dilate(const Mask& src, float r_ref) {
+    float r = r_ref * kScale;
+    int ir = static_cast<int>(std::ceil(r + 0.5f));
+    struct Tap {
+        int dx, dy;
+        float w;
+    };
+    std::vector<Tap> taps;
+    for (int dy = -ir; dy <= ir; ++dy)
+        for (int dx = -ir; dx <= ir; ++dx) {
+            float w = clamp01(r + 0.5f - std::hypot(static_cast<float>(dx), static_cast<float>(dy)));
+            if (w > 0.0f) taps.push_back({dx, dy, w});
+        }
+    int x0 = src.w, y0 = src.h, x1 = -1, y1 = -1;
+    for (int y = 0; y < src.h; ++y)
+        for (int x = 0; x < src.w; ++x)
+            if (src.get(x, y) > 0.0f) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    Mask out(src.w, src.h);
+    if (x1 < 0) return out;
+    for (int y = std::max(0, y0 - ir); y <= std::min(src.h - 1, y1 + ir); ++y)
+        for (int x = std::max(0, x0 - ir); x <= std::min(src.w - 1, x1 + ir); ++x) {
+            float m = 0.0f;
+            for (const Tap& t : taps) m = std::max(m, src.get(x + t.dx, y + t.dy) * t.w);
+            out.at(x, y) = m;
+        }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+struct Font {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    float per_unit = 0.0f;  // em fraction per font unit
+    float cap = 0.0f;       // cap height as a fraction of the em
+
+    explicit Font(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot open font " + path);
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
+            throw std::runtime_error("not a usable TrueType font: " + path);
+        per_unit = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+        int x0, y0, x1, y1;
+        stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1);
+        cap = y1 * per_unit;
+    }
+};
+
+// How a line of text is set: em size in reference units, horizontal squeeze
+// (1 = natural width) and extra spacing between letters in reference units.
+struct TextStyle {
+    const Font* font;
+    float em;
+    float squeeze = 1.0f;
+    float tracking = 0.0f;
+};
+
+struct Ink {
+    float x0, y0, x1, y1;  // ink box relative to pen start and baseline (y down)
+    float advance;         // total pen advance
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+};
+
+template <class GlyphFn>
+float layout(const TextStyle& st, const std::string& text, GlyphFn fn) {
+    const stbtt_fontinfo* fi = &st.font->info;
+    float sy = st.em * kScale * st.font->per_unit;  // font units -> pixels
+    float sx = sy * st.squeeze;
+    float pen = 0.0f;  // pixels
+    for (size_t i = 0; i < text.size(); ++i) {
+        int cp = static_cast<unsigned char>(text[i]);
+        fn(cp, pen, sx, sy);
+        int adv, lsb;
+        stbtt_GetCodepointHMetrics(fi, cp, &adv, &lsb);
+        pen += adv * sx + st.tracking * kScale;
+        if (i + 1 < text.size())
+            pen += stbtt_GetCodepointKernAdvance(fi, cp, static_cast<unsigned char>(text[i + 1])) * sx;
+    }
+    if (!text.empty()) pen -= st.tracking * kScale;
+    return pen;
+}
+
+Ink measure(const TextStyle& st, const std::string& text) {
+    Ink ink{1e9f, 1e9f, -1e9f, -1e9f, 0.0f};
+    float adv = layout(st, text, [&](int cp, float pen, float sx, float sy) {
+        int x0, y0, x1, y1;
+        stbtt_GetCodepointBitmapBoxSubpixel(&st.font->info, cp, sx, sy, 0.0f, 0.0f, &x0, &y0, &x1, &y1);
+        if (x1 <= x0) return;
+        ink.x0 = std::min(ink.x0, (pen + x0) / kScale);
+        ink.x1 = std::max(ink.x1, (pen + x1) / kScale);
+        ink.y0 = std::min(ink.y0, y0 / kScale);
+        ink.y1 = std::max(ink.y1, y1 / kScale);
+    });
+    ink.advance = adv / kScale;
+    return ink;
+}
+
+// Renders text with its pen starting at (x, baseline), reference units.
+Mask text_at(const Canvas& c, const TextStyle& st, const std::string& text, float x, float baseline) {
+    Mask m = c.blank();
+    float bx = x * kScale, by = baseline * kScale;
+    int iy = static_cast<int>(std::floor(by));
+    float fy = by - iy;
+    layout(st, text, [&](int cp, float pen, float sx, float sy) {
+        float px = bx + pen;
+        int ix = static_cast<int>(std::floor(px));
+        float fx = px - ix;
+        int x0, y0, x1, y1;
+        stbtt_GetCodepointBitmapBoxSubpixel(&st.font->info, cp, sx, sy, fx, fy, &x0, &y0, &x1, &y1);
+        int gw = x1 - x0, gh = y1 - y0;
+        if (gw <= 0 || gh <= 0) return;
+        std::vector<unsigned char> g(static_cast<size_t>(gw) * gh);
+        stbtt_MakeCodepointBitmapSubpixel(&st.font->info, g.data(), gw, gh, gw, sx, sy, fx, fy, cp);
+        for (int yy = 0; yy < gh; ++yy)
+            for (int xx = 0; xx < gw; ++xx) {
+                int tx = ix + x0 + xx, ty = iy + y0 + yy;
+                if (tx < 0 || ty < 0 || tx >= m.w || ty >= m.h) continue;
+                float a = g[static_cast<size_t>(yy) * gw + xx] / 255.0f;
+                float& d = m.at(tx, ty);
+                d = d + a - d * a;
+            }
+    });
+    return m;
+}
+
+// Renders text with its ink box centred on (cx, cy).
+Mask text_centred(const Canvas& c, const TextStyle& st, const std::string& text, float cx, float cy) {
+    Ink ink = measure(st, text);
+    return text_at(c, st, text, cx - (ink.x0 + ink.x1) * 0.5f, cy - (ink.y0 + ink.y1) * 0.5f);
+}
+
+// Picks the em size so capitals are cap_ref tall, shrinking it if the line
+// would be wider than max_width.
+TextStyle fit(const Font& f, const std::string& text, float cap_ref, float max_width, float squeeze = 1.0f,
+              float tracking = 0.0f) {
+    TextStyle st{&f, cap_ref / f.cap, squeeze, tracking};
+    for (int i = 0; i < 3; ++i) {
+        float w = measure(st, text).width();
+        if (w <= max_width) break;
+        st.em *= max_width / w;
+    }
+    return st;
+}
+
+// Text with an optional soft drop shadow and outline under a fill.
+struct TextLook {
+    Col shadow = hex(0x000000, 0.0f);
+    float shadow_blur = 1.0f, shadow_dx = 0.0f, shadow_dy = 1.0f;
+    Col outline = hex(0x000000, 0.0f);
+    float outline_width = 0.0f;
+};
+
+template <class F>
+void draw_text(Canvas& c, const Mask& glyphs, const TextLook& look, F fill) {
+    Mask body = glyphs;
+    if (look.outline_width > 0.0f && look.outline.a > 0.0f) body = dilate(glyphs, look.outline_width);
+    if (look.shadow.a > 0.0f)
+        paint(c, blur(shifted(body, look.shadow_dx, look.shadow_dy), look.shadow_blur), look.shadow);
+    if (look.outline_width > 0.0f && look.outline.a > 0.0f) paint(c, body, look.outline);
+    paint(c, glyphs, fill);
+}
+
+void draw_text(Canvas& c, const Mask& glyphs, const TextLook& look, Col fill) {
+    draw_text(c, glyphs, look, [fill](float, float) { return fill; });
+}
+
+// ---------------------------------------------------------------------------
+// Output
+
+void save(const Canvas& c, const std::filesystem::path& dir, const std::string& name) {
+    const size_t n = static_cast<size_t>(c.w) * c.h;
+    std::vector<unsigned char> out(n * 4, 0);
+    for (size_t i = 0; i < n; ++i) {
+        float a = clamp01(c.p[i * 4 + 3]);
+        unsigned char a8 = static_cast<unsigned char>(std::lround(a * 255.0f));
+        out[i * 4 + 3] = a8;
+        if (a8 == 0) continue;
+        for (int k = 0; k < 3; ++k)
+            out[i * 4 + k] = static_cast<unsigned char>(std::lround(clamp01(c.p[i * 4 + k] / a) * 255.0f));
+    }
+    // Fully transparent pixels next to opaque ones take their neighbours'
+    // colour, so scaled-down textures do not get dark fringes at the edges.
+    std::vector<unsigned char> known(n);
+    for (size_t i = 0; i < n; ++i) known[i] = out[i * 4 + 3] != 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        std::vector<unsigned char> next = known;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                size_t i = static_cast<size_t>(y) * c.w + x;
+                if (known[i]) continue;
+                int sum[3] = {0, 0, 0}, cnt = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int xx = x + dx, yy = y + dy;
+                        if (xx < 0 || yy < 0 || xx >= c.w || yy >= c.h) continue;
+                        size_t j = static_cast<size_t>(yy) * c.w + xx;
+                        if (!known[j]) continue;
+                        for (int k = 0; k < 3; ++k) sum[k] += out[j * 4 + k];
+                        ++cnt;
+                    }
+                if (cnt == 0) continue;
+                for (int k = 0; k < 3; ++k) out[i * 4 + k] = static_cast<unsigned char>((sum[k] + cnt / 2) / cnt);
+                next[i] = 1;
+            }
+        known.swap(next);
+    }
+    std::filesystem::path path = dir / name;
+    if (!stbi_write_png(path.string().c_str(), c.w, c.h, 4, out.data(), c.w * 4))
+        throw std::runtime_error("cannot write " + path.string());
+    std::printf("wrote %s (%dx%d)\n", path.string().c_str(), c.w, c.h);
+}
+
+// ---------------------------------------------------------------------------
+// Palette
+
+const Col kNavyTop = hex(0x27314A);
+const Col kNavyBottom = hex(0x131A2A);
+const Col kWindowTop = hex(0x04070D);
+const Col kWindowBottom = hex(0x0B1222);
+const Col kCream = hex(0xF4EAD0);
+const Col kInk = hex(0x0A0D16);
+const Col kRed = hex(0xD0343C);
+const Col kGreen = hex(0x2F9E57);
+const Col kGold = hex(0xE8B43A);
+const Col kBoardBlack = hex(0x161616);
+const Col kBoardCream = hex(0xEFE3C4);
+
+struct Fonts {
+    Font bold;
+    Font regular;
+};
+
+// ---------------------------------------------------------------------------
+// Score panels
+
+// Plain dark body with an accent rim; the body's top strip carries the label
+// and a dark "display window" leaves room for the score digits.
+struct PanelLayout {
+    float w, h, radius;
+    float strip_h;                   // height of the label strip
+    float wx0, wy0, wx1, wy1, wr;    // display window
+    float label_cap, label_tracking;
+    Col label_colour;
+};
+
+void draw_panel(Canvas& c, const Fonts& f, const PanelLayout& L, const std::string& label, Col accent) {
+    const float rim = 1.5f;
+    auto body_sdf = [&](float u, float v) { return sd_rrect(u, v, 0, 0, L.w, L.h, L.radius); };
+    Mask body = shape(c, body_sdf);
+    paint(c, body, vgrad(kNavyTop, kNavyBottom, 0, L.h));
+
+    // Label strip in the accent colour, with a gloss on its upper half.
+    Mask strip = shape(c, [&](float u, float v) { return std::max(body_sdf(u, v), v - L.strip_h); });
+    paint(c, strip, vgrad(mix(accent, hex(0xFFFFFF), 0.15f), darker(accent, 0.35f), 0, L.strip_h));
+    Mask gloss = shape(c, [&](float u, float v) {
+        return std::max(sd_rrect(u, v, rim + 1, rim + 0.5f, L.w - rim - 1, L.strip_h * 0.5f, L.radius - rim),
+                        body_sdf(u, v));
+    });
+    paint(c, gloss, [&](float, float v) { return hex(0xFFFFFF, 0.22f * (1.0f - v / (L.strip_h * 0.5f))); });
+    Mask edge = shape(c, [&](float u, float v) {
+        return std::max(body_sdf(u, v), std::fabs(v - L.strip_h + 0.5f) - 0.5f);
+    });
+    paint(c, edge, darker(accent, 0.6f));
+
+    // Display window: flat and dark where the digits go, with a soft inner
+    // shadow along the rim only.
+    auto win_sdf = [&](float u, float v) { return sd_rrect(u, v, L.wx0, L.wy0, L.wx1, L.wy1, L.wr); };
+    Mask win = shape(c, win_sdf);
+    paint(c, win, vgrad(kWindowTop, kWindowBottom, L.wy0, L.wy1));
+    Mask inner = shape(c, [&](float u, float v) { return win_sdf(u, v - 0.8f) + 1.6f; });
+    paint(c, multiply(win, invert(blur(inner, 0.9f))), hex(0x000000, 0.75f));
+    Mask win_rim = shape(c, [&](float u, float v) { return sd_inner_ring(win_sdf(u, v), 0.6f); });
+    paint(c, win_rim, with_alpha(accent, 0.45f));
+    Mask lip = shape(c, [&](float u, float v) {
+        return std::max(sd_inner_ring(win_sdf(u, v + 0.6f) - 0.6f, 0.6f), v - (L.wy1 - L.wr));
+    });
+    paint(c, lip, hex(0xFFFFFF, 0.12f));
+
+    // Outer rim.
+    Mask ring = shape(c, [&](float u, float v) { return sd_inner_ring(body_sdf(u, v), rim); });
+    paint(c, ring, vgrad(mix(accent, hex(0xFFFFFF), 0.35f), darker(accent, 0.3f), 0, L.h));
+
+    // Label.
+    float maxw = L.w - 2.0f * (L.radius + 2.0f);
+    TextStyle st = fit(f.bold, label, L.label_cap, maxw, 1.0f, L.label_tracking);
+    Mask text = text_centred(c, st, label, L.w * 0.5f, L.strip_h * 0.5f + 0.3f);
+    TextLook look;
+    look.shadow = hex(0x000000, 0.55f);
+    look.shadow_blur = 0.6f;
+    look.shadow_dy = 0.8f;
+    draw_text(c, text, look, L.label_colour);
+}
+
+void make_player_panel(const Fonts& f, const std::filesystem::path& dir, const std::string& name,
+                       const std::string& label, Col accent) {
+    Canvas c(125, 101);
+    PanelLayout L{125, 101, 9, 36, 7, 37.5f, 120, 95, 4.5f, 17, 1.5f, kCream};
+    draw_panel(c, f, L, label, accent);
+    save(c, dir, name);
+}
+
+void make_turn_panel(const Fonts& f, const std::filesystem::path& dir) {
+    Canvas c(117, 70);
+    PanelLayout L{117, 70, 7, 9, 4, 9, 113, 66, 3.5f, 5.2f, 1.6f, hex(0x1A1408)};
+    draw_panel(c, f, L, "TURN", kGold);
+    save(c, dir, "panel_turn.png");
+}
+
+// ---------------------------------------------------------------------------
+// Score digits
+
+struct DigitLook {
+    Col top, bottom, outline, shadow;
+};
+
+void make_digits(const Fonts& f, const std::filesystem::path& dir, const std::string& prefix, const DigitLook& d) {
+    const float W = 31, H = 53;
+    const float outline = 1.6f;
+    // One size for all ten digits, so they line up on the scoreboard: capitals
+    // 43 units tall, squeezed sideways so the widest digit keeps a margin.
+    TextStyle st{&f.bold, 43.0f / f.bold.cap, 1.0f, 0.0f};
+    float widest = 0.0f, top = 1e9f, bottom = -1e9f;
+    for (char ch = '0'; ch <= '9'; ++ch) {
+        Ink ink = measure(st, std::string(1, ch));
+        widest = std::max(widest, ink.width());
+        top = std::min(top, ink.y0);
+        bottom = std::max(bottom, ink.y1);
+    }
+    st.squeeze = std::min(1.0f, (W - 2.0f * (outline + 1.4f)) / widest);
+    float advance = measure(st, "0").advance;
+    // Centre the ink block slightly above the middle to leave room for the shadow.
+    float baseline = (H - 1.0f) * 0.5f - (top + bottom) * 0.5f;
+
+    for (int n = 0; n <= 9; ++n) {
+        Canvas c(31, 53);
+        std::string s(1, static_cast<char>('0' + n));
+        Ink ink = measure(st, s);
+        // Digits share one advance; centre that advance, but never let the ink
+        // run into the edge.
+        float x = (W - advance) * 0.5f;
+        float lo = outline + 0.6f - ink.x0, hi = W - outline - 0.6f - ink.x1;
+        x = std::clamp(x, lo, std::max(lo, hi));
+        Mask glyph = text_at(c, st, s, x, baseline);
+        TextLook look;
+        look.shadow = d.shadow;
+        look.shadow_blur = 1.2f;
+        look.shadow_dx = 0.8f;
+        look.shadow_dy = 1.8f;
+        look.outline = d.outline;
+        look.outline_width = outline;
+        float y0 = baseline + top, y1 = baseline + bottom;
+        draw_text(c, glyph, look, [&](float, float v) {
+            float t = clamp01((v - y0) / (y1 - y0));
+            Col k = mix(d.top, d.bottom, smooth(0.0f, 1.0f, t));
+            // A faint band of light just above the middle, like a lit display.
+            float band = std::exp(-std::pow((t - 0.42f) / 0.07f, 2.0f));
+            return mix(k, hex(0xFFFFFF), 0.18f * band);
+        });
+        save(c, dir, prefix + std::to_string(n) + ".png");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Aim gauge
+
+// Colour along the gauge: t = 0 at the centre (a good throw), 1 at the ends.
+Col gauge_colour(float t) {
+    const Col green = hex(0x34C759), yellow = hex(0xF4D03F), orange = hex(0xEF8A2C), red = hex(0xD7302C);
+    if (t < 0.18f) return green;
+    if (t < 0.5f) return mix(green, yellow, smooth(0.18f, 0.5f, t));
+    if (t < 0.75f) return mix(yellow, orange, smooth(0.5f, 0.75f, t));
+    return mix(orange, red, smooth(0.75f, 1.0f, t));
+}
+
+// The bar is drawn in (along, across) coordinates and transposed for the
+// vertical version, so both bars look exactly alike.
+void make_gauge_bar(const std::filesystem::path& dir, bool vertical) {
+    const float L = vertical ? 125.0f : 200.0f, T = 30.0f;
+    Canvas c(vertical ? 30 : 200, vertical ? 125 : 30);
+    auto A = [&](float u, float v) { return vertical ? v : u; };
+    auto B = [&](float u, float v) { return vertical ? u : v; };
+    const float frame = 3.0f, mid = L * 0.5f, half = L * 0.5f - frame;
+
+    auto outer = [&](float u, float v) { return sd_rrect(A(u, v), B(u, v), 0, 0, L, T, 8); };
+    auto track = [&](float u, float v) { return sd_rrect(A(u, v), B(u, v), frame, frame, L - frame, T - frame, 5.5f); };
+
+    paint(c, shape(c, outer), [&](float u, float v) { return mix(hex(0x2A3246), hex(0x0C101A), B(u, v) / T); });
+    Mask tr = shape(c, track);
+    paint(c, tr, [&](float u, float v) { return gauge_colour(std::fabs(A(u, v) - mid) / half); });
+    // Shading: light across the upper half, darker towards the lower edge.
+    paint(c, tr, [&](float u, float v) {
+        float b = (B(u, v) - frame) / (T - 2 * frame);
+        if (b < 0.5f) return hex(0xFFFFFF, 0.38f * (1.0f - b / 0.5f) * (1.0f - b / 0.5f));
+        return hex(0x000000, 0.28f * smooth(0.5f, 1.0f, b));
+    });
+    // Quarter ticks, short, top and bottom.
+    for (int k = -3; k <= 3; ++k) {
+        if (k == 0) continue;
+        float a = mid + half * k / 4.0f;
+        Mask tick = shape(c, [&](float u, float v) {
+            float b = B(u, v);
+            float db = std::min(std::fabs(b - (frame + 2.5f)), std::fabs(b - (T - frame - 2.5f))) - 2.5f;
+            return std::max(std::fabs(A(u, v) - a) - 0.6f, db);
+        });
+        paint(c, multiply(tick, tr), hex(0x000000, 0.45f));
+    }
+    // Centre tick: white with a dark edge, across the whole track.
+    Mask centre_dark = shape(c, [&](float u, float v) {
+        return std::max(std::fabs(A(u, v) - mid) - 2.2f, std::fabs(B(u, v) - T * 0.5f) - (T * 0.5f - frame));
+    });
+    Mask centre = shape(c, [&](float u, float v) {
+        return std::max(std::fabs(A(u, v) - mid) - 1.0f, std::fabs(B(u, v) - T * 0.5f) - (T * 0.5f - frame - 1.0f));
+    });
+    paint(c, multiply(centre_dark, tr), hex(0x0A0D16, 0.85f));
+    paint(c, centre, hex(0xFFFFFF));
+    // Thin highlight on the frame.
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(outer(u, v), 0.8f); }), hex(0xFFFFFF, 0.18f));
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(track(u, v), 0.8f); }), hex(0x000000, 0.5f));
+    save(c, dir, vertical ? "gauge_bar_vertical.png" : "gauge_bar_horizontal.png");
+}
+
+// The marker is a thin bright needle across the bar with arrow heads above and
+// below pointing at the bar. Same (along, across) trick as the bar.
+void make_gauge_marker(const std::filesystem::path& dir, bool vertical) {
+    const float L = 20.0f, T = 40.0f;
+    Canvas c(vertical ? 40 : 20, vertical ? 20 : 40);
+    auto A = [&](float u, float v) { return vertical ? v : u; };
+    auto B = [&](float u, float v) { return vertical ? u : v; };
+    const std::vector<Pt> head_top = {{1.2f, 1.2f}, {L - 1.2f, 1.2f}, {L * 0.5f, 12.0f}};
+    const std::vector<Pt> head_bottom = {{1.2f, T - 1.2f}, {L * 0.5f, T - 12.0f}, {L - 1.2f, T - 1.2f}};
+    auto sdf = [&](float u, float v) {
+        float a = A(u, v), b = B(u, v);
+        float stem = sd_rrect(a, b, L * 0.5f - 3.0f, 4.0f, L * 0.5f + 3.0f, T - 4.0f, 1.5f);
+        return std::min({stem, sd_polygon(a, b, head_top), sd_polygon(a, b, head_bottom)});
+    };
+    const float edge = 1.4f;
+    paint(c, shape(c, sdf), hex(0x14161C));
+    Mask fill = shape(c, [&](float u, float v) { return sdf(u, v) + edge; });
+    paint(c, fill, [&](float u, float v) {
+        float a = A(u, v) / L;  // lighter on the leading side
+        float b = std::fabs(B(u, v) - T * 0.5f) / (T * 0.5f);
+        return mix(mix(hex(0xFFFFFF), hex(0xFFE14A), smooth(0.0f, 1.0f, b)), hex(0xF2B51C), 0.35f * a);
+    });
+    save(c, dir, vertical ? "gauge_marker_vertical.png" : "gauge_marker_horizontal.png");
+}
+
+// ---------------------------------------------------------------------------
+// Start screen
+
+// A small dartboard for decoration, supersampled so its segment edges are smooth.
+Col board_colour_at(float u, float v, float cx, float cy, float R) {
+    float dx = u - cx, dy = v - cy;
+    float r = std::hypot(dx, dy) / R;
+    if (r < 0.045f) return kRed;
+    if (r < 0.10f) return kGreen;
+    float ang = std::atan2(dx, -dy) * 180.0f / static_cast<float>(M_PI);  // 0 at the top, clockwise
+    int seg = static_cast<int>(std::floor((ang + 369.0f) / 18.0f)) % 20;
+    bool dark = seg % 2 == 0;
+    if (r > 0.80f) return kBoardBlack;  // number ring
+    if ((r > 0.74f && r <= 0.80f) || (r > 0.45f && r <= 0.51f)) return dark ? kRed : kGreen;
+    return dark ? kBoardBlack : kBoardCream;
+}
+
+void draw_dartboard(Canvas& c, float cx, float cy, float R) {
+    paint(c, blur(shape(c, [&](float u, float v) { return sd_circle(u, v, cx, cy + 2.5f, R); }), 2.5f),
+          hex(0x000000, 0.6f));
+    Mask disc = shape(c, [&](float u, float v) { return sd_circle(u, v, cx, cy, R); });
+    paint(c, disc, [&](float u, float v) {
+        const float step = 1.0f / (3.0f * kScale);
+        Col sum{0, 0, 0, 0};
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                Col k = board_colour_at(u + i * step, v + j * step, cx, cy, R);
+                sum = {sum.r + k.r / 9, sum.g + k.g / 9, sum.b + k.b / 9, 1.0f};
+            }
+        return sum;
+    });
+    // Wire ring and a little shine.
+    paint(c, shape(c, [&](float u, float v) { return std::fabs(sd_circle(u, v, cx, cy, R * 0.80f)) - 0.4f; }),
+          hex(0xB8BCC4, 0.8f));
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(sd_circle(u, v, cx, cy, R), 1.6f); }),
+          hex(0x3A3F4A));
+    paint(c, disc, [&](float u, float v) {
+        float t = clamp01(((u - cx) * -0.5f + (v - cy) * -0.8f) / R);
+        return hex(0xFFFFFF, 0.10f * t);
+    });
+}
+
+// A thin dashed line in the board's red and green, fading at both ends.
+void draw_divider(Canvas& c, float x0, float x1, float y) {
+    Mask line = shape(c, [&](float u, float v) { return sd_rrect(u, v, x0, y - 1.2f, x1, y + 1.2f, 1.2f); });
+    paint(c, line, [&](float u, float) {
+        int seg = static_cast<int>(std::floor((u - x0) / 16.0f));
+        Col k = seg % 2 == 0 ? kRed : kGreen;
+        return with_alpha(k, smooth(0.0f, 70.0f, std::min(u - x0, x1 - u)));
+    });
+}
+
+void make_start_screen(const Fonts& f, const std::filesystem::path& dir) {
+    const float W = 800, H = 600;
+    Canvas c(800, 600);
+
+    // Dark veil over the board, slightly lighter in the middle.
+    Mask all = shape(c, [](float, float) { return -10.0f; });
+    paint(c, all, [&](float u, float v) {
+        float d = std::hypot((u - W * 0.5f) / W, (v - H * 0.42f) / H) * 1.6f;
+        return with_alpha(mix(hex(0x17203A), hex(0x05070D), clamp01(d)), 0.86f);
+    });
+
+    // Title.
+    TextStyle title = fit(f.bold, "DARTS", 70, 420, 1.0f, 4.0f);
+    Ink tink = measure(title, "DARTS");
+    Mask ttext = text_centred(c, title, "DARTS", W * 0.5f, 62);
+    TextLook tl;
+    tl.shadow = hex(0x000000, 0.75f);
+    tl.shadow_blur = 3.0f;
+    tl.shadow_dy = 4.0f;
+    tl.outline = kInk;
+    tl.outline_width = 3.0f;
+    float ttop = 62 - tink.height() * 0.5f, tbot = 62 + tink.height() * 0.5f;
+    draw_text(c, ttext, tl, [&](float, float v) {
+        float t = clamp01((v - ttop) / (tbot - ttop));
+        Col k = mix(hex(0xFFF9EA), hex(0xE6C98A), t);
+        return mix(k, hex(0xFFFFFF), 0.3f * (1.0f - smooth(0.0f, 0.45f, t)));
+    });
+    float board_r = 40.0f;
+    float gap = 36.0f;
+    draw_dartboard(c, W * 0.5f - tink.width() * 0.5f - gap - board_r, 62, board_r);
+    draw_dartboard(c, W * 0.5f + tink.width() * 0.5f + gap + board_r, 62, board_r);
+
+    TextStyle sub = fit(f.bold, "301  /  501", 22, 400, 1.0f, 3.0f);
+    TextLook sl;
+    sl.shadow = hex(0x000000, 0.7f);
+    sl.shadow_blur = 1.5f;
+    sl.shadow_dy = 2.0f;
+    sl.outline = kInk;
+    sl.outline_width = 1.6f;
+    draw_text(c, text_centred(c, sub, "301  /  501", W * 0.5f, 128), sl, vgrad(hex(0xFFE08A), kGold, 117, 139));
+
+    draw_divider(c, 140, 660, 156);
+
+    // How to play, in a faint card.
+    const float cx0 = 120, cy0 = 170, cx1 = 680, cy1 = 352;
+    auto card = [&](float u, float v) { return sd_rrect(u, v, cx0, cy0, cx1, cy1, 14); };
+    paint(c, shape(c, card), hex(0xFFFFFF, 0.05f));
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(card(u, v), 1.0f); }), hex(0xF4EAD0, 0.16f));
+
+    TextStyle head = fit(f.bold, "HOW TO PLAY", 14, 400, 1.0f, 3.0f);
+    TextLook hl;
+    hl.shadow = hex(0x000000, 0.6f);
+    hl.shadow_blur = 1.0f;
+    hl.shadow_dy = 1.5f;
+    draw_text(c, text_centred(c, head, "HOW TO PLAY", W * 0.5f, 194), hl, kGold);
+
+    const std::vector<std::string> steps = {
+        "Tap the board to aim",
+        "Tap to stop the sideways gauge",
+        "Tap to stop the up-and-down gauge and throw",
+        "First to exactly zero on a double wins",
+    };
+    const float num_x = 168, text_x = 196, right = cx1 - 24;
+    float cap = 15.5f;
+    for (const std::string& s : steps) {
+        TextStyle t = fit(f.regular, s, cap, right - text_x);
+        cap = std::min(cap, t.em * f.regular.cap);
+    }
+    TextStyle body{&f.regular, cap / f.regular.cap, 1.0f, 0.0f};
+    TextStyle num_style = fit(f.bold, "0", 12, 100);
+    TextLook bl;
+    bl.shadow = hex(0x000000, 0.6f);
+    bl.shadow_blur = 0.8f;
+    bl.shadow_dy = 1.2f;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        float baseline = 238 + 33.0f * i;
+        float mid = baseline - cap * 0.5f;
+        Col badge = i % 2 == 0 ? kRed : kGreen;
+        paint(c, blur(shape(c, [&](float u, float v) { return sd_circle(u, v, num_x, mid + 1.2f, 11.5f); }), 1.0f),
+              hex(0x000000, 0.5f));
+        paint(c, shape(c, [&](float u, float v) { return sd_circle(u, v, num_x, mid, 11.5f); }),
+              vgrad(mix(badge, hex(0xFFFFFF), 0.2f), darker(badge, 0.25f), mid - 11.5f, mid + 11.5f));
+        paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(sd_circle(u, v, num_x, mid, 11.5f), 1.0f); }),
+              hex(0xF4EAD0, 0.55f));
+        std::string n = std::to_string(i + 1);
+        draw_text(c, text_centred(c, num_style, n, num_x, mid), bl, kCream);
+        draw_text(c, text_at(c, body, steps[i], text_x, baseline), bl, kCream);
+    }
+
+    // Caption above the two game buttons (which sit at x 270..545).
+    const float bx = (270.0f + 545.0f) * 0.5f;
+    TextStyle cap_style = fit(f.bold, "Choose a game", 15, 300, 1.0f, 1.0f);
+    Ink cink = measure(cap_style, "Choose a game");
+    draw_text(c, text_centred(c, cap_style, "Choose a game", bx, 394), hl, kCream);
+    for (int side = -1; side <= 1; side += 2) {
+        float a = bx + side * (cink.width() * 0.5f + 14.0f);
+        float b = side < 0 ? 270.0f : 545.0f;
+        float lo = std::min(a, b), hi = std::max(a, b);
+        Mask line = shape(c, [&](float u, float v) { return sd_rrect(u, v, lo, 393.2f, hi, 394.8f, 0.8f); });
+        paint(c, line, [&](float u, float) {
+            float t = clamp01(std::fabs(u - a) / (hi - lo));
+            return hex(0xF4EAD0, 0.5f * (1.0f - t));
+        });
+    }
+
+    draw_divider(c, 140, 660, 580);
+    save(c, dir, "start_screen.png");
+}
+
+// ---------------------------------------------------------------------------
+// Winner banners
+
+void make_banner(const Fonts& f, const std::filesystem::path& dir, const std::string& name, int w, int h,
+                 const std::string& text, Col frame_top, Col frame_bottom, Col top, Col bottom, Col outline,
+                 bool stars) {
+    Canvas c(w, h);
+    const float W = static_cast<float>(w), H = static_cast<float>(h);
+    auto outer = [&](float u, float v) { return sd_rrect(u, v, 0, 0, W, H, 16); };
+    auto inner = [&](float u, float v) { return sd_rrect(u, v, 4.5f, 4.5f, W - 4.5f, H - 4.5f, 12); };
+    paint(c, shape(c, outer), vgrad(frame_top, frame_bottom, 0, H));
+    Mask in = shape(c, inner);
+    paint(c, in, vgrad(top, bottom, 4.5f, H - 4.5f));
+    paint(c, multiply(in, shape(c, [&](float, float v) { return v - H * 0.48f; })),
+          [&](float, float v) { return hex(0xFFFFFF, 0.2f * (1.0f - v / (H * 0.48f))); });
+    paint(c, multiply(in, invert(blur(shape(c, [&](float u, float v) { return inner(u, v - 1.0f) + 2.5f; }), 1.5f))),
+          hex(0x000000, 0.45f));
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(inner(u, v) + 3.0f, 0.8f); }),
+          hex(0xFFF6DC, 0.45f));
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(outer(u, v), 1.0f); }), darker(frame_bottom, 0.4f));
+
+    const float side = stars ? 64.0f : 48.0f;
+    for (int s = 0; s < 2; ++s) {
+        float cx = s == 0 ? side * 0.55f : W - side * 0.55f;
+        float cy = H * 0.5f;
+        if (stars) {
+            std::vector<Pt> p = star(cx, cy, 17, 7, 5);
+            auto sd = [&](float u, float v) { return sd_polygon(u, v, p); };
+            paint(c, blur(shape(c, [&](float u, float v) { return sd(u, v - 1.5f); }), 1.0f), hex(0x000000, 0.5f));
+            paint(c, shape(c, sd), darker(frame_bottom, 0.5f));
+            paint(c, shape(c, [&](float u, float v) { return sd(u, v) + 1.3f; }),
+                  vgrad(hex(0xFFF3B0), frame_top, cy - 17, cy + 14));
+        } else {
+            // Rivets for the machine.
+            auto sd = [&](float u, float v) { return sd_circle(u, v, cx, cy, 9); };
+            paint(c, blur(shape(c, [&](float u, float v) { return sd(u, v - 1.5f); }), 1.0f), hex(0x000000, 0.5f));
+            paint(c, shape(c, sd), vgrad(frame_top, frame_bottom, cy - 9, cy + 9));
+            paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(sd(u, v), 1.0f); }), darker(frame_bottom, 0.5f));
+            Mask slot = shape(c, [&](float u, float v) {
+                float du = u - cx, dv = v - cy;
+                float a = (du - dv) * 0.7071f, b = (du + dv) * 0.7071f;
+                return std::max(std::fabs(a) - 5.0f, std::fabs(b) - 1.1f);
+            });
+            paint(c, slot, darker(frame_bottom, 0.6f));
+        }
+    }
+
+    TextStyle st = fit(f.bold, text, H * 0.46f, W - 2.0f * side - 8.0f, 1.0f, 1.5f);
+    TextLook look;
+    look.shadow = hex(0x000000, 0.6f);
+    look.shadow_blur = 1.5f;
+    look.shadow_dy = 2.5f;
+    look.outline = outline;
+    look.outline_width = 2.2f;
+    Ink ink = measure(st, text);
+    float y0 = H * 0.5f - ink.height() * 0.5f, y1 = H * 0.5f + ink.height() * 0.5f;
+    draw_text(c, text_centred(c, st, text, W * 0.5f, H * 0.5f), look, vgrad(hex(0xFFFFFF), kCream, y0, y1));
+    save(c, dir, name);
+}
+
+// ---------------------------------------------------------------------------
+// Buttons
+
+struct ButtonLook {
+    Col top, bottom, lip, text, text_shadow;
+};
+
+// The normal button stands on a darker lip; the pressed one has sunk onto it,
+// so its face moves down by the lip's height and gets darker.
+void make_button(const Fonts& f, const std::filesystem::path& dir, const std::string& name, int w, int h,
+                 const std::string& label, const ButtonLook& b, bool pressed) {
+    Canvas c(w, h);
+    const float W = static_cast<float>(w), H = static_cast<float>(h);
+    const float lip = 4.0f, R = 12.0f;
+    const float fy0 = pressed ? lip : 0.0f, fy1 = pressed ? H : H - lip;
+    auto face = [&](float u, float v) { return sd_rrect(u, v, 0, fy0, W, fy1, R); };
+    if (!pressed) paint(c, shape(c, [&](float u, float v) { return sd_rrect(u, v, 0, lip, W, H, R); }), b.lip);
+
+    // Pressed faces darken towards the lip colour so they keep their hue.
+    Col top = pressed ? mix(b.bottom, b.lip, 0.2f) : b.top;
+    Col bottom = pressed ? mix(b.bottom, b.top, 0.25f) : b.bottom;
+    Mask fm = shape(c, face);
+    paint(c, fm, vgrad(top, bottom, fy0, fy1));
+    if (pressed) {
+        // Sunk in: shadow along the top inside edge.
+        Mask in = shape(c, [&](float u, float v) { return face(u, v - 2.0f) + 2.0f; });
+        paint(c, multiply(fm, invert(blur(in, 1.6f))), hex(0x000000, 0.5f));
+    } else {
+        float gh = (fy1 - fy0) * 0.5f;
+        Mask gloss = shape(c, [&](float u, float v) {
+            return std::max(sd_rrect(u, v, 3, 2, W - 3, gh, R - 3), face(u, v));
+        });
+        paint(c, gloss, [&](float, float v) { return hex(0xFFFFFF, 0.32f * (1.0f - clamp01((v - 2) / (gh - 2)))); });
+    }
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v), 1.2f); }),
+          with_alpha(darker(b.lip, 0.2f), 0.9f));
+    if (!pressed)
+        paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v) + 1.2f, 0.7f); }),
+              hex(0xFFFFFF, 0.18f));
+
+    TextStyle st = fit(f.bold, label, (fy1 - fy0) * 0.45f, W - 40.0f, 1.0f, 1.5f);
+    TextLook look;
+    look.shadow = b.text_shadow;
+    look.shadow_blur = 0.7f;
+    look.shadow_dy = 1.3f;
+    Col tc = pressed ? mix(b.text, hex(0x808080), 0.12f) : b.text;
+    draw_text(c, text_centred(c, st, label, W * 0.5f, (fy0 + fy1) * 0.5f), look, tc);
+    save(c, dir, name);
+}
+
+void make_button_pair(const Fonts& f, const std::filesystem::path& dir, const std::string& stem, int w, int h,
+                      const std::string& label, const ButtonLook& b) {
+    make_button(f, dir, stem + ".png", w, h, label, b, false);
+    make_button(f, dir, stem + "_pressed.png", w, h, label, b, true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR [FONT_DIR]\n", argv[0]);
+        return 2;
+    }
+    try {
+        const std::filesystem::path out = argv[1];
+        const std::filesystem::path fonts = argc > 2 ? argv[2] : "/usr/share/fonts/truetype/dejavu";
+        std::filesystem::create_directories(out);
+        const Fonts f{Font((fonts / "DejaVuSans-Bold.ttf").string()), Font((fonts / "DejaVuSans.ttf").string())};
+
+        make_player_panel(f, out, "panel_player1.png", "YOU", hex(0x3D8FE0));
+        make_player_panel(f, out, "panel_player2.png", "COMPUTER", hex(0xD0343C));
+        make_turn_panel(f, out);
+
+        make_digits(f, out, "digit_p1_", {hex(0xFFFFFF), hex(0x6FB8FF), hex(0x0A2248), hex(0x000000, 0.7f)});
+        make_digits(f, out, "digit_p2_", {hex(0xFFE39A), hex(0xFF5A24), hex(0x3A0A06), hex(0x000000, 0.7f)});
+        make_digits(f, out, "digit_turn_", {hex(0xFFF8CF), hex(0xE9A414), hex(0x3A2804), hex(0x000000, 0.7f)});
+
+        make_gauge_bar(out, false);
+        make_gauge_bar(out, true);
+        make_gauge_marker(out, false);
+        make_gauge_marker(out, true);
+
+        make_start_screen(f, out);
+
+        make_banner(f, out, "banner_player1_wins.png", 414, 81, "YOU WIN!", hex(0xF8D870), hex(0xB07A16),
+                    hex(0x41C46C), hex(0x186636), hex(0x0C2A16), true);
+        make_banner(f, out, "banner_player2_wins.png", 440, 78, "COMPUTER WINS", hex(0xE6EBF1), hex(0x7D8896),
+                    hex(0xE24B3F), hex(0x7E1A1A), hex(0x2E0707), false);
+
+        const ButtonLook green{hex(0x46C672), hex(0x1F7D43), hex(0x11502A), hex(0xFFF8E8), hex(0x0B2E18, 0.8f)};
+        const ButtonLook red{hex(0xEA5D52), hex(0xA8262A), hex(0x661317), hex(0xFFF8E8), hex(0x3A0A0C, 0.8f)};
+        const ButtonLook gold{hex(0xF8D777), hex(0xC58D1F), hex(0x7A530E), hex(0x1B2030), hex(0xFFF2C4, 0.55f)};
+        make_button_pair(f, out, "button_301", 275, 52, "301", green);
+        make_button_pair(f, out, "button_501", 275, 52, "501", red);
+        make_button_pair(f, out, "button_play_again", 305, 46, "PLAY AGAIN", gold);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_art: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
