@@ -6,7 +6,7 @@
 // fonts-dejavu-core); it defaults to /usr/share/fonts/truetype/dejavu.
 //
 // Every image is drawn at twice its on-screen size in the 800x600 reference
-// layout, so its aspect ratio is exactly the one of the rectangle it fills.
+// layout, so its width-to-height ratio is exactly that of the rectangle it fills.
 // All drawing happens in reference units: a shape is described by a signed
 // distance function in those units and turned into anti-aliased coverage per
 // pixel. Nothing depends on time or randomness, so every run writes the same

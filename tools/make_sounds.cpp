@@ -128,7 +128,7 @@ float square_at(double phase, float freq) {
     return s;
 }
 
-// Held note with a brass-like spectrum and a slow vibrato.
+// Held note with brass-like harmonics and a slow vibrato.
 void add_brass(Buffer& buf, float start, float length, float freq, float amp, float vibrato) {
     double phase = 0.0;
     size_t i0 = static_cast<size_t>(start * kRate);
