@@ -26,10 +26,11 @@ std::filesystem::path defaultScenePath() { return std::filesystem::path(DARTS_AS
 Game::Game(const GameOptions& options) {
     runtime_.setScreenSize(options.screenWidth, options.screenHeight);
     runtime_.random().reseed(options.seed);
+    if (!options.printErrors) runtime_.setErrorStream(nullptr);
     ComponentRegistry registry = ComponentRegistry::withEngineTypes();
     game::registerGameComponents(registry);
     const std::filesystem::path scene = options.scene.empty() ? defaultScenePath() : options.scene;
-    loadScene(runtime_, registry, scene);
+    loadScene(runtime_, registry, scene, options.assetsRoot);
     const auto controllers = runtime_.scene().componentsOfType<game::MatchController>();
     if (controllers.size() != 1)
         throw LoadError(scene.string() + ": expected one MatchController in the scene, found " +

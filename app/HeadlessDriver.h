@@ -17,10 +17,12 @@
 namespace app {
 
 struct GameOptions {
-    std::filesystem::path scene;  // empty: the game's own scene
+    std::filesystem::path scene;       // empty: the game's own scene
+    std::filesystem::path assetsRoot;  // empty: the scene file's folder
     int screenWidth = 800;
     int screenHeight = 600;
     uint64_t seed = 1;
+    bool printErrors = true;  // runtime errors go to stderr as well as to the driver's state
 };
 
 // The game's scene file in the assets folder the program was built with.

@@ -1,0 +1,115 @@
+#include "tools/ScriptedPlayer.h"
+
+#include "engine/core/Camera.h"
+#include "game/MatchController.h"
+#include "tools/BoardGeometry.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace bot {
+
+using namespace engine;
+using game::MatchController;
+
+ScriptedPlayer::ScriptedPlayer(app::Game& game, app::HeadlessDriver& driver, uint64_t seed)
+    : game_(game), driver_(driver), random_(seed) {}
+
+Vector3 ScriptedPlayer::aimPoint(const std::string& area) {
+    if (area.size() < 3) throw std::invalid_argument("area names are a ring letter and two digits: " + area);
+    const int number = std::stoi(area.substr(1, 2));
+    boardgeo::Ring ring;
+    switch (area[0]) {
+        case 'T': ring = boardgeo::Ring::Treble; break;
+        case 'D': ring = number == 25 ? boardgeo::Ring::Bull : boardgeo::Ring::Double; break;
+        case 'S': ring = number == 25 ? boardgeo::Ring::OuterBull : boardgeo::Ring::OuterSingle; break;
+        default: throw std::invalid_argument("unknown ring letter in " + area);
+    }
+    game_.runtime().makeCurrent();
+    return Camera::main()->WorldToScreenPoint(boardgeo::areaCentre(number, ring));
+}
+
+bool ScriptedPlayer::stopGaugeAt(float& value, float speed, float target) {
+    // The release is read before the gauge's step in the frame that delivers it, so the gauge
+    // stops at the value it shows now: release in the frame where it is closest to the target.
+    MatchController& mc = game_.controller();
+    const int state = mc.gameState;
+    const double step = double(speed) * game_.runtime().deltaTime();
+    for (int frame = 0; frame < 3000; ++frame) {
+        if (mc.gameState != state) return false;
+        if (std::fabs(double(value) - target) <= step / 2 + 1e-6 || step == 0) {
+            driver_.release(0, 0);
+            driver_.frames(1);
+            return true;
+        }
+        driver_.frames(1);
+    }
+    // Out of reach (beyond a turning point): take the nearest the sweep gives.
+    driver_.release(0, 0);
+    driver_.frames(1);
+    return true;
+}
+
+bool ScriptedPlayer::throwDart(const std::string& area, float horizontalStop, float verticalStop) {
+    MatchController& mc = game_.controller();
+    if (mc.currentPlayer != 1 || mc.gameState != game::Aiming) return false;
+    const Vector3 p = aimPoint(area);
+    driver_.tap(p.x, p.y);
+    if (mc.gameState != game::HorizontalGauge) return false;
+    driver_.press(0, 0);
+    if (!stopGaugeAt(mc.horizontalAim, mc.horizontalGaugeSpeed, horizontalStop)) return false;
+    driver_.press(0, 0);
+    return stopGaugeAt(mc.verticalAim, mc.verticalGaugeSpeed, verticalStop);
+}
+
+bool ScriptedPlayer::waitForTouchPlayer(int frameLimit) {
+    MatchController& mc = game_.controller();
+    for (int i = 0; i < frameLimit; ++i) {
+        if (mc.gameState == game::LegOver) return true;
+        if (mc.currentPlayer == 1 && mc.gameState == game::Aiming) return true;
+        driver_.frames(1);
+    }
+    return false;
+}
+
+std::string ScriptedPlayer::chooseTarget(int32_t remaining) {
+    auto area = [](char ring, int number) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%c%02d", ring, number);
+        return std::string(name);
+    };
+    if (remaining == 50) return "D25";
+    if (remaining > 60) return "T20";
+    if (remaining <= 40 && remaining % 2 == 0) return area('D', remaining / 2);
+    if (remaining > 40) return area('S', remaining - 40);  // leave 40, double 20
+    // Odd and 40 or less: a single that leaves 32 (double 16) if possible, else one that leaves an even count.
+    if (remaining > 32) return area('S', remaining - 32);
+    return area('S', 1);
+}
+
+bool ScriptedPlayer::playLeg(float spread, const std::function<void()>& afterDart, int dartLimit) {
+    MatchController& mc = game_.controller();
+    auto jitter = [&](float centre) {
+        return static_cast<float>(centre + (random_.nextUnit() * 2 - 1) * spread);
+    };
+    // Watches every landing of either player: the frame in which a dart's flight ends.
+    auto runWatching = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 100000; ++i) {
+            if (done()) return true;
+            const int before = mc.gameState;
+            driver_.frames(1);
+            if (before == game::Flight && mc.gameState != game::Flight && afterDart) afterDart();
+        }
+        return false;
+    };
+    for (int dart = 0; dart < dartLimit; ++dart) {
+        if (!runWatching([&] { return mc.gameState == game::LegOver || (mc.currentPlayer == 1 && mc.gameState == game::Aiming); }))
+            return false;
+        if (mc.gameState == game::LegOver) return true;
+        if (!throwDart(chooseTarget(mc.playerOneRemaining), jitter(0.25f), jitter(0.25f))) return false;
+        if (!runWatching([&] { return mc.gameState != game::Flight; })) return false;
+    }
+    return false;
+}
+
+}  // namespace bot
