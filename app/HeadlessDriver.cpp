@@ -17,7 +17,7 @@
 namespace app {
 
 using namespace engine;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 std::filesystem::path defaultScenePath() { return std::filesystem::path(DARTS_ASSETS_DIR) / "scene.json"; }
 
@@ -109,7 +109,34 @@ int parseCount(const std::string& text, const std::string& what) {
 HeadlessDriver::HeadlessDriver(Game& game, std::ostream& out, float frameTime)
     : game_(game), out_(out), frameTime_(frameTime) {}
 
+void HeadlessDriver::record(std::ostream* script) {
+    flushRecordedFrames();
+    recording_ = script;
+}
+
+void HeadlessDriver::note(const std::string& text) { recordLine("# " + text); }
+
+void HeadlessDriver::recordLine(const std::string& line) {
+    if (!recording_ || insideTap_) return;
+    flushRecordedFrames();
+    *recording_ << line << '\n';
+}
+
+void HeadlessDriver::flushRecordedFrames() {
+    if (recording_ && recordedFrames_ > 0) *recording_ << "frames " << recordedFrames_ << '\n';
+    recordedFrames_ = 0;
+}
+
+namespace {
+std::string point(const char* command, double x, double y) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %.4f %.4f", command, x, y);
+    return line;
+}
+}  // namespace
+
 void HeadlessDriver::frames(int count) {
+    if (recording_ && !insideTap_) recordedFrames_ += count;
     for (int i = 0; i < count; ++i) {
         game_.runtime().frame(frameTime_, pending_);
         pending_.clear();
@@ -117,18 +144,24 @@ void HeadlessDriver::frames(int count) {
 }
 
 void HeadlessDriver::press(double x, double y) {
+    recordLine(point("press", x, y));
     pending_.push_back({InputEvent::Type::Press, static_cast<float>(x), static_cast<float>(y)});
 }
 
 void HeadlessDriver::release(double x, double y) {
+    recordLine(point("release", x, y));
     pending_.push_back({InputEvent::Type::Release, static_cast<float>(x), static_cast<float>(y)});
 }
 
 void HeadlessDriver::tap(double x, double y) {
+    recordLine(point("tap", x, y));
+    const bool outer = !insideTap_;
+    insideTap_ = true;
     press(x, y);
     frames(1);
     release(x, y);
     frames(1);
+    if (outer) insideTap_ = false;
 }
 
 void HeadlessDriver::guiTap(double referenceX, double referenceY) {
@@ -136,10 +169,15 @@ void HeadlessDriver::guiTap(double referenceX, double referenceY) {
     const Runtime& rt = game_.runtime();
     const double x = referenceX * rt.screenWidth() / 800.0;
     const double y = rt.screenHeight() - referenceY * rt.screenHeight() / 600.0;
+    recordLine(point("gui-tap", referenceX, referenceY));
+    const bool outer = !insideTap_;
+    insideTap_ = true;
     tap(x, y);
+    if (outer) insideTap_ = false;
 }
 
 void HeadlessDriver::setField(const std::string& name, const std::string& value) {
+    recordLine("set " + name + " " + value);
     const auto fields = game::MatchController::serializedFields();
     for (const FieldInfo& f : fields) {
         if (f.name != name) continue;
@@ -165,6 +203,7 @@ void HeadlessDriver::setField(const std::string& name, const std::string& value)
 }
 
 std::string HeadlessDriver::state() {
+    recordLine("state");
     Runtime& rt = game_.runtime();
     game::MatchController& mc = game_.controller();
     json out;

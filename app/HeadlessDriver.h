@@ -69,11 +69,23 @@ public:
 
     void setFrameTime(float seconds) { frameTime_ = seconds; }
 
+    // Writes every command run through this driver to `script` as a script that replays them
+    // (runs of `frames` merged), or stops recording when null.
+    void record(std::ostream* script);
+    // A comment line in the recorded script.
+    void note(const std::string& text);
+
 private:
+    void recordLine(const std::string& line);
+    void flushRecordedFrames();
+
     Game& game_;
     std::ostream& out_;
     float frameTime_;
     std::vector<engine::InputEvent> pending_;
+    std::ostream* recording_ = nullptr;
+    int recordedFrames_ = 0;
+    bool insideTap_ = false;  // a tap records itself, not its press, frames and release
 };
 
 // `darts --headless ...`: returns the exit status (0 done, 1 scene not loaded, 2 bad usage or script).

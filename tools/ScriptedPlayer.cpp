@@ -78,13 +78,24 @@ std::string ScriptedPlayer::chooseTarget(int32_t remaining) {
         std::snprintf(name, sizeof name, "%c%02d", ring, number);
         return std::string(name);
     };
+    // A dart that scores `points` exactly, if one exists.
+    auto scoring = [&](int points) -> std::string {
+        if (points >= 1 && points <= 20) return area('S', points);
+        if (points % 3 == 0 && points / 3 <= 20) return area('T', points / 3);
+        if (points % 2 == 0 && points / 2 <= 20) return area('D', points / 2);
+        if (points == 25) return "S25";
+        return "";
+    };
     if (remaining == 50) return "D25";
-    if (remaining > 60) return "T20";
     if (remaining <= 40 && remaining % 2 == 0) return area('D', remaining / 2);
-    if (remaining > 40) return area('S', remaining - 40);  // leave 40, double 20
-    // Odd and 40 or less: a single that leaves 32 (double 16) if possible, else one that leaves an even count.
-    if (remaining > 32) return area('S', remaining - 32);
-    return area('S', 1);
+    if (remaining > 100) return "T20";
+    // Set up a favourite double: leave 40 (double 20), else 32 (double 16).
+    for (int leave : {40, 32, 24, 16}) {
+        const std::string shot = scoring(remaining - leave);
+        if (!shot.empty()) return shot;
+    }
+    if (remaining > 40) return "T20";
+    return "S01";  // odd and low: make it even
 }
 
 bool ScriptedPlayer::playLeg(float spread, const std::function<void()>& afterDart, int dartLimit) {

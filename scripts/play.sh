@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the game.
+# This build has no window yet, so it plays the demo leg headless and shows the scoreboard as
+# text after every dart. Pass a script of your own to play that instead (see the README).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+
+script=${1:-demo/leg-301.txt}
+seed=$(sed -nE 's/.*--seed ([0-9]+).*/\1/p' "$script" | head -n 1)
+echo
+echo "The desktop and phone windows come in a later version; until then the game runs headless."
+echo "Playing $script: you (player 1, by touch) against the computer (player 2)."
+echo
+names=("" "you" "the computer")
+./build/darts --headless --seed "${seed:-1}" "$script" | while IFS= read -r line; do
+  [[ $line =~ \"playerOneRemaining\":(-?[0-9]+) ]] && you=${BASH_REMATCH[1]}
+  [[ $line =~ \"playerTwoRemaining\":(-?[0-9]+) ]] && computer=${BASH_REMATCH[1]}
+  [[ $line =~ \"turnTotal\":(-?[0-9]+) ]] && turn=${BASH_REMATCH[1]}
+  [[ $line =~ \"dartScore\":(-?[0-9]+) ]] && dart=${BASH_REMATCH[1]}
+  [[ $line =~ \"currentPlayer\":([0-9]+) ]] && player=${BASH_REMATCH[1]}
+  [[ $line =~ \"gameState\":(-?[0-9]+) ]] && state=${BASH_REMATCH[1]}
+  [[ $line =~ \"winner\":([0-9]+) ]] && winner=${BASH_REMATCH[1]}
+  sounds=$(grep -oE '"sounds":\[[^]]*\]' <<<"$line" | sed -E 's/"sounds":\[//; s/\]//; s/"sounds\/([a-z0-9_]+)\.wav"/\1/g')
+  printf '  %-13s dart %3s   turn %3s   | you %3s | computer %3s |  %s\n' \
+    "${names[$player]:-?}" "${dart:-0}" "${turn:-0}" "${you:-?}" "${computer:-?}" "$sounds"
+  if [[ ${state:-} == 6 ]]; then
+    echo
+    echo "Game shot! The leg goes to ${names[$winner]:-player $winner}."
+  fi
+done
