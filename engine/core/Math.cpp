@@ -179,7 +179,15 @@ Matrix4x4 Matrix4x4::Rotate(const Quaternion& q) {
 }
 
 Matrix4x4 Matrix4x4::TRS(const Vector3& t, const Quaternion& r, const Vector3& s) {
-    return Translate(t) * Rotate(r) * Scale(s);
+    // Translate(t) * Rotate(r) * Scale(s), written out: the rotation's columns scaled, then t.
+    Matrix4x4 m = Rotate(r);
+    const double scale[3] = {s.x, s.y, s.z};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) m.m[row][col] *= scale[col];
+    m.m[0][3] = t.x;
+    m.m[1][3] = t.y;
+    m.m[2][3] = t.z;
+    return m;
 }
 
 Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {

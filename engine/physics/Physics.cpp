@@ -55,29 +55,38 @@ bool reachesBox(DVec origin, DVec dir, DVec lo, DVec hi, double maxT) {
 
 }  // namespace
 
+const Collider::WorldShape& Collider::worldShape() const {
+    const Matrix4x4 toWorld = transform()->localToWorldMatrix();
+    if (worldValid_ && toWorld.m == worldMatrix_.m) return world_;
+    world_.vertices.clear();
+    Vector3 lo{1e30, 1e30, 1e30}, hi{-1e30, -1e30, -1e30};
+    for (const Vector3& v : mesh_->vertices) {
+        const Vector3 w = toWorld.MultiplyPoint3x4(v);
+        lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+        hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+        world_.vertices.push_back(w);
+    }
+    world_.lo = lo;
+    world_.hi = hi;
+    worldMatrix_ = toWorld;
+    worldValid_ = true;
+    return world_;
+}
+
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     const DVec origin = toD(ray.origin);
     const DVec dir = toD(ray.direction.normalized());
     double best = std::numeric_limits<double>::infinity();
     Collider* bestCollider = nullptr;
-    std::vector<DVec> world;
 
     for (Collider* collider : Runtime::current().scene().componentsOfType<Collider>()) {
         const Mesh& mesh = collider->mesh();
-        const Matrix4x4 toWorld = collider->transform()->localToWorldMatrix();
-        world.clear();
-        DVec lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
-        for (const Vector3& v : mesh.vertices) {
-            const DVec w = toD(toWorld.MultiplyPoint3x4(v));
-            lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
-            hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
-            world.push_back(w);
-        }
+        const Collider::WorldShape& shape = collider->worldShape();
         const double reach = std::min<double>(maxDistance, best);
-        if (world.empty() || !reachesBox(origin, dir, lo, hi, reach)) continue;
+        if (shape.vertices.empty() || !reachesBox(origin, dir, toD(shape.lo), toD(shape.hi), reach)) continue;
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-            const double t = intersect(origin, dir, world[mesh.indices[i]], world[mesh.indices[i + 1]],
-                                       world[mesh.indices[i + 2]]);
+            const double t = intersect(origin, dir, toD(shape.vertices[mesh.indices[i]]),
+                                       toD(shape.vertices[mesh.indices[i + 1]]), toD(shape.vertices[mesh.indices[i + 2]]));
             if (t >= 0 && t <= maxDistance && t < best) {
                 best = t;
                 bestCollider = collider;

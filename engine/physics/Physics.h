@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -14,8 +15,19 @@ public:
     const char* typeName() const override { return "MeshCollider"; }
     const Mesh& mesh() const { return *mesh_; }
 
+    // The mesh's vertices in world space and their bounding box, recomputed only when the
+    // object has moved since the last ray cast.
+    struct WorldShape {
+        std::vector<Vector3> vertices;
+        Vector3 lo, hi;
+    };
+    const WorldShape& worldShape() const;
+
 private:
     std::shared_ptr<const Mesh> mesh_;
+    mutable WorldShape world_;
+    mutable Matrix4x4 worldMatrix_;
+    mutable bool worldValid_ = false;
 };
 
 struct RaycastHit {
