@@ -381,6 +381,9 @@ int runHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
     } catch (const LoadError& e) {
         err << "darts: the scene cannot be loaded: " << e.what() << '\n';
         return 1;
+    } catch (const std::exception& e) {
+        err << "darts: the scene cannot be loaded: " << e.what() << '\n';
+        return 1;
     }
     HeadlessDriver driver(*game, out, frameTime);
     try {
