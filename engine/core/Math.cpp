@@ -122,10 +122,13 @@ Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {
 Vector3 Quaternion::eulerAngles() const {
     // Inverse of Euler(): R = Ry * Rx * Rz.
     const Matrix4x4 m = Matrix4x4::Rotate(*this);
-    const double sx = std::clamp(-m.m[1][2], -1.0, 1.0);
-    double ex = std::asin(sx);
+    // cos(x) from the two entries that carry it, so that a pitch of +-90 stored as floats (cos x a
+    // few 1e-7, all rounding noise) goes to the locked case instead of reading yaw from noise.
+    const double sx = -m.m[1][2];
+    const double cx = std::hypot(m.m[0][2], m.m[2][2]);
+    double ex = std::atan2(sx, cx);
     double ey, ez;
-    if (std::fabs(sx) < 0.9999999) {
+    if (cx > 1e-4) {
         ey = std::atan2(m.m[0][2], m.m[2][2]);
         ez = std::atan2(m.m[1][0], m.m[1][1]);
     } else {

@@ -1,0 +1,303 @@
+// The immediate-mode GUI the scoreboard and the start buttons are drawn with: the button press
+// rule, where scaled images land, and the mapping between GUI units and screen pixels.
+#include "engine/core/Runtime.h"
+#include "engine/gui/Gui.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::DrawItem;
+using engine::EventType;
+using engine::GameObject;
+using engine::GUISkin;
+using engine::GUIStyle;
+using engine::InputEvent;
+using engine::Matrix4x4;
+using engine::Rect;
+using engine::Ref;
+using engine::Runtime;
+using engine::ScaleMode;
+using engine::Texture;
+using engine::Vector3;
+
+std::string str(const Rect& r) {
+    return "[" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + ", " +
+           std::to_string(r.height) + "]";
+}
+
+void expectRect(const Rect& actual, const Rect& expected, double tolerance = 1e-3) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << str(actual) << " expected " << str(expected);
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << str(actual) << " expected " << str(expected);
+    EXPECT_NEAR(actual.width, expected.width, tolerance) << str(actual) << " expected " << str(expected);
+    EXPECT_NEAR(actual.height, expected.height, tolerance) << str(actual) << " expected " << str(expected);
+}
+
+// ---- The press rule ---------------------------------------------------------------------------
+
+TEST(ButtonBehavior, PressOnlyWhenATouchBeginsAndEndsInside) {
+    struct Step {
+        int control;
+        bool inside;
+        EventType event;
+        bool press;
+    };
+    struct Row {
+        const char* label;
+        std::vector<Step> steps;
+    };
+    const int A = 7, B = 9;
+    const std::vector<Row> rows = {
+        {"press inside, release inside", {{A, true, EventType::MouseDown, false}, {A, true, EventType::MouseUp, true}}},
+        {"press inside, release outside", {{A, true, EventType::MouseDown, false}, {A, false, EventType::MouseUp, false}}},
+        {"press outside, release inside", {{A, false, EventType::MouseDown, false}, {A, true, EventType::MouseUp, false}}},
+        {"release with no press", {{A, true, EventType::MouseUp, false}}},
+        {"layout and repaint between press and release",
+         {{A, true, EventType::MouseDown, false},
+          {A, true, EventType::Layout, false},
+          {A, true, EventType::Repaint, false},
+          {A, true, EventType::MouseUp, true}}},
+        {"one press, one release, a second release",
+         {{A, true, EventType::MouseDown, false}, {A, true, EventType::MouseUp, true}, {A, true, EventType::MouseUp, false}}},
+        {"pressed on one button, released on another",
+         {{A, true, EventType::MouseDown, false},
+          {B, false, EventType::MouseDown, false},
+          {A, false, EventType::MouseUp, false},
+          {B, true, EventType::MouseUp, false}}},
+        {"slid off and back on before the release",
+         {{A, true, EventType::MouseDown, false}, {A, false, EventType::Repaint, false}, {A, true, EventType::MouseUp, true}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        int active = 0;
+        for (size_t i = 0; i < row.steps.size(); ++i) {
+            const Step& s = row.steps[i];
+            EXPECT_EQ(engine::buttonBehavior(s.control, s.inside, s.event, active), s.press) << "step " << i;
+        }
+        // A touch that has ended leaves no control active.
+        EXPECT_EQ(active, 0);
+    }
+}
+
+// ---- Through the runtime ----------------------------------------------------------------------
+
+// Runs a test's GUI code as a behaviour's OnGUI.
+class GuiScript : public engine::MonoBehaviour {
+public:
+    const char* typeName() const override { return "GuiScript"; }
+    std::function<void()> draw;
+    void OnGUI() override {
+        if (draw) draw();
+    }
+};
+
+struct GuiRig {
+    Runtime runtime;
+    GuiScript* script = nullptr;
+
+    explicit GuiRig(int width = 800, int height = 600) {
+        runtime.setErrorStream(nullptr);
+        runtime.setScreenSize(width, height);
+        script = &runtime.scene().createObject("Hud").AddComponent<GuiScript>();
+    }
+    Ref<Texture> texture(const std::string& name, int width, int height) {
+        return &runtime.adopt(std::make_unique<Texture>(name, width, height,
+                                                        std::vector<uint8_t>(size_t(width) * height * 4, 255)));
+    }
+    void frame(const std::vector<InputEvent>& events = {}) { runtime.frame(1.0f / 60, events); }
+};
+
+TEST(DrawTexture, ScaleModesPlaceTheImageInItsRectangle) {
+    struct Case {
+        const char* label;
+        int textureWidth, textureHeight;
+        Rect rect;
+        ScaleMode mode;
+        Rect placed;
+        Rect uv;
+    };
+    const std::vector<Case> cases = {
+        // Fit: a 2:1 image in a 100 x 100 square is 100 x 50, centred vertically.
+        {"wide, fit", 200, 100, {10, 20, 100, 100}, ScaleMode::ScaleToFit, {10, 45, 100, 50}, {0, 0, 1, 1}},
+        // Fit: a 1:4 image in an 80 x 80 square is 20 x 80, centred horizontally.
+        {"tall, fit", 50, 200, {0, 0, 80, 80}, ScaleMode::ScaleToFit, {30, 0, 20, 80}, {0, 0, 1, 1}},
+        // A wide rectangle and a wider image: full width, centred vertically.
+        {"wider than a wide rect, fit", 400, 100, {0, 0, 200, 100}, ScaleMode::ScaleToFit, {0, 25, 200, 50}, {0, 0, 1, 1}},
+        {"same aspect, fit", 64, 32, {5, 5, 128, 64}, ScaleMode::ScaleToFit, {5, 5, 128, 64}, {0, 0, 1, 1}},
+        {"stretch", 200, 100, {10, 20, 100, 100}, ScaleMode::StretchToFill, {10, 20, 100, 100}, {0, 0, 1, 1}},
+        // Crop: the square shows the middle half of the 2:1 image's width.
+        {"wide, crop", 200, 100, {10, 20, 100, 100}, ScaleMode::ScaleAndCrop, {10, 20, 100, 100}, {0.25, 0, 0.5, 1}},
+        {"tall, crop", 50, 200, {0, 0, 80, 80}, ScaleMode::ScaleAndCrop, {0, 0, 80, 80}, {0, 0.375, 1, 0.25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        GuiRig rig;
+        const Ref<Texture> image = rig.texture("textures/test.png", c.textureWidth, c.textureHeight);
+        rig.script->draw = [&] { engine::GUI::DrawTexture(c.rect, image, c.mode); };
+        rig.runtime.start();
+        // A tap in the same frame: touch events and layout record nothing, only the repaint.
+        rig.frame({{InputEvent::Type::Press, 50, 50}, {InputEvent::Type::Release, 50, 50}});
+        const std::vector<DrawItem>& items = rig.runtime.gui().drawList();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].kind, DrawItem::Kind::Texture);
+        EXPECT_EQ(items[0].name, "textures/test.png");
+        EXPECT_EQ(items[0].texture.get(), image.get());
+        expectRect(items[0].rect, c.rect);
+        expectRect(items[0].screenRect, c.placed);  // identity matrix: GUI units are pixels
+        expectRect(items[0].uv, c.uv);
+    }
+}
+
+TEST(DrawTexture, FittedImageIsScaledByTheGuiMatrix) {
+    GuiRig rig(480, 320);
+    const Ref<Texture> wide = rig.texture("textures/wide.png", 200, 100);
+    const Ref<Texture> tall = rig.texture("textures/tall.png", 50, 200);
+    rig.script->draw = [&] {
+        engine::GUI::matrix(Matrix4x4::Scale({0.6, 320.0 / 600.0, 1}));
+        engine::GUI::DrawTexture({100, 200, 100, 100}, wide, ScaleMode::ScaleToFit);
+        engine::GUI::DrawTexture({0, 0, 80, 80}, tall, ScaleMode::ScaleToFit);
+    };
+    rig.runtime.start();
+    rig.frame();
+    const std::vector<DrawItem>& items = rig.runtime.gui().drawList();
+    ASSERT_EQ(items.size(), 2u);
+    // Placed in GUI units (100, 225, 100, 50) and (30, 0, 20, 80), then scaled to the screen.
+    const double sy = 320.0 / 600.0;
+    expectRect(items[0].screenRect, {60, 225 * sy, 60, 50 * sy});
+    expectRect(items[1].screenRect, {18, 0, 12, 80 * sy});
+}
+
+TEST(GuiMatrix, MapsRectsToTheScreenAndTouchesBack) {
+    // The 800 x 600 reference layout on a 480 x 320 screen.
+    const double sx = 480.0 / 800.0, sy = 320.0 / 600.0;
+    engine::GuiState gui;
+    gui.beginEvent({EventType::Repaint, {}}, 480, 320, false);
+    gui.matrix = Matrix4x4::Scale({sx, sy, 1});
+    expectRect(gui.toScreenRect({100, 200, 50, 40}), {100 * sx, 200 * sy, 50 * sx, 40 * sy});
+    expectRect(gui.toScreenRect({0, 0, 800, 600}), {0, 0, 480, 320});
+
+    struct Point {
+        double guiX, guiY;
+    };
+    for (const Point& p : {Point{0, 0}, Point{400, 300}, Point{100, 200}, Point{800, 600}, Point{725, 30}}) {
+        SCOPED_TRACE("GUI point (" + std::to_string(p.guiX) + ", " + std::to_string(p.guiY) + ")");
+        // The pixel of that GUI point counted from the top, then as the screen counts it (from the bottom).
+        const double pixelX = p.guiX * sx, pixelFromTop = p.guiY * sy;
+        const Vector3 back = gui.toGuiPoint({pixelX, 320 - pixelFromTop, 0});
+        EXPECT_NEAR(back.x, p.guiX, 1e-3);
+        EXPECT_NEAR(back.y, p.guiY, 1e-3);
+    }
+    // The bottom-left screen corner is the GUI's bottom-left: x 0, y at the full reference height.
+    const Vector3 corner = gui.toGuiPoint({0, 0, 0});
+    EXPECT_NEAR(corner.x, 0, 1e-3);
+    EXPECT_NEAR(corner.y, 600, 1e-3);
+}
+
+struct ButtonRig : GuiRig {
+    Ref<Texture> idle, pressed;
+    Ref<GUISkin> skin;
+    int presses = 0;
+    std::vector<int> pressFrames;
+
+    ButtonRig() : GuiRig(480, 320) {
+        idle = texture("textures/go.png", 200, 100);
+        pressed = texture("textures/go_pressed.png", 200, 100);
+        GUISkin& s = runtime.adopt(std::make_unique<GUISkin>("skins/test.json"));
+        s.addStyle(GUIStyle("Go", idle, pressed));
+        skin = &s;
+        script->draw = [this] {
+            engine::GUI::skin(skin);
+            engine::GUI::matrix(Matrix4x4::Scale({480.0 / 800.0, 320.0 / 600.0, 1}));
+            // The button at (300..500, 400..500) in reference units.
+            if (engine::GUI::Button({300, 400, 200, 100}, "", "Go")) {
+                ++presses;
+                pressFrames.push_back(runtime.frameCount());
+            }
+        };
+        runtime.start();
+    }
+    const DrawItem& button() {
+        const std::vector<DrawItem>& items = runtime.gui().drawList();
+        EXPECT_EQ(items.size(), 1u);
+        return items.at(0);
+    }
+};
+
+TEST(GuiButton, ATouchOnTheScaledButtonPressesItOnRelease) {
+    ButtonRig rig;
+    // The button's middle, (400, 450) in reference units, is pixel (240, 240) from the top left of
+    // the 480 x 320 screen, which the screen counts as (240, 80) from the bottom left.
+    const InputEvent press{InputEvent::Type::Press, 240, 80}, release{InputEvent::Type::Release, 240, 80};
+
+    rig.frame();
+    expectRect(rig.button().screenRect, {180, 400 * 320.0 / 600.0, 120, 100 * 320.0 / 600.0});
+    EXPECT_EQ(rig.button().name, "Go");
+    EXPECT_EQ(rig.button().texture.get(), rig.idle.get());
+
+    rig.frame({press});
+    EXPECT_EQ(rig.presses, 0);
+    EXPECT_EQ(rig.button().texture.get(), rig.pressed.get());  // held down on it
+    rig.frame();
+    EXPECT_EQ(rig.presses, 0);
+    rig.frame({release});
+    EXPECT_EQ(rig.presses, 1);
+    EXPECT_EQ(rig.pressFrames, std::vector<int>{3});  // the release frame, counted from 0
+    EXPECT_EQ(rig.button().texture.get(), rig.idle.get());
+    rig.frame();
+    EXPECT_EQ(rig.presses, 1);
+
+    // The same pixel read without the flip to the top-left origin is (240, 80) from the top:
+    // reference (400, 150), above the button. A touch there must not press it.
+    rig.frame({{InputEvent::Type::Press, 240, 240}});
+    rig.frame({{InputEvent::Type::Release, 240, 240}});
+    EXPECT_EQ(rig.presses, 1);
+
+    // Pressed on the button, released off it: no press; and a press that began off it does not
+    // count when released on it.
+    rig.frame({press});
+    rig.frame({{InputEvent::Type::Release, 10, 10}});
+    rig.frame({{InputEvent::Type::Press, 10, 10}});
+    rig.frame({release});
+    EXPECT_EQ(rig.presses, 1);
+
+    // A tap within one frame still presses once.
+    rig.frame({press, release});
+    EXPECT_EQ(rig.presses, 2);
+}
+
+TEST(GuiButton, AStyleMissingFromTheSkinIsANullReference) {
+    struct Case {
+        const char* label;
+        bool setSkin;
+    };
+    for (const Case& c : {Case{"skin without the style", true}, Case{"no skin set", false}}) {
+        SCOPED_TRACE(c.label);
+        GuiRig rig;
+        GUISkin& skin = rig.runtime.adopt(std::make_unique<GUISkin>("skins/test.json"));
+        skin.addStyle(GUIStyle("Go", rig.texture("textures/go.png", 10, 10), nullptr));
+        bool afterButton = false;
+        rig.script->draw = [&] {
+            if (c.setSkin) engine::GUI::skin(&skin);
+            engine::GUI::Button({0, 0, 100, 50}, "", "Play999");
+            afterButton = true;
+        };
+        rig.runtime.start();
+        rig.frame();
+        const std::vector<engine::ErrorReport> errors = rig.runtime.takeErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].type, "NullReferenceException");
+        EXPECT_EQ(errors[0].component, "GuiScript");
+        EXPECT_EQ(errors[0].messageName, "OnGUI");
+        EXPECT_NE(errors[0].message.find("Play999"), std::string::npos) << errors[0].message;
+        EXPECT_EQ(errors[0].count, 2);  // the layout and the repaint event of the frame
+        EXPECT_FALSE(afterButton);
+        EXPECT_TRUE(rig.runtime.gui().drawList().empty());
+    }
+}
+
+}  // namespace

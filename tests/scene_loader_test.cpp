@@ -1,0 +1,378 @@
+// The scene loader: a good scene puts every value where it belongs; a bad one is refused with one
+// message that names the file, the place in it and what was expected there, so whoever edits the
+// scene can go straight to the mistake. Fixtures are in tests/fixtures/loader/.
+#include "board/BoardSegment.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Mesh.h"
+#include "engine/io/SceneLoader.h"
+#include "engine/physics/Physics.h"
+#include "game/MatchController.h"
+#include "tests/support/TestGame.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LoadError;
+using engine::Runtime;
+
+fs::path fixtures() { return testing_support::sourceDir() / "tests" / "fixtures" / "loader"; }
+
+engine::ComponentRegistry gameRegistry() {
+    engine::ComponentRegistry registry = engine::ComponentRegistry::withEngineTypes();
+    game::registerGameComponents(registry);
+    return registry;
+}
+
+// Loads a scene and returns the LoadError message, or fails the test when it loads.
+std::string loadErrorOf(const fs::path& scene, const fs::path& assetsRoot = {}) {
+    Runtime runtime;
+    runtime.setErrorStream(nullptr);
+    try {
+        engine::loadScene(runtime, gameRegistry(), scene, assetsRoot);
+    } catch (const LoadError& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << scene << " loaded without an error";
+    return {};
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// ---- Bad scenes -------------------------------------------------------------------------------
+
+struct BadScene {
+    const char* label;
+    std::string fixture;                           // a file in the fixtures folder, or
+    std::function<fs::path()> write;               // a scene written by the test
+    std::string place;                             // the JSON pointer, or line and column
+    std::vector<std::string> expected;             // what the message must say is wrong
+};
+
+std::vector<BadScene> badScenes() {
+    return {
+        {"JSON syntax error", "syntax_error.json", {}, "line 3, column 18", {"JSON"}},
+        {"root not an object", "root_not_object.json", {}, "/", {"object", "array"}},
+        {"object without a name", "missing_name.json", {}, "/objects/1", {"name"}},
+        {"float field given a string", "mistyped_float.json", {}, "/objects/1/components/1/flightSpeed", {"number", "string"}},
+        {"int field given a fraction", "fractional_int.json", {}, "/objects/0/components/0/playerOneRemaining", {"integer"}},
+        {"int field out of range", "int_out_of_range.json", {}, "/objects/0/components/0/playerOneRemaining", {"32-bit", "3000000000"}},
+        {"bool field given a number", "mistyped_bool.json", {}, "/objects/0/components/0/gaugeRising", {"true or false"}},
+        {"vector with two numbers", "short_vector.json", {}, "/objects/0/components/0/fallSpin", {"three numbers"}},
+        {"unknown component type", "unknown_component.json", {}, "/objects/0/components/0/type", {"Rigidbody"}},
+        {"unknown field name", "unknown_field.json", {}, "/objects/0/components/0/flightSped", {"MatchController", "flightSped"}},
+        {"reference to a missing object", "missing_reference.json", {}, "/objects/1/components/0/aimMarker", {"Nowhere"}},
+        {"array element naming a missing object", "missing_array_reference.json", {}, "/objects/1/components/0/playerOneDarts/1", {"Ghost"}},
+        {"parent that does not exist", "missing_parent.json", {}, "/objects/1/parent", {"Nowhere"}},
+        {"missing asset file", "missing_asset.json", {}, "/objects/0/components/0/startScreen", {"textures/missing.png", "not found"}},
+        {"absolute asset path", "absolute_asset_path.json", {}, "/objects/0/components/0/startScreen", {"/textures/tiny.png", "relative"}},
+        {"absolute path to a file that exists",
+         {},
+         [] {
+             nlohmann::json scene = {{"objects", {{{"name", "Controller"},
+                                                   {"components", {{{"type", "MatchController"},
+                                                                    {"startScreen", (fixtures() / "textures" / "tiny.png").string()}}}}}}}};
+             return testing_support::writeScene(scene, "SceneLoader.absoluteExisting");
+         },
+         "/objects/0/components/0/startScreen",
+         {"tiny.png", "relative"}},
+        {"asset path through ..", "parent_dir_asset_path.json", {}, "/objects/0/components/0/startScreen", {"../loader/textures/tiny.png", "relative"}},
+        {"text file named .png", "not_a_png.json", {}, "/objects/0/components/0/startScreen", {"not_a_png.png", "PNG"}},
+        {"text file named .wav", "not_a_wav.json", {}, "/objects/0/components/0/dartHitSound", {"not_a_wav.wav", "WAV"}},
+        {"truncated WAV", "truncated_wav.json", {}, "/objects/0/components/0/dartHitSound", {"truncated.wav", "WAV", "end"}},
+        {"undeclared tag", "undeclared_tag.json", {}, "/objects/0/tag", {"Board", "tags"}},
+        {"duplicate object name", "duplicate_name.json", {}, "/objects/2/name", {"Dart", "twice"}},
+    };
+}
+
+TEST(SceneLoaderErrors, EachBadSceneNamesTheFileThePlaceAndWhatWasExpected) {
+    for (const BadScene& c : badScenes()) {
+        SCOPED_TRACE(c.label);
+        const fs::path scene = c.write ? c.write() : fixtures() / c.fixture;
+        const std::string message = loadErrorOf(scene, c.write ? fixtures() : fs::path{});
+        if (message.empty()) continue;
+        // One line, starting with the file.
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        EXPECT_EQ(message.rfind(scene.string() + ": ", 0), 0u) << message;
+        // The exact place, not a longer path that starts the same.
+        EXPECT_NE(message.find(": " + c.place + ": "), std::string::npos) << message;
+        for (const std::string& word : c.expected) EXPECT_NE(message.find(word), std::string::npos) << "'" << word << "' in: " << message;
+    }
+}
+
+TEST(SceneLoaderErrors, AnErrorInsideASkinNamesTheSkinFile) {
+    const fs::path scene = fixtures() / "skin_missing_texture.json";
+    const std::string message = loadErrorOf(scene);
+    // Where the scene refers to the skin, then the skin file and the place in it.
+    EXPECT_EQ(message.rfind(scene.string() + ": /objects/0/components/0/scoreboardSkin: ", 0), 0u) << message;
+    EXPECT_NE(message.find((fixtures() / "skins" / "broken_skin.json").string() + ": /styles/Go/normal: "),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("textures/gone.png"), std::string::npos) << message;
+}
+
+TEST(SceneLoaderErrors, SyntaxErrorPlaceCountsLinesAndColumnsFromOne) {
+    // The place of a syntax error, worked out from the text: the first character that cannot
+    // follow what came before.
+    struct Case {
+        std::string text;
+        int line, column;
+    };
+    const std::vector<Case> cases = {
+        {"{\"objects\": [}", 1, 14},
+        {"{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}\n", 3, 18},
+        {"{\n\"objects\": []\n\n  x\n}", 4, 3},
+        {"{\"objects\": [], }", 1, 17},
+    };
+    const fs::path dir = testing_support::scratchDir("SceneLoader.syntax");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const fs::path file = dir / ("case" + std::to_string(i) + ".json");
+        std::ofstream(file, std::ios::binary) << cases[i].text;
+        const std::string message = loadErrorOf(file);
+        const std::string place = "line " + std::to_string(cases[i].line) + ", column " + std::to_string(cases[i].column);
+        EXPECT_EQ(message.rfind(file.string() + ": " + place + ": ", 0), 0u) << message;
+    }
+}
+
+// ---- Good scenes ------------------------------------------------------------------------------
+
+TEST(SceneLoader, AGoodSceneLoadsEveryValueIntoItsField) {
+    Runtime runtime;
+    runtime.setErrorStream(nullptr);
+    engine::loadScene(runtime, gameRegistry(), fixtures() / "good_scene.json");
+    const engine::Scene& scene = runtime.scene();
+    ASSERT_EQ(scene.objects().size(), 4u);
+
+    // Transforms: the rig's pose, and the child placed through it.
+    const engine::Ref<engine::GameObject> rig = scene.find("Rig"), target = scene.find("Target");
+    ASSERT_TRUE(rig && target);
+    EXPECT_EQ(target->transform()->parent().get(), rig->transform().get());
+    const engine::Vector3 targetWorld = target->transform()->position();
+    // (1,2,3) + yaw 90 of (2 * (1,0,0)) = (1,2,3) + (0,0,-2)
+    EXPECT_NEAR(targetWorld.x, 1, 1e-5);
+    EXPECT_NEAR(targetWorld.y, 2, 1e-5);
+    EXPECT_NEAR(targetWorld.z, 1, 1e-5);
+    EXPECT_EQ(target->tag(), "Board");
+    EXPECT_EQ(rig->tag(), "Untagged");
+
+    // Mesh, material and a collider sharing the mesh.
+    const engine::Ref<engine::MeshRenderer> renderer = target->GetComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer->mesh().triangleCount(), 2u);
+    EXPECT_EQ(renderer->color(), (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1}));
+    ASSERT_TRUE(renderer->texture());
+    const engine::Ref<engine::Collider> collider = target->GetComponent<engine::Collider>();
+    ASSERT_TRUE(collider);
+    EXPECT_EQ(&collider->mesh(), &renderer->mesh());
+    EXPECT_EQ(rig->GetComponent<engine::Collider>().get(), nullptr);
+
+    // Engine components.
+    runtime.makeCurrent();
+    const engine::Ref<engine::Camera> camera = engine::Camera::main();
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(camera->gameObject()->name(), "Eye");
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 45);
+    EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.5f);
+    EXPECT_FLOAT_EQ(camera->farClipPlane, 50);
+    const engine::Ref<board::BoardSegment> segment = target->GetComponent<board::BoardSegment>();
+    ASSERT_TRUE(segment);
+    EXPECT_EQ(segment->score, 7);
+    EXPECT_EQ(segment->multiplier, 3);
+
+    const engine::Ref<engine::GameObject> controllerObject = scene.find("Controller");
+    ASSERT_TRUE(controllerObject);
+    const engine::Ref<game::MatchController> mcRef = controllerObject->GetComponent<game::MatchController>();
+    ASSERT_TRUE(mcRef);
+    ASSERT_TRUE(mcRef->audio());  // the controller's sounds play through its object's source
+    EXPECT_FLOAT_EQ(mcRef->audio()->volume, 0.25f);
+    const game::MatchController& mc = *mcRef;
+
+    // Every value in its own field: values differ from each other so a field wired to a wrong
+    // member shows.
+    EXPECT_EQ(mc.currentPlayer, 2);
+    EXPECT_EQ(mc.gameState, 4);
+    EXPECT_EQ(mc.dartNumber, 3);
+    EXPECT_FLOAT_EQ(mc.horizontalAim, 0.125f);
+    EXPECT_FLOAT_EQ(mc.verticalAim, -0.5f);
+    EXPECT_TRUE(mc.gaugeRising);
+    EXPECT_FLOAT_EQ(mc.flightSpeed, 3.25f);
+    EXPECT_FLOAT_EQ(mc.flightProgress, 0.75f);
+    EXPECT_FLOAT_EQ(mc.turnPauseDuration, 1.5f);
+    EXPECT_FLOAT_EQ(mc.turnPauseTimer, 0.25f);
+    EXPECT_EQ(mc.dartScore, 57);
+    EXPECT_EQ(mc.playerOneRemaining, 301);
+    EXPECT_EQ(mc.playerOneTurnStart, 302);
+    EXPECT_EQ(mc.turnTotal, 60);
+    EXPECT_EQ(mc.playerTwoRemaining, 501);
+    EXPECT_EQ(mc.playerTwoTurnStart, 502);
+    EXPECT_EQ(mc.dartMultiplier, 3);
+    EXPECT_FLOAT_EQ(mc.verticalGaugeSpeed, 0.7f);
+    EXPECT_FLOAT_EQ(mc.horizontalGaugeSpeed, 0.6f);
+    EXPECT_EQ(mc.winner, 1);
+    EXPECT_FLOAT_EQ(mc.fallProgress, 0.5f);
+    EXPECT_EQ(mc.fallEnd, (engine::Vector3{1, -2, 3}));
+    EXPECT_EQ(mc.fallStart, (engine::Vector3{-4, 5, -6}));
+    EXPECT_FLOAT_EQ(mc.fallSpeed, 2.0f);
+    EXPECT_EQ(mc.fallSpin, (engine::Vector3{240, 0, 90}));
+    EXPECT_FLOAT_EQ(mc.computerDelayTimer, 0.375f);
+    EXPECT_FLOAT_EQ(mc.computerDelay, 1.0f);
+
+    // References: objects, a transform, null, and arrays with null entries.
+    EXPECT_EQ(mc.aimMarker.get(), target.get());
+    EXPECT_EQ(mc.dartTarget.get(), nullptr);
+    EXPECT_EQ(mc.throwPoint.get(), rig->transform().get());
+    EXPECT_EQ(mc.currentDart.get(), nullptr);  // not in the scene: stays null
+    ASSERT_FALSE(mc.playerOneDarts.isNull());
+    ASSERT_EQ(mc.playerOneDarts.Length(), 3);
+    EXPECT_EQ(mc.playerOneDarts[0].get(), target.get());
+    EXPECT_EQ(mc.playerOneDarts[1].get(), nullptr);
+    EXPECT_EQ(mc.playerOneDarts[2].get(), rig.get());
+    EXPECT_TRUE(mc.playerTwoDarts.isNull());  // not in the scene: a null array, not an empty one
+    ASSERT_EQ(mc.computerAimTable.Length(), 3);
+    EXPECT_EQ(mc.computerAimTable[0].str(), "400381");
+    EXPECT_TRUE(mc.computerAimTable[1].isNull());
+    EXPECT_FALSE(mc.computerAimTable[2].isNull());
+    EXPECT_EQ(mc.computerAimTable[2].Length(), 0);
+
+    // Assets: a path loads once and every use shares it.
+    ASSERT_TRUE(mc.startScreen);
+    const engine::Texture& tiny = *mc.startScreen;
+    EXPECT_EQ(tiny.name(), "textures/tiny.png");
+    EXPECT_EQ(renderer->texture().get(), &tiny);
+    ASSERT_EQ(mc.playerOneDigits.Length(), 2);
+    EXPECT_EQ(mc.playerOneDigits[0].get(), &tiny);
+    EXPECT_EQ(mc.playerOneDigits[1].get(), nullptr);
+    EXPECT_EQ(mc.playerOnePanel.get(), nullptr);
+    ASSERT_TRUE(mc.scoreboardSkin);
+    const engine::GUIStyle* go = mc.scoreboardSkin->findStyle("Go");
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->normal().get(), &tiny);
+    EXPECT_EQ(go->active().get(), &tiny);  // no pressed image: the idle one
+    EXPECT_EQ(mc.scoreboardSkin->styles().size(), 1u);
+
+    // The image as the fixture was made: 3 x 2, rows from the top.
+    ASSERT_EQ(tiny.width(), 3);
+    ASSERT_EQ(tiny.height(), 2);
+    ASSERT_EQ(tiny.rgba().size(), 24u);
+    const std::vector<uint8_t> pixels(tiny.rgba().begin(), tiny.rgba().end());
+    EXPECT_EQ(pixels, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,  //
+                                            255, 255, 255, 255, 0, 0, 0, 255, 10, 20, 30, 128}));
+
+    // The sound: 16-bit stereo at 8000 Hz mixed down to mono, past a chunk of odd size.
+    ASSERT_TRUE(mc.dartHitSound);
+    EXPECT_EQ(mc.dartHitSound->name(), "sounds/tiny.wav");
+    EXPECT_EQ(mc.dartHitSound->sampleRate(), 8000);
+    // Frames (16384, 0), (-32768, -32768), (0, 8192), (32767, -32767) over 32768, averaged.
+    const std::vector<float> expected = {0.25f, -1.0f, 0.125f, 0.0f};
+    ASSERT_EQ(mc.dartHitSound->samples().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(mc.dartHitSound->samples()[i], expected[i], 1e-6) << i;
+}
+
+TEST(SceneLoader, TheRealSceneLoadsWhole) {
+    nlohmann::json document = testing_support::realSceneJson();
+    Runtime runtime;
+    runtime.setErrorStream(nullptr);
+    engine::loadScene(runtime, gameRegistry(), testing_support::realScenePath());
+    const engine::Scene& scene = runtime.scene();
+    ASSERT_EQ(scene.objects().size(), document["objects"].size());
+
+    // Every object in file order, with its parent, collider and components as the file says.
+    for (size_t i = 0; i < scene.objects().size(); ++i) {
+        const nlohmann::json& o = document["objects"][i];
+        const engine::GameObject& object = *scene.objects()[i];
+        SCOPED_TRACE(object.name());
+        EXPECT_EQ(object.name(), o["name"].get<std::string>());
+        EXPECT_EQ(object.tag(), o.value("tag", std::string("Untagged")));
+        const engine::Ref<engine::Transform> parent = object.transform()->parent();
+        if (o.contains("parent")) {
+            ASSERT_TRUE(parent);
+            EXPECT_EQ(parent->name(), o["parent"].get<std::string>());
+        } else {
+            EXPECT_FALSE(parent);
+        }
+        EXPECT_EQ(bool(object.GetComponent<engine::Collider>()), o.contains("collider"));
+        EXPECT_EQ(bool(object.GetComponent<engine::MeshRenderer>()), o.contains("mesh"));
+    }
+
+    // 20 numbers with an inner single, treble, outer single and double each, and the two bulls.
+    EXPECT_EQ(scene.componentsOfType<board::BoardSegment>().size(), 20u * 4 + 2);
+    const auto controllers = scene.componentsOfType<game::MatchController>();
+    ASSERT_EQ(controllers.size(), 1u);
+    const game::MatchController& mc = *controllers[0];
+    const nlohmann::json& stored = testing_support::controllerJson(document);
+    EXPECT_FLOAT_EQ(mc.flightSpeed, stored["flightSpeed"].get<float>());
+    EXPECT_FLOAT_EQ(mc.horizontalGaugeSpeed, stored["horizontalGaugeSpeed"].get<float>());
+    EXPECT_FLOAT_EQ(mc.verticalGaugeSpeed, stored["verticalGaugeSpeed"].get<float>());
+    EXPECT_EQ(mc.playerOneRemaining, stored["playerOneRemaining"].get<int>());
+    EXPECT_EQ(mc.playerOneDarts.Length(), 3);
+    EXPECT_EQ(mc.computerAimTable.Length(), 21);  // the numbers 1 to 20 and the bull
+    runtime.makeCurrent();
+    EXPECT_TRUE(engine::Camera::main());
+    ASSERT_TRUE(mc.scoreboardSkin);
+    for (const char* style : {game::play301Style, game::play501Style, game::playAgainStyle})
+        EXPECT_NE(mc.scoreboardSkin->findStyle(style), nullptr) << style;
+}
+
+TEST(SceneLoader, AssetPathCheck) {
+    struct Case {
+        const char* path;
+        bool safe;
+    };
+    for (const Case& c : std::vector<Case>{{"textures/a.png", true},
+                                           {"a.png", true},
+                                           {"skins/sub/b.json", true},
+                                           {"./textures/a.png", true},
+                                           {"", false},
+                                           {"/textures/a.png", false},
+                                           {"../a.png", false},
+                                           {"textures/../../a.png", false},
+                                           {"textures/..", false},
+                                           {"textures\\a.png", false},
+                                           {"C:/a.png", false}}) {
+        EXPECT_EQ(engine::isSafeAssetPath(c.path), c.safe) << c.path;
+    }
+}
+
+// ---- Through the real program -----------------------------------------------------------------
+
+TEST(SceneLoaderProgram, ABrokenSceneExitsWithStatusOneAndOneMessage) {
+    const fs::path dir = testing_support::scratchDir("SceneLoaderProgram.broken");
+    const fs::path emptyInput = dir / "empty_stdin.txt";
+    std::ofstream(emptyInput).close();
+    for (const char* fixture : {"syntax_error.json", "mistyped_float.json", "not_a_png.json", "duplicate_name.json"}) {
+        SCOPED_TRACE(fixture);
+        const fs::path scene = fixtures() / fixture;
+        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+        const std::string command = "'" + std::string(DARTS_EXECUTABLE) + "' --headless --scene '" + scene.string() +
+                                    "' - < '" + emptyInput.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+        EXPECT_EQ(readFile(out), "");
+        const std::string message = readFile(err);
+        // One message, on one line, naming the file; the same one the loader gives.
+        ASSERT_FALSE(message.empty());
+        EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+        EXPECT_NE(message.find(scene.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(loadErrorOf(scene)), std::string::npos) << message;
+    }
+}
+
+}  // namespace
