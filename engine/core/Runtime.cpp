@@ -98,7 +98,10 @@ void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
 
 void Runtime::runGuiEvent(GuiEvent event) {
     gui_.beginEvent(event, screenWidth_, screenHeight_, mouseHeld_);
-    for (MonoBehaviour* b : behaviours_) invoke(*b, "OnGUI", &MonoBehaviour::OnGUI);
+    for (MonoBehaviour* b : behaviours_) {
+        gui_.resetSkinAndMatrix();  // each behaviour's OnGUI starts from the defaults
+        invoke(*b, "OnGUI", &MonoBehaviour::OnGUI);
+    }
     gui_.endEvent();
 }
 

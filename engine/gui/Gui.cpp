@@ -43,9 +43,7 @@ void GuiState::beginEvent(const GuiEvent& event, int screenWidth, int screenHeig
     screenWidth_ = screenWidth;
     screenHeight_ = screenHeight;
     touchHeld_ = touchHeld;
-    // Every event starts from the default skin and matrix; OnGUI sets its own.
-    skin = nullptr;
-    matrix = Matrix4x4::identity();
+    resetSkinAndMatrix();
     controlCounter_ = 0;
     if (event.type == EventType::Repaint) drawList_.clear();
 }

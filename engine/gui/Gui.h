@@ -86,6 +86,10 @@ class GuiState {
 public:
     void beginEvent(const GuiEvent& event, int screenWidth, int screenHeight, bool touchHeld);
     void endEvent();
+    void resetSkinAndMatrix() {
+        skin = nullptr;
+        matrix = Matrix4x4::identity();
+    }
 
     const GuiEvent& event() const { return event_; }
     // The touch position of this event in GUI units under the current matrix.

@@ -1,0 +1,37 @@
+// The scene and skin under assets/ are generated: running the generator again must give the
+// committed files byte for byte, so the generator and the shipped scene never drift apart.
+#include "tests/support/TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot read " << file;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SceneGenerator, RegeneratesTheCommittedSceneAndSkin) {
+    const std::filesystem::path out = testing_support::scratchDir("SceneGenerator");
+    const std::string command =
+        std::string("\"") + MAKE_SCENE_EXECUTABLE + "\" \"" + out.string() + "\" > \"" + (out / "log.txt").string() + "\" 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << bytesOf(out / "log.txt");
+
+    for (const char* file : {"scene.json", "skins/scoreboard.json"}) {
+        SCOPED_TRACE(file);
+        const std::string generated = bytesOf(out / file);
+        const std::string committed = bytesOf(testing_support::assetsDir() / file);
+        ASSERT_FALSE(committed.empty());
+        EXPECT_TRUE(generated == committed) << "assets/" << file << " differs from what make_scene writes ("
+                                            << generated.size() << " bytes generated, " << committed.size()
+                                            << " committed); regenerate it with the 'assets' target";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// The turn rules: scoring a dart against the thrower's count (checkout on a double, and the three
+// busts that void the turn), the computer's choice of target from its count, and what a broken
+// aim table does to the computer's turn.
+#include "engine/core/Runtime.h"
+#include "game/MatchController.h"
+#include "tests/support/TestGame.h"
+#include "tools/ScriptedPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::TestGame;
+
+// ---- applyDartScore ---------------------------------------------------------------------------
+
+struct DartCase {
+    const char* what;
+    int player;
+    int remaining, turnStart;
+    int dartScore, multiplier;
+    int result;            // 1 counted, 0 bust, 2 checkout
+    int remainingAfter;
+};
+
+// The other player's counts are set to values no case produces, so a rule that touched the wrong
+// player's count would show.
+constexpr int otherRemaining = 333;
+constexpr int otherTurnStart = 444;
+
+const std::vector<DartCase> dartCases = {
+    {"D20 checks out 40 for player 1", 1, 40, 100, 40, 2, 2, 0},
+    {"D20 checks out 40 for player 2", 2, 40, 100, 40, 2, 2, 0},
+    {"T20 on 40 overshoots", 1, 40, 100, 60, 3, 0, 100},
+    {"D20 on 41 would leave 1", 1, 41, 100, 40, 2, 0, 100},
+    {"S20 on 20 reaches zero without a double", 1, 20, 100, 20, 1, 0, 100},
+    {"T20 on 60 reaches zero on a treble", 2, 60, 120, 60, 3, 0, 120},
+    {"a miss counts and takes nothing", 1, 100, 100, 0, 2, 1, 100},
+    {"a normal dart counts", 2, 100, 140, 19, 1, 1, 81},
+    {"D20 on 42 leaves 2, still in play", 1, 42, 100, 40, 2, 1, 2},
+};
+
+TEST(TurnRules, ApplyDartScoreTable) {
+    TestGame t;
+    t.startLeg(501);
+    game::MatchController& mc = t.mc();
+    for (const DartCase& c : dartCases) {
+        SCOPED_TRACE(c.what);
+        t.runtime().makeCurrent();
+        t.runtime().audio().takePlayed();
+        mc.currentPlayer = c.player;
+        int& remaining = c.player == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
+        int& turnStart = c.player == 1 ? mc.playerOneTurnStart : mc.playerTwoTurnStart;
+        int& otherR = c.player == 1 ? mc.playerTwoRemaining : mc.playerOneRemaining;
+        int& otherT = c.player == 1 ? mc.playerTwoTurnStart : mc.playerOneTurnStart;
+        remaining = c.remaining;
+        turnStart = c.turnStart;
+        otherR = otherRemaining;
+        otherT = otherTurnStart;
+        mc.dartScore = c.dartScore;
+        mc.dartMultiplier = c.multiplier;
+        mc.winner = 0;
+
+        EXPECT_EQ(mc.applyDartScore(), c.result);
+        EXPECT_EQ(remaining, c.remainingAfter);
+        EXPECT_EQ(turnStart, c.turnStart);  // the scoring never moves the turn-start count
+        EXPECT_EQ(otherR, otherRemaining);
+        EXPECT_EQ(otherT, otherTurnStart);
+
+        const std::vector<std::string> played = t.runtime().audio().takePlayed();
+        if (c.result == 2) {
+            EXPECT_EQ(mc.winner, c.player);
+            const engine::Ref<engine::AudioClip> win = c.player == 1 ? mc.playerOneWinSound : mc.playerTwoWinSound;
+            EXPECT_EQ(played, std::vector<std::string>{win->name()});
+        } else {
+            EXPECT_EQ(mc.winner, 0);
+            EXPECT_TRUE(played.empty());  // a bust's sound belongs to the landing, not the scoring
+        }
+        EXPECT_TRUE(t.runtime().takeErrors().empty());
+    }
+    EXPECT_NE(mc.playerOneWinSound->name(), mc.playerTwoWinSound->name());
+}
+
+// ---- A bust voids the whole turn, through real play -------------------------------------------
+
+int pointsOf(const std::string& area) {
+    const int number = std::stoi(area.substr(1, 2));
+    return number * (area[0] == 'T' ? 3 : area[0] == 'D' ? 2 : 1);
+}
+
+// Throws one touch-player dart and runs the game until it has landed.
+void throwAndLand(TestGame& t, bot::ScriptedPlayer& player, const std::string& area) {
+    ASSERT_TRUE(player.throwDart(area)) << area;
+    ASSERT_TRUE(t.runUntil([&] { return t.mc().gameState != game::Flight; }, 600)) << area;
+    ASSERT_EQ(t.mc().dartScore, pointsOf(area)) << "the dart aimed at " << area << " landed elsewhere";
+}
+
+// Plays a whole turn of counted darts, then the computer's turn, and comes back to the touch player.
+void fullTurnThenComputer(TestGame& t, bot::ScriptedPlayer& player, const std::vector<std::string>& areas) {
+    for (const std::string& area : areas) {
+        throwAndLand(t, player, area);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    ASSERT_EQ(t.mc().gameState, game::TurnPause);
+    ASSERT_TRUE(player.waitForTouchPlayer(5000));
+    ASSERT_NE(t.mc().gameState, game::LegOver);
+    ASSERT_EQ(t.mc().currentPlayer, 1);
+}
+
+TEST(TurnRules, BustOnLeavingOneGoesBackToTheTurnStartAndTheNextTurnStartsThere) {
+    TestGame t;
+    bot::ScriptedPlayer player(t.game(), t.driver());
+    game::MatchController& mc = t.mc();
+    t.startLeg(501);
+
+    // Down to 60 with whole turns, so the turn-start count of 60 is the one the game itself keeps.
+    fullTurnThenComputer(t, player, {"T20", "T20", "T20"});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(mc.playerOneRemaining, 321);
+    fullTurnThenComputer(t, player, {"T20", "T20", "T20"});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(mc.playerOneRemaining, 141);
+    fullTurnThenComputer(t, player, {"T19", "S12", "S12"});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(mc.playerOneRemaining, 60);
+    ASSERT_EQ(mc.playerOneTurnStart, 60);
+
+    throwAndLand(t, player, "S19");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(mc.playerOneRemaining, 41);
+    EXPECT_EQ(mc.gameState, game::Aiming);
+    t.runtime().audio().takePlayed();
+
+    // 41 less a double 20 would leave 1: a bust, and the 19 is voided with it.
+    throwAndLand(t, player, "D20");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(mc.gameState, game::TurnPause);
+    EXPECT_EQ(mc.playerOneRemaining, 60);
+    EXPECT_EQ(mc.playerOneTurnStart, 60);
+    EXPECT_EQ(mc.turnTotal, 19 + 40);  // the scoreboard still shows the turn until the change of turn
+    EXPECT_EQ(t.runtime().audio().takePlayed(),
+              (std::vector<std::string>{mc.dartHitSound->name(), mc.bustSound->name()}));
+
+    // The bust ended the turn after two darts: the computer is up next, then the touch player again.
+    ASSERT_TRUE(t.runUntil([&] { return mc.currentPlayer == 2; }, 600));
+    ASSERT_TRUE(player.waitForTouchPlayer(5000));
+    ASSERT_EQ(mc.currentPlayer, 1);
+    EXPECT_EQ(mc.playerOneRemaining, 60);
+    EXPECT_EQ(mc.playerOneTurnStart, 60);
+
+    // The new turn starts from 60: a 5 leaves 55, and a treble 20 overshooting that puts 60 back.
+    throwAndLand(t, player, "S05");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(mc.playerOneRemaining, 55);
+    throwAndLand(t, player, "T20");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(mc.gameState, game::TurnPause);
+    EXPECT_EQ(mc.playerOneRemaining, 60);
+    EXPECT_TRUE(t.runtime().takeErrors().empty());
+}
+
+// ---- chooseComputerTarget ---------------------------------------------------------------------
+
+// Character offset of an area's x in an aim table entry: single, double, treble.
+int offsetOf(char letter) { return letter == 'S' ? 0 : letter == 'D' ? 6 : 12; }
+
+TEST(TurnRules, ComputerAimsByItsCountAtTheTableEntryOfThatArea) {
+    struct Case {
+        int remaining;
+        const char* area;  // letter and two digits
+    };
+    const std::vector<Case> cases = {
+        {62, "T20"}, {61, "D20"}, {42, "D20"}, {41, "S20"}, {22, "S20"}, {21, "S01"}, {20, "D10"}, {2, "D01"},
+    };
+    TestGame t;
+    game::MatchController& mc = t.mc();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("remaining " + std::to_string(c.remaining));
+        const std::string area = c.area;
+        mc.playerTwoRemaining = c.remaining;
+        t.runtime().makeCurrent();
+        const engine::Vector3 p = mc.chooseComputerTarget();
+
+        // On the 800x600 screen the table's numbers are the screen point itself.
+        const std::string entry = mc.computerAimTable[std::stoi(area.substr(1, 2))].str();
+        const int at = offsetOf(area[0]);
+        EXPECT_FLOAT_EQ(p.x, static_cast<float>(std::stoi(entry.substr(at, 3))));
+        EXPECT_FLOAT_EQ(p.y, static_cast<float>(std::stoi(entry.substr(at + 3, 3))));
+        EXPECT_EQ(p.z, 0);
+
+        const nlohmann::json hit = nlohmann::json::parse(t.driver().ray(p.x, p.y));
+        ASSERT_TRUE(hit["hit"].get<bool>());
+        EXPECT_EQ(hit["name"].get<std::string>().substr(0, 3), area) << hit.dump();
+    }
+    EXPECT_TRUE(t.runtime().takeErrors().empty());
+}
+
+TEST(TurnRules, AimTableIsStretchedFromItsReferenceScreen) {
+    struct Aim {
+        int remaining;  // picks the area: treble, double or single 20, or double 1
+        float x, y;
+    };
+    struct Screen {
+        int width, height;
+        std::vector<Aim> aims;
+    };
+    // Entry 20 has a different number in every place, so a wrong character offset shows; every
+    // other entry holds the reference screen's centre in all three places.
+    const std::vector<Screen> screens = {
+        {800, 600, {{62, 505, 606}, {50, 303, 404}, {30, 101, 202}, {2, 400, 300}}},
+        // 505/8*4.8 and 606/6*3.2; 101/8*4.8 and 202/6*3.2; the centre stays the centre.
+        {480, 320, {{62, 303.0f, 323.2f}, {30, 60.6f, 107.73333f}, {2, 240, 160}}},
+    };
+    std::vector<engine::String> table(21, "400300400300400300");
+    table[20] = "101202303404505606";
+    for (const Screen& screen : screens) {
+        app::GameOptions options;
+        options.screenWidth = screen.width;
+        options.screenHeight = screen.height;
+        TestGame t(options);
+        t.mc().computerAimTable = engine::Array<engine::String>(table);
+        for (const Aim& aim : screen.aims) {
+            SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + ", remaining " +
+                         std::to_string(aim.remaining));
+            t.mc().playerTwoRemaining = aim.remaining;
+            t.runtime().makeCurrent();
+            const engine::Vector3 p = t.mc().chooseComputerTarget();
+            EXPECT_FLOAT_EQ(p.x, aim.x);
+            EXPECT_FLOAT_EQ(p.y, aim.y);
+            EXPECT_EQ(p.z, 0);
+        }
+    }
+}
+
+// ---- A broken aim table stops the computer, every time it tries -------------------------------
+
+struct BrokenTable {
+    const char* name;
+    std::function<void(std::vector<engine::String>&, bool& nullTable)> breakIt;
+    const char* error;
+};
+
+void PrintTo(const BrokenTable& c, std::ostream* os) { *os << c.name; }
+
+class ComputerWithBrokenAimTable : public testing::TestWithParam<BrokenTable> {};
+
+TEST_P(ComputerWithBrokenAimTable, RaisesEachTryAndNeverThrows) {
+    TestGame t;
+    game::MatchController& mc = t.mc();
+    t.startLeg(301);  // 301 left: the computer aims at the treble 20, entry 20
+
+    std::vector<engine::String> table = mc.computerAimTable.items();
+    bool nullTable = false;
+    GetParam().breakIt(table, nullTable);
+    mc.computerAimTable = nullTable ? engine::Array<engine::String>() : engine::Array<engine::String>(table);
+
+    t.runtime().makeCurrent();
+    mc.changeTurn();
+    ASSERT_EQ(mc.currentPlayer, 2);
+    ASSERT_EQ(mc.gameState, game::Aiming);
+    ASSERT_TRUE(t.runtime().takeErrors().empty());
+    const engine::Vector3 dartInHand = mc.currentDart->transform()->position();
+    const engine::Vector3 landing = mc.dartTarget->transform()->position();
+
+    // Four seconds: at least three of the computer's one-second waits run out. Each try comes
+    // after a full wait, with the timer already restarted when the table lets it down.
+    int tries = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        const bool waitOver = mc.computerDelayTimer >= mc.computerDelay;
+        t.driver().frames(1);
+        if (waitOver) {
+            EXPECT_EQ(mc.computerDelayTimer, 0) << "frame " << frame;
+            ++tries;
+        }
+        ASSERT_EQ(mc.gameState, game::Aiming) << "frame " << frame;
+        ASSERT_EQ(mc.currentPlayer, 2);
+    }
+    EXPECT_GE(tries, 3);
+    EXPECT_EQ(mc.currentDart->transform()->position(), dartInHand);
+    EXPECT_EQ(mc.dartTarget->transform()->position(), landing);
+
+    // The same error at every try, and at no other time, counted in one report.
+    const std::vector<engine::ErrorReport> errors = t.runtime().takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].type, GetParam().error);
+    EXPECT_EQ(errors[0].component, "MatchController");
+    EXPECT_EQ(errors[0].messageName, "Update");
+    EXPECT_EQ(errors[0].count, tries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TurnRules, ComputerWithBrokenAimTable,
+    testing::Values(
+        BrokenTable{"NoTable", [](auto&, bool& nullTable) { nullTable = true; }, "NullReferenceException"},
+        BrokenTable{"NullEntry", [](auto& table, bool&) { table[20] = engine::String(); }, "NullReferenceException"},
+        // The treble's x starts at the thirteenth character.
+        BrokenTable{"ShortEntry", [](auto& table, bool&) { table[20] = "400504400536"; }, "IndexOutOfRangeException"},
+        BrokenTable{"NotDigits", [](auto& table, bool&) { table[20] = "400504400536abc473"; }, "FormatException"},
+        BrokenTable{"TableWithoutEntry20", [](auto& table, bool&) { table.resize(20); }, "IndexOutOfRangeException"}),
+    [](const testing::TestParamInfo<BrokenTable>& info) { return std::string(info.param.name); });
+
+}  // namespace
