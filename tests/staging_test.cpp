@@ -1,0 +1,173 @@
+// Placing the darts between throws and turns, through the real scene: the next dart of a
+// turn, the change of turn, and a new game from either player's turn.
+#include "tests/support/TestGame.h"
+#include "tests/support/TurnHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+using engine::Vector3;
+
+namespace {
+
+class Staging : public ::testing::Test {
+protected:
+    void SetUp() override { t.startLeg(501); }
+
+    game::MatchController& mc() { return t.mc(); }
+
+    void runToState(int state) {
+        ASSERT_TRUE(t.runUntil([&] { return mc().gameState == state; })) << "never reached state " << state;
+    }
+    void runToLanding() {
+        ASSERT_TRUE(t.runUntil([&] { return mc().gameState != game::Flight; }));
+    }
+
+    // The touch player's whole turn, each dart thrown a little off centre.
+    void playTouchTurn() {
+        for (int dart = 1; dart <= 3; ++dart) {
+            runToState(game::Aiming);
+            exactThrow(t, "T20", 0.3, 0.2);
+            runToLanding();
+        }
+    }
+
+    void expectInHand(int player, int dart) {
+        EXPECT_EQ(mc().currentPlayer, player);
+        EXPECT_EQ(mc().dartNumber, dart);
+        EXPECT_EQ(mc().currentDart->name(), dartName(player, dart));
+        EXPECT_TRUE(samePose(poseOf(t, dartName(player, dart)), poseOf(t, "Toe"))) << dartName(player, dart);
+    }
+    void expectHome(int player, int dart) {
+        EXPECT_TRUE(samePose(poseOf(t, dartName(player, dart)), scenePose(dartName(player, dart))))
+            << dartName(player, dart) << " is not at home";
+    }
+
+    TestGame t;
+};
+
+}  // namespace
+
+TEST_F(Staging, TouchPlayersNextDartsComeToTheThrowPointWithCentredGauges) {
+    std::vector<Vector3> landed;
+    for (int dart = 1; dart <= 2; ++dart) {
+        exactThrow(t, "T20", 0.3, 0.2);
+        landed.push_back(positionOf(t, "DartLanding"));
+        runToLanding();
+
+        EXPECT_EQ(mc().gameState, game::Aiming);
+        expectInHand(1, dart + 1);
+        EXPECT_EQ(mc().horizontalAim, 0.25f);
+        EXPECT_EQ(mc().verticalAim, 0.25f);
+        EXPECT_TRUE(mc().gaugeRising);
+        EXPECT_EQ(mc().flightProgress, 0.0f);
+        // Thrown darts stay in the board; the computer's stay home.
+        for (int thrown = 1; thrown <= dart; ++thrown)
+            EXPECT_TRUE(samePoint(positionOf(t, dartName(1, thrown)), landed[thrown - 1])) << "dart " << thrown;
+        if (dart == 1) expectHome(1, 3);
+        for (int other = 1; other <= 3; ++other) expectHome(2, other);
+    }
+}
+
+TEST_F(Staging, ComputersNextDartsComeToTheThrowPointWithCentredGauges) {
+    playTouchTurn();
+    runToState(game::Aiming);
+    ASSERT_EQ(mc().currentPlayer, 2);
+    for (int dart = 1; dart <= 2; ++dart) {
+        runToState(game::Flight);
+        const Vector3 landed = positionOf(t, "DartLanding");
+        runToLanding();
+        // Its darts from 501 go at treble 20 and cannot miss the board's scoring areas.
+        ASSERT_EQ(mc().gameState, game::Aiming);
+        expectInHand(2, dart + 1);
+        EXPECT_EQ(mc().horizontalAim, 0.25f);
+        EXPECT_EQ(mc().verticalAim, 0.25f);
+        EXPECT_EQ(mc().flightProgress, 0.0f);
+        EXPECT_TRUE(samePoint(positionOf(t, dartName(2, dart)), landed));
+        for (int other = 1; other <= 3; ++other) expectHome(1, other);
+    }
+}
+
+class ChangeOfTurn : public Staging, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChangeOfTurn, SendsTheThrowersDartsHomeAndPutsTheOthersFirstDartInHand) {
+    const int thrower = GetParam();
+    if (thrower == 2) {
+        playTouchTurn();
+        runToState(game::Aiming);
+        for (int dart = 1; dart <= 3; ++dart) {
+            runToState(game::Flight);
+            runToLanding();
+        }
+    } else {
+        playTouchTurn();
+    }
+    ASSERT_EQ(mc().currentPlayer, thrower);
+    ASSERT_EQ(mc().gameState, game::TurnPause);
+    // The last throw's deviations, which the change of turn leaves as they are.
+    const float horizontal = mc().horizontalAim, vertical = mc().verticalAim;
+    const bool rising = mc().gaugeRising;
+    ASSERT_NE(horizontal, 0.25f);
+    ASSERT_GT(mc().turnTotal, 0);
+    const int counts[] = {mc().playerOneRemaining, mc().playerOneTurnStart, mc().playerTwoRemaining, mc().playerTwoTurnStart};
+
+    const int other = 3 - thrower;
+    ASSERT_TRUE(t.runUntil([&] { return mc().currentPlayer == other; }));
+    EXPECT_EQ(mc().gameState, game::Aiming);
+    expectInHand(other, 1);
+    for (int dart = 1; dart <= 3; ++dart) expectHome(thrower, dart);
+    for (int dart = 2; dart <= 3; ++dart) expectHome(other, dart);
+    EXPECT_EQ(mc().turnTotal, 0);
+    EXPECT_EQ(mc().flightProgress, 0.0f);
+    EXPECT_EQ(mc().horizontalAim, horizontal);
+    EXPECT_EQ(mc().verticalAim, vertical);
+    EXPECT_EQ(mc().gaugeRising, rising);
+    const int after[] = {mc().playerOneRemaining, mc().playerOneTurnStart, mc().playerTwoRemaining, mc().playerTwoTurnStart};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], counts[i]) << "count " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Staging, ChangeOfTurn, ::testing::Values(1, 2),
+                         [](const auto& info) { return "FromPlayer" + std::to_string(info.param); });
+
+class NewGame : public Staging {
+protected:
+    void expectOpeningPosition(int playerOne, int playerTwo, int winner) {
+        EXPECT_EQ(mc().gameState, game::Selecting);
+        expectInHand(1, 1);
+        for (int dart = 2; dart <= 3; ++dart) expectHome(1, dart);
+        for (int dart = 1; dart <= 3; ++dart) expectHome(2, dart);
+        EXPECT_EQ(mc().turnTotal, 0);
+        EXPECT_EQ(mc().flightProgress, 0.0f);
+        EXPECT_EQ(mc().playerOneRemaining, playerOne);
+        EXPECT_EQ(mc().playerTwoRemaining, playerTwo);
+        EXPECT_EQ(mc().winner, winner);
+    }
+};
+
+TEST_F(NewGame, AfterTheTouchPlayersCheckoutTheRestartButtonSetsUpTheOpeningPosition) {
+    t.driver().setField("playerOneRemaining", "100");
+    t.driver().setField("playerOneTurnStart", "100");
+    exactThrow(t, "T20");
+    runToLanding();
+    exactThrow(t, "D20");
+    runToLanding();
+    ASSERT_EQ(mc().gameState, game::LegOver);
+    ASSERT_EQ(mc().turnTotal, 100);
+
+    t.driver().guiTap(400, 523);  // the restart button
+    expectOpeningPosition(0, 501, 1);
+}
+
+TEST_F(NewGame, DuringTheComputersTurnStillEndsWithTheTouchPlayerUp) {
+    playTouchTurn();
+    runToState(game::Aiming);
+    runToState(game::Flight);
+    runToLanding();
+    ASSERT_EQ(mc().currentPlayer, 2);
+    ASSERT_EQ(mc().dartNumber, 2);  // its first dart in the board, the second in hand
+    t.driver().setField("winner", "2");
+    const int playerOne = mc().playerOneRemaining, playerTwo = mc().playerTwoRemaining;
+
+    mc().newGame();
+    expectOpeningPosition(playerOne, playerTwo, 2);
+}
