@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "tests/support/VectorText.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,7 @@ using engine::Runtime;
 using engine::Transform;
 using engine::Vector3;
 
-std::string str(const Vector3& v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-}
+using testing_support::str;
 
 void expectNear(const Vector3& actual, const Vector3& expected, double tolerance = 1e-5) {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << "actual " << str(actual) << " expected " << str(expected);

@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "game/MatchController.h"
 #include "tests/support/TestGame.h"
+#include "tests/support/VectorText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,7 @@ using engine::RaycastHit;
 using engine::Runtime;
 using engine::Vector3;
 
-std::string str(const Vector3& v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-}
+using testing_support::str;
 
 GameObject& addQuad(Runtime& runtime, const std::string& name, double width, double height, const Vector3& position) {
     GameObject& object = runtime.scene().createObject(name);

@@ -227,11 +227,10 @@ TEST_P(GaugeVisibility, GaugeShowsOnlyWhileTheTouchPlayerAims) {
     const GaugeCase& c = GetParam();
     TestGame t;
     t.startLeg(501);
-    t.driver().setField("horizontalGaugeSpeed", "0");
-    t.driver().setField("verticalGaugeSpeed", "0");
-    bot::ScriptedPlayer player(t.game(), t.driver());
-    const engine::Vector3 at = player.aimPoint("T20");
-    for (int tap = 0; tap < c.taps; ++tap) t.driver().tap(at.x, at.y);
+    if (c.taps > 0) {
+        const engine::Vector3 at = aimWithGaugesStill(t, "T20");
+        for (int tap = 1; tap < c.taps; ++tap) t.driver().tap(at.x, at.y);
+    }
     ASSERT_EQ(t.mc().gameState, c.taps);
     if (c.computerUp) t.driver().setField("currentPlayer", "2");
     if (c.taps < 3) {
@@ -264,11 +263,7 @@ TEST_P(GaugeMarkers, FollowTheGaugeValues) {
     const MarkerCase& c = GetParam();
     TestGame t;
     t.startLeg(501);
-    t.driver().setField("horizontalGaugeSpeed", "0");
-    t.driver().setField("verticalGaugeSpeed", "0");
-    bot::ScriptedPlayer player(t.game(), t.driver());
-    const engine::Vector3 at = player.aimPoint("T20");
-    t.driver().tap(at.x, at.y);
+    aimWithGaugesStill(t, "T20");
     ASSERT_EQ(t.mc().gameState, game::HorizontalGauge);
     setFloatField(t, "horizontalAim", c.horizontalAim);
     setFloatField(t, "verticalAim", c.verticalAim);

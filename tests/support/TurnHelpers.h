@@ -25,14 +25,23 @@ inline void setFloatField(TestGame& t, const std::string& name, double value) {
 // at exactly `horizontal` and the up-and-down gauge at exactly `vertical`: both gauges are held
 // still (speed 0) and their values put in place before the tap that stops them. Returns after
 // the release frame.
-inline void exactThrow(TestGame& t, const std::string& area, double horizontal = 0.25, double vertical = 0.25) {
+// Holds both gauges still (speed 0) and makes the touch player's aiming tap at the centre of a
+// named area; returns the screen point tapped.
+inline engine::Vector3 aimWithGaugesStill(TestGame& t, const std::string& area) {
     app::HeadlessDriver& d = t.driver();
     d.setField("horizontalGaugeSpeed", "0");
     d.setField("verticalGaugeSpeed", "0");
     bot::ScriptedPlayer aimer(t.game(), d);
     const engine::Vector3 p = aimer.aimPoint(area);
     d.tap(p.x, p.y);
-    ASSERT_EQ(t.mc().gameState, game::HorizontalGauge) << "the aiming tap at " << area << " did not take";
+    EXPECT_EQ(t.mc().gameState, game::HorizontalGauge) << "the aiming tap at " << area << " did not take";
+    return p;
+}
+
+inline void exactThrow(TestGame& t, const std::string& area, double horizontal = 0.25, double vertical = 0.25) {
+    app::HeadlessDriver& d = t.driver();
+    const engine::Vector3 p = aimWithGaugesStill(t, area);
+    ASSERT_EQ(t.mc().gameState, game::HorizontalGauge);
     setFloatField(t, "horizontalAim", horizontal);
     d.tap(p.x, p.y);
     ASSERT_EQ(t.mc().gameState, game::VerticalGauge);
