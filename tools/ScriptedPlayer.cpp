@@ -80,7 +80,8 @@ std::string ScriptedPlayer::chooseTarget(int32_t remaining) {
     };
     // A dart that scores `points` exactly, if one exists.
     auto scoring = [&](int points) -> std::string {
-        if (points >= 1 && points <= 20) return area('S', points);
+        if (points < 1) return "";
+        if (points <= 20) return area('S', points);
         if (points % 3 == 0 && points / 3 <= 20) return area('T', points / 3);
         if (points % 2 == 0 && points / 2 <= 20) return area('D', points / 2);
         if (points == 25) return "S25";
