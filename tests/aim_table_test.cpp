@@ -87,7 +87,8 @@ TEST_P(ShippedAimTable, BesideTheBoardIsTheWallWithNoScore) {
     EXPECT_NEAR(hit["point"][2].get<double>(), -0.15, 1e-4);  // the wall stands behind the board
 }
 
-INSTANTIATE_TEST_SUITE_P(AimTable, ShippedAimTable, testing::Values(ScreenSize{800, 600}, ScreenSize{1024, 768}),
+INSTANTIATE_TEST_SUITE_P(AimTable, ShippedAimTable, testing::Values(ScreenSize{800, 600}, ScreenSize{1024, 768}, ScreenSize{480, 320},
+                                                                 ScreenSize{1280, 720}),
                          [](const testing::TestParamInfo<ScreenSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

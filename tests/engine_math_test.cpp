@@ -391,7 +391,7 @@ TEST(CameraMapping, RendererMatricesAgreeWithTheScreenMapping) {
         Runtime runtime;
         runtime.setScreenSize(480, 320);
         Camera& camera = makeCamera(runtime, pose);
-        const engine::Matrix4x4 viewProjection = camera.projectionMatrix(480.0 / 320.0) * camera.worldToCameraMatrix();
+        const engine::Matrix4x4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
         const Transform& t = *camera.transform();
         for (const Vector3& offset : {Vector3{0.4, -0.2, 3}, Vector3{-1, 0.5, 8}}) {
             const Vector3 world = t.position() + t.rotation() * offset;
@@ -426,3 +426,26 @@ TEST(CameraMain, FindsTheCameraTaggedMainCamera) {
 }
 
 }  // namespace
+
+TEST(CameraMapping, AFixedAspectShowsTheReferenceViewStretchedOnAnyScreen) {
+    // With the view's aspect fixed at 4:3, a point lands where it lands on an 800x600 screen,
+    // stretched to the device's screen: the mapping the computer's aim table relies on.
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{480, 320}, {1280, 720}, {600, 800}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        for (const Vector3& world : {Vector3{0.5, 0.3, 0}, Vector3{-0.9, -0.2, 0}, Vector3{0, 0.97, 0}}) {
+            Runtime runtime;
+            Camera& camera = makeCamera(runtime, kCameraPoses[0]);
+            camera.aspect = 4.0f / 3.0f;
+            runtime.setScreenSize(800, 600);
+            const Vector3 reference = camera.WorldToScreenPoint(world);
+            runtime.setScreenSize(width, height);
+            const Vector3 onDevice = camera.WorldToScreenPoint(world);
+            EXPECT_NEAR(onDevice.x, reference.x * width / 800, 1e-3);
+            EXPECT_NEAR(onDevice.y, reference.y * height / 600, 1e-3);
+            // And a touch there aims back at the same point.
+            const engine::Ray ray = camera.ScreenPointToRay(onDevice);
+            const double along = Vector3::Dot(world - ray.origin, ray.direction);
+            EXPECT_LT(Vector3::Distance(ray.GetPoint(along), world), 1e-4);
+        }
+    }
+}

@@ -32,6 +32,10 @@ namespace {
 // in the upper part of the screen, clear of the turn panel and the gauges at the bottom.
 const engine::Vector3 cameraPosition{0, -0.41, 7};
 constexpr double cameraFieldOfView = 28.3;
+// The view keeps the 4:3 shape of the 800x600 reference screen on every device, stretched to
+// fill it like the scoreboard, so the computer's aim table (laid out on that screen and
+// stretched the same way) lands on its areas on any screen.
+constexpr double cameraAspect = 4.0 / 3.0;
 
 // Throw settings. The sideways gauge runs its 0..0.5 sweep in about 0.8 s and the up-and-down one
 // a little faster, so a well-timed tap is rewarded but a late one drifts by a segment or two.
@@ -142,6 +146,7 @@ ordered_json computeAimTable() {
     cameraObject.transform()->setLocalRotation(engine::Quaternion::Euler(0, 180, 0));
     engine::Camera& camera = cameraObject.AddComponent<engine::Camera>();
     camera.fieldOfView = static_cast<float>(cameraFieldOfView);
+    camera.aspect = static_cast<float>(cameraAspect);
     ordered_json table = ordered_json::array();
     for (int number = 0; number <= 20; ++number) table.push_back(aimEntry(camera, number));
     return table;
@@ -155,7 +160,7 @@ ordered_json buildScene() {
                        {"position", vec(cameraPosition)},
                        {"rotation", vec(0, 180, 0)},
                        {"components", {{{"type", "Camera"}, {"fieldOfView", cameraFieldOfView},
-                                        {"nearClipPlane", 0.1}, {"farClipPlane", 100}}}}});
+                                        {"nearClipPlane", 0.1}, {"farClipPlane", 100}, {"aspect", tidy(cameraAspect)}}}}});
 
     // The board: a wall behind it, the surround and the number ring, then every scoring area.
     objects.push_back({{"name", "Wall"},

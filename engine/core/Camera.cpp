@@ -13,6 +13,10 @@ Ref<Camera> Camera::main() {
     return nullptr;
 }
 
+double Camera::effectiveAspect() const {
+    return aspect > 0 ? double(aspect) : double(Screen::width()) / Screen::height();
+}
+
 double Camera::tanHalfFov() const { return std::tan(double(fieldOfView) * std::numbers::pi / 360.0); }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
@@ -20,7 +24,8 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
     return Matrix4x4::TRS(t->position(), t->rotation(), {1, 1, 1}).inverse();
 }
 
-Matrix4x4 Camera::projectionMatrix(double aspect) const {
+Matrix4x4 Camera::projectionMatrix() const {
+    const double aspect = effectiveAspect();
     // Maps camera space (z forward) to clip space with depth in -1..1.
     const double f = 1.0 / tanHalfFov();
     const double n = nearClipPlane, fa = farClipPlane;
@@ -39,8 +44,7 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& worldPoint) const {
     const Vector3 c = Quaternion::Inverse(t->rotation()) * (worldPoint - t->position());
     const double depth = c.z;
     const double tanHalf = tanHalfFov();
-    const double aspect = width / height;
-    const double ndcX = double(c.x) / (depth * tanHalf * aspect);
+    const double ndcX = double(c.x) / (depth * tanHalf * effectiveAspect());
     const double ndcY = double(c.y) / (depth * tanHalf);
     return {(ndcX + 1) * 0.5 * width, (ndcY + 1) * 0.5 * height, depth};
 }
@@ -48,10 +52,9 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& worldPoint) const {
 Ray Camera::ScreenPointToRay(const Vector3& screenPoint) const {
     const double width = Screen::width(), height = Screen::height();
     const double tanHalf = tanHalfFov();
-    const double aspect = width / height;
     const double ndcX = 2.0 * screenPoint.x / width - 1;
     const double ndcY = 2.0 * screenPoint.y / height - 1;
-    const Vector3 local{ndcX * tanHalf * aspect, ndcY * tanHalf, 1};
+    const Vector3 local{ndcX * tanHalf * effectiveAspect(), ndcY * tanHalf, 1};
     const Ref<Transform> t = transform();
     const Quaternion rotation = t->rotation();
     return {t->position() + rotation * (local * double(nearClipPlane)), (rotation * local).normalized()};

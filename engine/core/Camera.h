@@ -16,6 +16,11 @@ public:
     float fieldOfView = 60;  // vertical, in degrees
     float nearClipPlane = 0.1f;
     float farClipPlane = 1000;
+    // Width to height of the view. 0 follows the screen; a fixed value shows the same view on
+    // every screen, stretched to fill it, as the scoreboard's reference screen is.
+    float aspect = 0;
+
+    double effectiveAspect() const;
 
     // x and y in screen pixels, z the distance in front of the camera along its forward axis.
     Vector3 WorldToScreenPoint(const Vector3& worldPoint) const;
@@ -23,9 +28,9 @@ public:
     Ray ScreenPointToRay(const Vector3& screenPoint) const;
 
     // For the renderer: world to camera space (x right, y up, z forward) and the projection to
-    // clip space for a given aspect ratio.
+    // clip space, with the view's effective aspect.
     Matrix4x4 worldToCameraMatrix() const;
-    Matrix4x4 projectionMatrix(double aspect) const;
+    Matrix4x4 projectionMatrix() const;
 
 private:
     double tanHalfFov() const;

@@ -9,7 +9,7 @@ ComponentRegistry ComponentRegistry::withEngineTypes() {
     registry.add({"Camera",
                   [] { return std::make_unique<Camera>(); },
                   {field("fieldOfView", &Camera::fieldOfView), field("nearClipPlane", &Camera::nearClipPlane),
-                   field("farClipPlane", &Camera::farClipPlane)}});
+                   field("farClipPlane", &Camera::farClipPlane), field("aspect", &Camera::aspect)}});
     registry.add({"AudioSource", [] { return std::make_unique<AudioSource>(); }, {field("volume", &AudioSource::volume)}});
     return registry;
 }
