@@ -1,5 +1,9 @@
-// The darts game. `darts --headless` runs it from a script without a window.
+// The darts game: in a window, or headless with --headless.
 #include "app/HeadlessDriver.h"
+
+#ifdef DARTS_DESKTOP
+#include "app/Desktop.h"
+#endif
 
 #include <iostream>
 #include <string>
@@ -9,7 +13,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string& a : args)
         if (a == "--headless") return app::runHeadless(args, std::cin, std::cout, std::cerr);
-    std::cerr << "darts: this build has no desktop window yet; run it with --headless.\n"
-                 "usage: darts --headless [--scene FILE] [--screen WxH] [--seed N] [--dt SECONDS] [SCRIPT]\n";
+#ifdef DARTS_DESKTOP
+    return app::runDesktop(args, std::cout, std::cerr);
+#else
+    std::cerr << "darts: this build has no desktop window (SDL2 was not found); run it with --headless.\n";
     return 2;
+#endif
 }

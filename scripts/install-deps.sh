@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libstb-dev
   fonts-dejavu-core
+  libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
+  xvfb xauth
 )
 
 missing=()

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the game.
-# This build has no window yet, so it plays the demo leg headless and shows the scoreboard as
-# text after every dart. Pass a script of your own to play that instead (see the README).
+#   bash scripts/play.sh          the game in a window (with no display: the demo leg, as text)
+#   bash scripts/play.sh SCRIPT   a headless-driver script, with the scoreboard after each `state`
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 
+if [ $# -eq 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  echo "Starting the game: tap (click) the board to aim, tap twice more to stop the gauges. Esc quits."
+  exec ./build/darts
+fi
+
 script=${1:-demo/leg-301.txt}
 seed=$(sed -nE 's/.*--seed ([0-9]+).*/\1/p' "$script" | head -n 1)
 echo
-echo "The desktop and phone windows come in a later version; until then the game runs headless."
+[ $# -eq 0 ] && echo "There is no display here, so the game plays its demo leg headless."
 echo "Playing $script: you (player 1, by touch) against the computer (player 2)."
 echo
 names=("" "you" "the computer")

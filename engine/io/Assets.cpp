@@ -3,6 +3,7 @@
 #include "engine/io/SceneLoader.h"
 
 #include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 
 #include <cstdint>
 #include <cstring>
@@ -77,6 +78,15 @@ std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, cons
         samples[i] = static_cast<float>(sum / channels);
     }
     return std::make_unique<AudioClip>(name, sampleRate, std::move(samples));
+}
+
+void savePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba) {
+    std::ofstream out(file, std::ios::binary);
+    const auto write = [](void* stream, void* data, int size) {
+        static_cast<std::ofstream*>(stream)->write(static_cast<const char*>(data), size);
+    };
+    if (!out || !stbi_write_png_to_func(write, &out, width, height, 4, rgba.data(), width * 4) || !out)
+        throw std::runtime_error(file.string() + ": cannot be written");
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -15,5 +16,8 @@ namespace engine {
 std::unique_ptr<Texture> loadTexture(const std::filesystem::path& file, const std::string& name);
 // A RIFF WAV file of 8- or 16-bit PCM, mono or stereo; stereo is mixed down to mono.
 std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, const std::string& name);
+
+// Writes RGBA rows from the top as a PNG file (screenshots); raises std::runtime_error on failure.
+void savePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba);
 
 }  // namespace engine

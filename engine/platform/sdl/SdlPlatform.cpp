@@ -1,0 +1,127 @@
+#include "engine/platform/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+namespace engine::sdl {
+
+Window::Window(const std::string& title, int width, int height) {
+    // Mesa under X only gives an OpenGL ES context through EGL.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("no video: ") + SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        const std::string reason = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        throw std::runtime_error("no OpenGL ES 2 context: " + reason);
+    }
+    SDL_GL_SetSwapInterval(1);
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int Window::width() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int Window::height() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+bool Window::poll(std::vector<InputEvent>& events) {
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    // Window coordinates to drawable pixels (they differ on high-density screens), y flipped.
+    const double sx = windowW > 0 ? double(width()) / windowW : 1, sy = windowH > 0 ? double(height()) / windowH : 1;
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE) open = false;
+                break;
+            // A touch screen's touches arrive as mouse button 1 too (SDL's touch-to-mouse).
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                events.push_back({e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::Press : InputEvent::Type::Release,
+                                  static_cast<float>(e.button.x * sx),
+                                  static_cast<float>(height() - e.button.y * sy)});
+                break;
+            default: break;
+        }
+    }
+    return open;
+}
+
+void Window::present() { SDL_GL_SwapWindow(window_); }
+
+// ---- Audio ------------------------------------------------------------------------------------
+
+AudioOutput::AudioOutput(AudioMixer& mixer) : mixer_(mixer) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::cerr << "darts: no sound (" << SDL_GetError() << ")\n";
+        return;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &AudioOutput::fill;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        std::cerr << "darts: no sound (" << SDL_GetError() << ")\n";
+        return;
+    }
+    sampleRate_ = have.freq;
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+AudioOutput::~AudioOutput() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::lock() {
+    if (device_) SDL_LockAudioDevice(device_);
+}
+
+void AudioOutput::unlock() {
+    if (device_) SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOutput::fill(void* self, unsigned char* stream, int bytes) {
+    auto* out = reinterpret_cast<float*>(stream);
+    const int frames = bytes / static_cast<int>(sizeof(float));
+    std::memset(stream, 0, static_cast<size_t>(bytes));
+    auto& audio = *static_cast<AudioOutput*>(self);
+    audio.mixer_.mix(out, frames, audio.sampleRate_);
+    for (int i = 0; i < frames; ++i) out[i] = out[i] > 1 ? 1 : (out[i] < -1 ? -1 : out[i]);
+}
+
+double seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+}  // namespace engine::sdl

@@ -1,0 +1,244 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Camera.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+// Meshes are lit by one light from the upper left, front; both faces of a triangle are lit
+// alike, so flat board pieces need no winding rules.
+constexpr const char* meshVertexShader = R"(
+attribute vec3 position;
+attribute vec3 normal;
+uniform mat4 modelViewProjection;
+uniform mat4 model;
+varying vec3 worldNormal;
+void main() {
+    worldNormal = (model * vec4(normal, 0.0)).xyz;
+    gl_Position = modelViewProjection * vec4(position, 1.0);
+}
+)";
+constexpr const char* meshFragmentShader = R"(
+precision mediump float;
+uniform vec4 colour;
+varying vec3 worldNormal;
+void main() {
+    vec3 light = normalize(vec3(0.35, 0.55, 0.75));
+    float diffuse = abs(dot(normalize(worldNormal), light));
+    gl_FragColor = vec4(colour.rgb * (0.45 + 0.6 * diffuse), colour.a);
+}
+)";
+
+// GUI images: positions in screen pixels from the top left.
+constexpr const char* guiVertexShader = R"(
+attribute vec2 position;
+attribute vec2 uv;
+uniform vec2 screenSize;
+varying vec2 textureUv;
+void main() {
+    textureUv = uv;
+    gl_Position = vec4(position.x / screenSize.x * 2.0 - 1.0, 1.0 - position.y / screenSize.y * 2.0, 0.0, 1.0);
+}
+)";
+constexpr const char* guiFragmentShader = R"(
+precision mediump float;
+uniform sampler2D image;
+varying vec2 textureUv;
+void main() {
+    gl_FragColor = texture2D(image, textureUv);
+}
+)";
+
+unsigned compile(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("a shader did not compile: ") + log);
+    }
+    return shader;
+}
+
+unsigned link(const char* vertex, const char* fragment) {
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment));
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("a shader program did not link: ") + log);
+    }
+    return program;
+}
+
+// GL wants column-major floats.
+std::array<float, 16> columnMajor(const Matrix4x4& m) {
+    std::array<float, 16> out{};
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) out[col * 4 + row] = static_cast<float>(m.m[row][col]);
+    return out;
+}
+
+}  // namespace
+
+Renderer::Renderer() {
+    meshProgram_ = link(meshVertexShader, meshFragmentShader);
+    guiProgram_ = link(guiVertexShader, guiFragmentShader);
+    glGenBuffers(1, &guiBuffer_);
+}
+
+Renderer::~Renderer() {
+    for (auto& [mesh, gpu] : meshes_) glDeleteBuffers(1, &gpu.buffer);
+    for (auto& [texture, name] : textures_) glDeleteTextures(1, &name);
+    glDeleteBuffers(1, &guiBuffer_);
+    glDeleteProgram(meshProgram_);
+    glDeleteProgram(guiProgram_);
+}
+
+const Renderer::GpuMesh& Renderer::upload(const Mesh& mesh) {
+    if (auto it = meshes_.find(&mesh); it != meshes_.end()) return it->second;
+    // Flat shading: every triangle gets its own three vertices and its face normal.
+    std::vector<float> data;
+    data.reserve(mesh.indices.size() * 6);
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const Vector3& a = mesh.vertices[mesh.indices[i]];
+        const Vector3& b = mesh.vertices[mesh.indices[i + 1]];
+        const Vector3& c = mesh.vertices[mesh.indices[i + 2]];
+        const Vector3 n = Vector3::Cross(b - a, c - a).normalized();
+        for (const Vector3* v : {&a, &b, &c}) data.insert(data.end(), {v->x, v->y, v->z, n.x, n.y, n.z});
+    }
+    GpuMesh gpu;
+    gpu.vertexCount = static_cast<int>(data.size() / 6);
+    glGenBuffers(1, &gpu.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    return meshes_[&mesh] = gpu;
+}
+
+unsigned Renderer::upload(const Texture& texture) {
+    if (auto it = textures_.find(&texture); it != textures_.end()) return it->second;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // No mipmaps and clamped edges, so images of any size work in GLES 2 and WebGL 1.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture.rgba().data());
+    return textures_[&texture] = name;
+}
+
+void Renderer::draw(Runtime& runtime, int width, int height) {
+    runtime.makeCurrent();
+    glViewport(0, 0, width, height);
+    glClearColor(0.10f, 0.12f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawScene(runtime);
+    drawGui(runtime.gui().drawList(), width, height);
+}
+
+void Renderer::drawScene(Runtime& runtime) {
+    const Ref<Camera> camera = Camera::main();
+    if (!camera) return;  // nothing to look through: only the GUI is drawn
+    const Matrix4x4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glUseProgram(meshProgram_);
+    const GLint mvpAt = glGetUniformLocation(meshProgram_, "modelViewProjection");
+    const GLint modelAt = glGetUniformLocation(meshProgram_, "model");
+    const GLint colourAt = glGetUniformLocation(meshProgram_, "colour");
+    const GLint positionAt = glGetAttribLocation(meshProgram_, "position");
+    const GLint normalAt = glGetAttribLocation(meshProgram_, "normal");
+    glEnableVertexAttribArray(static_cast<GLuint>(positionAt));
+    glEnableVertexAttribArray(static_cast<GLuint>(normalAt));
+
+    for (MeshRenderer* renderer : runtime.scene().componentsOfType<MeshRenderer>()) {
+        const GpuMesh& gpu = upload(renderer->mesh());
+        if (gpu.vertexCount == 0) continue;
+        const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
+        const auto mvp = columnMajor(viewProjection * model);
+        const auto modelColumns = columnMajor(model);
+        glUniformMatrix4fv(mvpAt, 1, GL_FALSE, mvp.data());
+        glUniformMatrix4fv(modelAt, 1, GL_FALSE, modelColumns.data());
+        const auto& c = renderer->color();
+        glUniform4f(colourAt, c[0], c[1], c[2], c[3]);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
+        glVertexAttribPointer(static_cast<GLuint>(positionAt), 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glVertexAttribPointer(static_cast<GLuint>(normalAt), 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glDrawArrays(GL_TRIANGLES, 0, gpu.vertexCount);
+    }
+    glDisableVertexAttribArray(static_cast<GLuint>(positionAt));
+    glDisableVertexAttribArray(static_cast<GLuint>(normalAt));
+}
+
+void Renderer::drawGui(const std::vector<DrawItem>& items, int width, int height) {
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(guiProgram_);
+    glUniform2f(glGetUniformLocation(guiProgram_, "screenSize"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(glGetUniformLocation(guiProgram_, "image"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    const GLint positionAt = glGetAttribLocation(guiProgram_, "position");
+    const GLint uvAt = glGetAttribLocation(guiProgram_, "uv");
+    glBindBuffer(GL_ARRAY_BUFFER, guiBuffer_);
+    glEnableVertexAttribArray(static_cast<GLuint>(positionAt));
+    glEnableVertexAttribArray(static_cast<GLuint>(uvAt));
+    glVertexAttribPointer(static_cast<GLuint>(positionAt), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glVertexAttribPointer(static_cast<GLuint>(uvAt), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
+
+    for (const DrawItem& item : items) {
+        if (!item.texture) continue;
+        if (item.alphaBlend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glBindTexture(GL_TEXTURE_2D, upload(*item.texture));
+        const Rect& r = item.screenRect;
+        const float u0 = item.uv.x, v0 = item.uv.y, u1 = item.uv.xMax(), v1 = item.uv.yMax();
+        // Texture rows run from the top, like GUI y, so v grows downwards with the quad.
+        const float quad[] = {r.x, r.y, u0, v0, r.xMax(), r.y, u1, v0, r.xMax(), r.yMax(), u1, v1,
+                              r.x, r.y, u0, v0, r.xMax(), r.yMax(), u1, v1, r.x, r.yMax(), u0, v1};
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+    glDisableVertexAttribArray(static_cast<GLuint>(positionAt));
+    glDisableVertexAttribArray(static_cast<GLuint>(uvAt));
+    glDisable(GL_BLEND);
+}
+
+std::vector<uint8_t> Renderer::readPixels(int width, int height) const {
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL reads from the bottom row up; images are stored from the top.
+    std::vector<uint8_t> flipped(pixels.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&pixels[size_t(height - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    return flipped;
+}
+
+}  // namespace engine

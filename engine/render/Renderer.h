@@ -1,0 +1,45 @@
+// One OpenGL ES 2 renderer for the scene and the GUI draw list, for the desktop window and, later,
+// WebGL. It needs a current GL context; everything it uploads is cached by the mesh or texture
+// it came from, which the runtime keeps alive for the scene's whole life.
+#pragma once
+
+#include "engine/core/Mesh.h"
+#include "engine/core/Runtime.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Renderer {
+public:
+    Renderer();  // compiles the shaders; raises std::runtime_error when the GL driver refuses
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the scene from the main camera, then the last GUI repaint over it, into the current
+    // framebuffer of `width` x `height` pixels.
+    void draw(Runtime& runtime, int width, int height);
+    // The framebuffer as RGBA rows from the top.
+    std::vector<uint8_t> readPixels(int width, int height) const;
+
+private:
+    struct GpuMesh {
+        unsigned buffer = 0;
+        int vertexCount = 0;
+    };
+    const GpuMesh& upload(const Mesh& mesh);
+    unsigned upload(const Texture& texture);
+    void drawScene(Runtime& runtime);
+    void drawGui(const std::vector<DrawItem>& items, int width, int height);
+
+    unsigned meshProgram_ = 0;
+    unsigned guiProgram_ = 0;
+    unsigned guiBuffer_ = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const Texture*, unsigned> textures_;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+// The mixer the audio device plays from: one-shot clips overlap, play at their own pitch on a
+// device of another sample rate, and end.
+#include "engine/audio/Audio.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using engine::AudioClip;
+using engine::AudioMixer;
+
+TEST(AudioMixer, OverlappingOneShotsAddUpAndEndWithTheirClips) {
+    const AudioClip low("low", 100, std::vector<float>(4, 0.25f));
+    const AudioClip high("high", 100, std::vector<float>(2, 0.5f));
+    AudioMixer mixer;
+    mixer.play(low, 1);
+    mixer.play(high, 0.5f);
+    EXPECT_EQ(mixer.takePlayed(), (std::vector<std::string>{"low", "high"}));
+    EXPECT_TRUE(mixer.takePlayed().empty());
+
+    std::vector<float> out(6, 0);
+    mixer.mix(out.data(), 6, 100);
+    EXPECT_EQ(out, (std::vector<float>{0.5f, 0.5f, 0.25f, 0.25f, 0, 0}));
+    EXPECT_EQ(mixer.activeVoices(), 0);
+}
+
+TEST(AudioMixer, AClipKeepsItsPitchOnADeviceOfAnotherRate) {
+    // A clip of 4 samples at 100 Hz lasts 40 ms: 8 samples on a 200 Hz device.
+    const AudioClip ramp("ramp", 100, {0.1f, 0.2f, 0.3f, 0.4f});
+    AudioMixer mixer;
+    mixer.play(ramp, 1);
+    std::vector<float> first(5, 0), rest(5, 0);
+    mixer.mix(first.data(), 5, 200);  // a voice carries on across device buffers
+    EXPECT_EQ(mixer.activeVoices(), 1);
+    mixer.mix(rest.data(), 5, 200);
+    EXPECT_EQ(first, (std::vector<float>{0.1f, 0.1f, 0.2f, 0.2f, 0.3f}));
+    EXPECT_EQ(rest, (std::vector<float>{0.3f, 0.4f, 0.4f, 0, 0}));
+    EXPECT_EQ(mixer.activeVoices(), 0);
+}
+
+}  // namespace
