@@ -965,6 +965,22 @@ void make_button_pair(const Fonts& f, const std::filesystem::path& dir, const st
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Numbers of the board's number ring
+
+// White numbers on a clear background, one image per number: the scene lays them on the dark
+// number ring around the doubles.
+void make_board_numbers(const Fonts& f, const std::filesystem::path& dir) {
+    const float W = 40, H = 30;
+    const TextStyle st = fit(f.bold, "20", 20.0f, W - 4.0f);
+    for (int n = 1; n <= 20; ++n) {
+        Canvas c(static_cast<int>(W), static_cast<int>(H));
+        const std::string text = std::to_string(n);
+        draw_text(c, text_centred(c, st, text, W * 0.5f, H * 0.5f), TextLook{}, hex(0xF2F2F2));
+        save(c, dir, "board_number_" + text + ".png");
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIR [FONT_DIR]\n", argv[0]);
@@ -990,6 +1006,7 @@ int main(int argc, char** argv) {
         make_gauge_marker(out, true);
 
         make_start_screen(f, out);
+        make_board_numbers(f, out);
 
         make_banner(f, out, "banner_player1_wins.png", 414, 81, "YOU WIN!", hex(0xF8D870), hex(0xB07A16),
                     hex(0x41C46C), hex(0x186636), hex(0x0C2A16), true);

@@ -179,6 +179,18 @@ ordered_json buildScene() {
                        {"mesh", sector(toUnits(doubleOuterMm), toUnits(numberRingOuterMm), 0, 180, 80)},
                        {"material", {{"color", rgb(0.12, 0.12, 0.12)}}},
                        {"collider", "mesh"}});
+    // The numbers, upright, on the ring around the doubles. A quad faces +z with its image's
+    // left edge at -x; the camera looks along -z, so each label is turned half round to read.
+    for (int number : numbersClockwise) {
+        const engine::Vector3 at = boardPoint(toUnits(doubleOuterMm + numberRingOuterMm) / 2, screenAngleOf(number));
+        objects.push_back({{"name", "Number" + std::to_string(number)},
+                           {"parent", "Dartboard"},
+                           {"position", vec(at.x, at.y, 0.003)},
+                           {"rotation", vec(0, 180, 0)},
+                           {"mesh", {{"primitive", "quad"}, {"width", 0.16}, {"height", 0.12}}},
+                           {"material", {{"color", rgb(1, 1, 1)},
+                                         {"texture", textures("board_number_" + std::to_string(number) + ".png")}}}});
+    }
     for (const ScoringArea& area : scoringAreas()) {
         const bool bull = area.ring == Ring::Bull || area.ring == Ring::OuterBull;
         objects.push_back({{"name", area.name},

@@ -17,6 +17,7 @@ Mesh quad(double width, double height) {
     Mesh mesh;
     const double hw = width / 2, hh = height / 2;
     mesh.vertices = {{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
+    mesh.uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     addQuad(mesh, 0, 1, 2, 3);
     return mesh;
 }

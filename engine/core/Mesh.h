@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,6 +14,8 @@ namespace engine {
 struct Mesh {
     std::vector<Vector3> vertices;
     std::vector<uint32_t> indices;  // three per triangle
+    // Texture coordinates per vertex, (0, 0) the image's top left; empty for untextured shapes.
+    std::vector<std::array<float, 2>> uvs;
 
     size_t triangleCount() const { return indices.size() / 3; }
 };
@@ -20,7 +23,8 @@ struct Mesh {
 // All primitives are built in the object's local space.
 namespace primitives {
 
-// A flat rectangle in the xy plane, centred on the origin, facing +z.
+// A flat rectangle in the xy plane, centred on the origin, facing +z, with an image's top left
+// at its (-x, +y) corner.
 Mesh quad(double width, double height);
 // A flat ring sector in the xy plane. Angles are in degrees, measured from +y towards +x;
 // `segments` is the number of slices the arc is cut into. An inner radius of 0 gives a pie slice.

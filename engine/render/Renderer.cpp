@@ -18,22 +18,31 @@ namespace {
 constexpr const char* meshVertexShader = R"(
 attribute vec3 position;
 attribute vec3 normal;
+attribute vec2 uv;
 uniform mat4 modelViewProjection;
 uniform mat4 model;
 varying vec3 worldNormal;
+varying vec2 textureUv;
 void main() {
     worldNormal = (model * vec4(normal, 0.0)).xyz;
+    textureUv = uv;
     gl_Position = modelViewProjection * vec4(position, 1.0);
 }
 )";
 constexpr const char* meshFragmentShader = R"(
 precision mediump float;
 uniform vec4 colour;
+uniform sampler2D image;
+uniform float textured;
 varying vec3 worldNormal;
+varying vec2 textureUv;
 void main() {
+    vec4 texel = textured > 0.5 ? texture2D(image, textureUv) : vec4(1.0);
+    // Textured shapes such as the board's numbers show only where their image is drawn.
+    if (texel.a < 0.5) discard;
     vec3 light = normalize(vec3(0.35, 0.55, 0.75));
     float diffuse = abs(dot(normalize(worldNormal), light));
-    gl_FragColor = vec4(colour.rgb * (0.45 + 0.6 * diffuse), colour.a);
+    gl_FragColor = vec4(colour.rgb * texel.rgb * (0.45 + 0.6 * diffuse), colour.a);
 }
 )";
 
@@ -86,6 +95,8 @@ unsigned link(const char* vertex, const char* fragment) {
     return program;
 }
 
+constexpr int kFloatsPerVertex = 8;  // position, normal, texture coordinates
+
 // GL wants column-major floats.
 std::array<float, 16> columnMajor(const Matrix4x4& m) {
     std::array<float, 16> out{};
@@ -114,16 +125,20 @@ const Renderer::GpuMesh& Renderer::upload(const Mesh& mesh) {
     if (auto it = meshes_.find(&mesh); it != meshes_.end()) return it->second;
     // Flat shading: every triangle gets its own three vertices and its face normal.
     std::vector<float> data;
-    data.reserve(mesh.indices.size() * 6);
+    data.reserve(mesh.indices.size() * kFloatsPerVertex);
+    const bool hasUvs = mesh.uvs.size() == mesh.vertices.size();
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const Vector3& a = mesh.vertices[mesh.indices[i]];
-        const Vector3& b = mesh.vertices[mesh.indices[i + 1]];
-        const Vector3& c = mesh.vertices[mesh.indices[i + 2]];
-        const Vector3 n = Vector3::Cross(b - a, c - a).normalized();
-        for (const Vector3* v : {&a, &b, &c}) data.insert(data.end(), {v->x, v->y, v->z, n.x, n.y, n.z});
+        const uint32_t corners[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+        const Vector3& a = mesh.vertices[corners[0]];
+        const Vector3 n = Vector3::Cross(mesh.vertices[corners[1]] - a, mesh.vertices[corners[2]] - a).normalized();
+        for (uint32_t k : corners) {
+            const Vector3& v = mesh.vertices[k];
+            const std::array<float, 2> uv = hasUvs ? mesh.uvs[k] : std::array<float, 2>{0, 0};
+            data.insert(data.end(), {v.x, v.y, v.z, n.x, n.y, n.z, uv[0], uv[1]});
+        }
     }
     GpuMesh gpu;
-    gpu.vertexCount = static_cast<int>(data.size() / 6);
+    gpu.vertexCount = static_cast<int>(data.size() / kFloatsPerVertex);
     glGenBuffers(1, &gpu.buffer);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
@@ -167,10 +182,14 @@ void Renderer::drawScene(Runtime& runtime) {
     const GLint mvpAt = glGetUniformLocation(meshProgram_, "modelViewProjection");
     const GLint modelAt = glGetUniformLocation(meshProgram_, "model");
     const GLint colourAt = glGetUniformLocation(meshProgram_, "colour");
+    const GLint texturedAt = glGetUniformLocation(meshProgram_, "textured");
+    glUniform1i(glGetUniformLocation(meshProgram_, "image"), 0);
+    glActiveTexture(GL_TEXTURE0);
     const GLint positionAt = glGetAttribLocation(meshProgram_, "position");
     const GLint normalAt = glGetAttribLocation(meshProgram_, "normal");
-    glEnableVertexAttribArray(static_cast<GLuint>(positionAt));
-    glEnableVertexAttribArray(static_cast<GLuint>(normalAt));
+    const GLint uvAt = glGetAttribLocation(meshProgram_, "uv");
+    for (GLint at : {positionAt, normalAt, uvAt}) glEnableVertexAttribArray(static_cast<GLuint>(at));
+    constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
 
     for (MeshRenderer* renderer : runtime.scene().componentsOfType<MeshRenderer>()) {
         const GpuMesh& gpu = upload(renderer->mesh());
@@ -182,14 +201,18 @@ void Renderer::drawScene(Runtime& runtime) {
         glUniformMatrix4fv(modelAt, 1, GL_FALSE, modelColumns.data());
         const auto& c = renderer->color();
         glUniform4f(colourAt, c[0], c[1], c[2], c[3]);
+        const Ref<Texture> texture = renderer->texture();
+        glUniform1f(texturedAt, texture ? 1.0f : 0.0f);
+        if (texture) glBindTexture(GL_TEXTURE_2D, upload(*texture));
         glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
-        glVertexAttribPointer(static_cast<GLuint>(positionAt), 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-        glVertexAttribPointer(static_cast<GLuint>(normalAt), 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+        glVertexAttribPointer(static_cast<GLuint>(positionAt), 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glVertexAttribPointer(static_cast<GLuint>(normalAt), 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(3 * sizeof(float)));
+        glVertexAttribPointer(static_cast<GLuint>(uvAt), 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(6 * sizeof(float)));
         glDrawArrays(GL_TRIANGLES, 0, gpu.vertexCount);
     }
-    glDisableVertexAttribArray(static_cast<GLuint>(positionAt));
-    glDisableVertexAttribArray(static_cast<GLuint>(normalAt));
+    for (GLint at : {positionAt, normalAt, uvAt}) glDisableVertexAttribArray(static_cast<GLuint>(at));
 }
 
 void Renderer::drawGui(const std::vector<DrawItem>& items, int width, int height) {
