@@ -8,8 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -47,8 +50,11 @@ namespace {
 json number(float v) {
     if (!std::isfinite(v)) return nullptr;
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::strtod(std::string(buffer, result.ptr).c_str(), nullptr);
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(v));
+        if (std::strtof(buffer, nullptr) == v) break;
+    }
+    return std::strtod(buffer, nullptr);
 }
 json vec(const Vector3& v) { return json::array({number(v.x), number(v.y), number(v.z)}); }
 json quat(const Quaternion& q) { return json::array({number(q.x), number(q.y), number(q.z), number(q.w)}); }
@@ -87,9 +93,9 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 double parseNumber(const std::string& text, const std::string& what) {
-    double v = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(v))
+    char* end = nullptr;
+    const double v = text.empty() || std::isspace(static_cast<unsigned char>(text[0])) ? NAN : std::strtod(text.c_str(), &end);
+    if (!std::isfinite(v) || end != text.c_str() + text.size())
         throw ScriptError(what + " must be a number, not '" + text + "'");
     return v;
 }

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds the game, its tools and its tests into build/.
+# Builds the browser version into build-web/ (when emscripten is there), then the game, its
+# tools and its tests into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
+if command -v emcmake >/dev/null 2>&1; then
+  # Debian's emscripten finds its JavaScript helpers through NODE_PATH.
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build-web -j "$jobs"
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"

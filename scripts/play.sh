@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the game.
 #   bash scripts/play.sh          the game in a window (with no display: the demo leg, as text)
+#   bash scripts/play.sh --web    the browser version, served at http://127.0.0.1:8080/
 #   bash scripts/play.sh SCRIPT   a headless-driver script, with the scoreboard after each `state`
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
+
+if [ "${1:-}" = "--web" ]; then
+  shift
+  exec node web/serve.mjs build-web "$@"
+fi
 
 if [ $# -eq 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   echo "Starting the game: tap (click) the board to aim, tap twice more to stop the gauges. Esc quits."
