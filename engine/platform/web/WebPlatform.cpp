@@ -27,7 +27,8 @@ Canvas::Canvas(std::string selector) : selector_(std::move(selector)) {
     emscripten_webgl_make_context_current(context);
 
     // Touches begin and end on the canvas; returning true keeps the browser from also sending
-    // the mouse events it makes up for touches, and from scrolling or zooming the page.
+    // the mouse events it makes up for touches, and from scrolling or zooming the page. A touch
+    // the browser cancels (a system gesture) is no release: it must not aim or throw.
     const auto touch = [](int type, const EmscriptenTouchEvent* e, void* self) -> EM_BOOL {
         auto& canvas = *static_cast<Canvas*>(self);
         const auto kind = type == EMSCRIPTEN_EVENT_TOUCHSTART ? InputEvent::Type::Press : InputEvent::Type::Release;
@@ -37,7 +38,6 @@ Canvas::Canvas(std::string selector) : selector_(std::move(selector)) {
     };
     emscripten_set_touchstart_callback(selector_.c_str(), this, EM_TRUE, touch);
     emscripten_set_touchend_callback(selector_.c_str(), this, EM_TRUE, touch);
-    emscripten_set_touchcancel_callback(selector_.c_str(), this, EM_TRUE, touch);
     const auto mouse = [](int type, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
         if (e->button != 0) return EM_FALSE;
         static_cast<Canvas*>(self)->add(
