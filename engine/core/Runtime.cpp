@@ -121,7 +121,7 @@ void Runtime::report(ErrorReport error) {
         pendingErrors_.push_back(error);
 
     // An error raised every frame is printed once, with a count when a different one follows.
-    if (lastPrintedRepeats_ >= 0 && sameError(lastPrinted_, error) && !lastPrinted_.type.empty()) {
+    if (!lastPrinted_.type.empty() && sameError(lastPrinted_, error)) {
         ++lastPrintedRepeats_;
         return;
     }
