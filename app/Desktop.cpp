@@ -7,7 +7,6 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -20,38 +19,22 @@ constexpr const char* usage =
     "usage: darts [--scene FILE] [--screen WxH] [--seed N] [--script FILE [--screenshot PNG]]\n"
     "       darts --headless [--scene FILE] [--screen WxH] [--seed N] [--dt SECONDS] [SCRIPT]\n";
 
-bool parseSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos) return false;
-    const auto w = std::from_chars(text.data(), text.data() + x, width);
-    const auto h = std::from_chars(text.data() + x + 1, text.data() + text.size(), height);
-    return w.ec == std::errc() && w.ptr == text.data() + x && h.ec == std::errc() &&
-           h.ptr == text.data() + text.size() && width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
-}
-
 }  // namespace
 
 int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     GameOptions options;
     std::string script, screenshot;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (i + 1 >= args.size()) {
-            err << "darts: unknown or incomplete option '" << a << "'\n" << usage;
-            return 2;
+    try {
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (takeGameOption(args, i, options)) continue;
+            const std::string& a = args[i];
+            if ((a != "--script" && a != "--screenshot") || i + 1 >= args.size())
+                throw ScriptError("unknown or incomplete option '" + a + "'");
+            (a == "--script" ? script : screenshot) = args[++i];
         }
-        const std::string& v = args[++i];
-        bool ok = true;
-        if (a == "--scene") options.scene = v;
-        else if (a == "--screen") ok = parseSize(v, options.screenWidth, options.screenHeight);
-        else if (a == "--seed") ok = std::from_chars(v.data(), v.data() + v.size(), options.seed).ec == std::errc();
-        else if (a == "--script") script = v;
-        else if (a == "--screenshot") screenshot = v;
-        else ok = false;
-        if (!ok) {
-            err << "darts: bad option " << a << " " << v << '\n' << usage;
-            return 2;
-        }
+    } catch (const ScriptError& e) {
+        err << "darts: " << e.what() << '\n' << usage;
+        return 2;
     }
     if (!screenshot.empty() && script.empty()) {
         err << "darts: --screenshot needs --script\n" << usage;

@@ -320,6 +320,31 @@ void HeadlessDriver::runScript(std::istream& in, const std::string& scriptName) 
 
 // ---- Command line -----------------------------------------------------------------------------
 
+bool takeGameOption(const std::vector<std::string>& args, size_t& at, GameOptions& options) {
+    const std::string& option = args[at];
+    if (option != "--scene" && option != "--screen" && option != "--seed") return false;
+    if (at + 1 >= args.size()) throw ScriptError("option " + option + " needs a value");
+    const std::string& value = args[++at];
+    if (option == "--scene") {
+        options.scene = value;
+    } else if (option == "--screen") {
+        const size_t x = value.find('x');
+        if (x == std::string::npos) throw ScriptError("--screen takes WIDTHxHEIGHT, not '" + value + "'");
+        options.screenWidth = parseCount(value.substr(0, x), "the screen width");
+        options.screenHeight = parseCount(value.substr(x + 1), "the screen height");
+        if (options.screenWidth < 1 || options.screenHeight < 1 || options.screenWidth > 16384 ||
+            options.screenHeight > 16384)
+            throw ScriptError("--screen sizes must be from 1 to 16384 pixels, not '" + value + "'");
+    } else if (option == "--seed") {
+        uint64_t seed = 0;
+        const auto r = std::from_chars(value.data(), value.data() + value.size(), seed);
+        if (r.ec != std::errc() || r.ptr != value.data() + value.size())
+            throw ScriptError("--seed takes a whole number, not '" + value + "'");
+        options.seed = seed;
+    }
+    return true;
+}
+
 namespace {
 constexpr const char* usage =
     "usage: darts --headless [--scene FILE] [--screen WxH] [--seed N] [--dt SECONDS] [SCRIPT]\n"
@@ -338,25 +363,8 @@ int runHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
                 return args[++i];
             };
             if (a == "--headless") continue;
-            if (a == "--scene") {
-                options.scene = value();
-            } else if (a == "--screen") {
-                const std::string& v = value();
-                const size_t x = v.find('x');
-                if (x == std::string::npos) throw ScriptError("--screen takes WIDTHxHEIGHT, not '" + v + "'");
-                options.screenWidth = parseCount(v.substr(0, x), "the screen width");
-                options.screenHeight = parseCount(v.substr(x + 1), "the screen height");
-                if (options.screenWidth < 1 || options.screenHeight < 1 || options.screenWidth > 16384 ||
-                    options.screenHeight > 16384)
-                    throw ScriptError("--screen sizes must be from 1 to 16384 pixels, not '" + v + "'");
-            } else if (a == "--seed") {
-                const std::string& v = value();
-                uint64_t seed = 0;
-                const auto r = std::from_chars(v.data(), v.data() + v.size(), seed);
-                if (r.ec != std::errc() || r.ptr != v.data() + v.size())
-                    throw ScriptError("--seed takes a whole number, not '" + v + "'");
-                options.seed = seed;
-            } else if (a == "--dt") {
+            if (takeGameOption(args, i, options)) continue;
+            if (a == "--dt") {
                 const double dt = parseNumber(value(), "--dt");
                 if (dt < 0) throw ScriptError("--dt may not be negative");
                 frameTime = static_cast<float>(dt);

@@ -25,6 +25,11 @@ struct GameOptions {
     bool printErrors = true;  // runtime errors go to stderr as well as to the driver's state
 };
 
+// Reads args[at] when it is one of the options every way of running the game takes (--scene FILE,
+// --screen WxH, --seed N), moving `at` onto its value. Returns false for any other argument;
+// raises ScriptError for a missing or malformed value.
+bool takeGameOption(const std::vector<std::string>& args, size_t& at, GameOptions& options);
+
 // The game's scene file in the assets folder the program was built with.
 std::filesystem::path defaultScenePath();
 
