@@ -76,6 +76,7 @@ void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
     makeCurrent();
     deltaTime_ = deltaTime;
     time_ = static_cast<float>(double(time_) + deltaTime);
+    audio_.advance(deltaTime);
     mouseUp_ = mouseDown_ = false;
     for (const InputEvent& e : events) {
         mousePosition_ = {e.x, e.y, 0};
