@@ -2,8 +2,6 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
-// A second guard behind the loader's own size check (engine/io/Assets.h).
-#define STBI_MAX_DIMENSIONS 4096
 #include <stb/stb_image.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
