@@ -43,27 +43,35 @@ uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8
 std::string readTextFile(const std::filesystem::path& file, size_t limit) { return readLimited(file, limit); }
 
 std::unique_ptr<Texture> loadTexture(const std::filesystem::path& file, const std::string& name) {
-    const std::vector<uint8_t> bytes = readBytes(file);
+    return decodeTexture(readBytes(file), name, file.string());
+}
+
+std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, const std::string& name) {
+    return decodeAudioClip(readBytes(file), name, file.string());
+}
+
+std::unique_ptr<Texture> decodeTexture(const std::vector<uint8_t>& bytes, const std::string& name,
+                                       const std::string& file) {
     int width = 0, height = 0, channels = 0;
     const int size = static_cast<int>(bytes.size());
     // The header alone says how much memory the pixels would take; a small file may claim a
     // huge image, so the claim is checked before anything is decoded.
     if (stbi_info_from_memory(bytes.data(), size, &width, &height, &channels) &&
         (width > maxImageSide || height > maxImageSide))
-        throw LoadError(file.string() + ": the image is " + std::to_string(width) + "x" + std::to_string(height) +
+        throw LoadError(file + ": the image is " + std::to_string(width) + "x" + std::to_string(height) +
                         " pixels, larger than the limit of " + std::to_string(maxImageSide) + "x" +
                         std::to_string(maxImageSide));
     uint8_t* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height,
                                             &channels, 4);
-    if (!pixels) throw LoadError(file.string() + ": not a PNG image (" + stbi_failure_reason() + ")");
+    if (!pixels) throw LoadError(file + ": not a PNG image (" + stbi_failure_reason() + ")");
     std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * height * 4);
     stbi_image_free(pixels);
     return std::make_unique<Texture>(name, width, height, std::move(rgba));
 }
 
-std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, const std::string& name) {
-    const std::vector<uint8_t> bytes = readBytes(file);
-    const auto fail = [&](const std::string& what) { return LoadError(file.string() + ": not a WAV sound: " + what); };
+std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, const std::string& name,
+                                           const std::string& file) {
+    const auto fail = [&](const std::string& what) { return LoadError(file + ": not a WAV sound: " + what); };
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         throw fail("no RIFF/WAVE header");
 

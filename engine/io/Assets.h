@@ -28,6 +28,12 @@ std::unique_ptr<Texture> loadTexture(const std::filesystem::path& file, const st
 // A RIFF WAV file of 8- or 16-bit PCM, mono or stereo; stereo is mixed down to mono.
 std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, const std::string& name);
 
+// The same decoders on bytes already in memory; `file` names them in errors.
+std::unique_ptr<Texture> decodeTexture(const std::vector<uint8_t>& bytes, const std::string& name,
+                                       const std::string& file);
+std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, const std::string& name,
+                                           const std::string& file);
+
 // Writes RGBA rows from the top as a PNG file (screenshots); raises std::runtime_error on failure.
 void savePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba);
 

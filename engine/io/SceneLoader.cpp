@@ -109,8 +109,7 @@ std::string cleanParseMessage(const std::string& what) {
     return printable(rest, 200);
 }
 
-json parseJsonFile(const std::filesystem::path& file) {
-    const std::string source = readTextFile(file, maxTextFileBytes);
+json parseJsonText(const std::string& source, const std::filesystem::path& file) {
     try {
         return json::parse(source);
     } catch (const json::exception& e) {
@@ -124,13 +123,24 @@ json parseJsonFile(const std::filesystem::path& file) {
     }
 }
 
+json parseJsonFile(const std::filesystem::path& file) {
+    return parseJsonText(readTextFile(file, maxTextFileBytes), file);
+}
+
 class Loader {
 public:
     Loader(Runtime& runtime, const ComponentRegistry& registry, std::filesystem::path file, std::filesystem::path root)
         : runtime_(runtime), registry_(registry), file_(std::move(file)), root_(std::move(root)) {}
 
-    void load() {
-        const json document = parseJsonFile(file_);
+    void load() { load(parseJsonFile(file_)); }
+    void loadText(const std::string& source) {
+        if (source.size() > maxTextFileBytes)
+            throw LoadError(file_.string() + ": larger than the limit of " + std::to_string(maxTextFileBytes >> 20) + " MB");
+        load(parseJsonText(source, file_));
+    }
+
+private:
+    void load(const json& document) {
         try {
             loadDocument({document, ""});
         } catch (const json::exception& e) {
@@ -140,7 +150,6 @@ public:
         }
     }
 
-private:
     [[noreturn]] void fail(const Node& at, const std::string& what) const {
         throw LoadError(file_.string() + ": " + (at.pointer.empty() ? "/" : at.pointer) + ": " + what);
     }
@@ -454,6 +463,11 @@ void loadScene(Runtime& runtime, const ComponentRegistry& registry, const std::f
                const std::filesystem::path& assetsRoot) {
     const std::filesystem::path root = assetsRoot.empty() ? sceneFile.parent_path() : assetsRoot;
     Loader(runtime, registry, sceneFile, root.empty() ? std::filesystem::path(".") : root).load();
+}
+
+void loadSceneText(Runtime& runtime, const ComponentRegistry& registry, const std::string& text,
+                   const std::filesystem::path& sceneName, const std::filesystem::path& assetsRoot) {
+    Loader(runtime, registry, sceneName, assetsRoot).loadText(text);
 }
 
 }  // namespace engine
