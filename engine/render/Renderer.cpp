@@ -163,6 +163,7 @@ unsigned Renderer::upload(const Texture& texture) {
 
 void Renderer::draw(Runtime& runtime, int width, int height) {
     runtime.makeCurrent();
+    drawCalls_ = 0;
     glViewport(0, 0, width, height);
     glClearColor(0.10f, 0.12f, 0.15f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -211,6 +212,7 @@ void Renderer::drawScene(Runtime& runtime) {
         glVertexAttribPointer(static_cast<GLuint>(uvAt), 2, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(6 * sizeof(float)));
         glDrawArrays(GL_TRIANGLES, 0, gpu.vertexCount);
+        ++drawCalls_;
     }
     for (GLint at : {positionAt, normalAt, uvAt}) glDisableVertexAttribArray(static_cast<GLuint>(at));
 }
@@ -246,6 +248,7 @@ void Renderer::drawGui(const std::vector<DrawItem>& items, int width, int height
                               r.x, r.y, u0, v0, r.xMax(), r.yMax(), u1, v1, r.x, r.yMax(), u0, v1};
         glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++drawCalls_;
     }
     glDisableVertexAttribArray(static_cast<GLuint>(positionAt));
     glDisableVertexAttribArray(static_cast<GLuint>(uvAt));

@@ -24,6 +24,8 @@ public:
     void draw(Runtime& runtime, int width, int height);
     // The framebuffer as RGBA rows from the top.
     std::vector<uint8_t> readPixels(int width, int height) const;
+    // GL draw calls of the last draw(): the scene's and the GUI's together.
+    int drawCalls() const { return drawCalls_; }
 
 private:
     struct GpuMesh {
@@ -38,6 +40,7 @@ private:
     unsigned meshProgram_ = 0;
     unsigned guiProgram_ = 0;
     unsigned guiBuffer_ = 0;
+    int drawCalls_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, unsigned> textures_;
 };
