@@ -32,8 +32,16 @@ private:
         unsigned buffer = 0;
         int vertexCount = 0;
     };
+    // The static objects' triangles in world space, one buffer per texture (none for plain
+    // colours), each drawn with one call.
+    struct StaticBatch {
+        const Texture* texture = nullptr;
+        unsigned buffer = 0;
+        int vertexCount = 0;
+    };
     const GpuMesh& upload(const Mesh& mesh);
     unsigned upload(const Texture& texture);
+    void buildStaticBatches(Runtime& runtime);
     void drawScene(Runtime& runtime);
     void drawGui(const std::vector<DrawItem>& items, int width, int height);
 
@@ -43,6 +51,8 @@ private:
     int drawCalls_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, unsigned> textures_;
+    std::vector<StaticBatch> staticBatches_;
+    const Scene* batchedScene_ = nullptr;
 };
 
 }  // namespace engine
