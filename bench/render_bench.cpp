@@ -2,6 +2,7 @@
 // a leg in play, every frame run, drawn, finished and presented. Prints the draw calls of a
 // frame and the median, 95th and 99th percentile of the frame time:
 //   render_bench [FRAMES]     (under xvfb-run where there is no display)
+#include "app/Game.h"
 #include "app/HeadlessDriver.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Renderer.h"
@@ -9,6 +10,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -20,10 +22,11 @@ int main(int argc, char** argv) {
         app::GameOptions options;
         options.printErrors = false;
         app::Game game(options);
-        engine::sdl::Window window("Darts render bench", options.screenWidth, options.screenHeight);
-        engine::Renderer renderer;
         engine::Runtime& runtime = game.runtime();
-        runtime.setScreenSize(window.width(), window.height());
+        engine::sdl::SdlBackend window("Darts render bench", options.screenWidth, options.screenHeight, runtime.audio());
+        engine::Renderer renderer;
+        const int width = window.drawableWidth(), height = window.drawableHeight();
+        runtime.setScreenSize(width, height);
         std::ostringstream sink;
         app::HeadlessDriver driver(game, sink);
         driver.frames(1);
@@ -36,12 +39,12 @@ int main(int argc, char** argv) {
         int calls = 0;
         const std::vector<engine::InputEvent> none;
         for (int i = 0; i < frames; ++i) {
-            const double start = engine::sdl::seconds();
+            const auto start = std::chrono::steady_clock::now();
             runtime.frame(1.0f / 60, none);
-            renderer.draw(runtime, window.width(), window.height());
+            renderer.draw(runtime, width, height);
             glFinish();
             window.present();
-            times.push_back((engine::sdl::seconds() - start) * 1000);
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             calls = std::max(calls, renderer.drawCalls());
         }
         std::sort(times.begin(), times.end());

@@ -1,7 +1,8 @@
 #include "game/Callouts.h"
 
 #include "engine/core/Camera.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Services.h"
+#include "game/Layout.h"
 
 namespace game {
 
@@ -12,8 +13,6 @@ namespace {
 constexpr Rect bustPlace{220, 142, 360, 96};
 constexpr Rect gameShotPlace{210, 66, 380, 96};
 constexpr Rect finishPlace{345, 262, 110, 54};
-constexpr Rect turnPanelPlace{340, 380, 117, 70};
-constexpr Rect turnDigitPlaces[] = {{348, 390, 31, 53}, {384, 390, 31, 53}, {419, 390, 31, 53}};
 constexpr float popupWidth = 90, popupHeight = 44;
 constexpr float popupLift = 30, popupRise = 18;  // above the dart, rising as it shows
 
@@ -77,12 +76,13 @@ void Callouts::landed(MatchController& mc) {
 
 void Callouts::OnGUI() {
     MatchController& mc = controller();
-    GUI::matrix(Matrix4x4::Scale({double(Screen::width()) / 800, double(Screen::height()) / 600, 1}));
+    GUI::matrix(Matrix4x4::Scale(
+        {double(Screen::width()) / layout::referenceWidth, double(Screen::height()) / layout::referenceHeight, 1}));
     if (bust_) {
         // The voided turn counts nothing: its panel reads 0 until the other player is up.
-        draw(turnPanelPlace, mc.turnPanel);
+        draw(layout::turnPanel, mc.turnPanel);
         if (!mc.turnDigits.isNull() && mc.turnDigits.Length() > 0)
-            for (const Rect& place : turnDigitPlaces) draw(place, mc.turnDigits[0]);
+            for (const Rect& place : layout::turnDigits) draw(place, mc.turnDigits[0]);
         draw(bustPlace, bustCallout);
     }
     if (oneEighty_) draw(bustPlace, oneEightyCallout);
@@ -101,14 +101,16 @@ void Callouts::drawPopup(MatchController& mc) {
     const Ref<Camera> camera = Camera::main();
     if (!camera) return;
     const Vector3 s = camera->WorldToScreenPoint(landing_);
-    const double x = double(s.x) / Screen::width() * 800, y = (1 - double(s.y) / Screen::height()) * 600;
+    const double x = double(s.x) / Screen::width() * layout::referenceWidth;
+    const double y = (1 - double(s.y) / Screen::height()) * layout::referenceHeight;
     const double lift = popupLift + popupRise * double(popupAge_) / double(popupDuration);
     Rect place{static_cast<float>(x - popupWidth / 2), static_cast<float>(y - lift - popupHeight / 2), popupWidth,
                popupHeight};
     // While the computer waits to throw, its target stays in sight: the pop-up goes below the dart.
     if (mc.currentPlayer == 2 && mc.gameState == Aiming) {
         const Vector3 target = mc.chooseComputerTarget();
-        const double tx = double(target.x) / Screen::width() * 800, ty = (1 - double(target.y) / Screen::height()) * 600;
+        const double tx = double(target.x) / Screen::width() * layout::referenceWidth;
+        const double ty = (1 - double(target.y) / Screen::height()) * layout::referenceHeight;
         if (tx >= place.x - 8 && tx <= place.xMax() + 8 && ty >= place.y - 8 && ty <= place.yMax() + 8)
             place.y = static_cast<float>(y + lift - popupHeight / 2);
     }

@@ -1,6 +1,6 @@
 #include "game/DartLooks.h"
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Services.h"
 
 #include <cmath>
 #include <numbers>
