@@ -111,6 +111,9 @@ struct StartCase {
     const double* at;
 };
 
+// A failing case prints by name, not as bytes.
+void PrintTo(const StartCase& c, std::ostream* os) { *os << "Play" << c.count; }
+
 class StartButton : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartButton, SetsAllFourCountsAndStartsTheLegWithOneSound) {
@@ -154,6 +157,9 @@ struct StrayTouchCase {
     const double* released;
 };
 
+// A failing case prints by name, not as bytes.
+void PrintTo(const StrayTouchCase& c, std::ostream* os) { *os << c.name; }
+
 class StrayTouch : public ::testing::TestWithParam<StrayTouchCase> {};
 
 TEST_P(StrayTouch, ThatDoesNotBeginAndEndOnTheSameButtonDoesNothing) {
@@ -184,6 +190,9 @@ struct CountsCase {
     int playerOne, playerTwo, turn;
 };
 
+// A failing case prints by name, not as bytes.
+void PrintTo(const CountsCase& c, std::ostream* os) { *os << c.playerOne << "/" << c.playerTwo << "/" << c.turn; }
+
 class Digits : public ::testing::TestWithParam<CountsCase> {};
 
 TEST_P(Digits, EachNumberShowsAsThreeImagesHundredsFirst) {
@@ -199,7 +208,8 @@ TEST_P(Digits, EachNumberShowsAsThreeImagesHundredsFirst) {
 
 // 301 reads 3, 0, 1; 45 reads 0, 4, 5; 0 reads 0, 0, 0; each in every place.
 INSTANTIATE_TEST_SUITE_P(Scoreboard, Digits,
-                         ::testing::Values(CountsCase{301, 45, 0}, CountsCase{45, 0, 301}, CountsCase{0, 301, 45}));
+                         ::testing::Values(CountsCase{301, 45, 0}, CountsCase{45, 0, 301}, CountsCase{0, 301, 45}),
+                         [](const auto& info) { return "PlayerOne" + std::to_string(info.param.playerOne); });
 
 TEST(Scoreboard, DigitImagesAreTheScenesOwnForEachNumber) {
     TestGame t;
@@ -220,6 +230,9 @@ struct GaugeCase {
     bool computerUp;    // the computer made the player who is up
     bool shown;
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const GaugeCase& c, std::ostream* os) { *os << c.name; }
 
 class GaugeVisibility : public ::testing::TestWithParam<GaugeCase> {};
 
@@ -257,6 +270,9 @@ struct MarkerCase {
     double markerX, markerY;  // 311 + 320 h, 310 + 200 v
 };
 
+// A failing case prints by name, not as bytes.
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << "aim " << c.horizontalAim << "," << c.verticalAim; }
+
 class GaugeMarkers : public ::testing::TestWithParam<MarkerCase> {};
 
 TEST_P(GaugeMarkers, FollowTheGaugeValues) {
@@ -274,12 +290,16 @@ TEST_P(GaugeMarkers, FollowTheGaugeValues) {
 
 INSTANTIATE_TEST_SUITE_P(Scoreboard, GaugeMarkers,
                          ::testing::Values(MarkerCase{0.0, 0.5, 311, 410}, MarkerCase{0.25, 0.25, 391, 360},
-                                           MarkerCase{0.5, 0.0, 471, 310}));
+                                           MarkerCase{0.5, 0.0, 471, 310}),
+                         [](const auto& info) { return "MarkerAt" + std::to_string(int(info.param.markerX)); });
 
 struct LegOverCase {
     const char* name;
     int winner;
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const LegOverCase& c, std::ostream* os) { *os << c.name; }
 
 class LegOverBoard : public ::testing::TestWithParam<LegOverCase> {};
 
@@ -370,6 +390,9 @@ struct ShortDigitsCase {
     int count;        // player 1's count
     size_t itemsDrawn; // before the image that is missing
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const ShortDigitsCase& c, std::ostream* os) { *os << "Count" << c.count; }
 
 class ShortDigitArray : public ::testing::TestWithParam<ShortDigitsCase> {};
 
