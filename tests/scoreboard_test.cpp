@@ -1,6 +1,7 @@
 // The scoreboard through the real scene and skin: what each repaint draws, where, and what its
 // three buttons do; the digits of a count; a stretched screen; a digit array that is too short.
 #include "tests/support/TestGame.h"
+#include "game/Layout.h"
 #include "tests/support/TurnHelpers.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,9 @@ Items operator+(Items a, const Items& b) {
 void pressAt(TestGame& t, double x, double y) { t.driver().press(x, 600 - y); }
 void releaseAt(TestGame& t, double x, double y) { t.driver().release(x, 600 - y); }
 
-constexpr double on301[] = {400, 446}, on501[] = {400, 526}, offButtons[] = {400, 300};
+const engine::Vector3 centre301 = game::layout::centreOf(game::layout::play301Button);
+const engine::Vector3 centre501 = game::layout::centreOf(game::layout::play501Button);
+const double on301[] = {centre301.x, centre301.y}, on501[] = {centre501.x, centre501.y}, offButtons[] = {400, 300};
 
 }  // namespace
 
@@ -320,7 +323,8 @@ TEST_P(LegOverBoard, ShowsTheWinnersBannerAndARestartButtonThatLeadsBackToTheSel
     if (c.winner == 2) banner.push_back(image(mc.playerTwoWinsBanner, 180, 173, 440, 78));
     EXPECT_EQ(drawn(t), panelsAndDigits(mc) + banner + Items{button("PlayAgain", 247, 500, 305, 46)});
 
-    t.driver().guiTap(400, 523);
+    t.driver().guiTap(game::layout::centreOf(game::layout::playAgainButton).x,
+                      game::layout::centreOf(game::layout::playAgainButton).y);
     EXPECT_EQ(mc.gameState, game::Selecting);
     EXPECT_EQ(mc.currentPlayer, 1);
     EXPECT_EQ(mc.dartNumber, 1);
