@@ -254,6 +254,7 @@ class ComputerWithBrokenAimTable : public testing::TestWithParam<BrokenTable> {}
 TEST_P(ComputerWithBrokenAimTable, RaisesEachTryAndNeverThrows) {
     TestGame t;
     game::MatchController& mc = t.mc();
+    t.driver().setField("computerDelay", "1");
     t.startLeg(301);  // 301 left: the computer aims at the treble 20, entry 20
 
     std::vector<engine::String> table = mc.computerAimTable.items();
