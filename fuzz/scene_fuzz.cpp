@@ -1,7 +1,7 @@
 // Scene text of any shape: it loads, or it is refused with a LoadError; nothing else may come
 // out. A scene that loads with one match controller is started and runs a few frames, so the
 // values it put in the fields reach the game's code too.
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/io/SceneLoader.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -1,6 +1,6 @@
 // Skin files of any shape, loaded as a scene's scoreboard skin: the skin loads or the scene is
 // refused with a LoadError naming the skin.
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/io/SceneLoader.h"
 #include "fuzz/FuzzSupport.h"
 
