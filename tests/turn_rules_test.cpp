@@ -116,6 +116,9 @@ TEST(TurnRules, BustOnLeavingOneGoesBackToTheTurnStartAndTheNextTurnStartsThere)
     bot::ScriptedPlayer player(t.game(), t.driver());
     game::MatchController& mc = t.mc();
     t.startLeg(501);
+    // The computer's turns in between must not end the leg, however well it throws.
+    t.driver().setField("playerTwoRemaining", "999");
+    t.driver().setField("playerTwoTurnStart", "999");
 
     // Down to 60 with whole turns, so the turn-start count of 60 is the one the game itself keeps.
     fullTurnThenComputer(t, player, {"T20", "T20", "T20"});
