@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Indexed{"StrayContinuationByte", "\x80" "5", 2, {0xFFFD, '5'}},
                     Indexed{"OverlongSlash", "\xC0\xAF", 2, {0xFFFD, 0xFFFD}},
                     Indexed{"SurrogateHalf", "\xED\xA0\x80", 3, {0xFFFD, 0xFFFD, 0xFFFD}}),
-    [](const testing::TestParamInfo<Indexed>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<Indexed>& c) { return std::string(c.param.label); });
 
 TEST(Text, PrintableEscapesControlAndBrokenBytesAndCutsLongTextAtACharacter) {
     struct Case {
