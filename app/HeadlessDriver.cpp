@@ -36,14 +36,13 @@ std::string shown(const std::string& text) { return "'" + printable(text, 40) + 
 // `high`. Hexadecimal, "inf" and "nan" are not numbers here, and a value past the range is
 // refused rather than rounded to infinity on its way into a float.
 double parseNumber(const std::string& text, const std::string& what, double low, double high) {
-    const char* begin = text.data() + (text.size() > 1 && text[0] == '+' && text[1] != '-' ? 1 : 0);
-    const char* end = text.data() + text.size();
-    double v = 0;
-    const bool decimal = begin != end && text.find_first_not_of("0123456789.eE+-") == std::string::npos;
-    const auto result = std::from_chars(begin, end, v, std::chars_format::general);
-    if (!decimal || result.ec == std::errc::invalid_argument || result.ptr != end)
+    // Only these characters, so that strtod sees no hexadecimal, "inf", "nan" or white space.
+    const bool decimal = !text.empty() && text.find_first_not_of("0123456789.eE+-") == std::string::npos;
+    char* end = nullptr;
+    const double v = decimal ? std::strtod(text.c_str(), &end) : 0;
+    if (!decimal || end != text.c_str() + text.size())
         throw ScriptError(what + " must be a decimal number, not " + shown(text));
-    if (result.ec == std::errc::result_out_of_range || !std::isfinite(v) || v < low || v > high) {
+    if (!std::isfinite(v) || v < low || v > high) {
         char range[64];
         std::snprintf(range, sizeof range, "from %.15g to %.15g", low, high);
         throw ScriptError(what + " must be " + range + ", not " + shown(text));

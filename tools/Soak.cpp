@@ -1,15 +1,14 @@
 #include "tools/Soak.h"
 
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+
 #include "app/HeadlessDriver.h"
 #include "game/Layout.h"
 #include "game/MatchController.h"
-
-#include <nlohmann/json.hpp>
-
-#include <cmath>
-#include <cstdio>
-#include <random>
-#include <sstream>
 
 namespace soak {
 
@@ -48,8 +47,10 @@ private:
     // Every line goes through the script language, as a player's script would.
     void line(const std::string& text) {
         driver_.runLine(text);
-        if (text.rfind("frames ", 0) == 0) result_.frames += std::stoll(text.substr(7));
-        else if (text.rfind("tap ", 0) == 0 || text.rfind("gui-tap ", 0) == 0) result_.frames += 2;
+        if (text.rfind("frames ", 0) == 0)
+            result_.frames += std::stoll(text.substr(7));
+        else if (text.rfind("tap ", 0) == 0 || text.rfind("gui-tap ", 0) == 0)
+            result_.frames += 2;
     }
 
     std::string boardPoint() {

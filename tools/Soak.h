@@ -11,8 +11,8 @@ namespace soak {
 
 struct Result {
     long long frames = 0;
-    int legs = 0;        // legs started
-    int legsWon = 0;     // legs checked out
+    int legs = 0;     // legs started
+    int legsWon = 0;  // legs checked out
     int busts = 0;
     long long states = 0;
     std::string broken;  // the first invariant broken, with the state it was broken in; empty: none

@@ -12,9 +12,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
         try {
-            if (option == "--frames") frames = std::stoll(value);
-            else if (option == "--seed") seed = std::stoull(value);
-            else throw std::invalid_argument(option);
+            if (option == "--frames")
+                frames = std::stoll(value);
+            else if (option == "--seed")
+                seed = std::stoull(value);
+            else
+                throw std::invalid_argument(option);
         } catch (const std::exception&) {
             std::cerr << "usage: soak [--frames N] [--seed S]\n";
             return 2;
