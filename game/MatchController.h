@@ -15,6 +15,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Texture.h"
 #include "engine/gui/Gui.h"
+#include "game/Statistics.h"
 
 #include <cstdint>
 #include <string_view>
@@ -169,9 +170,12 @@ public:
     Vector3 fallSpin;
     float computerDelayTimer = 0;
     float computerDelay = 0;
+
+    // Not a scene field: the leg and match statistics, fed each dart as it is scored.
+    Statistics statistics;
 };
 
-// Registers the game's components (MatchController, BoardSegment) with a scene registry.
+// Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.
 void registerGameComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/MatchController.h"
 
 #include "board/BoardSegment.h"
+#include "game/StatsBoard.h"
 
 #include <string>
 
@@ -79,6 +80,7 @@ std::vector<FieldInfo> MatchController::serializedFields() {
 void registerGameComponents(ComponentRegistry& registry) {
     registry.add<MatchController>("MatchController");
     registry.add<board::BoardSegment>("BoardSegment");
+    registry.add<StatsBoard>("StatsBoard");
 }
 
 void MatchController::Awake() { gameState = Selecting; }
