@@ -1,5 +1,8 @@
 #include "app/HeadlessDriver.h"
 
+#include "app/StatsJson.h"
+#include "app/UserRecordStore.h"
+
 #include "board/BoardSegment.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Checked.h"
@@ -39,6 +42,14 @@ Game::Game(const GameOptions& options) {
         throw LoadError(scene.string() + ": expected one MatchController in the scene, found " +
                         std::to_string(controllers.size()));
     controller_ = controllers.front();
+    const auto boards = runtime_.scene().componentsOfType<game::StatsBoard>();
+    if (!boards.empty()) {
+        statsBoard_ = boards.front();
+        if (options.keepUserData) {
+            records_ = std::make_unique<UserRecordStore>(std::cerr);
+            statsBoard_->useStore(records_.get());
+        }
+    }
     runtime_.start();
 }
 
@@ -236,8 +247,16 @@ std::string HeadlessDriver::state() {
 
     json gui = json::array();
     for (const DrawItem& item : rt.gui().drawList())
-        gui.push_back({{item.kind == DrawItem::Kind::Texture ? "texture" : "button", item.name}, {"rect", rectJson(item.rect)}});
+        gui.push_back({{item.kind == DrawItem::Kind::Texture ? "texture"
+                        : item.kind == DrawItem::Kind::Text  ? "text"
+                                                             : "button",
+                        item.name},
+                       {"rect", rectJson(item.rect)}});
     out["gui"] = gui;
+
+    out["stats"] = statsJson(mc.statistics);
+    out["checkout"] = checkoutJson(mc, game_.statsBoard());
+    if (const game::StatsBoard* board = game_.statsBoard()) out["lifetime"] = lifetimeJson(*board);
 
     json errors = json::array();
     for (const ErrorReport& e : rt.takeErrors())
@@ -353,6 +372,7 @@ constexpr const char* usage =
 
 int runHeadless(const std::vector<std::string>& args, std::istream& stdinStream, std::ostream& out, std::ostream& err) {
     GameOptions options;
+    options.keepUserData = scriptedRunKeepsRecords();
     float frameTime = 1.0f / 60;
     std::string script = "-";
     try {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Runtime.h"
 #include "game/MatchController.h"
+#include "game/StatsBoard.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,7 @@ struct GameOptions {
     int screenHeight = 600;
     uint64_t seed = 1;
     bool printErrors = true;  // runtime errors go to stderr as well as to the driver's state
+    bool keepUserData = false;  // the lifetime statistics are read from and kept in the user's records
 };
 
 // Reads args[at] when it is one of the options every way of running the game takes (--scene FILE,
@@ -41,10 +43,14 @@ public:
 
     engine::Runtime& runtime() { return runtime_; }
     game::MatchController& controller() { return *controller_; }
+    // The scene's statistics board (hints, statistics); null in a scene without one.
+    game::StatsBoard* statsBoard() { return statsBoard_; }
 
 private:
     engine::Runtime runtime_;
     game::MatchController* controller_ = nullptr;
+    game::StatsBoard* statsBoard_ = nullptr;
+    std::unique_ptr<game::RecordStore> records_;
 };
 
 // A script line that cannot be run: an unknown command or a malformed argument.
