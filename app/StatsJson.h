@@ -1,10 +1,10 @@
 // The statistics and the checkout hint in the driver's state line.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include "game/MatchController.h"
 #include "game/StatsBoard.h"
-
-#include <nlohmann/json.hpp>
 
 namespace app {
 

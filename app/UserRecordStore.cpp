@@ -1,8 +1,8 @@
 #include "app/UserRecordStore.h"
 
-#include "app/UserData.h"
-
 #include <ostream>
+
+#include "app/UserData.h"
 
 namespace app {
 

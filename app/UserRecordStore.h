@@ -2,12 +2,12 @@
 // (app/UserData.h): a file in the user's data folder on the desktop, local storage in the browser.
 #pragma once
 
-#include "game/LifetimeStats.h"
-
 #include <cstdlib>
 #include <iosfwd>
 #include <optional>
 #include <string>
+
+#include "game/LifetimeStats.h"
 
 namespace app {
 

@@ -18,9 +18,9 @@ struct Entry {
     int32_t LifetimeStats::*member;
 };
 constexpr Entry entries[] = {
-    {"legsPlayed", &LifetimeStats::legsPlayed}, {"legsWon", &LifetimeStats::legsWon},
-    {"bestLeg", &LifetimeStats::bestLeg},       {"darts", &LifetimeStats::darts},
-    {"points", &LifetimeStats::points},         {"highestCheckout", &LifetimeStats::highestCheckout},
+    {"legsPlayed", &LifetimeStats::legsPlayed},   {"legsWon", &LifetimeStats::legsWon},
+    {"bestLeg", &LifetimeStats::bestLeg},         {"darts", &LifetimeStats::darts},
+    {"points", &LifetimeStats::points},           {"highestCheckout", &LifetimeStats::highestCheckout},
     {"oneEighties", &LifetimeStats::oneEighties},
 };
 

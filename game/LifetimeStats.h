@@ -2,11 +2,11 @@
 // text record ("name value" lines) through whatever store the platform gives the game.
 #pragma once
 
-#include "game/Statistics.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "game/Statistics.h"
 
 namespace game {
 

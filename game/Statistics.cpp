@@ -73,9 +73,12 @@ void Statistics::endTurn(int32_t player, bool bust) {
     for (PlayerStats* s : {&leg_[i], &match_[i]}) {
         ++s->turns;
         s->highestTurn = std::max(s->highestTurn, score);
-        if (score == 180) ++s->oneEighties;
-        else if (score >= 140) ++s->tonForties;
-        else if (score >= 100) ++s->tons;
+        if (score == 180)
+            ++s->oneEighties;
+        else if (score >= 140)
+            ++s->tonForties;
+        else if (score >= 100)
+            ++s->tons;
     }
     turnPoints_ = turnDarts_ = 0;
 }

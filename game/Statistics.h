@@ -9,19 +9,19 @@ namespace game {
 
 // One player's numbers over a leg, or over every leg of a match.
 struct PlayerStats {
-    int32_t darts = 0;             // darts thrown, those of bust turns too
-    int32_t points = 0;            // points scored; a bust turn scores nothing
-    int32_t firstNineDarts = 0;    // darts of the first three turns of each leg
+    int32_t darts = 0;           // darts thrown, those of bust turns too
+    int32_t points = 0;          // points scored; a bust turn scores nothing
+    int32_t firstNineDarts = 0;  // darts of the first three turns of each leg
     int32_t firstNinePoints = 0;
-    int32_t turns = 0;             // turns finished
+    int32_t turns = 0;  // turns finished
     int32_t highestTurn = 0;
     int32_t tons = 0;              // turns of 100 to 139
     int32_t tonForties = 0;        // turns of 140 to 179
     int32_t oneEighties = 0;       // turns of 180
     int32_t checkoutAttempts = 0;  // darts thrown with a one-dart finish on: a dart at a double
     int32_t checkouts = 0;
-    int32_t finishingTurn = 0;     // the turn of the leg that checked out; 0 while it has not
-    int32_t highestCheckout = 0;   // the count a finishing turn took out
+    int32_t finishingTurn = 0;    // the turn of the leg that checked out; 0 while it has not
+    int32_t highestCheckout = 0;  // the count a finishing turn took out
     int32_t legsPlayed = 0;
     int32_t legsWon = 0;
 

@@ -1,10 +1,10 @@
 #include "game/StatsBoard.h"
 
+#include <cstdio>
+
 #include "engine/core/Runtime.h"
 #include "engine/gui/Text.h"
 #include "game/Checkout.h"
-
-#include <cstdio>
 
 namespace game {
 
@@ -28,7 +28,7 @@ std::string checkoutsText(const PlayerStats& s) {
 }
 
 // Where things go on the 800x600 screen.
-const Rect hintPlateRect[2] = {{17, 135, 150, 28}, {633, 135, 150, 28}};
+const Rect hintPlateRect[2] = {{17, 135, 150, 30}, {633, 135, 150, 30}};
 const Rect legPanelRect{130, 257, 540, 240};
 const Rect statsButtonRect{655, 550, 125, 40};
 const Rect lifetimePanelRect{120, 160, 560, 200};
@@ -40,9 +40,12 @@ const Rect closeButtonRect{530, 300, 125, 40};
 std::vector<FieldInfo> StatsBoard::serializedFields() {
     using S = StatsBoard;
     return {
-        field("match", &S::match),           field("font", &S::font),
-        field("hintPlate", &S::hintPlate),   field("statsPanel", &S::statsPanel),
-        field("statsSkin", &S::statsSkin),   field("showHints", &S::showHints),
+        field("match", &S::match),
+        field("font", &S::font),
+        field("hintPlate", &S::hintPlate),
+        field("statsPanel", &S::statsPanel),
+        field("statsSkin", &S::statsSkin),
+        field("showHints", &S::showHints),
         field("lifetimeOpen", &S::lifetimeOpen),
     };
 }
@@ -56,8 +59,10 @@ void StatsBoard::Start() {
     if (!readWarning.empty()) warning_ = readWarning;
     if (text) {
         std::string error;
-        if (const std::optional<LifetimeStats> kept = LifetimeStats::fromText(*text, error)) lifetime_ = *kept;
-        else warning_ = std::string(lifetimeRecordName) + ": " + error;
+        if (const std::optional<LifetimeStats> kept = LifetimeStats::fromText(*text, error))
+            lifetime_ = *kept;
+        else
+            warning_ = std::string(lifetimeRecordName) + ": " + error;
     }
     if (!warning_.empty()) store_->warn("the lifetime statistics start afresh: " + warning_);
 }
@@ -100,9 +105,12 @@ void StatsBoard::OnGUI() {
     GUI::skin(statsSkin);
     GUI::matrix(Matrix4x4::Scale({double(Screen::width()) / 800, double(Screen::height()) / 600, 1}));
     const int32_t state = controller_->gameState;
-    if (state == LegOver) drawLegStatistics();
-    else if (state == Selecting) drawLifetime();
-    else drawHint();
+    if (state == LegOver)
+        drawLegStatistics();
+    else if (state == Selecting)
+        drawLifetime();
+    else
+        drawHint();
 }
 
 void StatsBoard::drawHint() {
@@ -112,7 +120,7 @@ void StatsBoard::drawHint() {
     for (const std::string& dart : route) text += (text.empty() ? "" : " ") + dart;
     const Rect& plate = hintPlateRect[controller_->currentPlayer == 2 ? 1 : 0];
     GUI::DrawTexture(plate, hintPlate, ScaleMode::StretchToFill);
-    GUI::DrawText({plate.x + 6, plate.y + 5, plate.width - 12, plate.height - 10}, text, font, TextAlign::Centre, gold);
+    GUI::DrawText({plate.x + 6, plate.y + 4, plate.width - 12, plate.height - 8}, text, font, TextAlign::Centre, gold);
 }
 
 void StatsBoard::drawLegStatistics() {

@@ -4,14 +4,14 @@
 // match controller (its counts and the statistics the controller feeds); it never changes the match.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Fields.h"
 #include "engine/core/Handles.h"
 #include "engine/core/Object.h"
 #include "game/LifetimeStats.h"
 #include "game/MatchController.h"
-
-#include <string>
-#include <vector>
 
 namespace game {
 
@@ -47,13 +47,13 @@ public:
     const MatchController* controller() const { return controller_.get(); }
 
     // ---- Fields ----
-    Ref<GameObject> match;       // the object with the match controller
-    Ref<Texture> font;           // glyph atlas: cream, gold and blue-grey (engine/gui/Text.h)
-    Ref<Texture> hintPlate;      // plate behind a checkout hint
-    Ref<Texture> statsPanel;     // plate behind the statistics
+    Ref<GameObject> match;    // the object with the match controller
+    Ref<Texture> font;        // glyph atlas: cream, gold and blue-grey (engine/gui/Text.h)
+    Ref<Texture> hintPlate;   // plate behind a checkout hint
+    Ref<Texture> statsPanel;  // plate behind the statistics
     Ref<engine::GUISkin> statsSkin;
-    bool showHints = false;      // the checkout hint is drawn (a player's option)
-    bool lifetimeOpen = false;   // the lifetime statistics are shown on the start screen
+    bool showHints = false;     // the checkout hint is drawn (a player's option)
+    bool lifetimeOpen = false;  // the lifetime statistics are shown on the start screen
 
 private:
     void drawHint();

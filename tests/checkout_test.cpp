@@ -2,7 +2,6 @@
 // for every count and every number of darts in hand a route that finishes exactly on a double in
 // the fewest darts, checked against a plain count of what the board's darts can make.
 #include "game/Checkout.h"
-#include "tests/support/TestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestGame.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ TEST_P(WellKnownRoute, IsTheHintWithThreeDartsInHand) {
 
 INSTANTIATE_TEST_SUITE_P(CheckoutTable, WellKnownRoute,
                          ::testing::Values(KnownRoute{170, {"T20", "T20", "BULL"}},
-                                           KnownRoute{167, {"T20", "T19", "BULL"}},
-                                           KnownRoute{100, {"T20", "D20"}}, KnownRoute{50, {"BULL"}},
-                                           KnownRoute{41, {"9", "D16"}}, KnownRoute{2, {"D1"}},
-                                           KnownRoute{141, {"T20", "T19", "D12"}}, KnownRoute{40, {"D20"}}),
+                                           KnownRoute{167, {"T20", "T19", "BULL"}}, KnownRoute{100, {"T20", "D20"}},
+                                           KnownRoute{50, {"BULL"}}, KnownRoute{41, {"9", "D16"}},
+                                           KnownRoute{2, {"D1"}}, KnownRoute{141, {"T20", "T19", "D12"}},
+                                           KnownRoute{40, {"D20"}}),
                          [](const auto& info) { return "Count" + std::to_string(info.param.count); });
 
 // What one dart of a route scores, and whether it is a double (the bull counts as one); -1 for a
@@ -65,7 +66,8 @@ DartValue valueOf(const std::string& dart) {
     if (dart == "25") return {25, false};
     const bool ring = dart[0] == 'T' || dart[0] == 'D';
     const std::string digits = ring ? dart.substr(1) : dart;
-    if (digits.empty() || digits.size() > 2 || digits[0] == '0' || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 2 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
         return {};
     const int number = std::stoi(digits);
     if (number < 1 || number > 20) return {};

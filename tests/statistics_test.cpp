@@ -1,13 +1,13 @@
 // Checkout hints and statistics in play, through the real scene and the driver: the hint follows
 // the count dart by dart; a scripted leg's statistics, worked out by hand; the leg-over screen.
-#include "game/StatsBoard.h"
-#include "tests/support/TestGame.h"
-#include "tests/support/TurnHelpers.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "game/StatsBoard.h"
+#include "tests/support/TestGame.h"
+#include "tests/support/TurnHelpers.h"
 
 using namespace testing_support;
 
@@ -99,8 +99,10 @@ TEST(CheckoutHint, FollowsTheCountDartByDartNearThePanelOfThePlayerWhoIsUp) {
         s = t->state();
         EXPECT_EQ(s["checkout"], nlohmann::json(step.hint));
         EXPECT_EQ(game::StatsBoard::hintFor(mc), step.hint);
-        if (!step.hint.empty()) EXPECT_TRUE(drawsText(s, joined(step.hint)));
-        else EXPECT_TRUE(textsOf(s).empty()) << ::testing::PrintToString(textsOf(s));
+        if (!step.hint.empty())
+            EXPECT_TRUE(drawsText(s, joined(step.hint)));
+        else
+            EXPECT_TRUE(textsOf(s).empty()) << ::testing::PrintToString(textsOf(s));
     }
     // The third dart: 76 less 36 leaves 40, then the turn is over: no hint in the pause.
     throwAndLand(*t, player, "D18");
@@ -196,9 +198,9 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     const nlohmann::json s = t->state();
     const nlohmann::json& one = s["stats"][0];
     EXPECT_EQ(one["player"], 1);
-    EXPECT_EQ(one["darts"], 17);            // five turns of three, two to finish
-    EXPECT_EQ(one["points"], 501);          // the bust turn scores nothing
-    EXPECT_EQ(one["average"], 88.41);       // 501 / 17 * 3
+    EXPECT_EQ(one["darts"], 17);                // five turns of three, two to finish
+    EXPECT_EQ(one["points"], 501);              // the bust turn scores nothing
+    EXPECT_EQ(one["average"], 88.41);           // 501 / 17 * 3
     EXPECT_EQ(one["firstNineAverage"], 100.0);  // 300 in nine darts
     EXPECT_EQ(one["highestTurn"], 140);
     EXPECT_EQ(one["tons"], 1);
@@ -226,10 +228,9 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     EXPECT_EQ(two["match"]["legsWon"], 0);
 
     // The leg-over screen shows both players' numbers.
-    for (const char* text : {"THIS LEG", "PLAYER 1", "PLAYER 2", "Darts thrown", "17", "15", "3-dart average", "88.41",
-                             "3.00",
-                             "First 9 average", "100.00", "Highest turn", "140", "Checkouts", "1/2 50%",
-                             "Finishing turn", "6"})
+    for (const char* text :
+         {"THIS LEG", "PLAYER 1", "PLAYER 2", "Darts thrown", "17", "15", "3-dart average", "88.41", "3.00",
+          "First 9 average", "100.00", "Highest turn", "140", "Checkouts", "1/2 50%", "Finishing turn", "6"})
         EXPECT_TRUE(drawsText(s, text)) << text << " is not on the leg-over screen";
     EXPECT_TRUE(s["checkout"].empty());
 

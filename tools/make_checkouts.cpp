@@ -119,10 +119,10 @@ std::optional<Route> bestRoute(int count, int maxDarts, const std::vector<Dart>&
         for (const Dart& d : darts) total += d.points();
         if (total != count || !darts.back().isDouble()) return;
         Route r{darts, costOf(darts, all)};
-        const bool better = !best || r.darts.size() < best->darts.size() ||
-                            (r.darts.size() == best->darts.size() &&
-                             (r.cost < best->cost - 1e-9 ||
-                              (r.cost < best->cost + 1e-9 && readsBefore(r.darts, best->darts))));
+        const bool better =
+            !best || r.darts.size() < best->darts.size() ||
+            (r.darts.size() == best->darts.size() &&
+             (r.cost < best->cost - 1e-9 || (r.cost < best->cost + 1e-9 && readsBefore(r.darts, best->darts))));
         if (better) best = r;
     };
     for (const Dart& a : all) {

@@ -170,7 +170,8 @@ std::vector<float> grown(const std::vector<float>& mask, int w, int h, float rad
 void paintText(Image& image, const std::vector<float>& mask, Colour fill, float rim) {
     const std::vector<float> edge = grown(mask, image.w, image.h, rim);
     for (int y = 0; y < image.h; ++y)
-        for (int x = 0; x < image.w; ++x) image.blend(x, y, hex(0x06080E), 0.85f * edge[size_t(y) * size_t(image.w) + size_t(x)]);
+        for (int x = 0; x < image.w; ++x)
+            image.blend(x, y, hex(0x06080E), 0.85f * edge[size_t(y) * size_t(image.w) + size_t(x)]);
     for (int y = 0; y < image.h; ++y)
         for (int x = 0; x < image.w; ++x) image.blend(x, y, fill, mask[size_t(y) * size_t(image.w) + size_t(x)]);
 }
@@ -184,7 +185,7 @@ void makeAtlas(const Font& mono, const std::filesystem::path& dir) {
     const Colour colours[] = {hex(0xF4EAD0), hex(0xF2C14E), hex(0xA9B6D3)};
     const int sets = static_cast<int>(std::size(colours));
     Image atlas(columns * cellW, rows * cellH * sets);
-    const float em = 36.0f, baseline = 37.0f;
+    const float em = 39.0f, baseline = 38.5f;
     for (int set = 0; set < sets; ++set)
         for (int code = 1; code < columns * rows; ++code) {
             const std::string glyph(1, static_cast<char>(' ' + code));
@@ -218,7 +219,7 @@ void makePlate(const std::filesystem::path& dir, const std::string& name, int w,
             const float rim = std::clamp(1.0f - std::fabs(d + 1.5f), 0.0f, 1.0f);
             const float t = float(y) / float(h);
             image.blend(x, y, Colour{0.05f + 0.04f * (1 - t), 0.07f + 0.05f * (1 - t), 0.13f + 0.07f * (1 - t)},
-                        0.84f * body);
+                        0.96f * body);
             image.blend(x, y, hex(0xC9A040), 0.9f * rim);
         }
     save(image, dir / name);
@@ -232,7 +233,8 @@ void makeButton(const Font& bold, const std::filesystem::path& dir, const std::s
         for (int x = 0; x < w; ++x) {
             const float d = roundedBox(float(x) + 0.5f, float(y) + 0.5f, 1, 1, float(w) - 1, float(h) - 1, 10);
             const float t = float(y) / float(h);
-            const Colour c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t};
+            const Colour c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                           top.b + (bottom.b - top.b) * t};
             image.blend(x, y, c, std::clamp(0.5f - d, 0.0f, 1.0f));
             image.blend(x, y, hex(0xC9A040), 0.9f * std::clamp(1.2f - std::fabs(d + 1.5f), 0.0f, 1.0f));
         }

@@ -1,26 +1,30 @@
 #include "engine/gui/Text.h"
 
+#include <algorithm>
+
 #include "engine/core/Runtime.h"
 #include "engine/gui/Gui.h"
-
-#include <algorithm>
 
 namespace engine {
 
 namespace GUI {
 
 double TextWidth(const std::string& text, double height, const Texture& /*atlas*/) {
-    return double(text.size()) * height * glyphCellAspect;
+    // The last glyph's cell reaches past its advance.
+    return text.empty() ? 0.0 : (double(text.size() - 1) * glyphAdvance + glyphCellAspect) * height;
 }
 
 double DrawText(const Rect& position, const std::string& text, Ref<Texture> atlas, TextAlign align, int colour) {
     GuiState& gui = Runtime::current().gui();
     const Texture& texture = *atlas;  // a missing atlas is a null-reference error
     const double height = position.height;
-    double advance = height * glyphCellAspect;
+    double advance = height * glyphAdvance;
+    double cellWidth = height * glyphCellAspect;
     double width = TextWidth(text, height, texture);
     if (width > position.width && !text.empty()) {
-        advance = position.width / double(text.size());
+        const double narrower = position.width / width;
+        advance *= narrower;
+        cellWidth *= narrower;
         width = position.width;
     }
     if (gui.event().type != EventType::Repaint) return width;
@@ -36,14 +40,14 @@ double DrawText(const Rect& position, const std::string& text, Ref<Texture> atla
     const double cellH = 1.0 / (glyphRows * colours);
     const int set = std::clamp(colour, 0, colours - 1);
 
-    DrawItem item{DrawItem::Kind::Text, text, position, gui.toScreenRect({x, position.y, width, height}),
-                  {0, 0, 1, 1}, atlas, true, {}};
+    DrawItem item{DrawItem::Kind::Text, text,  position, gui.toScreenRect({x, position.y, width, height}),
+                  {0, 0, 1, 1},         atlas, true,     {}};
     item.glyphs.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         int code = static_cast<unsigned char>(text[i]) - firstGlyph;
-        if (code < 0 || code >= glyphColumns * glyphRows) code = '?' - firstGlyph;
+        if (code < 0 || code > '~' - firstGlyph) code = '?' - firstGlyph;
         if (code == 0) continue;  // a space draws nothing
-        const Rect cell{x + advance * double(i), position.y, advance, height};
+        const Rect cell{x + advance * double(i), position.y, cellWidth, height};
         const Rect uv{cellW * (code % glyphColumns), cellH * (set * glyphRows + code / glyphColumns), cellW, cellH};
         item.glyphs.push_back({gui.toScreenRect(cell), uv});
     }

@@ -4,19 +4,21 @@
 // game's atlas. A line of text is recorded as one draw item that carries a quad per glyph.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Handles.h"
 #include "engine/core/Math.h"
 #include "engine/core/Texture.h"
-
-#include <string>
 
 namespace engine {
 
 inline constexpr int glyphColumns = 16;
 inline constexpr int glyphRows = 6;
 inline constexpr char firstGlyph = ' ';
-// A cell is 3 wide by 5 tall; the number of colours follows from the atlas's height.
+// A cell is 3 wide by 5 tall; the number of colours follows from the atlas's height. The pen
+// moves on by less than a cell (the font's own advance), so the cells' clear edges overlap.
 inline constexpr double glyphCellAspect = 0.6;
+inline constexpr double glyphAdvance = 0.46;  // of the line's height
 
 enum class TextAlign { Left, Centre, Right };
 
