@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Services.h"
 #include "engine/gui/Text.h"
 #include "game/Checkout.h"
 

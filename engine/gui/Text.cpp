@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Runtime.h"
 #include "engine/gui/Gui.h"
 
 namespace engine {
@@ -15,7 +14,7 @@ double TextWidth(const std::string& text, double height, const Texture& /*atlas*
 }
 
 double DrawText(const Rect& position, const std::string& text, Ref<Texture> atlas, TextAlign align, int colour) {
-    GuiState& gui = Runtime::current().gui();
+    GuiState& gui = GuiState::current();
     const Texture& texture = *atlas;  // a missing atlas is a null-reference error
     const double height = position.height;
     double advance = height * glyphAdvance;

@@ -1,0 +1,125 @@
+#include "engine/runtime/Runtime.h"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace engine {
+
+// ---- Runtime ----------------------------------------------------------------------------------
+
+Runtime::Runtime() : errorStream_(&std::cerr) {
+    frame_.scene = &scene_;
+    frame_.random = &random_;
+    makeCurrent();
+}
+
+Runtime::~Runtime() {
+    flushRepeats();
+    FrameState::release(&frame_);
+    GuiState::release(&gui_);
+    AudioMixer::release(&audio_);
+}
+
+void Runtime::makeCurrent() {
+    FrameState::makeCurrent(&frame_);
+    GuiState::makeCurrent(&gui_);
+    AudioMixer::makeCurrent(&audio_);
+}
+
+void Runtime::setScreenSize(int width, int height) {
+    frame_.screenWidth = width;
+    frame_.screenHeight = height;
+}
+
+void Runtime::invoke(MonoBehaviour& behaviour, const char* messageName, void (MonoBehaviour::*message)()) {
+    try {
+        (behaviour.*message)();
+    } catch (const RuntimeError& e) {
+        report({e.type(), e.what(), behaviour.typeName(), messageName});
+    } catch (const std::exception& e) {
+        report({"Exception", e.what(), behaviour.typeName(), messageName});
+    }
+}
+
+void Runtime::start() {
+    makeCurrent();
+    behaviours_ = scene_.componentsOfType<MonoBehaviour>();
+    for (MonoBehaviour* b : behaviours_) invoke(*b, "Awake", &MonoBehaviour::Awake);
+    for (MonoBehaviour* b : behaviours_) invoke(*b, "Start", &MonoBehaviour::Start);
+}
+
+void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
+    makeCurrent();
+    frame_.deltaTime = deltaTime;
+    frame_.time = static_cast<float>(double(frame_.time) + deltaTime);
+    frame_.mouseUp = frame_.mouseDown = false;
+    for (const InputEvent& e : events) {
+        frame_.mousePosition = {e.x, e.y, 0};
+        if (e.type == InputEvent::Type::Press) {
+            frame_.mouseDown = frame_.mouseHeld = true;
+        } else {
+            frame_.mouseUp = true;
+            frame_.mouseHeld = false;
+        }
+    }
+
+    for (MonoBehaviour* b : behaviours_) invoke(*b, "Update", &MonoBehaviour::Update);
+
+    for (const InputEvent& e : events)
+        runGuiEvent({e.type == InputEvent::Type::Press ? EventType::MouseDown : EventType::MouseUp, {e.x, e.y, 0}});
+    runGuiEvent({EventType::Layout, frame_.mousePosition});
+    runGuiEvent({EventType::Repaint, frame_.mousePosition});
+    ++frameCount_;
+}
+
+void Runtime::runGuiEvent(GuiEvent event) {
+    gui_.beginEvent(event, frame_.screenWidth, frame_.screenHeight, frame_.mouseHeld);
+    for (MonoBehaviour* b : behaviours_) {
+        gui_.resetSkinAndMatrix();  // each behaviour's OnGUI starts from the defaults
+        invoke(*b, "OnGUI", &MonoBehaviour::OnGUI);
+    }
+    gui_.endEvent();
+}
+
+// ---- Error reports ----------------------------------------------------------------------------
+
+namespace {
+bool sameError(const ErrorReport& a, const ErrorReport& b) {
+    return a.type == b.type && a.message == b.message && a.component == b.component &&
+           a.messageName == b.messageName;
+}
+}  // namespace
+
+void Runtime::report(ErrorReport error) {
+    if (!pendingErrors_.empty() && sameError(pendingErrors_.back(), error))
+        ++pendingErrors_.back().count;
+    else
+        pendingErrors_.push_back(error);
+
+    // An error raised every frame is printed once, with a count when a different one follows.
+    if (!lastPrinted_.type.empty() && sameError(lastPrinted_, error)) {
+        ++lastPrintedRepeats_;
+        return;
+    }
+    flushRepeats();
+    if (errorStream_)
+        *errorStream_ << error.type << ": " << error.message << " (in " << error.component << "."
+                      << error.messageName << ")" << std::endl;
+    lastPrinted_ = std::move(error);
+    lastPrintedRepeats_ = 0;
+}
+
+void Runtime::flushRepeats() {
+    if (lastPrintedRepeats_ > 0 && errorStream_)
+        *errorStream_ << "  (the same error " << lastPrintedRepeats_ << " more time"
+                      << (lastPrintedRepeats_ == 1 ? "" : "s") << ")" << std::endl;
+    lastPrintedRepeats_ = 0;
+}
+
+std::vector<ErrorReport> Runtime::takeErrors() {
+    std::vector<ErrorReport> out;
+    out.swap(pendingErrors_);
+    return out;
+}
+
+}  // namespace engine
