@@ -305,6 +305,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenTable{"ShortEntry", [](auto& table, bool&) { table[20] = "400504400536"; }, "IndexOutOfRangeException"},
         BrokenTable{"NotDigits", [](auto& table, bool&) { table[20] = "400504400536abc473"; }, "FormatException"},
         BrokenTable{"TableWithoutEntry20", [](auto& table, bool&) { table.resize(20); }, "IndexOutOfRangeException"}),
-    [](const testing::TestParamInfo<BrokenTable>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BrokenTable>& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
