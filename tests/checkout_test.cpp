@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(CheckoutTable, WellKnownRoute,
                                            KnownRoute{50, {"BULL"}}, KnownRoute{41, {"9", "D16"}},
                                            KnownRoute{2, {"D1"}}, KnownRoute{141, {"T20", "T19", "D12"}},
                                            KnownRoute{40, {"D20"}}),
-                         [](const auto& info) { return "Count" + std::to_string(info.param.count); });
+                         [](const auto& testCase) { return "Count" + std::to_string(testCase.param.count); });
 
 // What one dart of a route scores, and whether it is a double (the bull counts as one); -1 for a
 // name that is no dart of the board.

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"Negative", "darts lifetime statistics 1\nlegsPlayed -2\n", "legsPlayed"},
                       CorruptCase{"UnknownName", record(3, 1, 20, 60, 900, 40, 0) + "tons 4\n", "tons"},
                       CorruptCase{"MoreWonThanPlayed", record(3, 4, 20, 60, 900, 40, 0), "won"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Lifetime, TheGamePrintsTheWarningOnStandardError) {
     std::ofstream(file(), std::ios::binary) << "nonsense\n";
