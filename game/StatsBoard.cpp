@@ -32,6 +32,7 @@ const Rect hintPlateRect[2] = {{17, 135, 150, 30}, {633, 135, 150, 30}};
 const Rect legPanelRect{130, 257, 540, 240};
 const Rect statsButtonRect{655, 550, 125, 40};
 const Rect lifetimePanelRect{120, 160, 560, 200};
+const Rect hintsButtonRect{530, 200, 125, 40};
 const Rect resetButtonRect{530, 250, 125, 40};
 const Rect closeButtonRect{530, 300, 125, 40};
 
@@ -192,6 +193,7 @@ void StatsBoard::drawLifetime() {
         GUI::DrawText({panel.x + 280, y, 110, 17}, value, font, TextAlign::Right, cream);
         y += 24;
     }
+    if (GUI::Button(hintsButtonRect, "", showHints ? hintsOnStyle : hintsOffStyle)) showHints = !showHints;
     if (GUI::Button(resetButtonRect, "", statsResetStyle)) resetLifetime();
     if (GUI::Button(closeButtonRect, "", statsCloseStyle)) lifetimeOpen = false;
 }

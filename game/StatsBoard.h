@@ -19,6 +19,8 @@ namespace game {
 inline constexpr const char* statsStyle = "Stats";
 inline constexpr const char* statsResetStyle = "StatsReset";
 inline constexpr const char* statsCloseStyle = "StatsClose";
+inline constexpr const char* hintsOnStyle = "HintsOn";  // the hints toggle, showing its setting
+inline constexpr const char* hintsOffStyle = "HintsOff";
 // The record the lifetime statistics are kept in.
 inline constexpr const char* lifetimeRecordName = "lifetime-stats.txt";
 

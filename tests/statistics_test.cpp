@@ -246,3 +246,32 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     EXPECT_EQ(fresh["match"]["darts"], 1);
     EXPECT_EQ(fresh["match"]["legsPlayed"], 0);
 }
+
+TEST(CheckoutHint, TheStatsPanelsToggleTurnsHintsOffAndOn) {
+    TestGame t;
+    t.driver().frames(1);
+    t.driver().guiTap(717, 570);  // Stats
+    t.driver().guiTap(592, 220);  // HINTS ON: now off
+    EXPECT_FALSE(t.game().statsBoard()->showHints);
+    t.driver().guiTap(592, 320);  // Close
+    t.startLeg(501);
+    t.driver().setField("playerOneRemaining", "100");
+    t.driver().frames(1);
+    nlohmann::json s = t.state();
+    EXPECT_TRUE(s["checkout"].empty());
+    EXPECT_TRUE(textsOf(s).empty());
+
+    // On again from a new start screen.
+    t.driver().setField("gameState", "-1");
+    t.driver().frames(1);
+    t.driver().guiTap(717, 570);
+    t.driver().guiTap(592, 220);
+    EXPECT_TRUE(t.game().statsBoard()->showHints);
+    t.driver().guiTap(592, 320);
+    t.startLeg(501);
+    t.driver().setField("playerOneRemaining", "100");
+    t.driver().frames(1);
+    s = t.state();
+    EXPECT_EQ(s["checkout"], nlohmann::json(Route{"T20", "D20"}));
+    EXPECT_TRUE(drawsText(s, "T20 D20"));
+}

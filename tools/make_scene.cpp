@@ -399,7 +399,9 @@ ordered_json buildStatsSkin() {
     return {{"styles",
              {{game::statsStyle, style("button_stats")},
               {game::statsResetStyle, style("button_stats_reset")},
-              {game::statsCloseStyle, style("button_stats_close")}}}};
+              {game::statsCloseStyle, style("button_stats_close")},
+              {game::hintsOnStyle, style("button_hints_on")},
+              {game::hintsOffStyle, style("button_hints_off")}}}};
 }
 
 void write(const std::filesystem::path& file, const ordered_json& document) {
