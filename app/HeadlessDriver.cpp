@@ -208,6 +208,36 @@ void HeadlessDriver::setField(const std::string& name, const std::string& value)
     throw ScriptError("the controller has no field '" + name + "'");
 }
 
+void HeadlessDriver::setOption(const std::string& name, const std::string& value) {
+    recordLine("option " + name + " " + value);
+    game::MatchOptions& options = game_.controller().options;
+    auto number = [&](const char* what) {
+        int v = 0;
+        const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (r.ec != std::errc() || r.ptr != value.data() + value.size())
+            throw ScriptError(std::string("option ") + what + " takes a number, not '" + value + "'");
+        return v;
+    };
+    if (name == "level") {
+        const int level = number("level");
+        if (!game::isLevel(level)) throw ScriptError("option level takes 1 to 5, not '" + value + "'");
+        options.computerLevel = level;
+    } else if (name == "legs") {
+        const int legs = number("legs");
+        if (!game::isLegChoice(legs)) throw ScriptError("option legs takes 1, 2, 3 or 5, not '" + value + "'");
+        options.matchLegs = legs;
+    } else if (name == "opponent") {
+        if (value != "computer" && value != "human")
+            throw ScriptError("option opponent takes computer or human, not '" + value + "'");
+        options.playerTwoHuman = value == "human";
+    } else if (name == "sound") {
+        if (value != "on" && value != "off") throw ScriptError("option sound takes on or off, not '" + value + "'");
+        options.soundOn = value == "on";
+    } else {
+        throw ScriptError("unknown option '" + name + "' (options: level, legs, opponent, sound)");
+    }
+}
+
 std::string HeadlessDriver::state() {
     recordLine("state");
     Runtime& rt = game_.runtime();
@@ -296,12 +326,15 @@ void HeadlessDriver::runLine(const std::string& rawLine) {
     } else if (command == "set") {
         expectArgs(2, "two arguments: set FIELD VALUE");
         setField(w[1], w[2]);
+    } else if (command == "option") {
+        expectArgs(2, "two arguments: option NAME VALUE");
+        setOption(w[1], w[2]);
     } else if (command == "state") {
         expectArgs(0, "no arguments");
         out_ << state() << '\n';
     } else {
         throw ScriptError("unknown command '" + command +
-                          "' (commands: frames, dt, press, release, tap, gui-tap, set, state, ray)");
+                          "' (commands: frames, dt, press, release, tap, gui-tap, set, option, state, ray)");
     }
 }
 

@@ -21,8 +21,8 @@ void MatchController::OnGUI() {
     GUI::skin(scoreboardSkin);
     GUI::matrix(Matrix4x4::Scale({double(Screen::width()) / 800, double(Screen::height()) / 600, 1}));
 
-    draw({30, 30, 125, 101}, playerOnePanel);
-    draw({645, 30, 125, 101}, playerTwoPanel);
+    draw({30, 30, 125, 101}, panelOf(1));
+    draw({645, 30, 125, 101}, panelOf(2));
     draw({340, 380, 117, 70}, turnPanel);
 
     draw({42, 68, 31, 53}, playerOneDigits[digitOf(playerOneRemaining, 1)]);
@@ -34,8 +34,9 @@ void MatchController::OnGUI() {
     draw({348, 390, 31, 53}, turnDigits[digitOf(turnTotal, 1)]);
     draw({384, 390, 31, 53}, turnDigits[digitOf(turnTotal, 2)]);
     draw({419, 390, 31, 53}, turnDigits[digitOf(turnTotal, 3)]);
+    drawLegsWon();
 
-    if ((gameState == HorizontalGauge || gameState == VerticalGauge) && currentPlayer == 1) {
+    if ((gameState == HorizontalGauge || gameState == VerticalGauge) && humanTurn()) {
         draw({301, 425, 200, 30}, horizontalGaugeBar);
         draw({386, 300, 30, 125}, verticalGaugeBar);
         const auto gx = static_cast<float>(311 + double(horizontalAim) / 0.5 * 100 * singlePrecision1_6);
@@ -50,16 +51,19 @@ void MatchController::OnGUI() {
         if (GUI::Button({270, 420, 275, 52}, "", play301Style)) {
             playerOneRemaining = playerOneTurnStart = playerTwoRemaining = playerTwoTurnStart = 301;
             gameState = Aiming;
+            beginMatch(301);
             playSound(startSound);
         }
         if (GUI::Button({270, 500, 275, 52}, "", play501Style)) {
             playerOneRemaining = playerOneTurnStart = playerTwoRemaining = playerTwoTurnStart = 501;
             gameState = Aiming;
+            beginMatch(501);
             playSound(startSound);
         }
+        drawMatchOptions();
     }
 
-    if (gameState == LegOver) {
+    if (gameState == LegOver && !drawMatchLegOver()) {
         if (winner == 1) draw({193, 173, 414, 81}, playerOneWinsBanner);
         if (winner == 2) draw({180, 173, 440, 78}, playerTwoWinsBanner);
         if (GUI::Button({247, 500, 305, 46}, "", playAgainStyle)) newGame();
