@@ -19,10 +19,10 @@ namespace {
 // Measured through simulated legs so that the three-dart averages come out near 30, 50, 75 and
 // 95 (the README has the table).
 constexpr std::array<LevelPlay, 4> levels = {{
-    {0.30, false},  // 1: a beginner
-    {0.16, false},  // 2: a pub player
-    {0.085, true},  // 3: a county player
-    {0.055, true},  // 4: a strong professional
+    {0.155, false},  // 1: a beginner
+    {0.089, false},  // 2: a pub player
+    {0.058, true},  // 3: a county player
+    {0.04, true},  // 4: a strong professional
 }};
 
 constexpr AimArea bull{25, 'D'};
