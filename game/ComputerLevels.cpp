@@ -7,7 +7,8 @@
 
 #include "board/BoardConstants.h"
 #include "engine/core/Camera.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Services.h"
+#include "game/Layout.h"
 #include "game/MatchController.h"
 
 namespace game {
@@ -21,8 +22,8 @@ namespace {
 constexpr std::array<LevelPlay, 4> levels = {{
     {0.155, false},  // 1: a beginner
     {0.089, false},  // 2: a pub player
-    {0.058, true},  // 3: a county player
-    {0.04, true},  // 4: a strong professional
+    {0.058, true},   // 3: a county player
+    {0.04, true},    // 4: a strong professional
 }};
 
 constexpr AimArea bull{25, 'D'};
@@ -149,7 +150,7 @@ void MatchController::throwAtLevel() {
                                                            : board::singleLetter;
         const float x = lookUpAimCoordinate(area.number, letter, 1);
         const float y = lookUpAimCoordinate(area.number, letter, 2);
-        target = {double(x) / 8 * (double(Screen::width()) / 100), double(y) / 6 * (double(Screen::height()) / 100), 0};
+        target = layout::aimTableToScreen(x, y, Screen::width(), Screen::height());
     }
     aimAt(target);
 

@@ -40,9 +40,9 @@ void MatchController::drawLegsWon() {
     if (options.matchLegs <= 1 || gameState == Selecting) return;
     const int32_t won[] = {playerOneLegs, playerTwoLegs};
     for (size_t p = 0; p < 2; ++p) {
-        const float left = panelCentreX[p] - ((options.matchLegs - 1) * legMarkStep + legMarkSize) / 2;
+        const double left = panelCentreX[p] - (double(options.matchLegs - 1) * legMarkStep + legMarkSize) / 2;
         for (int32_t leg = 0; leg < options.matchLegs; ++leg)
-            draw({left + leg * legMarkStep, legMarkY, legMarkSize, legMarkSize},
+            draw({left + leg * double(legMarkStep), legMarkY, legMarkSize, legMarkSize},
                  leg < won[p] ? legWonMark : legToWinMark);
     }
 }

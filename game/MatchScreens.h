@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "game/Layout.h"
 
 namespace game {
 
@@ -40,6 +41,7 @@ inline constexpr int32_t legWonBanner(Winner who) { return 2 + static_cast<int32
 inline constexpr int32_t matchWonBanner(Winner who) { return 6 + static_cast<int32_t>(who); }
 inline constexpr int32_t legOverBannerCount = 10;
 inline constexpr engine::Rect matchBannerRect{170, 173, 460, 80};
-inline constexpr engine::Rect legOverButtonRect{247, 500, 305, 46};
+// Next leg, or Play again once the match is over, where Play again always stands.
+inline constexpr engine::Rect legOverButtonRect = layout::playAgainButton;
 
 }  // namespace game

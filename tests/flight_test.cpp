@@ -1,7 +1,8 @@
 // The dart's flight and what its landing leads to, through the real scene: the next dart, the
 // fall of a dart that scored nothing, the end-of-turn pause, a bust and a checkout.
 //
-// Frames here last 1/8 s so that the scene's speeds and the pause come out in whole frames:
+// Frames here last 1/8 s, and the fixture sets the speeds and the pause it counts on, so that
+// they come out in whole frames whatever the scene is tuned to:
 // a flight (2.5 a second) gains 0.3125 a frame and reaches its target in its fourth step, a
 // fall (2 a second) gains 0.25 and is over in its fifth step, and the pause of 1.5 s has had
 // its twelve steps of 0.125 when its thirteenth changes the turn.
@@ -27,6 +28,9 @@ class Landing : public ::testing::Test {
 protected:
     void SetUp() override {
         t.driver().setFrameTime(frameTime);
+        t.driver().setField("flightSpeed", "2.5");
+        t.driver().setField("fallSpeed", "2");
+        t.driver().setField("turnPauseDuration", "1.5");
         t.startLeg(501);
         soundsPlayed(t);
         // The computer's count apart from its turn-start count shows whether a landing
@@ -89,6 +93,9 @@ struct BustCase {
     int count;                       // at the start of the turn
     std::vector<std::string> darts;  // the last one busts
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const BustCase& c, std::ostream* os) { *os << c.name; }
 
 class Bust : public Landing, public ::testing::WithParamInterface<BustCase> {};
 
@@ -250,6 +257,9 @@ struct FlightCase {
     double flightSpeed;
     int steps;  // flight steps, the release frame's included, until the dart is on its target
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const FlightCase& c, std::ostream* os) { *os << c.name; }
 
 class Flight : public Landing, public ::testing::WithParamInterface<FlightCase> {};
 

@@ -126,6 +126,9 @@ struct MissedAimCase {
     const char* firstMet; // what the camera ray meets there ("" for nothing)
 };
 
+// A failing case prints by name, not as bytes.
+void PrintTo(const MissedAimCase& c, std::ostream* os) { *os << c.name; }
+
 class TapOffTheScoringAreas : public ::testing::TestWithParam<MissedAimCase> {};
 
 TEST_P(TapOffTheScoringAreas, LeavesTheDartInHandAndNoGauge) {
@@ -171,6 +174,9 @@ struct GaugeStopCase {
     int score, multiplier;        // of the area the dart then lands on
 };
 
+// A failing case prints by name, not as bytes.
+void PrintTo(const GaugeStopCase& c, std::ostream* os) { *os << c.name; }
+
 class GaugeStops : public ::testing::TestWithParam<GaugeStopCase> {};
 
 // Aimed at the centre of treble 20, 0.606 units above the bull. A gauge stopped off its centre
@@ -215,6 +221,9 @@ struct OffBoardReleaseCase {
     double vertical;       // gauge stop for a dart aimed at double 20 (0.976 units up)
     const char* firstMet;  // what lies under the landing point
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const OffBoardReleaseCase& c, std::ostream* os) { *os << c.name; }
 
 class ReleaseOffTheScoringAreas : public ::testing::TestWithParam<OffBoardReleaseCase> {};
 
@@ -297,6 +306,9 @@ struct ComputerDelayCase {
     double delay;
     int waitingFrames;  // frames of 1/8 s before the one that throws
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const ComputerDelayCase& c, std::ostream* os) { *os << c.name; }
 
 class ComputerDelay : public ::testing::TestWithParam<ComputerDelayCase> {};
 

@@ -1,4 +1,5 @@
 #include "tools/ScriptedPlayer.h"
+#include "game/Layout.h"
 
 #include "engine/core/Camera.h"
 #include "game/MatchController.h"
@@ -118,7 +119,7 @@ bool ScriptedPlayer::playLeg(float spread, const std::function<void()>& afterDar
         if (!runWatching([&] { return mc.gameState == game::LegOver || (mc.currentPlayer == 1 && mc.gameState == game::Aiming); }))
             return false;
         if (mc.gameState == game::LegOver) return true;
-        if (!throwDart(chooseTarget(mc.playerOneRemaining), jitter(0.25f), jitter(0.25f))) return false;
+        if (!throwDart(chooseTarget(mc.playerOneRemaining), jitter(centre), jitter(centre))) return false;
         if (!runWatching([&] { return mc.gameState != game::Flight; })) return false;
     }
     return false;

@@ -12,6 +12,9 @@
 // pixel. Nothing depends on time or randomness, so every run writes the same
 // bytes.
 
+#include "game/Layout.h"
+#include "game/MatchScreens.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -535,15 +538,17 @@ void draw_panel(Canvas& c, const Fonts& f, const PanelLayout& L, const std::stri
 
 void make_player_panel(const Fonts& f, const std::filesystem::path& dir, const std::string& name,
                        const std::string& label, Col accent) {
-    Canvas c(125, 101);
-    PanelLayout L{125, 101, 9, 36, 7, 37.5f, 120, 95, 4.5f, 17, 1.5f, kCream};
+    namespace layout = game::layout;
+    Canvas c(static_cast<int>(layout::playerOnePanel.width), static_cast<int>(layout::playerOnePanel.height));
+    PanelLayout L{layout::playerOnePanel.width, layout::playerOnePanel.height, 9, 36, 7, 37.5f, 120, 95, 4.5f, 17, 1.5f, kCream};
     draw_panel(c, f, L, label, accent);
     save(c, dir, name);
 }
 
 void make_turn_panel(const Fonts& f, const std::filesystem::path& dir) {
-    Canvas c(117, 70);
-    PanelLayout L{117, 70, 7, 9, 4, 9, 113, 66, 3.5f, 5.2f, 1.6f, hex(0x1A1408)};
+    namespace layout = game::layout;
+    Canvas c(static_cast<int>(layout::turnPanel.width), static_cast<int>(layout::turnPanel.height));
+    PanelLayout L{layout::turnPanel.width, layout::turnPanel.height, 7, 9, 4, 9, 113, 66, 3.5f, 5.2f, 1.6f, hex(0x1A1408)};
     draw_panel(c, f, L, "TURN", kGold);
     save(c, dir, "panel_turn.png");
 }
@@ -617,8 +622,9 @@ Col gauge_colour(float t) {
 // The bar is drawn in (along, across) coordinates and transposed for the
 // vertical version, so both bars look exactly alike.
 void make_gauge_bar(const std::filesystem::path& dir, bool vertical) {
-    const float L = vertical ? 125.0f : 200.0f, T = 30.0f;
-    Canvas c(vertical ? 30 : 200, vertical ? 125 : 30);
+    const engine::Rect bar = vertical ? game::layout::verticalGaugeBar : game::layout::horizontalGaugeBar;
+    const float L = vertical ? bar.height : bar.width, T = vertical ? bar.width : bar.height;
+    Canvas c(static_cast<int>(bar.width), static_cast<int>(bar.height));
     auto A = [&](float u, float v) { return vertical ? v : u; };
     auto B = [&](float u, float v) { return vertical ? u : v; };
     const float frame = 3.0f, mid = L * 0.5f, half = L * 0.5f - frame;
@@ -739,7 +745,7 @@ void draw_divider(Canvas& c, float x0, float x1, float y) {
 }
 
 void make_start_screen(const Fonts& f, const std::filesystem::path& dir) {
-    const float W = 800, H = 600;
+    const auto W = static_cast<float>(game::layout::referenceWidth), H = static_cast<float>(game::layout::referenceHeight);
     Canvas c(800, 600);
 
     // Dark veil over the board, slightly lighter in the middle.
@@ -951,7 +957,7 @@ void make_button_pair(const Fonts& f, const std::filesystem::path& dir, const st
 // value below in cream, on a slate face that sinks onto its lip while pressed.
 void make_option_button(const Fonts& f, const std::filesystem::path& dir, const std::string& stem,
                         const std::string& caption, const std::string& value) {
-    const int w = 131, h = 42;
+    const int w = static_cast<int>(game::optionButtonWidth), h = static_cast<int>(game::optionButtonHeight);
     for (const bool pressed : {false, true}) {
         Canvas c(w, h);
         const float W = static_cast<float>(w), H = static_cast<float>(h);
@@ -1039,17 +1045,23 @@ int main(int argc, char** argv) {
         make_start_screen(f, out);
         make_board_numbers(f, out);
 
-        make_banner(f, out, "banner_player1_wins.png", 414, 81, "YOU WIN!", hex(0xF8D870), hex(0xB07A16),
+        namespace layout = game::layout;
+        auto w = [](const engine::Rect& r) { return static_cast<int>(r.width); };
+        auto h = [](const engine::Rect& r) { return static_cast<int>(r.height); };
+        make_banner(f, out, "banner_player1_wins.png", w(layout::playerOneWinsBanner), h(layout::playerOneWinsBanner),
+                    "YOU WIN!", hex(0xF8D870), hex(0xB07A16),
                     hex(0x41C46C), hex(0x186636), hex(0x0C2A16), true);
-        make_banner(f, out, "banner_player2_wins.png", 440, 78, "COMPUTER WINS", hex(0xE6EBF1), hex(0x7D8896),
+        make_banner(f, out, "banner_player2_wins.png", w(layout::playerTwoWinsBanner), h(layout::playerTwoWinsBanner),
+                    "COMPUTER WINS", hex(0xE6EBF1), hex(0x7D8896),
                     hex(0xE24B3F), hex(0x7E1A1A), hex(0x2E0707), false);
 
         const ButtonLook green{hex(0x46C672), hex(0x1F7D43), hex(0x11502A), hex(0xFFF8E8), hex(0x0B2E18, 0.8f)};
         const ButtonLook red{hex(0xEA5D52), hex(0xA8262A), hex(0x661317), hex(0xFFF8E8), hex(0x3A0A0C, 0.8f)};
         const ButtonLook gold{hex(0xF8D777), hex(0xC58D1F), hex(0x7A530E), hex(0x1B2030), hex(0xFFF2C4, 0.55f)};
-        make_button_pair(f, out, "button_301", 275, 52, "301", green);
-        make_button_pair(f, out, "button_501", 275, 52, "501", red);
-        make_button_pair(f, out, "button_play_again", 305, 46, "PLAY AGAIN", gold);
+        make_button_pair(f, out, "button_301", w(layout::play301Button), h(layout::play301Button), "301", green);
+        make_button_pair(f, out, "button_501", w(layout::play501Button), h(layout::play501Button), "501", red);
+        make_button_pair(f, out, "button_play_again", w(layout::playAgainButton), h(layout::playAgainButton),
+                         "PLAY AGAIN", gold);
 
         // Matches of several legs and games of two.
         make_button_pair(f, out, "button_next_leg", 305, 46, "NEXT LEG", gold);
@@ -1072,10 +1084,10 @@ int main(int argc, char** argv) {
         };
         for (const BannerText& b : banners) {
             if (b.person)
-                make_banner(f, out, b.file, 460, 80, b.text, hex(0xF8D870), hex(0xB07A16), hex(0x41C46C), hex(0x186636),
+                make_banner(f, out, b.file, w(game::matchBannerRect), h(game::matchBannerRect), b.text, hex(0xF8D870), hex(0xB07A16), hex(0x41C46C), hex(0x186636),
                             hex(0x0C2A16), true);
             else
-                make_banner(f, out, b.file, 460, 80, b.text, hex(0xE6EBF1), hex(0x7D8896), hex(0xE24B3F), hex(0x7E1A1A),
+                make_banner(f, out, b.file, w(game::matchBannerRect), h(game::matchBannerRect), b.text, hex(0xE6EBF1), hex(0x7D8896), hex(0xE24B3F), hex(0x7E1A1A),
                             hex(0x2E0707), false);
         }
 

@@ -7,7 +7,8 @@
 // camera onto the 800x600 reference screen.
 #include "board/BoardConstants.h"
 #include "engine/core/Camera.h"
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
+#include "game/Layout.h"
 #include "game/MatchController.h"
 #include "game/MatchScreens.h"
 #include "tools/BoardGeometry.h"
@@ -36,7 +37,7 @@ constexpr double cameraFieldOfView = 28.3;
 // The view keeps the 4:3 shape of the 800x600 reference screen on every device, stretched to
 // fill it like the scoreboard, so the computer's aim table (laid out on that screen and
 // stretched the same way) lands on its areas on any screen.
-constexpr double cameraAspect = 4.0 / 3.0;
+constexpr double cameraAspect = game::layout::referenceWidth / game::layout::referenceHeight;
 
 // Throw settings. The sideways gauge runs its 0..0.5 sweep in about 0.8 s and the up-and-down one
 // a little faster, so a well-timed tap is rewarded but a late one drifts by a segment or two.
@@ -140,7 +141,7 @@ std::string aimEntry(const engine::Camera& camera, int number) {
 
 ordered_json computeAimTable() {
     engine::Runtime runtime;
-    runtime.setScreenSize(800, 600);
+    runtime.setScreenSize(static_cast<int>(game::layout::referenceWidth), static_cast<int>(game::layout::referenceHeight));
     engine::GameObject& cameraObject = runtime.scene().createObject("MainCamera");
     cameraObject.setTagUnchecked("MainCamera");
     cameraObject.transform()->setLocalPosition(cameraPosition);

@@ -9,6 +9,7 @@
 #include "game/MatchOptions.h"
 #include "tools/ComputerSimulation.h"
 #include "tools/ScriptedPlayer.h"
+#include "game/Layout.h"
 
 #include <cstdio>
 
@@ -107,7 +108,9 @@ int main(int argc, char** argv) {
             bot::ScriptedPlayer player(game, driver, options.seed);
             driver.frames(1);
             driver.note("the " + std::to_string(start) + " button");
-            driver.guiTap(400, start == 301 ? 446 : 526);
+            const engine::Vector3 button =
+                game::layout::centreOf(start == 301 ? game::layout::play301Button : game::layout::play501Button);
+            driver.guiTap(button.x, button.y);
             int darts = 0;
             const int startFrame = game.runtime().frameCount();
             const bool ended = player.playLeg(spread, [&] {
