@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"Opponent", "option opponent robot", false},
                       OptionCase{"Sound", "option sound loud", false},
                       OptionCase{"Unknown", "option colour red", false}, OptionCase{"NoValue", "option level", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(DriverOption, StateShowsTheOptionsAndTheLegsWon) {
     TestGame t;

@@ -156,7 +156,7 @@ TEST_P(StartButton, SetsAllFourCountsAndStartsTheLegWithOneSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scoreboard, StartButton, ::testing::Values(StartCase{301, on301}, StartCase{501, on501}),
-                         [](const auto& info) { return "Play" + std::to_string(info.param.count); });
+                         [](const auto& testCase) { return "Play" + std::to_string(testCase.param.count); });
 
 struct StrayTouchCase {
     const char* name;
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Scoreboard, StrayTouch,
                          ::testing::Values(StrayTouchCase{"OffTheButtonBeforeRelease", on501, offButtons},
                                            StrayTouchCase{"OnlyReleasedOnIt", offButtons, on501},
                                            StrayTouchCase{"FromOneButtonToTheOther", on301, on501}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct CountsCase {
     int playerOne, playerTwo, turn;
@@ -216,7 +216,7 @@ TEST_P(Digits, EachNumberShowsAsThreeImagesHundredsFirst) {
 // 301 reads 3, 0, 1; 45 reads 0, 4, 5; 0 reads 0, 0, 0; each in every place.
 INSTANTIATE_TEST_SUITE_P(Scoreboard, Digits,
                          ::testing::Values(CountsCase{301, 45, 0}, CountsCase{45, 0, 301}, CountsCase{0, 301, 45}),
-                         [](const auto& info) { return "PlayerOne" + std::to_string(info.param.playerOne); });
+                         [](const auto& testCase) { return "PlayerOne" + std::to_string(testCase.param.playerOne); });
 
 TEST(Scoreboard, DigitImagesAreTheScenesOwnForEachNumber) {
     TestGame t;
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Scoreboard, GaugeVisibility,
                                            GaugeCase{"Flight", 3, false, false},
                                            GaugeCase{"SidewaysGaugeComputerUp", 1, true, false},
                                            GaugeCase{"UpDownGaugeComputerUp", 2, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct MarkerCase {
     double horizontalAim, verticalAim;
@@ -298,7 +298,7 @@ TEST_P(GaugeMarkers, FollowTheGaugeValues) {
 INSTANTIATE_TEST_SUITE_P(Scoreboard, GaugeMarkers,
                          ::testing::Values(MarkerCase{0.0, 0.5, 311, 410}, MarkerCase{0.25, 0.25, 391, 360},
                                            MarkerCase{0.5, 0.0, 471, 310}),
-                         [](const auto& info) { return "MarkerAt" + std::to_string(int(info.param.markerX)); });
+                         [](const auto& testCase) { return "MarkerAt" + std::to_string(int(testCase.param.markerX)); });
 
 struct LegOverCase {
     const char* name;
@@ -342,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scoreboard, LegOverBoard,
     ::testing::Values(LegOverCase{"PlayerOneWon", 1}, LegOverCase{"PlayerTwoWon", 2}, LegOverCase{"NoWinner", 0},
                       LegOverCase{"UnknownWinner", 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Scoreboard, SmallScreenStretchesTheReferenceLayoutOntoIt) {
     app::GameOptions options;
@@ -444,4 +444,4 @@ INSTANTIATE_TEST_SUITE_P(Scoreboard, ShortDigitArray,
                          ::testing::Values(ShortDigitsCase{501, 3},   // the hundreds digit 5 is missing
                                            ShortDigitsCase{105, 5},   // 1 and 0 are drawn, then 5 is missing
                                            ShortDigitsCase{444, 0}),  // all there
-                         [](const auto& info) { return "Count" + std::to_string(info.param.count); });
+                         [](const auto& testCase) { return "Count" + std::to_string(testCase.param.count); });

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettings,
                                            BadRecord{"UnknownOpponent", R"({"level": 3, "opponent": "robot"})"},
                                            BadRecord{"SoundAsBoolean", R"({"level": 3, "sound": false})"},
                                            BadRecord{"Binary", "\x89PNG\r\n\x1a\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The game as the window and the browser run it: the kept choices are on the start screen, a
 // tap on a choice is kept, and a corrupt record still starts the game.

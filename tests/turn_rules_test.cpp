@@ -116,6 +116,9 @@ TEST(TurnRules, BustOnLeavingOneGoesBackToTheTurnStartAndTheNextTurnStartsThere)
     bot::ScriptedPlayer player(t.game(), t.driver());
     game::MatchController& mc = t.mc();
     t.startLeg(501);
+    // The computer's turns in between must not end the leg, however well it throws.
+    t.driver().setField("playerTwoRemaining", "999");
+    t.driver().setField("playerTwoTurnStart", "999");
 
     // Down to 60 with whole turns, so the turn-start count of 60 is the one the game itself keeps.
     fullTurnThenComputer(t, player, {"T20", "T20", "T20"});
@@ -302,6 +305,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenTable{"ShortEntry", [](auto& table, bool&) { table[20] = "400504400536"; }, "IndexOutOfRangeException"},
         BrokenTable{"NotDigits", [](auto& table, bool&) { table[20] = "400504400536abc473"; }, "FormatException"},
         BrokenTable{"TableWithoutEntry20", [](auto& table, bool&) { table.resize(20); }, "IndexOutOfRangeException"}),
-    [](const testing::TestParamInfo<BrokenTable>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BrokenTable>& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

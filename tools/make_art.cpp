@@ -752,7 +752,8 @@ void make_start_screen(const Fonts& f, const std::filesystem::path& dir) {
     Mask all = shape(c, [](float, float) { return -10.0f; });
     paint(c, all, [&](float u, float v) {
         float d = std::hypot((u - W * 0.5f) / W, (v - H * 0.42f) / H) * 1.6f;
-        return with_alpha(mix(hex(0x17203A), hex(0x05070D), clamp01(d)), 0.86f);
+        // Opaque: nothing of the board or of the last leg shows through.
+        return mix(hex(0x17203A), hex(0x05070D), clamp01(d));
     });
 
     // Title.
@@ -977,8 +978,8 @@ void make_option_button(const Fonts& f, const std::filesystem::path& dir, const 
         look.shadow_blur = 0.6f;
         look.shadow_dy = 1.0f;
         const float mid = (fy0 + fy1) * 0.5f;
-        TextStyle cs = fit(f.bold, caption, 6.5f, W - 16.0f, 1.0f, 1.2f);
-        draw_text(c, text_centred(c, cs, caption, W * 0.5f, mid - 8.0f), look, kGold);
+        TextStyle cs = fit(f.bold, caption, 7.5f, W - 16.0f, 1.0f, 1.2f);
+        draw_text(c, text_centred(c, cs, caption, W * 0.5f, mid - 8.5f), look, kGold);
         TextStyle vs = fit(f.bold, value, 11.0f, W - 14.0f, 1.0f, 0.6f);
         draw_text(c, text_centred(c, vs, value, W * 0.5f, mid + 6.5f), look, pressed ? mix(kCream, hex(0x808080), 0.12f) : kCream);
         save(c, dir, stem + (pressed ? "_pressed.png" : ".png"));
@@ -1005,17 +1006,79 @@ void make_leg_mark(const std::filesystem::path& dir, const std::string& name, bo
 // ---------------------------------------------------------------------------
 // Numbers of the board's number ring
 
-// White numbers on a clear background, one image per number: the scene lays them on the dark
-// number ring around the doubles.
+// The board's numbers in one image, five across and four down from 1 to 20, so the whole number
+// ring is drawn in one go: light metal figures on a clear background for the dark ring.
 void make_board_numbers(const Fonts& f, const std::filesystem::path& dir) {
     const float W = 40, H = 30;
     const TextStyle st = fit(f.bold, "20", 20.0f, W - 4.0f);
+    Canvas c(static_cast<int>(W * 5), static_cast<int>(H * 4));
     for (int n = 1; n <= 20; ++n) {
-        Canvas c(static_cast<int>(W), static_cast<int>(H));
+        const float cx = W * (static_cast<float>((n - 1) % 5) + 0.5f), cy = H * (static_cast<float>((n - 1) / 5) + 0.5f);
         const std::string text = std::to_string(n);
-        draw_text(c, text_centred(c, st, text, W * 0.5f, H * 0.5f), TextLook{}, hex(0xF2F2F2));
-        save(c, dir, "board_number_" + text + ".png");
+        const Mask glyphs = text_centred(c, st, text, cx, cy);
+        draw_text(c, glyphs, TextLook{}, [&](float, float v) {
+            // Brushed metal: lighter at the top of each figure, darker below.
+            const float t = clamp01((v - (cy - 10.0f)) / 20.0f);
+            return mix(hex(0xFFFFFF), hex(0xA8AEB8), t);
+        });
     }
+    save(c, dir, "board_numbers.png");
+}
+
+// ---------------------------------------------------------------------------
+// Pop-ups where a dart lands and call-outs of the turn
+
+// A label on a dark rounded tag: the area on top, its points below when they differ.
+void make_popup(const Fonts& f, const std::filesystem::path& dir, const std::string& name, const std::string& area,
+                const std::string& points, Col accent) {
+    const float W = 90, H = 56;
+    Canvas c(static_cast<int>(W), static_cast<int>(H));
+    auto tag = [&](float u, float v) { return sd_rrect(u, v, 3, 3, W - 3, H - 3, 10); };
+    paint(c, blur(shape(c, [&](float u, float v) { return tag(u, v - 2.0f); }), 2.0f), hex(0x000000, 0.55f));
+    paint(c, shape(c, tag), vgrad(hex(0x1C2436, 0.92f), hex(0x0A0E18, 0.92f), 3, H - 3));
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(tag(u, v), 1.6f); }), accent);
+    TextLook look;
+    look.shadow = hex(0x000000, 0.7f);
+    look.shadow_blur = 1.0f;
+    look.shadow_dy = 1.5f;
+    const bool twoLines = !points.empty();
+    const TextStyle big = fit(f.bold, area, twoLines ? 19.0f : 24.0f, W - 16.0f);
+    draw_text(c, text_centred(c, big, area, W * 0.5f, twoLines ? 22.0f : H * 0.5f), look, hex(0xFFFFFF));
+    if (twoLines) {
+        const TextStyle small = fit(f.bold, points, 11.0f, W - 20.0f);
+        draw_text(c, text_centred(c, small, points, W * 0.5f, 42.0f), look, accent);
+    }
+    save(c, dir, name);
+}
+
+void make_popups(const Fonts& f, const std::filesystem::path& dir) {
+    make_popup(f, dir, "popup_miss.png", "MISS", "", hex(0x8A93A6));
+    for (int n = 1; n <= 20; ++n) {
+        const std::string number = std::to_string(n);
+        make_popup(f, dir, "popup_s" + number + ".png", number, "", hex(0xE8E0C8));
+        make_popup(f, dir, "popup_d" + number + ".png", "D" + number, std::to_string(2 * n), kGreen);
+        make_popup(f, dir, "popup_t" + number + ".png", "T" + number, std::to_string(3 * n), kRed);
+    }
+    make_popup(f, dir, "popup_25.png", "25", "", kGreen);
+    make_popup(f, dir, "popup_bull.png", "BULL", "50", kRed);
+}
+
+// Big slanted words with a bright outline, for the moments of a leg.
+void make_callout(const Fonts& f, const std::filesystem::path& dir, const std::string& name, const std::string& text,
+                  Col top, Col bottom, Col outline) {
+    const float W = 360, H = 96;
+    Canvas c(static_cast<int>(W), static_cast<int>(H));
+    const TextStyle st = fit(f.bold, text, 58.0f, W - 24.0f, 1.0f, 2.0f);
+    TextLook look;
+    look.shadow = hex(0x000000, 0.8f);
+    look.shadow_blur = 3.0f;
+    look.shadow_dy = 4.0f;
+    look.outline = outline;
+    look.outline_width = 4.0f;
+    const Ink ink = measure(st, text);
+    const float y0 = H * 0.5f - ink.height() * 0.5f, y1 = H * 0.5f + ink.height() * 0.5f;
+    draw_text(c, text_centred(c, st, text, W * 0.5f, H * 0.5f), look, vgrad(top, bottom, y0, y1));
+    save(c, dir, name);
 }
 
 int main(int argc, char** argv) {
@@ -1044,6 +1107,10 @@ int main(int argc, char** argv) {
 
         make_start_screen(f, out);
         make_board_numbers(f, out);
+        make_popups(f, out);
+        make_callout(f, out, "callout_bust.png", "BUST", hex(0xFFD0C8), hex(0xE02A2A), hex(0x2A0505));
+        make_callout(f, out, "callout_180.png", "180!", hex(0xFFF6C8), hex(0xF0A818), hex(0x2A1A02));
+        make_callout(f, out, "callout_game_shot.png", "GAME SHOT", hex(0xFFFFFF), hex(0x5FD68A), hex(0x0A2A14));
 
         namespace layout = game::layout;
         auto w = [](const engine::Rect& r) { return static_cast<int>(r.width); };

@@ -147,12 +147,17 @@ private:
         if (n.has("position")) t.setLocalPosition(vector3(n["position"]));
         if (n.has("rotation")) t.setLocalRotation(Quaternion::Euler(vector3(n["rotation"])));
         if (n.has("scale")) t.setLocalScale(vector3(n["scale"]));
+        if (n.has("static")) {
+            if (!n["static"].value.is_boolean()) expected(n["static"], "true or false");
+            object.setStatic(n["static"].value.get<bool>());
+        }
 
         std::shared_ptr<const Mesh> mesh;
         if (n.has("mesh")) {
             mesh = std::make_shared<const Mesh>(buildMesh(n["mesh"]));
             std::array<float, 4> color{1, 1, 1, 1};
             Ref<Texture> texture;
+            Finish finish = Finish::Matte;
             if (n.has("material")) {
                 const Node material = n["material"];
                 if (!material.value.is_object()) expected(material, "an object");
@@ -163,8 +168,9 @@ private:
                     for (size_t k = 0; k < c.value.size(); ++k) color[k] = static_cast<float>(number(c[k]));
                 }
                 if (material.has("texture")) texture = asset<Texture>(material["texture"]);
+                if (material.has("finish")) finish = finishOf(material["finish"]);
             }
-            object.AddComponent<MeshRenderer>(mesh, color, texture);
+            object.AddComponent<MeshRenderer>(mesh, color, texture, finish);
         }
         if (n.has("collider")) {
             const Node c = n["collider"];
@@ -179,6 +185,16 @@ private:
         }
     }
 
+    Finish finishOf(const Node& n) const {
+        const std::string name = string(n);
+        const std::pair<const char*, Finish> finishes[] = {{"matte", Finish::Matte}, {"sisal", Finish::Sisal},
+                                                           {"metal", Finish::Metal}, {"wood", Finish::Wood},
+                                                           {"shadow", Finish::Shadow}};
+        for (const auto& [known, finish] : finishes)
+            if (name == known) return finish;
+        fail(n, "unknown finish '" + name + "' (expected matte, sisal, metal, wood or shadow)");
+    }
+
     Mesh buildMesh(const Node& n) const {
         if (!n.value.is_object()) expected(n, "a mesh description");
         const std::string primitive = string(require(n, "primitive"));
@@ -190,7 +206,26 @@ private:
                 expected(c, "an integer from 1 to 4096");
             return c.value.get<int>();
         };
-        if (primitive == "quad") return primitives::quad(num("width"), num("height"));
+        if (primitive == "quad") {
+            if (!n.has("uv")) return primitives::quad(num("width"), num("height"));
+            const Node uv = n["uv"];
+            if (!uv.value.is_array() || uv.value.size() != 4) expected(uv, "an array of four numbers u0, v0, u1, v1");
+            std::array<float, 4> rect{};
+            for (size_t k = 0; k < 4; ++k) rect[k] = static_cast<float>(number(uv[k]));
+            return primitives::quad(num("width"), num("height"), rect);
+        }
+        if (primitive == "lathe") {
+            const Node profile = require(n, "profile");
+            std::vector<std::array<double, 2>> points;
+            for (size_t i = 0; i < array(profile).size(); ++i) {
+                const Node p = profile[i];
+                if (!p.value.is_array() || p.value.size() != 2 || number(p[1]) < 0)
+                    expected(p, "a point [z, radius] with a radius of 0 or more");
+                points.push_back({number(p[0]), number(p[1])});
+            }
+            if (points.size() < 2) fail(profile, "a lathe profile needs two points or more");
+            return primitives::lathe(points, count("sides", 12));
+        }
         if (primitive == "annularSector")
             return primitives::annularSector(num("innerRadius"), num("outerRadius"), num("startAngle"),
                                              num("endAngle"), count("segments", 8));
@@ -198,7 +233,7 @@ private:
         if (primitive == "cone") return primitives::cone(num("radius"), num("length"), count("sides", 12));
         if (primitive == "box") return primitives::box(vector3(require(n, "size")));
         fail(n["primitive"], "unknown mesh primitive '" + primitive +
-                                 "' (expected quad, annularSector, cylinder, cone or box)");
+                                 "' (expected quad, annularSector, cylinder, cone, box or lathe)");
     }
 
     Ref<GameObject> objectRef(const Node& n) const {
