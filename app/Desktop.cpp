@@ -3,6 +3,7 @@
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
 #include "app/Settings.h"
+#include "app/UserRecordStore.h"
 #include "engine/io/Assets.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Renderer.h"
@@ -41,6 +42,7 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
 
+    options.keepUserData = script.empty() || scriptedRunKeepsRecords();
     std::unique_ptr<Game> game;
     try {
         game = std::make_unique<Game>(options);

@@ -1,6 +1,7 @@
 #include "app/HeadlessDriver.h"
 
 #include "app/StateJson.h"
+#include "app/UserRecordStore.h"
 #include "engine/core/Checked.h"
 #include "game/Layout.h"
 
@@ -283,6 +284,7 @@ constexpr const char* usage =
 
 int runHeadless(const std::vector<std::string>& args, std::istream& stdinStream, std::ostream& out, std::ostream& err) {
     GameOptions options;
+    options.keepUserData = scriptedRunKeepsRecords();
     float frameTime = 1.0f / 60;
     std::string script = "-";
     try {

@@ -45,6 +45,7 @@ int main() {
     try {
         app::GameOptions options;
         options.scene = "/assets/scene.json";
+        options.keepUserData = true;  // the page's local storage
         theGame = new WebGame(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "darts: %s\n", e.what());

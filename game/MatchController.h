@@ -18,6 +18,7 @@
 #include "engine/core/Texture.h"
 #include "engine/gui/Gui.h"
 #include "game/MatchOptions.h"
+#include "game/Statistics.h"
 
 #include <cstdint>
 #include <string_view>
@@ -202,9 +203,11 @@ public:
     Array<Ref<Texture>> legOverBanners;   // see MatchScreens.h for the order
     Ref<Texture> legWonMark;              // a leg won, under a player's panel
     Ref<Texture> legToWinMark;            // a leg still to win
+    // Not a scene field: the leg and match statistics, fed each dart as it is scored.
+    Statistics statistics;
 };
 
-// Registers the game's components (MatchController, BoardSegment) with a scene registry.
+// Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.
 void registerGameComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "board/BoardSegment.h"
 #include "game/Callouts.h"
 #include "game/DartLooks.h"
+#include "game/StatsBoard.h"
 
 #include <string>
 
@@ -103,6 +104,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<board::BoardSegment>("BoardSegment");
     registry.add<Callouts>("Callouts");
     registry.add<DartLooks>("DartLooks");
+    registry.add<StatsBoard>("StatsBoard");
 }
 
 void MatchController::Awake() { gameState = Selecting; }

@@ -18,13 +18,13 @@ using namespace testing_support;
 
 namespace {
 
-// Names drawn in the last repaint: textures by asset name, buttons by style.
+// Names drawn in the last repaint: textures by asset name, buttons by style, texts as written.
 std::vector<std::string> drawnNames(TestGame& t) {
     std::vector<std::string> names;
     const nlohmann::json state = t.state();
     for (const auto& item : state["gui"])
-        names.push_back(item.contains("texture") ? item["texture"].get<std::string>()
-                                                 : item["button"].get<std::string>());
+        for (const char* kind : {"texture", "button", "text"})
+            if (item.contains(kind)) names.push_back(item[kind].get<std::string>());
     return names;
 }
 bool drew(TestGame& t, const std::string& name) {

@@ -1,7 +1,8 @@
-// Writes the game's scene file and scoreboard skin from the board geometry:
+// Writes the game's scene file and its skins from the board geometry:
 //   make_scene ASSETS_DIR
-// writes ASSETS_DIR/scene.json and ASSETS_DIR/skins/scoreboard.json. The files are committed; a
-// test runs this again and compares, so the generator and the files never drift apart.
+// writes ASSETS_DIR/scene.json, ASSETS_DIR/skins/scoreboard.json and ASSETS_DIR/skins/stats.json.
+// The files are committed; a test runs this again and compares, so the generator and the files
+// never drift apart.
 //
 // The computer's aim table is computed here too: each area's centre projected through the main
 // camera onto the 800x600 reference screen.
@@ -11,6 +12,7 @@
 #include "game/Layout.h"
 #include "game/MatchController.h"
 #include "game/MatchScreens.h"
+#include "game/StatsBoard.h"
 #include "tools/BoardGeometry.h"
 
 #include <nlohmann/ordered_map.hpp>
@@ -379,6 +381,17 @@ ordered_json buildScene() {
                                 {"lightDirection", vec(lightDirection)}};
     objects.push_back({{"name", "GameController"},
                        {"components", ordered_json::array({controller, {{"type", "AudioSource"}}, callouts, looks})}});
+    // After the controller, so its hints and statistics are drawn over the scoreboard.
+    const ordered_json statsBoard = {
+        {"type", "StatsBoard"},
+        {"match", "GameController"},
+        {"font", textures("font_atlas.png")},
+        {"hintPlate", textures("hint_plate.png")},
+        {"statsPanel", textures("stats_panel.png")},
+        {"statsSkin", "skins/stats.json"},
+        {"showHints", true},
+    };
+    objects.push_back({{"name", "Statistics"}, {"components", ordered_json::array({statsBoard})}});
 
     return {{"tags", {std::string(board::segmentTag)}}, {"objects", objects}};
 }
@@ -402,6 +415,16 @@ ordered_json buildSkin() {
     return {{"styles", styles}};
 }
 
+ordered_json buildStatsSkin() {
+    const auto style = [](const std::string& image) {
+        return ordered_json{{"normal", textures(image + ".png")}, {"active", textures(image + "_pressed.png")}};
+    };
+    return {{"styles",
+             {{game::statsStyle, style("button_stats")},
+              {game::statsResetStyle, style("button_stats_reset")},
+              {game::statsCloseStyle, style("button_stats_close")}}}};
+}
+
 void write(const std::filesystem::path& file, const ordered_json& document) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
@@ -420,6 +443,7 @@ int main(int argc, char** argv) {
     try {
         write(assets / "scene.json", buildScene());
         write(assets / "skins" / "scoreboard.json", buildSkin());
+        write(assets / "skins" / "stats.json", buildStatsSkin());
     } catch (const std::exception& e) {
         std::cerr << "make_scene: " << e.what() << '\n';
         return 1;
