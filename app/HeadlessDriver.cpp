@@ -212,7 +212,9 @@ const std::vector<DriverCommand>& driverCommands() {
          [](HeadlessDriver& d, const Values& v) { d.setOption(v[0], v[1]); }},
         {"state", {},
          "print one JSON line: `frame`, every controller field, the darts and markers (`objects`), the sounds "
-         "played and runtime errors since the last `state`, and the scoreboard's last repaint (`gui`)",
+         "played and runtime errors since the last `state`, the scoreboard's last repaint (`gui`), both players' "
+         "leg and match statistics (`stats`), the checkout hint shown (`checkout`) and the touch player's "
+         "lifetime statistics (`lifetime`)",
          [](HeadlessDriver& d, const Values&) { d.out() << d.state() << '\n'; }},
         {"ray", {"X", "Y"},
          "print what the ray through screen point (X, Y) meets: `hit`, `name`, `tag`, `point`, and "

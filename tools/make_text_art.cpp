@@ -209,8 +209,8 @@ float roundedBox(float x, float y, float x0, float y0, float x1, float y1, float
     return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
-// A dark translucent plate with a thin gold rim, for text over the board.
-void makePlate(const std::filesystem::path& dir, const std::string& name, int w, int h, float radius) {
+// A dark plate with a thin gold rim, for text over the board; `opacity` of its body.
+void makePlate(const std::filesystem::path& dir, const std::string& name, int w, int h, float radius, float opacity) {
     Image image(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -219,7 +219,7 @@ void makePlate(const std::filesystem::path& dir, const std::string& name, int w,
             const float rim = std::clamp(1.0f - std::fabs(d + 1.5f), 0.0f, 1.0f);
             const float t = float(y) / float(h);
             image.blend(x, y, Colour{0.05f + 0.04f * (1 - t), 0.07f + 0.05f * (1 - t), 0.13f + 0.07f * (1 - t)},
-                        0.96f * body);
+                        opacity * body);
             image.blend(x, y, hex(0xC9A040), 0.9f * rim);
         }
     save(image, dir / name);
@@ -260,8 +260,8 @@ int main(int argc, char** argv) {
         const Font bold(fonts / "DejaVuSans-Bold.ttf");
         makeAtlas(mono, out);
         // Drawn at twice the size they take on the 800x600 screen.
-        makePlate(out, "hint_plate.png", 360, 56, 12);
-        makePlate(out, "stats_panel.png", 1040, 480, 24);
+        makePlate(out, "hint_plate.png", 360, 56, 12, 0.92f);
+        makePlate(out, "stats_panel.png", 1040, 480, 24, 1.0f);  // the board must not show through the numbers
         for (const bool pressed : {false, true}) {
             const std::string suffix = pressed ? "_pressed.png" : ".png";
             makeButton(bold, out, "button_stats" + suffix, 260, 84, "STATS", pressed);
