@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
+#include "app/Settings.h"
 #include "app/UserRecordStore.h"
 #include "engine/io/Assets.h"
 #include "engine/platform/sdl/SdlPlatform.h"
@@ -77,8 +78,9 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
             return 0;
         }
 
-        while (engine::platform::runFrame(backend, runtime, draw)) {
-        }
+        // A script starts from the default choices and sets its own; a player gets the last ones.
+        SettingsKeeper settings(game->controller(), err);
+        while (engine::platform::runFrame(backend, runtime, draw)) settings.afterFrame();
         return 0;
     } catch (const std::exception& e) {
         err << "darts: " << e.what() << '\n';

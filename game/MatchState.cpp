@@ -13,6 +13,14 @@ using namespace engine;
 
 MatchController::MatchController() : gaugeRising(true) {}
 
+namespace {
+// A field of the controller's match options, by the option's name.
+template <class V>
+FieldInfo optionField(const char* name, V MatchOptions::*member) {
+    return {name, [member](Component& c) { return FieldSlot(&(static_cast<MatchController&>(c).options.*member)); }};
+}
+}  // namespace
+
 std::vector<FieldInfo> MatchController::serializedFields() {
     using M = MatchController;
     return {
@@ -76,6 +84,18 @@ std::vector<FieldInfo> MatchController::serializedFields() {
         field("fallSpin", &M::fallSpin),
         field("computerDelayTimer", &M::computerDelayTimer),
         field("computerDelay", &M::computerDelay),
+        optionField("computerLevel", &MatchOptions::computerLevel),
+        optionField("matchLegs", &MatchOptions::matchLegs),
+        optionField("playerTwoHuman", &MatchOptions::playerTwoHuman),
+        optionField("soundOn", &MatchOptions::soundOn),
+        field("playerOneLegs", &M::playerOneLegs),
+        field("playerTwoLegs", &M::playerTwoLegs),
+        field("legStartCount", &M::legStartCount),
+        field("legStarter", &M::legStarter),
+        field("twoPlayerPanels", &M::twoPlayerPanels),
+        field("legOverBanners", &M::legOverBanners),
+        field("legWonMark", &M::legWonMark),
+        field("legToWinMark", &M::legToWinMark),
     };
 }
 
@@ -116,6 +136,9 @@ void MatchController::Start() {
     playerTwoTurnStart = playerTwoRemaining;
 }
 
-void MatchController::playSound(Ref<AudioClip> clip) { audio()->PlayOneShot(clip, 1); }
+void MatchController::playSound(Ref<AudioClip> clip) {
+    if (!options.soundOn) return;  // the player turned the sound off
+    audio()->PlayOneShot(clip, 1);
+}
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/runtime/Runtime.h"
 #include "game/Layout.h"
 #include "game/MatchController.h"
+#include "game/MatchScreens.h"
 #include "game/StatsBoard.h"
 #include "tools/BoardGeometry.h"
 
@@ -193,6 +194,15 @@ ordered_json computeAimTable() {
     return table;
 }
 
+// The leg-over banners of matches, in the order the scoreboard indexes them.
+ordered_json legOverBanners() {
+    ordered_json out = ordered_json::array({textures("banner_game_player1.png"), textures("banner_game_player2.png")});
+    for (const char* what : {"leg", "match"})
+        for (const char* who : {"you", "computer", "player1", "player2"})
+            out.push_back(textures(std::string("banner_") + what + "_" + who + ".png"));
+    return out;
+}
+
 ordered_json buildScene() {
     ordered_json objects = ordered_json::array();
 
@@ -347,6 +357,10 @@ ordered_json buildScene() {
         {"fallSpeed", fallSpeed},
         {"fallSpin", vec(fallSpin)},
         {"computerDelay", computerDelay},
+        {"twoPlayerPanels", {textures("panel_two_player1.png"), textures("panel_two_player2.png")}},
+        {"legOverBanners", legOverBanners()},
+        {"legWonMark", textures("leg_mark_won.png")},
+        {"legToWinMark", textures("leg_mark_open.png")},
     };
     // What each dart says: pop-ups where it lands and call-outs of busts, maximums and checkouts.
     ordered_json labels = ordered_json::array({textures("popup_miss.png")});
@@ -386,10 +400,19 @@ ordered_json buildSkin() {
     const auto style = [](const std::string& image) {
         return ordered_json{{"normal", textures(image + ".png")}, {"active", textures(image + "_pressed.png")}};
     };
-    return {{"styles",
-             {{game::play301Style, style("button_301")},
-              {game::play501Style, style("button_501")},
-              {game::playAgainStyle, style("button_play_again")}}}};
+    ordered_json styles = {{game::play301Style, style("button_301")},
+                           {game::play501Style, style("button_501")},
+                           {game::playAgainStyle, style("button_play_again")},
+                           {game::nextLegStyle, style("button_next_leg")}};
+    // The start screen's choices, one style for each value.
+    styles[game::opponentStyle(false)] = style("option_vs_computer");
+    styles[game::opponentStyle(true)] = style("option_vs_player2");
+    for (int32_t level = game::weakestLevel; level <= game::strongestLevel; ++level)
+        styles[game::levelStyle(level)] = style("option_level" + std::to_string(level));
+    for (const int32_t legs : game::legChoices) styles[game::legsStyle(legs)] = style("option_legs" + std::to_string(legs));
+    styles[game::soundStyle(true)] = style("option_sound_on");
+    styles[game::soundStyle(false)] = style("option_sound_off");
+    return {{"styles", styles}};
 }
 
 ordered_json buildStatsSkin() {
