@@ -167,8 +167,11 @@ void HeadlessDriver::setOption(const std::string& name, const std::string& value
     } else if (name == "sound") {
         if (value != "on" && value != "off") throw ScriptError("option sound takes on or off, not '" + value + "'");
         options.soundOn = value == "on";
+    } else if (name == "hints") {
+        if (value != "on" && value != "off") throw ScriptError("option hints takes on or off, not '" + value + "'");
+        options.hintsOn = value == "on";
     } else {
-        throw ScriptError("unknown option '" + name + "' (options: level, legs, opponent, sound)");
+        throw ScriptError("unknown option '" + name + "' (options: level, legs, opponent, sound, hints)");
     }
 }
 
@@ -208,7 +211,7 @@ const std::vector<DriverCommand>& driverCommands() {
          [](HeadlessDriver& d, const Values& v) { d.setField(v[0], v[1]); }},
         {"option", {"NAME", "VALUE"},
          "set a match option as the start screen does: `level` 1-5, `legs` 1, 2, 3 or 5 (legs to win the "
-         "match), `opponent` computer or human, `sound` on or off",
+         "match), `opponent` computer or human, `sound` on or off, `hints` (checkout hints) on or off",
          [](HeadlessDriver& d, const Values& v) { d.setOption(v[0], v[1]); }},
         {"state", {},
          "print one JSON line: `frame`, every controller field, the darts and markers (`objects`), the sounds "

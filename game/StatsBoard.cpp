@@ -41,13 +41,8 @@ const Rect closeButtonRect{530, 300, 125, 40};
 std::vector<FieldInfo> StatsBoard::serializedFields() {
     using S = StatsBoard;
     return {
-        field("match", &S::match),
-        field("font", &S::font),
-        field("hintPlate", &S::hintPlate),
-        field("statsPanel", &S::statsPanel),
-        field("statsSkin", &S::statsSkin),
-        field("showHints", &S::showHints),
-        field("lifetimeOpen", &S::lifetimeOpen),
+        field("match", &S::match),           field("font", &S::font),           field("hintPlate", &S::hintPlate),
+        field("statsPanel", &S::statsPanel), field("statsSkin", &S::statsSkin), field("lifetimeOpen", &S::lifetimeOpen),
     };
 }
 
@@ -98,7 +93,7 @@ std::vector<std::string> StatsBoard::hintFor(const MatchController& mc) {
 }
 
 std::vector<std::string> StatsBoard::hintShown() const {
-    if (!showHints || !controller_) return {};
+    if (!controller_ || !controller_->options.hintsOn) return {};
     return hintFor(*controller_);
 }
 
@@ -193,7 +188,8 @@ void StatsBoard::drawLifetime() {
         GUI::DrawText({panel.x + 280, y, 110, 17}, value, font, TextAlign::Right, cream);
         y += 24;
     }
-    if (GUI::Button(hintsButtonRect, "", showHints ? hintsOnStyle : hintsOffStyle)) showHints = !showHints;
+    bool& hintsOn = controller_->options.hintsOn;  // a match option, kept with the others
+    if (GUI::Button(hintsButtonRect, "", hintsOn ? hintsOnStyle : hintsOffStyle)) hintsOn = !hintsOn;
     if (GUI::Button(resetButtonRect, "", statsResetStyle)) resetLifetime();
     if (GUI::Button(closeButtonRect, "", statsCloseStyle)) lifetimeOpen = false;
 }

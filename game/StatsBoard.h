@@ -36,7 +36,7 @@ public:
     // The route to finish from the count of the player who is up with the darts left in the turn,
     // while a dart is in hand or in flight; empty otherwise or when the count has no finish.
     static std::vector<std::string> hintFor(const MatchController& mc);
-    // The hint as shown: empty while hints are turned off.
+    // The hint as shown: empty while the player has turned hints off (the `hints` match option).
     std::vector<std::string> hintShown() const;
 
     // Where the lifetime statistics are kept; none: they last as long as the game runs.
@@ -54,7 +54,6 @@ public:
     Ref<Texture> hintPlate;   // plate behind a checkout hint
     Ref<Texture> statsPanel;  // plate behind the statistics
     Ref<engine::GUISkin> statsSkin;
-    bool showHints = false;     // the checkout hint is drawn (a player's option)
     bool lifetimeOpen = false;  // the lifetime statistics are shown on the start screen
 
 private:

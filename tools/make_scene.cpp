@@ -389,7 +389,6 @@ ordered_json buildScene() {
         {"hintPlate", textures("hint_plate.png")},
         {"statsPanel", textures("stats_panel.png")},
         {"statsSkin", "skins/stats.json"},
-        {"showHints", true},
     };
     objects.push_back({{"name", "Statistics"}, {"components", ordered_json::array({statsBoard})}});
 
