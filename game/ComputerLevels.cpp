@@ -8,6 +8,7 @@
 #include "board/BoardConstants.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Services.h"
+#include "game/Checkout.h"
 #include "game/Layout.h"
 #include "game/MatchController.h"
 
@@ -43,8 +44,6 @@ std::optional<int> finishRank(int32_t remaining) {
     return std::nullopt;
 }
 
-AimArea finishingDouble(int32_t remaining) { return remaining == 50 ? bull : AimArea{remaining / 2, 'D'}; }
-
 // Darts that set up a finish: singles first (a missed single still scores near it), then the
 // trebles from 20 down, then the bulls.
 std::vector<AimArea> setUpDarts() {
@@ -68,15 +67,6 @@ std::optional<AimArea> twoDartFinish(int32_t remaining) {
         }
     }
     return best;
-}
-
-// The first dart of a three-dart finish: the biggest treble (or the bull) that leaves a
-// two-dart finish, as in 170 = treble 20, treble 20, bull.
-std::optional<AimArea> threeDartFinish(int32_t remaining) {
-    for (int32_t n = 20; n >= 10; --n)
-        if (twoDartFinish(remaining - 3 * n)) return AimArea{n, 'T'};
-    if (twoDartFinish(remaining - 50)) return bull;
-    return std::nullopt;
 }
 
 // No finish with the darts left: leave the best double for the next dart or turn, else score.
@@ -125,12 +115,14 @@ AimArea targetRuleArea(int32_t remaining) {
 }
 
 AimArea checkoutRouteArea(int32_t remaining, int32_t dartsLeft) {
-    if (finishRank(remaining) && (remaining <= 40 || dartsLeft == 1)) return finishingDouble(remaining);
-    if (dartsLeft >= 2)
-        if (const std::optional<AimArea> first = twoDartFinish(remaining)) return *first;
-    if (dartsLeft >= 3)
-        if (const std::optional<AimArea> first = threeDartFinish(remaining)) return *first;
-    if (finishRank(remaining)) return finishingDouble(remaining);
+    // The checkout table's route when there is a finish in the darts left: its first dart.
+    const std::vector<std::string> route = checkoutRoute(remaining, dartsLeft);
+    if (!route.empty()) {
+        const std::string& first = route.front();
+        if (first == "BULL") return bull;
+        if (first[0] == 'T' || first[0] == 'D') return {std::stoi(first.substr(1)), first[0]};
+        return {std::stoi(first), 'S'};
+    }
     return setUp(remaining);
 }
 

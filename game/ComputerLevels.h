@@ -34,9 +34,9 @@ struct AimArea {
 AimArea targetRuleArea(int32_t remaining);
 
 // Where a player who knows the checkout routes aims with `remaining` left and `dartsLeft` darts
-// (1 to 3) of the turn: the first dart of a finish in those darts when there is one, preferring
-// the doubles players like (20, 16, 18, 12 ...); otherwise a dart that leaves a good finish, or
-// treble 20 while far out.
+// (1 to 3) of the turn: the first dart of the checkout table's route when there is a finish in
+// those darts; otherwise a dart that leaves a good double (20, 16, 18, 12 ...), or treble 20
+// while far out.
 AimArea checkoutRouteArea(int32_t remaining, int32_t dartsLeft);
 
 }  // namespace game

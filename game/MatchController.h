@@ -201,7 +201,7 @@ public:
     // Scene-supplied images of the match screens.
     Array<Ref<Texture>> twoPlayerPanels;  // "PLAYER 1" and "PLAYER 2" panels for a game of two
     Array<Ref<Texture>> legOverBanners;   // see MatchScreens.h for the order
-    Ref<Texture> legWonMark;              // a leg won, under a player's panel
+    Ref<Texture> legWonMark;              // a leg won, above a player's panel
     Ref<Texture> legToWinMark;            // a leg still to win
     // Not a scene field: the leg and match statistics, fed each dart as it is scored.
     Statistics statistics;
