@@ -965,7 +965,8 @@ void make_option_button(const Fonts& f, const std::filesystem::path& dir, const 
         const float lip = 3.0f, R = 9.0f;
         const float fy0 = pressed ? lip : 0.0f, fy1 = pressed ? H : H - lip;
         auto face = [&](float u, float v) { return sd_rrect(u, v, 0, fy0, W, fy1, R); };
-        if (!pressed) paint(c, shape(c, [&](float u, float v) { return sd_rrect(u, v, 0, lip, W, H, R); }), hex(0x0B0F1C));
+        if (!pressed)
+            paint(c, shape(c, [&](float u, float v) { return sd_rrect(u, v, 0, lip, W, H, R); }), hex(0x0B0F1C));
         Mask fm = shape(c, face);
         paint(c, fm, vgrad(pressed ? hex(0x2A3350) : hex(0x3E4A6E), pressed ? hex(0x222A44) : hex(0x262F4C), fy0, fy1));
         paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v), 1.2f); }), with_alpha(kGold, 0.75f));
@@ -981,7 +982,8 @@ void make_option_button(const Fonts& f, const std::filesystem::path& dir, const 
         TextStyle cs = fit(f.bold, caption, 7.5f, W - 16.0f, 1.0f, 1.2f);
         draw_text(c, text_centred(c, cs, caption, W * 0.5f, mid - 8.5f), look, kGold);
         TextStyle vs = fit(f.bold, value, 11.0f, W - 14.0f, 1.0f, 0.6f);
-        draw_text(c, text_centred(c, vs, value, W * 0.5f, mid + 6.5f), look, pressed ? mix(kCream, hex(0x808080), 0.12f) : kCream);
+        draw_text(c, text_centred(c, vs, value, W * 0.5f, mid + 6.5f), look,
+                  pressed ? mix(kCream, hex(0x808080), 0.12f) : kCream);
         save(c, dir, stem + (pressed ? "_pressed.png" : ".png"));
     }
 }
@@ -1142,20 +1144,24 @@ int main(int argc, char** argv) {
             bool person;
         };
         const BannerText banners[] = {
-            {"banner_game_player1.png", "PLAYER 1 WINS!", true},  {"banner_game_player2.png", "PLAYER 2 WINS!", true},
-            {"banner_leg_you.png", "YOU WIN THE LEG", true},       {"banner_leg_computer.png", "COMPUTER WINS THE LEG", false},
-            {"banner_leg_player1.png", "PLAYER 1 WINS THE LEG", true}, {"banner_leg_player2.png", "PLAYER 2 WINS THE LEG", true},
-            {"banner_match_you.png", "YOU WIN THE MATCH!", true},  {"banner_match_computer.png", "COMPUTER WINS THE MATCH", false},
+            {"banner_game_player1.png", "PLAYER 1 WINS!", true},
+            {"banner_game_player2.png", "PLAYER 2 WINS!", true},
+            {"banner_leg_you.png", "YOU WIN THE LEG", true},
+            {"banner_leg_computer.png", "COMPUTER WINS THE LEG", false},
+            {"banner_leg_player1.png", "PLAYER 1 WINS THE LEG", true},
+            {"banner_leg_player2.png", "PLAYER 2 WINS THE LEG", true},
+            {"banner_match_you.png", "YOU WIN THE MATCH!", true},
+            {"banner_match_computer.png", "COMPUTER WINS THE MATCH", false},
             {"banner_match_player1.png", "PLAYER 1 WINS THE MATCH!", true},
             {"banner_match_player2.png", "PLAYER 2 WINS THE MATCH!", true},
         };
         for (const BannerText& b : banners) {
             if (b.person)
-                make_banner(f, out, b.file, w(game::matchBannerRect), h(game::matchBannerRect), b.text, hex(0xF8D870), hex(0xB07A16), hex(0x41C46C), hex(0x186636),
-                            hex(0x0C2A16), true);
+                make_banner(f, out, b.file, w(game::matchBannerRect), h(game::matchBannerRect), b.text, hex(0xF8D870),
+                            hex(0xB07A16), hex(0x41C46C), hex(0x186636), hex(0x0C2A16), true);
             else
-                make_banner(f, out, b.file, w(game::matchBannerRect), h(game::matchBannerRect), b.text, hex(0xE6EBF1), hex(0x7D8896), hex(0xE24B3F), hex(0x7E1A1A),
-                            hex(0x2E0707), false);
+                make_banner(f, out, b.file, w(game::matchBannerRect), h(game::matchBannerRect), b.text, hex(0xE6EBF1),
+                            hex(0x7D8896), hex(0xE24B3F), hex(0x7E1A1A), hex(0x2E0707), false);
         }
 
         // The start screen's choices.
@@ -1167,7 +1173,8 @@ int main(int argc, char** argv) {
                                levelNames[level - 1]);
         make_option_button(f, out, "option_legs1", "MATCH", "ONE LEG");
         for (int legs : {2, 3, 5})
-            make_option_button(f, out, "option_legs" + std::to_string(legs), "MATCH", "FIRST TO " + std::to_string(legs));
+            make_option_button(f, out, "option_legs" + std::to_string(legs), "MATCH",
+                               "FIRST TO " + std::to_string(legs));
         make_option_button(f, out, "option_sound_on", "SOUND", "ON");
         make_option_button(f, out, "option_sound_off", "SOUND", "OFF");
     } catch (const std::exception& e) {

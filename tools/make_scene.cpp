@@ -408,7 +408,8 @@ ordered_json buildSkin() {
     styles[game::opponentStyle(true)] = style("option_vs_player2");
     for (int32_t level = game::weakestLevel; level <= game::strongestLevel; ++level)
         styles[game::levelStyle(level)] = style("option_level" + std::to_string(level));
-    for (const int32_t legs : game::legChoices) styles[game::legsStyle(legs)] = style("option_legs" + std::to_string(legs));
+    for (const int32_t legs : game::legChoices)
+        styles[game::legsStyle(legs)] = style("option_legs" + std::to_string(legs));
     styles[game::soundStyle(true)] = style("option_sound_on");
     styles[game::soundStyle(false)] = style("option_sound_off");
     return {{"styles", styles}};

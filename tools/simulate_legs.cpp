@@ -6,13 +6,12 @@
 // with a `state` line after every dart: that is how the demo script is made.
 // --level sets the computer's level; with --solo the computer plays its legs alone (the touch
 // player passes) and the last line gives its three-dart average and checkout rate.
+#include "game/Layout.h"
 #include "game/MatchOptions.h"
 #include "tools/ComputerSimulation.h"
 #include "tools/ScriptedPlayer.h"
-#include "game/Layout.h"
 
 #include <cstdio>
-
 #include <fstream>
 #include <iostream>
 #include <sstream>
