@@ -2,6 +2,8 @@
 
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
+#include "app/Settings.h"
+#include "app/UserRecordStore.h"
 #include "engine/io/Assets.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Renderer.h"
@@ -109,6 +111,7 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
 
+    options.keepUserData = script.empty() || scriptedRunKeepsRecords();
     std::unique_ptr<Game> game;
     try {
         game = std::make_unique<Game>(options);
@@ -149,9 +152,12 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
             return 0;
         }
 
+        // A script starts from the default choices and sets its own; a player gets the last ones.
+        SettingsKeeper settings(game->controller(), err);
         for (int frame = 0; frameLimit == 0 || frame < frameLimit; ++frame) {
             if (!engine::platform::runFrame(backend, runtime, draw)) break;
             stats.presented(renderer.drawCalls());
+            settings.afterFrame();
         }
         if (printStats) stats.print(out);
         return 0;
