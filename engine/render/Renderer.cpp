@@ -79,17 +79,16 @@ void main() {
     float strength = 0.12, sharpness = 20.0;
     vec2 p = worldPosition.xy;
     if (surfaceFinish > 0.5 && surfaceFinish < 1.5) {
-        // Sisal: the ends of packed fibres, a fine speckle with a faint grain round the board.
-        float speckle = noise(p * 260.0) * 0.6 + noise(vec2(atan(p.y, p.x) * 90.0, length(p) * 30.0)) * 0.4;
-        base *= 0.9 + 0.2 * speckle;
+        // Sisal: the ends of packed fibres, a fine speckle.
+        base *= 0.9 + 0.2 * noise(p * 260.0);
         strength = 0.04;
         sharpness = 6.0;
     } else if (surfaceFinish > 1.5 && surfaceFinish < 2.5) {
         strength = 0.9;
         sharpness = 40.0;
     } else if (surfaceFinish > 2.5) {
-        float grain = noise(vec2(p.x * 2.0, p.y * 34.0 + noise(p * 3.0) * 6.0));
-        base *= 0.8 + 0.35 * grain;
+        float grain = noise(vec2(p.x * 2.0, p.y * 34.0 + sin(p.x * 3.0) * 2.0));
+        base *= 0.85 + 0.25 * grain;
         strength = 0.15;
         sharpness = 12.0;
     }
