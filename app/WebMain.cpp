@@ -1,6 +1,7 @@
 // The darts game in a phone's browser: the canvas of web/index.html, touch input, WebGL, sound.
 // The page can read the game's state as the headless driver prints it, through darts_state().
 #include "app/Game.h"
+#include "app/Settings.h"
 #include "app/StateJson.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Renderer.h"
@@ -8,6 +9,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -16,6 +18,7 @@ struct WebGame {
     app::Game game;
     engine::web::WebBackend backend{"#canvas", game.runtime().audio()};
     engine::Renderer renderer;
+    app::SettingsKeeper settings{game.controller(), std::cerr};  // kept in the page's local storage
 
     explicit WebGame(const app::GameOptions& options) : game(options) {}
 };
@@ -26,6 +29,7 @@ void frame(void*) {
     WebGame& g = *theGame;
     engine::platform::runFrame(g.backend, g.game.runtime(),
                                [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
+    g.settings.afterFrame();
 }
 
 }  // namespace
@@ -41,6 +45,7 @@ int main() {
     try {
         app::GameOptions options;
         options.scene = "/assets/scene.json";
+        options.keepUserData = true;  // the page's local storage
         theGame = new WebGame(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "darts: %s\n", e.what());

@@ -23,6 +23,7 @@ int32_t MatchController::applyDartScore() {
     if (left == 0 && dartMultiplier == 2) {
         remaining = 0;
         winner = currentPlayer;
+        ++(currentPlayer == 1 ? playerOneLegs : playerTwoLegs);
         playSound(currentPlayer == 1 ? playerOneWinSound : playerTwoWinSound);
         return 2;
     }
@@ -65,7 +66,7 @@ float MatchController::lookUpAimCoordinate(int32_t number, std::string_view area
     else if (areaLetter == board::doubleLetter) at = axis == 1 ? 6 : 9;
     else if (areaLetter == board::tripleLetter) at = axis == 1 ? 12 : 15;
     const String& entry = computerAimTable[number];
-    const std::string digits{entry[at], entry[at + 1], entry[at + 2]};
+    const std::string digits = toUtf8({entry[at], entry[at + 1], entry[at + 2]});
     return static_cast<float>(parseInt(digits));
 }
 

@@ -10,5 +10,6 @@ if command -v emcmake >/dev/null 2>&1; then
   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build-web -j "$jobs"
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# CI builds with warnings as errors (.ci/run sets DARTS_WARNINGS_AS_ERRORS=ON).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARTS_WARNINGS_AS_ERRORS="${DARTS_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build build -j "$jobs"

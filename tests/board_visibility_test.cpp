@@ -96,6 +96,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, BoardInView,
                          testing::Values(ScreenSize{"Reference800x600", 800, 600},
                                          ScreenSize{"Wide1280x720", 1280, 720},
                                          ScreenSize{"Phone2400x1080", 2400, 1080}),
-                         [](const testing::TestParamInfo<ScreenSize>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ScreenSize>& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

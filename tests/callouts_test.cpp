@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         CalloutCase{"NoMaximum", 501, {{"T20"}, {"T20"}, {"T19"}}, game::TurnPause, {}, {maximum, bust}},
         CalloutCase{"Checkout", 40, {{"D20"}}, game::LegOver, {gameShot, "textures/popup_d20.png"}, {bust}},
         CalloutCase{"Bullseye", 50, {{"D25"}}, game::LegOver, {gameShot, "textures/popup_bull.png"}, {bust}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CalloutCase>& which) { return std::string(which.param.name); });
 
 TEST(CalloutsOfABust, TheTurnPanelReadsZeroWhileTheRulesKeepTheTurnTotal) {
     TestGame t;

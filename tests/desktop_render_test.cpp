@@ -167,7 +167,7 @@ template <class Check>
 bool near(const Screenshot& image, const engine::Vector3& s, int radius, Check check) {
     for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx)
-            if (check(image.at(s.x + dx, s.y + dy))) return true;
+            if (check(image.at(double(s.x) + dx, double(s.y) + dy))) return true;
     return false;
 }
 

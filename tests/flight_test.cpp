@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BustCase{"SecondDartOvershoots", 60, {"S20", "T20"}},       // 40 left, then 60
                       BustCase{"SecondDartLeavesOne", 60, {"S19", "D20"}},        // 41 left, then 40
                       BustCase{"ThirdDartZeroOnASingle", 60, {"S20", "S20", "S20"}}),  // 20 left, then 20
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Landing, ThirdDartThatScoredNothingFallsBeforeThePause) {
     throwAndLand("T20");
@@ -220,7 +220,7 @@ TEST_P(EarlyDartThatScoredNothing, FallsThenTheNextDartIsInHandWithoutAPause) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Landing, EarlyDartThatScoredNothing, ::testing::Values(1, 2),
-                         [](const auto& info) { return "Dart" + std::to_string(info.param); });
+                         [](const auto& testCase) { return "Dart" + std::to_string(testCase.param); });
 
 class Checkout : public Landing, public ::testing::WithParamInterface<int> {};
 
@@ -250,7 +250,7 @@ TEST_P(Checkout, PlaysTheHitThenTheWinnersSoundAndEndsTheLegAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Landing, Checkout, ::testing::Values(1, 3),
-                         [](const auto& info) { return "Dart" + std::to_string(info.param); });
+                         [](const auto& testCase) { return "Dart" + std::to_string(testCase.param); });
 
 struct FlightCase {
     const char* name;
@@ -310,4 +310,4 @@ INSTANTIATE_TEST_SUITE_P(Landing, Flight,
                          ::testing::Values(FlightCase{"SceneSpeed", 2.5, 4},     // 0.3125 a step
                                            FlightCase{"OneWholeStep", 8, 1},     // exactly 1
                                            FlightCase{"FarPastTheEnd", 100, 1}),  // 12.5
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });

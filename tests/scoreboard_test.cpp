@@ -2,6 +2,7 @@
 // three buttons do; the digits of a count; a stretched screen; a digit array that is too short.
 #include "tests/support/TestGame.h"
 #include "game/Layout.h"
+#include "game/StatsBoard.h"
 #include "tests/support/TurnHelpers.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,24 @@ struct Item {
 };
 using Items = std::vector<Item>;
 
+// The statistics board draws over the scoreboard (checkout hints, leg statistics, its Stats
+// button on the start screen); these tests are about the scoreboard's own images, so the
+// board's items are left out of what they compare.
+bool drawnByStatsBoard(const nlohmann::json& g) {
+    if (g.contains("text")) return true;
+    const std::string name = g.contains("texture") ? g["texture"].get<std::string>() : g["button"].get<std::string>();
+    for (const char* own : {game::statsStyle, game::statsResetStyle, game::statsCloseStyle, game::hintsOnStyle,
+                            game::hintsOffStyle, "textures/hint_plate.png",
+                            "textures/stats_panel.png"})
+        if (name == own) return true;
+    return false;
+}
+
 // The items of the last repaint in a driver state.
 Items itemsOf(const nlohmann::json& state) {
     Items items;
     for (const auto& g : state["gui"]) {
+        if (drawnByStatsBoard(g)) continue;
         const bool texture = g.contains("texture");
         const auto& r = g["rect"];
         items.push_back({texture ? "texture" : "button", g[texture ? "texture" : "button"].get<std::string>(),
@@ -70,9 +85,13 @@ Items panelsAndDigits(game::MatchController& mc) {
     return panelsAndDigits(mc, mc.playerOneRemaining, mc.playerTwoRemaining, mc.turnTotal);
 }
 
+// The start screen and its two game buttons, then the row of match options above them (at their
+// defaults: the computer, level 5, one leg, sound on).
 Items selection(game::MatchController& mc) {
     return {image(mc.startScreen, 0, 0, 800, 600), button("Play301", 270, 420, 275, 52),
-            button("Play501", 270, 500, 275, 52)};
+            button("Play501", 270, 500, 275, 52),  button("VsComputer", 120, 362, 131, 42),
+            button("Level5", 263, 362, 131, 42),   button("Legs1", 406, 362, 131, 42),
+            button("SoundOn", 549, 362, 131, 42)};
 }
 
 Items gauge(game::MatchController& mc, double horizontalMarkerX, double verticalMarkerY) {
@@ -152,7 +171,7 @@ TEST_P(StartButton, SetsAllFourCountsAndStartsTheLegWithOneSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scoreboard, StartButton, ::testing::Values(StartCase{301, on301}, StartCase{501, on501}),
-                         [](const auto& info) { return "Play" + std::to_string(info.param.count); });
+                         [](const auto& testCase) { return "Play" + std::to_string(testCase.param.count); });
 
 struct StrayTouchCase {
     const char* name;
@@ -187,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Scoreboard, StrayTouch,
                          ::testing::Values(StrayTouchCase{"OffTheButtonBeforeRelease", on501, offButtons},
                                            StrayTouchCase{"OnlyReleasedOnIt", offButtons, on501},
                                            StrayTouchCase{"FromOneButtonToTheOther", on301, on501}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct CountsCase {
     int playerOne, playerTwo, turn;
@@ -212,7 +231,7 @@ TEST_P(Digits, EachNumberShowsAsThreeImagesHundredsFirst) {
 // 301 reads 3, 0, 1; 45 reads 0, 4, 5; 0 reads 0, 0, 0; each in every place.
 INSTANTIATE_TEST_SUITE_P(Scoreboard, Digits,
                          ::testing::Values(CountsCase{301, 45, 0}, CountsCase{45, 0, 301}, CountsCase{0, 301, 45}),
-                         [](const auto& info) { return "PlayerOne" + std::to_string(info.param.playerOne); });
+                         [](const auto& testCase) { return "PlayerOne" + std::to_string(testCase.param.playerOne); });
 
 TEST(Scoreboard, DigitImagesAreTheScenesOwnForEachNumber) {
     TestGame t;
@@ -266,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Scoreboard, GaugeVisibility,
                                            GaugeCase{"Flight", 3, false, false},
                                            GaugeCase{"SidewaysGaugeComputerUp", 1, true, false},
                                            GaugeCase{"UpDownGaugeComputerUp", 2, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct MarkerCase {
     double horizontalAim, verticalAim;
@@ -294,7 +313,7 @@ TEST_P(GaugeMarkers, FollowTheGaugeValues) {
 INSTANTIATE_TEST_SUITE_P(Scoreboard, GaugeMarkers,
                          ::testing::Values(MarkerCase{0.0, 0.5, 311, 410}, MarkerCase{0.25, 0.25, 391, 360},
                                            MarkerCase{0.5, 0.0, 471, 310}),
-                         [](const auto& info) { return "MarkerAt" + std::to_string(int(info.param.markerX)); });
+                         [](const auto& testCase) { return "MarkerAt" + std::to_string(int(testCase.param.markerX)); });
 
 struct LegOverCase {
     const char* name;
@@ -338,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scoreboard, LegOverBoard,
     ::testing::Values(LegOverCase{"PlayerOneWon", 1}, LegOverCase{"PlayerTwoWon", 2}, LegOverCase{"NoWinner", 0},
                       LegOverCase{"UnknownWinner", 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Scoreboard, SmallScreenStretchesTheReferenceLayoutOntoIt) {
     app::GameOptions options;
@@ -440,4 +459,4 @@ INSTANTIATE_TEST_SUITE_P(Scoreboard, ShortDigitArray,
                          ::testing::Values(ShortDigitsCase{501, 3},   // the hundreds digit 5 is missing
                                            ShortDigitsCase{105, 5},   // 1 and 0 are drawn, then 5 is missing
                                            ShortDigitsCase{444, 0}),  // all there
-                         [](const auto& info) { return "Count" + std::to_string(info.param.count); });
+                         [](const auto& testCase) { return "Count" + std::to_string(testCase.param.count); });

@@ -128,7 +128,7 @@ TEST_P(ChangeOfTurn, SendsTheThrowersDartsHomeAndPutsTheOthersFirstDartInHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Staging, ChangeOfTurn, ::testing::Values(1, 2),
-                         [](const auto& info) { return "FromPlayer" + std::to_string(info.param); });
+                         [](const auto& testCase) { return "FromPlayer" + std::to_string(testCase.param); });
 
 class NewGame : public Staging {
 protected:

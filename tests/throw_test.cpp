@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(ThrowInput, TapOffTheScoringAreas,
                              // Beside the board: the wall behind it.
                              MissedAimCase{"Wall", false, {1.8, 0, -0.15}, "Wall"},
                              MissedAimCase{"Sky", true, {1.8, 0, -0.15}, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct GaugeStopCase {
     const char* name;
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(ThrowInput, GaugeStops,
                                            GaugeStopCase{"SidewaysLow", 0.0, 0.25, 5, 1},
                                            GaugeStopCase{"UpDownHigh", 0.25, 0.5, 20, 1},
                                            GaugeStopCase{"UpDownLow", 0.25, 0.0, 20, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct OffBoardReleaseCase {
     const char* name;
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(ThrowInput, ReleaseOffTheScoringAreas,
                              // The gauge set past its sweep: 0.5 higher, 1.48 units out, beyond the
                              // board's edge (1.32) on the wall.
                              OffBoardReleaseCase{"Wall", -0.25, "Wall"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ThrowInput, ComputerLandsWithinItsSpreadOfItsAimPoint) {
     std::set<float> sideways, upDown;
@@ -331,7 +331,7 @@ TEST_P(ComputerDelay, ComputerThrowsWhenItsSummedFrameTimesReachTheDelay) {
             t.driver().frames(1);
             if (mc.gameState == game::Aiming) {
                 ++waited;
-                EXPECT_FLOAT_EQ(mc.computerDelayTimer, waited * dt);
+                EXPECT_FLOAT_EQ(mc.computerDelayTimer, static_cast<float>(waited * double(dt)));
             }
         }
         EXPECT_EQ(waited, c.waitingFrames) << "dart " << dart;
@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(ThrowInput, ComputerDelay,
                                            ComputerDelayCase{"JustPastFourFrames", 0.55, 5},
                                            ComputerDelayCase{"None", 0.0, 0},
                                            ComputerDelayCase{"Negative", -1.0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ThrowInput, TapsWhileTheComputerIsUpDoNothing) {
     TestGame t;

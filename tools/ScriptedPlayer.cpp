@@ -102,8 +102,8 @@ std::string ScriptedPlayer::chooseTarget(int32_t remaining) {
 
 bool ScriptedPlayer::playLeg(float spread, const std::function<void()>& afterDart, int dartLimit) {
     MatchController& mc = game_.controller();
-    auto jitter = [&](float centre) {
-        return static_cast<float>(centre + (random_.nextUnit() * 2 - 1) * spread);
+    auto jitter = [&](float around) {
+        return static_cast<float>(around + (random_.nextUnit() * 2 - 1) * spread);
     };
     // Watches every landing of either player: the frame in which a dart's flight ends.
     auto runWatching = [&](const std::function<bool()>& done) {

@@ -51,7 +51,9 @@ test('a touch starts a 501 leg and three touches throw a dart', async (t) => {
 
   let s = await state();
   assert.equal(s.fields.gameState, -1, 'the game opens on the start screen');
-  assert.deepEqual(s.gui.filter((item) => item.button).map((item) => item.button), ['Play301', 'Play501']);
+  // The two game buttons (the row of match options above them has its own test).
+  assert.deepEqual(s.gui.filter((item) => item.button && item.button.startsWith('Play')).map((item) => item.button),
+                   ['Play301', 'Play501']);
 
   // Touch points from the game's 800x600 layout (origin top left) to the canvas on the page.
   const box = await page.locator('#canvas').boundingBox();
