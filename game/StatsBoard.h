@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Fields.h"
@@ -38,6 +39,8 @@ public:
     static std::vector<std::string> hintFor(const MatchController& mc);
     // The hint as shown: empty while the player has turned hints off (the `hints` match option).
     std::vector<std::string> hintShown() const;
+    // The hint as one line of text, as drawn; empty when none is shown.
+    std::string_view hintTextShown() const;
 
     // Where the lifetime statistics are kept; none: they last as long as the game runs.
     void useStore(RecordStore* store) { store_ = store; }
