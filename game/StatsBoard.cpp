@@ -67,6 +67,7 @@ void StatsBoard::Start() {
 void StatsBoard::Update() {
     Statistics& statistics = controller_->statistics;
     if (controller_->gameState == Selecting) statistics.matchOver();
+    else lifetimeOpen = false;  // the panel belongs to the start screen; a leg closes it
     if (statistics.legsFinished() == legsSeen_) return;
     legsSeen_ = statistics.legsFinished();
     lifetime_.addLeg(statistics.leg(1), statistics.legWinner() == 1);

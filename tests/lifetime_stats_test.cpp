@@ -192,9 +192,14 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
     EXPECT_EQ(bytesOf(file()), record(0, 0, 0, 0, 0, 0, 0));
 
     t->driver().guiTap(592, 320);  // Close
-    t->driver().guiTap(400, 526);  // 501 still starts a leg
+    EXPECT_FALSE(t->game().statsBoard()->lifetimeOpen);
+    t->driver().guiTap(717, 570);  // open again: 501 still starts a leg under it, and closes it
+    ASSERT_TRUE(t->game().statsBoard()->lifetimeOpen);
+    t->driver().guiTap(400, 526);
     EXPECT_EQ(t->mc().gameState, game::Aiming);
     EXPECT_EQ(t->mc().playerOneRemaining, 501);
+    t->driver().frames(1);
+    EXPECT_FALSE(t->game().statsBoard()->lifetimeOpen);
 }
 
 }  // namespace
