@@ -334,7 +334,9 @@ void Renderer::drawScene(Runtime& runtime) {
     // Then every moving object on its own, and the soft shadows last, blended over the rest.
     const auto drawOne = [&](MeshRenderer* renderer) {
         const GpuMesh& gpu = upload(renderer->mesh());
-        if (gpu.vertexCount == 0) return;
+        const Vector3& scale = renderer->transform()->localScale();
+        // Nothing to draw for an empty mesh, or one shrunk to nothing to hide it.
+        if (gpu.vertexCount == 0 || double(scale.x) * scale.y * scale.z == 0) return;
         const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
         const auto mvp = columnMajor(viewProjection * model);
         const auto modelColumns = columnMajor(model);
