@@ -1,12 +1,11 @@
 #include "app/Desktop.h"
 
+#include "app/Game.h"
 #include "app/HeadlessDriver.h"
 #include "engine/io/Assets.h"
-#include "engine/io/SceneLoader.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Renderer.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -49,11 +48,11 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 1;
     }
     try {
-        engine::sdl::Window window("Darts 301 / 501", options.screenWidth, options.screenHeight);
-        engine::Renderer renderer;
-        engine::sdl::AudioOutput sound(game->runtime().audio());
         engine::Runtime& runtime = game->runtime();
-        runtime.setScreenSize(window.width(), window.height());
+        engine::sdl::SdlBackend backend("Darts 301 / 501", options.screenWidth, options.screenHeight, runtime.audio());
+        engine::Renderer renderer;
+        const auto draw = [&](int width, int height) { renderer.draw(runtime, width, height); };
+        runtime.setScreenSize(backend.drawableWidth(), backend.drawableHeight());
 
         if (!script.empty()) {
             std::ifstream in(script);
@@ -62,38 +61,21 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
                 return 2;
             }
             HeadlessDriver driver(*game, out);
-            sound.lock();
             try {
+                const auto hold = backend.audio().lock();
                 driver.runScript(in, script);
             } catch (const ScriptError& e) {
-                sound.unlock();
                 err << "darts: " << e.what() << '\n';
                 return 2;
             }
-            sound.unlock();
-            renderer.draw(runtime, window.width(), window.height());
-            if (!screenshot.empty())
-                engine::savePng(screenshot, window.width(), window.height(),
-                                renderer.readPixels(window.width(), window.height()));
-            window.present();
+            const int width = backend.drawableWidth(), height = backend.drawableHeight();
+            draw(width, height);
+            if (!screenshot.empty()) engine::savePng(screenshot, width, height, renderer.readPixels(width, height));
+            backend.present();
             return 0;
         }
 
-        std::vector<engine::InputEvent> events;
-        double last = engine::sdl::seconds();
-        while (true) {
-            events.clear();
-            if (!window.poll(events)) break;
-            const double now = engine::sdl::seconds();
-            // A long stall (a dragged window, a breakpoint) must not fling a dart across the room.
-            const float dt = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
-            last = now;
-            runtime.setScreenSize(window.width(), window.height());
-            sound.lock();
-            runtime.frame(dt, events);
-            sound.unlock();
-            renderer.draw(runtime, window.width(), window.height());
-            window.present();
+        while (engine::platform::runFrame(backend, runtime, draw)) {
         }
         return 0;
     } catch (const std::exception& e) {

@@ -1,12 +1,8 @@
 #include "app/HeadlessDriver.h"
 
-#include "board/BoardSegment.h"
-#include "engine/core/Camera.h"
+#include "app/StateJson.h"
 #include "engine/core/Checked.h"
-#include "engine/io/SceneLoader.h"
-#include "engine/physics/Physics.h"
-
-#include <nlohmann/json.hpp>
+#include "game/Layout.h"
 
 #include <cctype>
 #include <charconv>
@@ -15,75 +11,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace app {
 
 using namespace engine;
-using json = nlohmann::ordered_json;
-
-std::filesystem::path defaultScenePath() { return std::filesystem::path(DARTS_ASSETS_DIR) / "scene.json"; }
-
-// ---- Game -------------------------------------------------------------------------------------
-
-Game::Game(const GameOptions& options) {
-    runtime_.setScreenSize(options.screenWidth, options.screenHeight);
-    runtime_.random().reseed(options.seed);
-    if (!options.printErrors) runtime_.setErrorStream(nullptr);
-    ComponentRegistry registry = ComponentRegistry::withEngineTypes();
-    game::registerGameComponents(registry);
-    const std::filesystem::path scene = options.scene.empty() ? defaultScenePath() : options.scene;
-    loadScene(runtime_, registry, scene, options.assetsRoot);
-    const auto controllers = runtime_.scene().componentsOfType<game::MatchController>();
-    if (controllers.size() != 1)
-        throw LoadError(scene.string() + ": expected one MatchController in the scene, found " +
-                        std::to_string(controllers.size()));
-    controller_ = controllers.front();
-    runtime_.start();
-}
-
-// ---- JSON output ------------------------------------------------------------------------------
 
 namespace {
-
-// Floats print as their shortest decimal form (0.1, not 0.10000000149011612).
-json number(float v) {
-    if (!std::isfinite(v)) return nullptr;
-    char buffer[32];
-    for (int digits = 6; digits <= 9; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(v));
-        if (std::strtof(buffer, nullptr) == v) break;
-    }
-    return std::strtod(buffer, nullptr);
-}
-json vec(const Vector3& v) { return json::array({number(v.x), number(v.y), number(v.z)}); }
-json quat(const Quaternion& q) { return json::array({number(q.x), number(q.y), number(q.z), number(q.w)}); }
-json rectJson(const Rect& r) { return json::array({number(r.x), number(r.y), number(r.width), number(r.height)}); }
-
-template <class T>
-json nameOf(const Ref<T>& ref) {
-    return ref ? json(ref->name()) : json(nullptr);
-}
-json nameOf(const Ref<Transform>& ref) { return ref ? json(ref->gameObject()->name()) : json(nullptr); }
-
-struct FieldToJson {
-    json operator()(int32_t* v) const { return *v; }
-    json operator()(float* v) const { return number(*v); }
-    json operator()(bool* v) const { return *v; }
-    json operator()(Vector3* v) const { return vec(*v); }
-    template <class T>
-    json operator()(Ref<T>* v) const { return nameOf(*v); }
-    template <class T>
-    json operator()(Array<T>* v) const {
-        if (v->isNull()) return nullptr;
-        json out = json::array();
-        for (const T& item : v->items()) {
-            if constexpr (std::is_same_v<T, String>) out.push_back(item.isNull() ? json(nullptr) : json(item.str()));
-            else out.push_back(nameOf(item));
-        }
-        return out;
-    }
-};
 
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
@@ -113,7 +48,9 @@ int parseCount(const std::string& text, const std::string& what) {
 // ---- HeadlessDriver ---------------------------------------------------------------------------
 
 HeadlessDriver::HeadlessDriver(Game& game, std::ostream& out, float frameTime)
-    : game_(game), out_(out), frameTime_(frameTime) {}
+    : game_(game),
+      out_(out),
+      backend_(game.runtime().screenWidth(), game.runtime().screenHeight(), frameTime) {}
 
 void HeadlessDriver::record(std::ostream* script) {
     flushRecordedFrames();
@@ -143,20 +80,17 @@ std::string point(const char* command, double x, double y) {
 
 void HeadlessDriver::frames(int count) {
     if (recording_ && !insideTap_) recordedFrames_ += count;
-    for (int i = 0; i < count; ++i) {
-        game_.runtime().frame(frameTime_, pending_);
-        pending_.clear();
-    }
+    for (int i = 0; i < count; ++i) engine::platform::runFrame(backend_, game_.runtime(), {});
 }
 
 void HeadlessDriver::press(double x, double y) {
     recordLine(point("press", x, y));
-    pending_.push_back({InputEvent::Type::Press, static_cast<float>(x), static_cast<float>(y)});
+    backend_.queue({InputEvent::Type::Press, static_cast<float>(x), static_cast<float>(y)});
 }
 
 void HeadlessDriver::release(double x, double y) {
     recordLine(point("release", x, y));
-    pending_.push_back({InputEvent::Type::Release, static_cast<float>(x), static_cast<float>(y)});
+    backend_.queue({InputEvent::Type::Release, static_cast<float>(x), static_cast<float>(y)});
 }
 
 void HeadlessDriver::tap(double x, double y) {
@@ -171,10 +105,9 @@ void HeadlessDriver::tap(double x, double y) {
 }
 
 void HeadlessDriver::guiTap(double referenceX, double referenceY) {
-    // Reference units: 800x600, origin top left; screen pixels: origin bottom left.
     const Runtime& rt = game_.runtime();
-    const double x = referenceX * rt.screenWidth() / 800.0;
-    const double y = rt.screenHeight() - referenceY * rt.screenHeight() / 600.0;
+    const engine::Vector3 screen = game::layout::referenceToScreen(referenceX, referenceY, rt.screenWidth(), rt.screenHeight());
+    const double x = screen.x, y = screen.y;
     recordLine(point("gui-tap", referenceX, referenceY));
     const bool outer = !insideTap_;
     insideTap_ = true;
@@ -210,99 +143,88 @@ void HeadlessDriver::setField(const std::string& name, const std::string& value)
 
 std::string HeadlessDriver::state() {
     recordLine("state");
-    Runtime& rt = game_.runtime();
-    game::MatchController& mc = game_.controller();
-    json out;
-    out["frame"] = rt.frameCount();
-
-    json fields = json::object();
-    for (const FieldInfo& f : game::MatchController::serializedFields()) fields[f.name] = std::visit(FieldToJson{}, f.slot(mc));
-    out["fields"] = fields;
-
-    json objects = json::array();
-    auto addObject = [&](const Ref<GameObject>& object) {
-        if (!object) return;
-        const Ref<Transform> t = object->transform();
-        objects.push_back({{"name", object->name()}, {"position", vec(t->position())}, {"rotation", quat(t->rotation())}});
-    };
-    for (const auto* darts : {&mc.playerOneDarts, &mc.playerTwoDarts})
-        if (!darts->isNull())
-            for (const Ref<GameObject>& dart : darts->items()) addObject(dart);
-    for (std::string_view name : {game::aimMarkerName, game::dartTargetName, game::throwPointName})
-        addObject(rt.scene().find(std::string(name)));
-    out["objects"] = objects;
-
-    out["sounds"] = rt.audio().takePlayed();
-
-    json gui = json::array();
-    for (const DrawItem& item : rt.gui().drawList())
-        gui.push_back({{item.kind == DrawItem::Kind::Texture ? "texture" : "button", item.name}, {"rect", rectJson(item.rect)}});
-    out["gui"] = gui;
-
-    json errors = json::array();
-    for (const ErrorReport& e : rt.takeErrors())
-        errors.push_back({{"type", e.type}, {"message", e.message}, {"component", e.component},
-                          {"messageName", e.messageName}, {"count", e.count}});
-    out["errors"] = errors;
-    return out.dump();
+    return stateJson(game_);
 }
 
-std::string HeadlessDriver::ray(double x, double y) {
-    Runtime& rt = game_.runtime();
-    rt.makeCurrent();
-    json out;
-    const Ref<Camera> camera = Camera::main();
-    RaycastHit hit;
-    const bool met = camera && Physics::Raycast(camera->ScreenPointToRay({x, y, 0}), hit, 100);
-    out["hit"] = met;
-    if (met) {
-        const Ref<GameObject> object = hit.collider->gameObject();
-        out["name"] = object->name();
-        out["tag"] = object->tag();
-        out["point"] = vec(hit.point);
-        if (const Ref<board::BoardSegment> segment = object->GetComponent<board::BoardSegment>()) {
-            out["score"] = segment->score;
-            out["multiplier"] = segment->multiplier;
-        }
-    }
-    return out.dump();
+std::string HeadlessDriver::ray(double x, double y) { return rayJson(game_, x, y); }
+
+// ---- The script language ----------------------------------------------------------------------
+
+const std::vector<DriverCommand>& driverCommands() {
+    using Values = std::vector<std::string>;
+    static const std::vector<DriverCommand> commands = {
+        {"frames", {"N"}, "run N frames",
+         [](HeadlessDriver& d, const Values& v) { d.frames(parseCount(v[0], "the frame count")); }},
+        {"dt", {"S"}, "the frame time, in seconds, for the frames that follow",
+         [](HeadlessDriver& d, const Values& v) {
+             const double seconds = parseNumber(v[0], "the frame time");
+             if (seconds < 0) throw ScriptError("the frame time may not be negative");
+             d.setFrameTime(static_cast<float>(seconds));
+         }},
+        {"press", {"X", "Y"},
+         "a touch begins at screen point (X, Y), pixels with the origin at the bottom left, delivered in the next "
+         "frame",
+         [](HeadlessDriver& d, const Values& v) { d.press(parseNumber(v[0], "X"), parseNumber(v[1], "Y")); }},
+        {"release", {"X", "Y"}, "a touch ends at screen point (X, Y), delivered in the next frame",
+         [](HeadlessDriver& d, const Values& v) { d.release(parseNumber(v[0], "X"), parseNumber(v[1], "Y")); }},
+        {"tap", {"X", "Y"}, "press, one frame, release, one frame",
+         [](HeadlessDriver& d, const Values& v) { d.tap(parseNumber(v[0], "X"), parseNumber(v[1], "Y")); }},
+        {"gui-tap", {"X", "Y"},
+         "a tap at (X, Y) in the scoreboard's 800x600 units (origin top left), e.g. `gui-tap 400 526` presses 501",
+         [](HeadlessDriver& d, const Values& v) { d.guiTap(parseNumber(v[0], "X"), parseNumber(v[1], "Y")); }},
+        {"set", {"FIELD", "VALUE"},
+         "write an integer, float or boolean field of the match controller, e.g. `set computerDelay 0`",
+         [](HeadlessDriver& d, const Values& v) { d.setField(v[0], v[1]); }},
+        {"state", {},
+         "print one JSON line: `frame`, every controller field, the darts and markers (`objects`), the sounds "
+         "played and runtime errors since the last `state`, and the scoreboard's last repaint (`gui`)",
+         [](HeadlessDriver& d, const Values&) { d.out() << d.state() << '\n'; }},
+        {"ray", {"X", "Y"},
+         "print what the ray through screen point (X, Y) meets: `hit`, `name`, `tag`, `point`, and "
+         "`score`/`multiplier` on a scoring area",
+         [](HeadlessDriver& d, const Values& v) {
+             d.out() << d.ray(parseNumber(v[0], "X"), parseNumber(v[1], "Y")) << '\n';
+         }},
+    };
+    return commands;
+}
+
+namespace {
+
+std::string usageOf(const DriverCommand& command) {
+    std::string text = command.name;
+    for (const char* argument : command.arguments) text += std::string(" ") + argument;
+    return text;
+}
+
+}  // namespace
+
+std::string driverCommandTable() {
+    std::string table = "| command | what it does |\n|---|---|\n";
+    for (const DriverCommand& command : driverCommands())
+        table += "| `" + usageOf(command) + "` | " + command.help + " |\n";
+    return table;
 }
 
 void HeadlessDriver::runLine(const std::string& rawLine) {
     const std::string line = rawLine.substr(0, rawLine.find('#'));
-    const std::vector<std::string> w = words(line);
+    std::vector<std::string> w = words(line);
     if (w.empty()) return;
-    const std::string& command = w[0];
-    auto expectArgs = [&](size_t n, const char* usage) {
-        if (w.size() != n + 1) throw ScriptError("'" + command + "' takes " + usage);
-    };
-    if (command == "frames") {
-        expectArgs(1, "one argument: frames N");
-        frames(parseCount(w[1], "the frame count"));
-    } else if (command == "dt") {
-        expectArgs(1, "one argument: dt SECONDS");
-        const double seconds = parseNumber(w[1], "the frame time");
-        if (seconds < 0) throw ScriptError("the frame time may not be negative");
-        setFrameTime(static_cast<float>(seconds));
-    } else if (command == "press" || command == "release" || command == "tap" || command == "gui-tap" ||
-               command == "ray") {
-        expectArgs(2, "two arguments: X Y");
-        const double x = parseNumber(w[1], "X"), y = parseNumber(w[2], "Y");
-        if (command == "press") press(x, y);
-        else if (command == "release") release(x, y);
-        else if (command == "tap") tap(x, y);
-        else if (command == "gui-tap") guiTap(x, y);
-        else out_ << ray(x, y) << '\n';
-    } else if (command == "set") {
-        expectArgs(2, "two arguments: set FIELD VALUE");
-        setField(w[1], w[2]);
-    } else if (command == "state") {
-        expectArgs(0, "no arguments");
-        out_ << state() << '\n';
-    } else {
-        throw ScriptError("unknown command '" + command +
-                          "' (commands: frames, dt, press, release, tap, gui-tap, set, state, ray)");
+    const std::vector<DriverCommand>& commands = driverCommands();
+    for (const DriverCommand& command : commands) {
+        if (w[0] != command.name) continue;
+        if (w.size() != command.arguments.size() + 1) {
+            const size_t n = command.arguments.size();
+            const std::string count = n == 0 ? "no arguments" : n == 1 ? "one argument" : std::to_string(n) + " arguments";
+            throw ScriptError("'" + w[0] + "' takes " + count + ": " + usageOf(command));
+        }
+        w.erase(w.begin());
+        command.run(*this, w);
+        return;
     }
+    std::string names;
+    for (const DriverCommand& command : commands) names += (names.empty() ? "" : ", ") + std::string(command.name);
+    throw ScriptError("unknown command '" + w[0] + "' (commands: " + names + ")");
 }
 
 void HeadlessDriver::runScript(std::istream& in, const std::string& scriptName) {
@@ -318,36 +240,10 @@ void HeadlessDriver::runScript(std::istream& in, const std::string& scriptName) 
     out_.flush();
 }
 
-// ---- Command line -----------------------------------------------------------------------------
-
-bool takeGameOption(const std::vector<std::string>& args, size_t& at, GameOptions& options) {
-    const std::string& option = args[at];
-    if (option != "--scene" && option != "--screen" && option != "--seed") return false;
-    if (at + 1 >= args.size()) throw ScriptError("option " + option + " needs a value");
-    const std::string& value = args[++at];
-    if (option == "--scene") {
-        options.scene = value;
-    } else if (option == "--screen") {
-        const size_t x = value.find('x');
-        if (x == std::string::npos) throw ScriptError("--screen takes WIDTHxHEIGHT, not '" + value + "'");
-        options.screenWidth = parseCount(value.substr(0, x), "the screen width");
-        options.screenHeight = parseCount(value.substr(x + 1), "the screen height");
-        if (options.screenWidth < 1 || options.screenHeight < 1 || options.screenWidth > 16384 ||
-            options.screenHeight > 16384)
-            throw ScriptError("--screen sizes must be from 1 to 16384 pixels, not '" + value + "'");
-    } else if (option == "--seed") {
-        uint64_t seed = 0;
-        const auto r = std::from_chars(value.data(), value.data() + value.size(), seed);
-        if (r.ec != std::errc() || r.ptr != value.data() + value.size())
-            throw ScriptError("--seed takes a whole number, not '" + value + "'");
-        options.seed = seed;
-    }
-    return true;
-}
-
 namespace {
 constexpr const char* usage =
     "usage: darts --headless [--scene FILE] [--screen WxH] [--seed N] [--dt SECONDS] [SCRIPT]\n"
+    "       darts --headless --commands    (the script commands, as a Markdown table)\n"
     "  SCRIPT omitted or '-': commands are read from standard input\n";
 }
 
@@ -363,6 +259,10 @@ int runHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
                 return args[++i];
             };
             if (a == "--headless") continue;
+            if (a == "--commands") {
+                out << driverCommandTable();
+                return 0;
+            }
             if (takeGameOption(args, i, options)) continue;
             if (a == "--dt") {
                 const double dt = parseNumber(value(), "--dt");
@@ -392,9 +292,6 @@ int runHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
     std::unique_ptr<Game> game;
     try {
         game = std::make_unique<Game>(options);
-    } catch (const LoadError& e) {
-        err << "darts: the scene cannot be loaded: " << e.what() << '\n';
-        return 1;
     } catch (const std::exception& e) {
         err << "darts: the scene cannot be loaded: " << e.what() << '\n';
         return 1;

@@ -3,55 +3,29 @@
 // by the tests and by the scripted player.
 #pragma once
 
-#include "engine/core/Runtime.h"
-#include "game/MatchController.h"
+#include "app/Game.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
 
-#include <cstdint>
-#include <filesystem>
 #include <iosfwd>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace app {
 
-struct GameOptions {
-    std::filesystem::path scene;       // empty: the game's own scene
-    std::filesystem::path assetsRoot;  // empty: the scene file's folder
-    int screenWidth = 800;
-    int screenHeight = 600;
-    uint64_t seed = 1;
-    bool printErrors = true;  // runtime errors go to stderr as well as to the driver's state
+class HeadlessDriver;
+
+// One command of the script language. The driver's error texts and the README's command table
+// are made from the list of these.
+struct DriverCommand {
+    const char* name;
+    std::vector<const char*> arguments;  // one word a value, e.g. {"X", "Y"}
+    const char* help;
+    void (*run)(HeadlessDriver& driver, const std::vector<std::string>& values);
 };
 
-// Reads args[at] when it is one of the options every way of running the game takes (--scene FILE,
-// --screen WxH, --seed N), moving `at` onto its value. Returns false for any other argument;
-// raises ScriptError for a missing or malformed value.
-bool takeGameOption(const std::vector<std::string>& args, size_t& at, GameOptions& options);
-
-// The game's scene file in the assets folder the program was built with.
-std::filesystem::path defaultScenePath();
-
-// A loaded and started game: the runtime with its scene, and the scene's match controller.
-class Game {
-public:
-    // Loads the scene and runs start-up. Raises engine::LoadError when the scene cannot be loaded.
-    explicit Game(const GameOptions& options);
-
-    engine::Runtime& runtime() { return runtime_; }
-    game::MatchController& controller() { return *controller_; }
-
-private:
-    engine::Runtime runtime_;
-    game::MatchController* controller_ = nullptr;
-};
-
-// A script line that cannot be run: an unknown command or a malformed argument.
-class ScriptError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+const std::vector<DriverCommand>& driverCommands();
+// The commands as a Markdown table: `darts --headless --commands` prints it for the README.
+std::string driverCommandTable();
 
 class HeadlessDriver {
 public:
@@ -72,7 +46,8 @@ public:
     std::string state();
     std::string ray(double x, double y);
 
-    void setFrameTime(float seconds) { frameTime_ = seconds; }
+    void setFrameTime(float seconds) { backend_.setFrameTime(seconds); }
+    std::ostream& out() { return out_; }
 
     // Writes every command run through this driver to `script` as a script that replays them
     // (runs of `frames` merged), or stops recording when null.
@@ -86,8 +61,7 @@ private:
 
     Game& game_;
     std::ostream& out_;
-    float frameTime_;
-    std::vector<engine::InputEvent> pending_;
+    engine::platform::HeadlessBackend backend_;
     std::ostream* recording_ = nullptr;
     int recordedFrames_ = 0;
     bool insideTap_ = false;  // a tap records itself, not its press, frames and release

@@ -1,6 +1,6 @@
 #include "game/MatchController.h"
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Services.h"
 
 namespace game {
 

@@ -1,5 +1,7 @@
 #include "game/MatchController.h"
 
+#include "game/Layout.h"
+
 namespace game {
 
 using namespace engine;
@@ -12,8 +14,8 @@ void MatchController::stageAt(Ref<GameObject> dart, Ref<Transform> marker) {
 void MatchController::stageNextDart() {
     flightProgress = 0.0f;
     gaugeRising = true;
-    horizontalAim = 0.25f;
-    verticalAim = 0.25f;
+    horizontalAim = static_cast<float>(layout::gaugeCentre);
+    verticalAim = static_cast<float>(layout::gaugeCentre);
     gameState = Aiming;
     const Array<Ref<GameObject>>& darts = currentPlayer == 1 ? playerOneDarts : playerTwoDarts;
     if (dartNumber == 1) {

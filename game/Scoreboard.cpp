@@ -1,6 +1,7 @@
 #include "game/MatchController.h"
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Services.h"
+#include "game/Layout.h"
 
 #include <string>
 
@@ -17,42 +18,44 @@ constexpr double singlePrecision1_6 = 1.6f;  // the marker travel factor, as the
 }  // namespace
 
 void MatchController::OnGUI() {
-    // Laid out on an 800x600 screen, top-left origin, stretched to the real one.
+    // Laid out on the reference screen, top-left origin, stretched to the real one.
     GUI::skin(scoreboardSkin);
-    GUI::matrix(Matrix4x4::Scale({double(Screen::width()) / 800, double(Screen::height()) / 600, 1}));
+    GUI::matrix(Matrix4x4::Scale(
+        {double(Screen::width()) / layout::referenceWidth, double(Screen::height()) / layout::referenceHeight, 1}));
 
-    draw({30, 30, 125, 101}, playerOnePanel);
-    draw({645, 30, 125, 101}, playerTwoPanel);
-    draw({340, 380, 117, 70}, turnPanel);
+    draw(layout::playerOnePanel, playerOnePanel);
+    draw(layout::playerTwoPanel, playerTwoPanel);
+    draw(layout::turnPanel, turnPanel);
 
-    draw({42, 68, 31, 53}, playerOneDigits[digitOf(playerOneRemaining, 1)]);
-    draw({78, 68, 31, 53}, playerOneDigits[digitOf(playerOneRemaining, 2)]);
-    draw({114, 68, 31, 53}, playerOneDigits[digitOf(playerOneRemaining, 3)]);
-    draw({657, 68, 31, 53}, playerTwoDigits[digitOf(playerTwoRemaining, 1)]);
-    draw({693, 68, 31, 53}, playerTwoDigits[digitOf(playerTwoRemaining, 2)]);
-    draw({729, 68, 31, 53}, playerTwoDigits[digitOf(playerTwoRemaining, 3)]);
-    draw({348, 390, 31, 53}, turnDigits[digitOf(turnTotal, 1)]);
-    draw({384, 390, 31, 53}, turnDigits[digitOf(turnTotal, 2)]);
-    draw({419, 390, 31, 53}, turnDigits[digitOf(turnTotal, 3)]);
+    for (int place = 0; place < 3; ++place)
+        draw(layout::playerOneDigits[place], playerOneDigits[digitOf(playerOneRemaining, place + 1)]);
+    for (int place = 0; place < 3; ++place)
+        draw(layout::playerTwoDigits[place], playerTwoDigits[digitOf(playerTwoRemaining, place + 1)]);
+    for (int place = 0; place < 3; ++place) draw(layout::turnDigits[place], turnDigits[digitOf(turnTotal, place + 1)]);
 
     if ((gameState == HorizontalGauge || gameState == VerticalGauge) && currentPlayer == 1) {
-        draw({301, 425, 200, 30}, horizontalGaugeBar);
-        draw({386, 300, 30, 125}, verticalGaugeBar);
-        const auto gx = static_cast<float>(311 + double(horizontalAim) / 0.5 * 100 * singlePrecision1_6);
-        const auto gy = static_cast<float>(310 + double(verticalAim) / 0.5 * 100 * 1);
-        draw({381, gy, 40, 20}, verticalGaugeMarker);
-        draw({gx, 420, 20, 40}, horizontalGaugeMarker);
+        draw(layout::horizontalGaugeBar, horizontalGaugeBar);
+        draw(layout::verticalGaugeBar, verticalGaugeBar);
+        // A marker travels the bar's 100 units (160 sideways) as its gauge goes from 0 to 0.5.
+        const auto gx = static_cast<float>(layout::horizontalMarkerLeftAtMinimum +
+                                           double(horizontalAim) / layout::gaugeMaximum * 100 * singlePrecision1_6);
+        const auto gy = static_cast<float>(layout::verticalMarkerTopAtMinimum +
+                                           double(verticalAim) / layout::gaugeMaximum * 100 * 1);
+        draw({layout::verticalMarkerLeft, gy, layout::verticalMarkerWidth, layout::verticalMarkerHeight},
+             verticalGaugeMarker);
+        draw({gx, layout::horizontalMarkerTop, layout::horizontalMarkerWidth, layout::horizontalMarkerHeight},
+             horizontalGaugeMarker);
     }
 
     if (gameState == Selecting) {
-        draw({0, 0, 800, 600}, startScreen);
+        draw(layout::startScreen, startScreen);
         // Both buttons are handled in this call even when the first has just started a leg.
-        if (GUI::Button({270, 420, 275, 52}, "", play301Style)) {
+        if (GUI::Button(layout::play301Button, "", play301Style)) {
             playerOneRemaining = playerOneTurnStart = playerTwoRemaining = playerTwoTurnStart = 301;
             gameState = Aiming;
             playSound(startSound);
         }
-        if (GUI::Button({270, 500, 275, 52}, "", play501Style)) {
+        if (GUI::Button(layout::play501Button, "", play501Style)) {
             playerOneRemaining = playerOneTurnStart = playerTwoRemaining = playerTwoTurnStart = 501;
             gameState = Aiming;
             playSound(startSound);
@@ -60,9 +63,9 @@ void MatchController::OnGUI() {
     }
 
     if (gameState == LegOver) {
-        if (winner == 1) draw({193, 173, 414, 81}, playerOneWinsBanner);
-        if (winner == 2) draw({180, 173, 440, 78}, playerTwoWinsBanner);
-        if (GUI::Button({247, 500, 305, 46}, "", playAgainStyle)) newGame();
+        if (winner == 1) draw(layout::playerOneWinsBanner, playerOneWinsBanner);
+        if (winner == 2) draw(layout::playerTwoWinsBanner, playerTwoWinsBanner);
+        if (GUI::Button(layout::playAgainButton, "", playAgainStyle)) newGame();
     }
 }
 

@@ -4,17 +4,18 @@
 #include "board/BoardSegment.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Checked.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Services.h"
 #include "engine/physics/Physics.h"
+#include "game/Layout.h"
 
 namespace game {
 
 using namespace engine;
 
 namespace {
-constexpr double gaugeCentre = 0.25;
-constexpr double gaugeLow = 0.0;
-constexpr double gaugeHigh = 0.5;
+constexpr double gaugeCentre = layout::gaugeCentre;
+constexpr double gaugeLow = layout::gaugeMinimum;
+constexpr double gaugeHigh = layout::gaugeMaximum;
 constexpr float computerAimLow = 0.22f;
 constexpr float computerAimHigh = 0.28f;
 constexpr float rayLength = 100;

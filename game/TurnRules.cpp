@@ -2,7 +2,8 @@
 
 #include "board/BoardConstants.h"
 #include "engine/core/Checked.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Services.h"
+#include "game/Layout.h"
 
 #include <string>
 
@@ -53,8 +54,8 @@ Vector3 MatchController::chooseComputerTarget() {
     }
     const float x = lookUpAimCoordinate(number, letter, 1);
     const float y = lookUpAimCoordinate(number, letter, 2);
-    // The table is laid out on an 800x600 screen; stretch it to this one.
-    return {double(x) / 8 * (double(Screen::width()) / 100), double(y) / 6 * (double(Screen::height()) / 100), 0};
+    // The table is laid out on the reference screen; stretch it to this one.
+    return layout::aimTableToScreen(x, y, Screen::width(), Screen::height());
 }
 
 float MatchController::lookUpAimCoordinate(int32_t number, std::string_view areaLetter, int32_t axis) {

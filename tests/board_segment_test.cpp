@@ -2,7 +2,7 @@
 // start-up, and a badly named area fails on its own without touching the others.
 #include "board/BoardConstants.h"
 #include "board/BoardSegment.h"
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "tests/support/TestGame.h"
 #include "tools/BoardGeometry.h"
 

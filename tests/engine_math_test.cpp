@@ -4,7 +4,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "tests/support/VectorText.h"
 
 #include <gtest/gtest.h>

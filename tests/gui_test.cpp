@@ -1,6 +1,6 @@
 // The immediate-mode GUI the scoreboard and the start buttons are drawn with: the button press
 // rule, where scaled images land, and the mapping between GUI units and screen pixels.
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/gui/Gui.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // in the transform hierarchy.
 #include "engine/core/Camera.h"
 #include "engine/core/Mesh.h"
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/io/SceneLoader.h"
 #include "engine/physics/Physics.h"
 #include "game/MatchController.h"

@@ -2,7 +2,7 @@
 // reports that count repeats instead of flooding the log with the same line every frame.
 #include "engine/core/Checked.h"
 #include "engine/core/Handles.h"
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST(RuntimeErrors, EachEngineErrorIsReportedUnderItsOwnType) {
         {"IndexOutOfRangeException", [] { engine::String name("T2"); (void)name[2]; }},
         {"FormatException", [] { (void)engine::parseInt("2O"); }},
         {"OverflowException", [] { (void)engine::checkedMul(1 << 20, 1 << 12); }},
-        {"ArgumentException", [] { Runtime::current().scene().createObject("X").setTag("NotDeclared"); }},
+        {"ArgumentException", [] { engine::currentScene().createObject("X").setTag("NotDeclared"); }},
         {"Exception", [] { throw std::runtime_error("plain failure"); }},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // The turn rules: scoring a dart against the thrower's count (checkout on a double, and the three
 // busts that void the turn), the computer's choice of target from its count, and what a broken
 // aim table does to the computer's turn.
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "game/MatchController.h"
 #include "tests/support/TestGame.h"
 #include "tools/ScriptedPlayer.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/HeadlessDriver.h"
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 #include <cstdint>
 #include <functional>

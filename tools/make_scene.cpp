@@ -7,7 +7,7 @@
 // camera onto the 800x600 reference screen.
 #include "board/BoardConstants.h"
 #include "engine/core/Camera.h"
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "game/MatchController.h"
 #include "tools/BoardGeometry.h"
 

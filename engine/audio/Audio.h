@@ -35,6 +35,12 @@ public:
 
 class AudioMixer {
 public:
+    // The mixer PlayOneShot plays on: the running frame's. Raises std::logic_error when no
+    // runtime has made one current.
+    static AudioMixer& current();
+    static void makeCurrent(AudioMixer* mixer);
+    static void release(const AudioMixer* mixer);
+
     void play(const AudioClip& clip, float volume);
     // Names of the clips started since the last call, in order.
     std::vector<std::string> takePlayed();

@@ -1,6 +1,7 @@
 #include "engine/core/Camera.h"
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Services.h"
 
 #include <cmath>
 #include <numbers>
@@ -8,7 +9,7 @@
 namespace engine {
 
 Ref<Camera> Camera::main() {
-    for (Camera* camera : Runtime::current().scene().componentsOfType<Camera>())
+    for (Camera* camera : currentScene().componentsOfType<Camera>())
         if (camera->gameObject()->tag() == "MainCamera") return camera;
     return nullptr;
 }
@@ -25,12 +26,12 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4x4 Camera::projectionMatrix() const {
-    const double aspect = effectiveAspect();
+    const double shape = effectiveAspect();
     // Maps camera space (z forward) to clip space with depth in -1..1.
     const double f = 1.0 / tanHalfFov();
     const double n = nearClipPlane, fa = farClipPlane;
     Matrix4x4 p;
-    p.m[0][0] = f / aspect;
+    p.m[0][0] = f / shape;
     p.m[1][1] = f;
     p.m[2][2] = (fa + n) / (fa - n);
     p.m[2][3] = -2 * fa * n / (fa - n);

@@ -2,11 +2,9 @@
 // name and member. The scene loader, the headless driver and the tests all use that one list.
 #pragma once
 
-#include "engine/audio/Audio.h"
 #include "engine/core/Handles.h"
 #include "engine/core/Object.h"
 #include "engine/core/Texture.h"
-#include "engine/gui/Gui.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +14,10 @@
 #include <vector>
 
 namespace engine {
+
+// Defined above core, by the audio and GUI modules; a field only points at their handles.
+class AudioClip;
+class GUISkin;
 
 // A pointer to one field of one component, by the field's type.
 using FieldSlot = std::variant<int32_t*, float*, bool*, Vector3*, Ref<GameObject>*, Ref<Transform>*,
@@ -47,7 +49,8 @@ struct ComponentType {
 // The component types a scene file may name.
 class ComponentRegistry {
 public:
-    // A registry that knows the engine's own components (Camera, AudioSource).
+    // A registry that knows the engine's own components (Camera, AudioSource); defined with the
+    // runtime, which sits above every module they come from.
     static ComponentRegistry withEngineTypes();
 
     // T must have a default constructor and `static std::vector<FieldInfo> serializedFields()`.

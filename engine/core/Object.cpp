@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 
@@ -52,10 +53,10 @@ GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(st
     transform_->owner_ = this;
 }
 
-Ref<GameObject> GameObject::Find(const std::string& name) { return Runtime::current().scene().find(name); }
+Ref<GameObject> GameObject::Find(const std::string& name) { return currentScene().find(name); }
 
 void GameObject::setTag(const std::string& tag) {
-    if (!Runtime::current().scene().isTagDeclared(tag))
+    if (!currentScene().isTagDeclared(tag))
         throw RuntimeError("ArgumentException", "Tag: " + tag + " is not defined.");
     tag_ = tag;
 }

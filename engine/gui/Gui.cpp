@@ -1,15 +1,14 @@
 #include "engine/gui/Gui.h"
 
-#include "engine/core/Runtime.h"
-
 #include <functional>
+#include <stdexcept>
 
 namespace engine {
 
 // ---- Styles and skins -------------------------------------------------------------------------
 
 GUIStyle::GUIStyle(const char* styleName) : name_(styleName) {
-    const Ref<GUISkin> current = Runtime::current().gui().skin;
+    const Ref<GUISkin> current = GuiState::current().skin;
     const GUIStyle* found = current ? current->findStyle(styleName) : nullptr;
     if (!found)
         throw NullReferenceException(std::string("GUI style '") + styleName + "' is not in the current skin" +
@@ -65,12 +64,27 @@ Rect GuiState::toScreenRect(const Rect& r) const {
     return {a.x, a.y, double(b.x) - a.x, double(b.y) - a.y};
 }
 
+namespace {
+GuiState* currentGui = nullptr;
+}  // namespace
+
+GuiState& GuiState::current() {
+    if (!currentGui) throw std::logic_error("no engine runtime is running");
+    return *currentGui;
+}
+
+void GuiState::makeCurrent(GuiState* state) { currentGui = state; }
+
+void GuiState::release(const GuiState* state) {
+    if (currentGui == state) currentGui = nullptr;
+}
+
 // ---- GUI functions ----------------------------------------------------------------------------
 
 namespace GUI {
 
 namespace {
-GuiState& state() { return Runtime::current().gui(); }
+GuiState& state() { return GuiState::current(); }
 }  // namespace
 
 void skin(Ref<GUISkin> s) { state().skin = s; }

@@ -84,6 +84,12 @@ bool buttonBehavior(int controlId, bool mouseInside, EventType event, int& activ
 
 class GuiState {
 public:
+    // The state the GUI functions work on: the running frame's. Raises std::logic_error when
+    // no runtime has made one current.
+    static GuiState& current();
+    static void makeCurrent(GuiState* state);
+    static void release(const GuiState* state);
+
     void beginEvent(const GuiEvent& event, int screenWidth, int screenHeight, bool touchHeld);
     void endEvent();
     void resetSkinAndMatrix() {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/core/Fields.h"
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
-#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,7 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     double best = std::numeric_limits<double>::infinity();
     Collider* bestCollider = nullptr;
 
-    for (Collider* collider : Runtime::current().scene().componentsOfType<Collider>()) {
+    for (Collider* collider : currentScene().componentsOfType<Collider>()) {
         const Mesh& mesh = collider->mesh();
         const Collider::WorldShape& shape = collider->worldShape();
         const double reach = std::min<double>(maxDistance, best);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/Mesh.h"
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/HeadlessDriver.h"
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "game/MatchController.h"
 
 #include <nlohmann/json.hpp>

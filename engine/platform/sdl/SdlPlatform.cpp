@@ -8,7 +8,11 @@
 
 namespace engine::sdl {
 
-Window::Window(const std::string& title, int width, int height) {
+namespace {
+double seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+}  // namespace
+
+SdlBackend::SdlBackend(const std::string& title, int width, int height, AudioMixer& mixer) : audio_(mixer) {
     // Mesa under X only gives an OpenGL ES context through EGL.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -30,29 +34,29 @@ Window::Window(const std::string& title, int width, int height) {
     SDL_GL_SetSwapInterval(1);
 }
 
-Window::~Window() {
+SdlBackend::~SdlBackend() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-int Window::width() const {
+int SdlBackend::drawableWidth() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return w;
 }
 
-int Window::height() const {
+int SdlBackend::drawableHeight() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h;
 }
 
-bool Window::poll(std::vector<InputEvent>& events) {
+bool SdlBackend::pollEvents(std::vector<InputEvent>& events) {
     int windowW = 0, windowH = 0;
     SDL_GetWindowSize(window_, &windowW, &windowH);
     // Window coordinates to drawable pixels (they differ on high-density screens), y flipped.
-    const double sx = windowW > 0 ? double(width()) / windowW : 1, sy = windowH > 0 ? double(height()) / windowH : 1;
+    const double sx = windowW > 0 ? double(drawableWidth()) / windowW : 1, sy = windowH > 0 ? double(drawableHeight()) / windowH : 1;
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -67,7 +71,7 @@ bool Window::poll(std::vector<InputEvent>& events) {
                 if (e.button.button != SDL_BUTTON_LEFT) break;
                 events.push_back({e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::Press : InputEvent::Type::Release,
                                   static_cast<float>(e.button.x * sx),
-                                  static_cast<float>(height() - e.button.y * sy)});
+                                  static_cast<float>(drawableHeight() - e.button.y * sy)});
                 break;
             default: break;
         }
@@ -75,11 +79,13 @@ bool Window::poll(std::vector<InputEvent>& events) {
     return open;
 }
 
-void Window::present() { SDL_GL_SwapWindow(window_); }
+void SdlBackend::present() { SDL_GL_SwapWindow(window_); }
+
+float SdlBackend::frameTime() { return clock_.tick(seconds()); }
 
 // ---- Audio ------------------------------------------------------------------------------------
 
-AudioOutput::AudioOutput(AudioMixer& mixer) : mixer_(mixer) {
+SdlAudio::SdlAudio(AudioMixer& mixer) : mixer_(mixer) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::cerr << "darts: no sound (" << SDL_GetError() << ")\n";
         return;
@@ -89,7 +95,7 @@ AudioOutput::AudioOutput(AudioMixer& mixer) : mixer_(mixer) {
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = 1024;
-    want.callback = &AudioOutput::fill;
+    want.callback = &SdlAudio::fill;
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
@@ -100,28 +106,26 @@ AudioOutput::AudioOutput(AudioMixer& mixer) : mixer_(mixer) {
     SDL_PauseAudioDevice(device_, 0);
 }
 
-AudioOutput::~AudioOutput() {
+SdlAudio::~SdlAudio() {
     if (device_) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioOutput::lock() {
+void SdlAudio::lockDevice() {
     if (device_) SDL_LockAudioDevice(device_);
 }
 
-void AudioOutput::unlock() {
+void SdlAudio::unlockDevice() {
     if (device_) SDL_UnlockAudioDevice(device_);
 }
 
-void AudioOutput::fill(void* self, unsigned char* stream, int bytes) {
+void SdlAudio::fill(void* self, unsigned char* stream, int bytes) {
     auto* out = reinterpret_cast<float*>(stream);
     const int frames = bytes / static_cast<int>(sizeof(float));
     std::memset(stream, 0, static_cast<size_t>(bytes));
-    auto& audio = *static_cast<AudioOutput*>(self);
+    auto& audio = *static_cast<SdlAudio*>(self);
     audio.mixer_.mix(out, frames, audio.sampleRate_);
     for (int i = 0; i < frames; ++i) out[i] = out[i] > 1 ? 1 : (out[i] < -1 ? -1 : out[i]);
 }
-
-double seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
 }  // namespace engine::sdl

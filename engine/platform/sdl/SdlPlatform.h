@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Runtime.h"
+#include "engine/platform/Platform.h"
 
 #include <string>
 #include <vector>
@@ -13,38 +13,20 @@ struct SDL_Window;
 
 namespace engine::sdl {
 
-class Window {
+// Plays the mixer on the default audio device, from SDL's audio thread. Without a device the
+// game stays silent.
+class SdlAudio final : public platform::AudioDevice {
 public:
-    // Opens a window of `width` x `height` pixels; raises std::runtime_error with SDL's reason.
-    Window(const std::string& title, int width, int height);
-    ~Window();
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+    explicit SdlAudio(AudioMixer& mixer);
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Appends this frame's touch and mouse-button events (pixels, origin bottom left).
-    // Returns false once the window has been closed.
-    bool poll(std::vector<InputEvent>& events);
-    void present();
-    int width() const;  // drawable size in pixels
-    int height() const;
+    bool isOpen() const override { return device_ != 0; }
 
-private:
-    SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;
-};
-
-// Plays the mixer on the default audio device. Without a device the game stays silent.
-class AudioOutput {
-public:
-    explicit AudioOutput(AudioMixer& mixer);
-    ~AudioOutput();
-    AudioOutput(const AudioOutput&) = delete;
-    AudioOutput& operator=(const AudioOutput&) = delete;
-
-    bool isOpen() const { return device_ != 0; }
-    // Holds the device's callback off while a frame changes what plays.
-    void lock();
-    void unlock();
+protected:
+    void lockDevice() override;
+    void unlockDevice() override;
 
 private:
     static void fill(void* self, unsigned char* stream, int bytes);
@@ -53,7 +35,27 @@ private:
     int sampleRate_ = 0;
 };
 
-// Seconds since an arbitrary start, for frame times.
-double seconds();
+class SdlBackend final : public platform::Backend {
+public:
+    // Opens a window of `width` x `height` pixels and the sound; raises std::runtime_error with
+    // SDL's reason when there is no window or no OpenGL ES 2 context.
+    SdlBackend(const std::string& title, int width, int height, AudioMixer& mixer);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    bool pollEvents(std::vector<InputEvent>& events) override;
+    int drawableWidth() const override;
+    int drawableHeight() const override;
+    void present() override;
+    platform::AudioDevice& audio() override { return audio_; }
+    float frameTime() override;
+
+private:
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    SdlAudio audio_;
+    platform::FrameClock clock_;
+};
 
 }  // namespace engine::sdl

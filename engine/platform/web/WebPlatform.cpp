@@ -16,7 +16,7 @@ constexpr int sampleRate = 22050;
 constexpr int bufferFrames = 1024;  // 46 ms a buffer, four queued
 }  // namespace
 
-Canvas::Canvas(std::string selector) : selector_(std::move(selector)) {
+WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std::move(selector)), audio_(mixer) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
@@ -30,7 +30,7 @@ Canvas::Canvas(std::string selector) : selector_(std::move(selector)) {
     // the mouse events it makes up for touches, and from scrolling or zooming the page. A touch
     // the browser cancels (a system gesture) is no release: it must not aim or throw.
     const auto touch = [](int type, const EmscriptenTouchEvent* e, void* self) -> EM_BOOL {
-        auto& canvas = *static_cast<Canvas*>(self);
+        auto& canvas = *static_cast<WebBackend*>(self);
         const auto kind = type == EMSCRIPTEN_EVENT_TOUCHSTART ? InputEvent::Type::Press : InputEvent::Type::Release;
         for (int i = 0; i < e->numTouches; ++i)
             if (e->touches[i].isChanged) canvas.add(kind, e->touches[i].targetX, e->touches[i].targetY);
@@ -40,7 +40,7 @@ Canvas::Canvas(std::string selector) : selector_(std::move(selector)) {
     emscripten_set_touchend_callback(selector_.c_str(), this, EM_TRUE, touch);
     const auto mouse = [](int type, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
         if (e->button != 0) return EM_FALSE;
-        static_cast<Canvas*>(self)->add(
+        static_cast<WebBackend*>(self)->add(
             type == EMSCRIPTEN_EVENT_MOUSEDOWN ? InputEvent::Type::Press : InputEvent::Type::Release, e->targetX,
             e->targetY);
         return EM_TRUE;
@@ -50,7 +50,7 @@ Canvas::Canvas(std::string selector) : selector_(std::move(selector)) {
     fitToPage();
 }
 
-void Canvas::fitToPage() {
+void WebBackend::fitToPage() {
     emscripten_get_element_css_size(selector_.c_str(), &cssWidth_, &cssHeight_);
     const double ratio = emscripten_get_device_pixel_ratio();
     const int w = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));
@@ -62,21 +62,24 @@ void Canvas::fitToPage() {
     }
 }
 
-void Canvas::add(InputEvent::Type type, double cssX, double cssY) {
+void WebBackend::add(InputEvent::Type type, double cssX, double cssY) {
     // Page coordinates (CSS pixels, origin top left) to drawing-buffer pixels, origin bottom left.
     const double sx = cssWidth_ > 0 ? width_ / cssWidth_ : 1, sy = cssHeight_ > 0 ? height_ / cssHeight_ : 1;
     events_.push_back({type, static_cast<float>(cssX * sx), static_cast<float>(height_ - cssY * sy)});
 }
 
-std::vector<InputEvent> Canvas::takeEvents() {
-    std::vector<InputEvent> out;
-    out.swap(events_);
-    return out;
+bool WebBackend::pollEvents(std::vector<InputEvent>& events) {
+    fitToPage();
+    events.insert(events.end(), events_.begin(), events_.end());
+    events_.clear();
+    return true;
 }
+
+float WebBackend::frameTime() { return clock_.tick(emscripten_get_now() / 1000.0); }
 
 // ---- Audio ------------------------------------------------------------------------------------
 
-AudioOutput::AudioOutput(AudioMixer& mixer) : mixer_(mixer), mix_(bufferFrames), samples_(bufferFrames) {
+WebAudio::WebAudio(AudioMixer& mixer) : mixer_(mixer), mix_(bufferFrames), samples_(bufferFrames) {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return;  // no sound on this page; the game plays on silently
     ALCcontext* context = alcCreateContext(device, nullptr);
@@ -90,7 +93,7 @@ AudioOutput::AudioOutput(AudioMixer& mixer) : mixer_(mixer), mix_(bufferFrames),
     alSourcePlay(source_);
 }
 
-AudioOutput::~AudioOutput() {
+WebAudio::~WebAudio() {
     if (!device_) return;
     alSourceStop(source_);
     alDeleteSources(1, &source_);
@@ -100,7 +103,7 @@ AudioOutput::~AudioOutput() {
     alcCloseDevice(static_cast<ALCdevice*>(device_));
 }
 
-void AudioOutput::fill(unsigned buffer) {
+void WebAudio::fill(unsigned buffer) {
     std::fill(mix_.begin(), mix_.end(), 0.0f);
     mixer_.mix(mix_.data(), bufferFrames, sampleRate);
     for (int i = 0; i < bufferFrames; ++i)
@@ -108,7 +111,7 @@ void AudioOutput::fill(unsigned buffer) {
     alBufferData(buffer, AL_FORMAT_MONO16, samples_.data(), bufferFrames * sizeof(short), sampleRate);
 }
 
-void AudioOutput::pump() {
+void WebAudio::pump() {
     if (!device_) return;
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
@@ -122,7 +125,5 @@ void AudioOutput::pump() {
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) alSourcePlay(source_);  // after an underrun, or once the page may play
 }
-
-double seconds() { return emscripten_get_now() / 1000.0; }
 
 }  // namespace engine::web

@@ -4,48 +4,25 @@
 #pragma once
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Runtime.h"
+#include "engine/platform/Platform.h"
 
 #include <string>
 #include <vector>
 
 namespace engine::web {
 
-class Canvas {
-public:
-    // Opens a WebGL 1 context on the canvas that `selector` names and makes it current;
-    // raises std::runtime_error when the browser has none.
-    explicit Canvas(std::string selector);
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    // Gives the canvas's drawing buffer the size it has on the page, in device pixels.
-    void fitToPage();
-    int width() const { return width_; }
-    int height() const { return height_; }
-    // The touch and mouse-button events since the last call (pixels, origin bottom left).
-    std::vector<InputEvent> takeEvents();
-
-private:
-    void add(InputEvent::Type type, double cssX, double cssY);
-
-    std::string selector_;
-    int width_ = 0, height_ = 0;
-    double cssWidth_ = 1, cssHeight_ = 1;
-    std::vector<InputEvent> events_;
-};
-
 // Streams the mixer to the page's audio through OpenAL. Browsers hold sound back until the first
-// touch; the stream starts then.
-class AudioOutput {
+// touch; the stream starts then. The page has one thread, so the lock has nothing to do.
+class WebAudio final : public platform::AudioDevice {
 public:
-    explicit AudioOutput(AudioMixer& mixer);
-    ~AudioOutput();
-    AudioOutput(const AudioOutput&) = delete;
-    AudioOutput& operator=(const AudioOutput&) = delete;
+    explicit WebAudio(AudioMixer& mixer);
+    ~WebAudio() override;
+    WebAudio(const WebAudio&) = delete;
+    WebAudio& operator=(const WebAudio&) = delete;
 
-    // Refills the buffers the device has played; call once a frame.
-    void pump();
+    bool isOpen() const override { return device_ != nullptr; }
+    // Refills the buffers the device has played.
+    void pump() override;
 
 private:
     void fill(unsigned buffer);
@@ -59,6 +36,33 @@ private:
     std::vector<short> samples_;
 };
 
-double seconds();
+class WebBackend final : public platform::Backend {
+public:
+    // Opens a WebGL 1 context on the canvas that `selector` names and makes it current, and the
+    // sound; raises std::runtime_error when the browser has no WebGL.
+    WebBackend(std::string selector, AudioMixer& mixer);
+    WebBackend(const WebBackend&) = delete;
+    WebBackend& operator=(const WebBackend&) = delete;
+
+    // Also gives the canvas's drawing buffer the size it has on the page, in device pixels.
+    bool pollEvents(std::vector<InputEvent>& events) override;
+    int drawableWidth() const override { return width_; }
+    int drawableHeight() const override { return height_; }
+    // The browser shows the canvas when the frame's callback returns.
+    void present() override {}
+    platform::AudioDevice& audio() override { return audio_; }
+    float frameTime() override;
+
+private:
+    void fitToPage();
+    void add(InputEvent::Type type, double cssX, double cssY);
+
+    std::string selector_;
+    int width_ = 0, height_ = 0;
+    double cssWidth_ = 1, cssHeight_ = 1;
+    std::vector<InputEvent> events_;
+    WebAudio audio_;
+    platform::FrameClock clock_;
+};
 
 }  // namespace engine::web

@@ -1,5 +1,7 @@
-// The runtime: owns the scene and its assets, runs start-up and frames, and serves the static
-// engine services (Time, Input, Screen, Random) that game code calls.
+// The runtime: owns the scene and its assets, the GUI state and the mixer, runs start-up and
+// frames, and makes its frame state the one the static engine services (Time, Input, Screen,
+// Random, GameObject::Find, GUI, PlayOneShot) refer to. It sits above core, physics, gui and
+// audio, which know nothing of it.
 //
 // One frame (Runtime::frame):
 //   1. the input state takes this frame's touch events;
@@ -11,6 +13,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Services.h"
 #include "engine/gui/Gui.h"
 
 #include <cstdint>
@@ -22,30 +25,12 @@
 
 namespace engine {
 
-struct InputEvent {
-    enum class Type { Press, Release };
-    Type type;
-    float x, y;  // screen pixels, origin bottom left
-};
-
 struct ErrorReport {
     std::string type;
     std::string message;
     std::string component;
     std::string messageName;
     int count = 1;  // identical errors in a row are counted here
-};
-
-// xorshift128+: small, fast and the same on every platform, so a seed gives the same game.
-class RandomGenerator {
-public:
-    explicit RandomGenerator(uint64_t seed = 1) { reseed(seed); }
-    void reseed(uint64_t seed);
-    double nextUnit();  // uniform in [0, 1)
-    float range(float min, float max);
-
-private:
-    uint64_t s0_ = 0, s1_ = 0;
 };
 
 class Runtime {
@@ -56,9 +41,9 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The runtime whose scene the static services refer to.
-    static Runtime& current();
-    void makeCurrent() { current_ = this; }
+    // Makes this runtime's scene, frame state, GUI state and mixer the ones the static services
+    // refer to. start() and frame() do it themselves.
+    void makeCurrent();
 
     Scene& scene() { return scene_; }
     GuiState& gui() { return gui_; }
@@ -74,8 +59,8 @@ public:
     }
 
     void setScreenSize(int width, int height);
-    int screenWidth() const { return screenWidth_; }
-    int screenHeight() const { return screenHeight_; }
+    int screenWidth() const { return frame_.screenWidth; }
+    int screenHeight() const { return frame_.screenHeight; }
 
     // Awake of every behaviour, then Start of every behaviour, in scene order.
     void start();
@@ -83,12 +68,12 @@ public:
     int frameCount() const { return frameCount_; }
 
     // Input state of the frame being run.
-    float deltaTime() const { return deltaTime_; }
-    float time() const { return time_; }
-    const Vector3& mousePosition() const { return mousePosition_; }
-    bool mouseButtonUp() const { return mouseUp_; }
-    bool mouseButtonDown() const { return mouseDown_; }
-    bool mouseButtonHeld() const { return mouseHeld_; }
+    float deltaTime() const { return frame_.deltaTime; }
+    float time() const { return frame_.time; }
+    const Vector3& mousePosition() const { return frame_.mousePosition; }
+    bool mouseButtonUp() const { return frame_.mouseUp; }
+    bool mouseButtonDown() const { return frame_.mouseDown; }
+    bool mouseButtonHeld() const { return frame_.mouseHeld; }
 
     // Errors since the last call, with repeat counts.
     std::vector<ErrorReport> takeErrors();
@@ -103,8 +88,6 @@ private:
     void flushRepeats();
     void runGuiEvent(GuiEvent event);
 
-    static Runtime* current_;
-
     Scene scene_;
     std::vector<std::unique_ptr<Object>> assets_;
     std::vector<MonoBehaviour*> behaviours_;
@@ -112,45 +95,13 @@ private:
     AudioMixer audio_;
     RandomGenerator random_;
 
-    int screenWidth_ = 800;
-    int screenHeight_ = 600;
+    FrameState frame_;
     int frameCount_ = 0;
-    float deltaTime_ = 0;
-    float time_ = 0;
-    Vector3 mousePosition_;
-    bool mouseUp_ = false;
-    bool mouseDown_ = false;
-    bool mouseHeld_ = false;
 
     std::vector<ErrorReport> pendingErrors_;
     std::ostream* errorStream_;
     ErrorReport lastPrinted_;
     int lastPrintedRepeats_ = 0;
-};
-
-// ---- Static services, as game code calls them ------------------------------------------------
-
-struct Time {
-    static float deltaTime() { return Runtime::current().deltaTime(); }
-    static float time() { return Runtime::current().time(); }
-};
-
-struct Screen {
-    static int width() { return Runtime::current().screenWidth(); }
-    static int height() { return Runtime::current().screenHeight(); }
-};
-
-// Touch input, reported as mouse button 0.
-struct Input {
-    static bool GetMouseButtonUp(int button) { return button == 0 && Runtime::current().mouseButtonUp(); }
-    static bool GetMouseButtonDown(int button) { return button == 0 && Runtime::current().mouseButtonDown(); }
-    static bool GetMouseButton(int button) { return button == 0 && Runtime::current().mouseButtonHeld(); }
-    static Vector3 mousePosition() { return Runtime::current().mousePosition(); }
-};
-
-struct Random {
-    // A float between min and max, both included.
-    static float Range(float min, float max) { return Runtime::current().random().range(min, max); }
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/core/Fields.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Camera.h"
 
 namespace engine {

@@ -1,58 +1,34 @@
-#include "engine/core/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 #include <iostream>
 #include <stdexcept>
 
 namespace engine {
 
-Runtime* Runtime::current_ = nullptr;
-
-// ---- RandomGenerator --------------------------------------------------------------------------
-
-void RandomGenerator::reseed(uint64_t seed) {
-    // splitmix64 spreads any seed, including 0, over both words of state.
-    auto split = [&seed]() {
-        uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    };
-    s0_ = split();
-    s1_ = split();
-}
-
-double RandomGenerator::nextUnit() {
-    uint64_t x = s0_;
-    const uint64_t y = s1_;
-    s0_ = y;
-    x ^= x << 23;
-    s1_ = x ^ y ^ (x >> 17) ^ (y >> 26);
-    return double((s1_ + y) >> 11) * (1.0 / 9007199254740992.0);
-}
-
-float RandomGenerator::range(float min, float max) {
-    // 2^24 + 1 evenly spaced values so that both bounds can come out.
-    const double u = double(static_cast<uint32_t>(nextUnit() * 16777217.0)) / 16777216.0;
-    return static_cast<float>(min + (double(max) - min) * u);
-}
-
 // ---- Runtime ----------------------------------------------------------------------------------
 
-Runtime::Runtime() : errorStream_(&std::cerr) { current_ = this; }
+Runtime::Runtime() : errorStream_(&std::cerr) {
+    frame_.scene = &scene_;
+    frame_.random = &random_;
+    makeCurrent();
+}
 
 Runtime::~Runtime() {
     flushRepeats();
-    if (current_ == this) current_ = nullptr;
+    FrameState::release(&frame_);
+    GuiState::release(&gui_);
+    AudioMixer::release(&audio_);
 }
 
-Runtime& Runtime::current() {
-    if (!current_) throw std::logic_error("no engine runtime is running");
-    return *current_;
+void Runtime::makeCurrent() {
+    FrameState::makeCurrent(&frame_);
+    GuiState::makeCurrent(&gui_);
+    AudioMixer::makeCurrent(&audio_);
 }
 
 void Runtime::setScreenSize(int width, int height) {
-    screenWidth_ = width;
-    screenHeight_ = height;
+    frame_.screenWidth = width;
+    frame_.screenHeight = height;
 }
 
 void Runtime::invoke(MonoBehaviour& behaviour, const char* messageName, void (MonoBehaviour::*message)()) {
@@ -74,16 +50,16 @@ void Runtime::start() {
 
 void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
     makeCurrent();
-    deltaTime_ = deltaTime;
-    time_ = static_cast<float>(double(time_) + deltaTime);
-    mouseUp_ = mouseDown_ = false;
+    frame_.deltaTime = deltaTime;
+    frame_.time = static_cast<float>(double(frame_.time) + deltaTime);
+    frame_.mouseUp = frame_.mouseDown = false;
     for (const InputEvent& e : events) {
-        mousePosition_ = {e.x, e.y, 0};
+        frame_.mousePosition = {e.x, e.y, 0};
         if (e.type == InputEvent::Type::Press) {
-            mouseDown_ = mouseHeld_ = true;
+            frame_.mouseDown = frame_.mouseHeld = true;
         } else {
-            mouseUp_ = true;
-            mouseHeld_ = false;
+            frame_.mouseUp = true;
+            frame_.mouseHeld = false;
         }
     }
 
@@ -91,13 +67,13 @@ void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
 
     for (const InputEvent& e : events)
         runGuiEvent({e.type == InputEvent::Type::Press ? EventType::MouseDown : EventType::MouseUp, {e.x, e.y, 0}});
-    runGuiEvent({EventType::Layout, mousePosition_});
-    runGuiEvent({EventType::Repaint, mousePosition_});
+    runGuiEvent({EventType::Layout, frame_.mousePosition});
+    runGuiEvent({EventType::Repaint, frame_.mousePosition});
     ++frameCount_;
 }
 
 void Runtime::runGuiEvent(GuiEvent event) {
-    gui_.beginEvent(event, screenWidth_, screenHeight_, mouseHeld_);
+    gui_.beginEvent(event, frame_.screenWidth, frame_.screenHeight, frame_.mouseHeld);
     for (MonoBehaviour* b : behaviours_) {
         gui_.resetSkinAndMatrix();  // each behaviour's OnGUI starts from the defaults
         invoke(*b, "OnGUI", &MonoBehaviour::OnGUI);

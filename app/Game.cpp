@@ -1,0 +1,63 @@
+#include "app/Game.h"
+
+#include "engine/io/SceneLoader.h"
+
+#include <charconv>
+
+namespace app {
+
+using namespace engine;
+
+std::filesystem::path defaultScenePath() { return std::filesystem::path(DARTS_ASSETS_DIR) / "scene.json"; }
+
+Game::Game(const GameOptions& options) {
+    runtime_.setScreenSize(options.screenWidth, options.screenHeight);
+    runtime_.random().reseed(options.seed);
+    if (!options.printErrors) runtime_.setErrorStream(nullptr);
+    ComponentRegistry registry = ComponentRegistry::withEngineTypes();
+    game::registerGameComponents(registry);
+    const std::filesystem::path scene = options.scene.empty() ? defaultScenePath() : options.scene;
+    loadScene(runtime_, registry, scene, options.assetsRoot);
+    const auto controllers = runtime_.scene().componentsOfType<game::MatchController>();
+    if (controllers.size() != 1)
+        throw LoadError(scene.string() + ": expected one MatchController in the scene, found " +
+                        std::to_string(controllers.size()));
+    controller_ = controllers.front();
+    runtime_.start();
+}
+
+namespace {
+
+int parseScreenSide(const std::string& text, const std::string& whole) {
+    int v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 1 || v > 16384)
+        throw ScriptError("--screen sizes must be from 1 to 16384 pixels, not '" + whole + "'");
+    return v;
+}
+
+}  // namespace
+
+bool takeGameOption(const std::vector<std::string>& args, size_t& at, GameOptions& options) {
+    const std::string& option = args[at];
+    if (option != "--scene" && option != "--screen" && option != "--seed") return false;
+    if (at + 1 >= args.size()) throw ScriptError("option " + option + " needs a value");
+    const std::string& value = args[++at];
+    if (option == "--scene") {
+        options.scene = value;
+    } else if (option == "--screen") {
+        const size_t x = value.find('x');
+        if (x == std::string::npos) throw ScriptError("--screen takes WIDTHxHEIGHT, not '" + value + "'");
+        options.screenWidth = parseScreenSide(value.substr(0, x), value);
+        options.screenHeight = parseScreenSide(value.substr(x + 1), value);
+    } else if (option == "--seed") {
+        uint64_t seed = 0;
+        const auto r = std::from_chars(value.data(), value.data() + value.size(), seed);
+        if (r.ec != std::errc() || r.ptr != value.data() + value.size())
+            throw ScriptError("--seed takes a whole number, not '" + value + "'");
+        options.seed = seed;
+    }
+    return true;
+}
+
+}  // namespace app

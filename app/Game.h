@@ -1,0 +1,55 @@
+// Starting a game: the options every way of running it takes, the default scene, and a loaded
+// and started game. The desktop window, the browser, the headless driver, the tools and the
+// benchmarks all start the game through here.
+#pragma once
+
+#include "engine/runtime/Runtime.h"
+#include "game/MatchController.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct GameOptions {
+    std::filesystem::path scene;       // empty: the game's own scene
+    std::filesystem::path assetsRoot;  // empty: the scene file's folder
+    int screenWidth = 800;
+    int screenHeight = 600;
+    uint64_t seed = 1;
+    bool printErrors = true;  // runtime errors go to stderr as well as to the driver's state
+};
+
+// A command line or a script line that cannot be run: an unknown option or command, or a
+// malformed value.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads args[at] when it is one of the options every way of running the game takes (--scene FILE,
+// --screen WxH, --seed N), moving `at` onto its value. Returns false for any other argument;
+// raises ScriptError for a missing or malformed value.
+bool takeGameOption(const std::vector<std::string>& args, size_t& at, GameOptions& options);
+
+// The game's scene file in the assets folder the program was built with.
+std::filesystem::path defaultScenePath();
+
+// A loaded and started game: the runtime with its scene, and the scene's match controller.
+class Game {
+public:
+    // Loads the scene and runs start-up. Raises engine::LoadError when the scene cannot be loaded.
+    explicit Game(const GameOptions& options);
+
+    engine::Runtime& runtime() { return runtime_; }
+    game::MatchController& controller() { return *controller_; }
+
+private:
+    engine::Runtime runtime_;
+    game::MatchController* controller_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,120 @@
+#include "app/StateJson.h"
+
+#include "board/BoardSegment.h"
+#include "engine/core/Camera.h"
+#include "engine/physics/Physics.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace app {
+
+using namespace engine;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// Floats print as their shortest decimal form (0.1, not 0.10000000149011612).
+json number(float v) {
+    if (!std::isfinite(v)) return nullptr;
+    char buffer[32];
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(v));
+        if (std::strtof(buffer, nullptr) == v) break;
+    }
+    return std::strtod(buffer, nullptr);
+}
+json vec(const Vector3& v) { return json::array({number(v.x), number(v.y), number(v.z)}); }
+json quat(const Quaternion& q) { return json::array({number(q.x), number(q.y), number(q.z), number(q.w)}); }
+json rectJson(const Rect& r) { return json::array({number(r.x), number(r.y), number(r.width), number(r.height)}); }
+
+template <class T>
+json nameOf(const Ref<T>& ref) {
+    return ref ? json(ref->name()) : json(nullptr);
+}
+json nameOf(const Ref<Transform>& ref) { return ref ? json(ref->gameObject()->name()) : json(nullptr); }
+
+struct FieldToJson {
+    json operator()(int32_t* v) const { return *v; }
+    json operator()(float* v) const { return number(*v); }
+    json operator()(bool* v) const { return *v; }
+    json operator()(Vector3* v) const { return vec(*v); }
+    template <class T>
+    json operator()(Ref<T>* v) const { return nameOf(*v); }
+    template <class T>
+    json operator()(Array<T>* v) const {
+        if (v->isNull()) return nullptr;
+        json out = json::array();
+        for (const T& item : v->items()) {
+            if constexpr (std::is_same_v<T, String>) out.push_back(item.isNull() ? json(nullptr) : json(item.str()));
+            else out.push_back(nameOf(item));
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+std::string stateJson(Game& game) {
+    Runtime& rt = game.runtime();
+    game::MatchController& mc = game.controller();
+    json out;
+    out["frame"] = rt.frameCount();
+
+    json fields = json::object();
+    for (const FieldInfo& f : game::MatchController::serializedFields()) fields[f.name] = std::visit(FieldToJson{}, f.slot(mc));
+    out["fields"] = fields;
+
+    json objects = json::array();
+    auto addObject = [&](const Ref<GameObject>& object) {
+        if (!object) return;
+        const Ref<Transform> t = object->transform();
+        objects.push_back({{"name", object->name()}, {"position", vec(t->position())}, {"rotation", quat(t->rotation())}});
+    };
+    for (const auto* darts : {&mc.playerOneDarts, &mc.playerTwoDarts})
+        if (!darts->isNull())
+            for (const Ref<GameObject>& dart : darts->items()) addObject(dart);
+    for (std::string_view name : {game::aimMarkerName, game::dartTargetName, game::throwPointName})
+        addObject(rt.scene().find(std::string(name)));
+    out["objects"] = objects;
+
+    out["sounds"] = rt.audio().takePlayed();
+
+    json gui = json::array();
+    for (const DrawItem& item : rt.gui().drawList())
+        gui.push_back({{item.kind == DrawItem::Kind::Texture ? "texture" : "button", item.name}, {"rect", rectJson(item.rect)}});
+    out["gui"] = gui;
+
+    json errors = json::array();
+    for (const ErrorReport& e : rt.takeErrors())
+        errors.push_back({{"type", e.type}, {"message", e.message}, {"component", e.component},
+                          {"messageName", e.messageName}, {"count", e.count}});
+    out["errors"] = errors;
+    return out.dump();
+}
+
+std::string rayJson(Game& game, double x, double y) {
+    Runtime& rt = game.runtime();
+    rt.makeCurrent();
+    json out;
+    const Ref<Camera> camera = Camera::main();
+    RaycastHit hit;
+    const bool met = camera && Physics::Raycast(camera->ScreenPointToRay({x, y, 0}), hit, 100);
+    out["hit"] = met;
+    if (met) {
+        const Ref<GameObject> object = hit.collider->gameObject();
+        out["name"] = object->name();
+        out["tag"] = object->tag();
+        out["point"] = vec(hit.point);
+        if (const Ref<board::BoardSegment> segment = object->GetComponent<board::BoardSegment>()) {
+            out["score"] = segment->score;
+            out["multiplier"] = segment->multiplier;
+        }
+    }
+    return out.dump();
+}
+
+}  // namespace app

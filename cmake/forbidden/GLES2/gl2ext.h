@@ -1,0 +1,2 @@
+// Game code reaches files, the screen and the platform only through the engine.
+#error "game/ and board/ may not include <GLES2/gl2ext.h>: use the engine's modules"

@@ -1,0 +1,2 @@
+// Game code reaches files, the screen and the platform only through the engine.
+#error "game/ and board/ may not include <nlohmann/json.hpp>: use the engine's modules"

@@ -1,0 +1,66 @@
+// Where the scoreboard puts things, and the reference screen everything on screen is laid out
+// on. The scoreboard, the computer's aim table, the driver's `gui-tap`, the art and scene tools
+// and the tests all read these, so a panel moved here moves everywhere.
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace game::layout {
+
+using engine::Rect;
+using engine::Vector3;
+
+// ---- Reference screen ----
+// The scoreboard and the computer's aim table are laid out on an 800x600 screen and stretched
+// to the real one.
+inline constexpr double referenceWidth = 800;
+inline constexpr double referenceHeight = 600;
+
+// A point of the reference screen (origin top left) as a real screen point (pixels, origin
+// bottom left), z 0.
+inline Vector3 referenceToScreen(double x, double y, int screenWidth, int screenHeight) {
+    return {x * screenWidth / referenceWidth, screenHeight - y * screenHeight / referenceHeight, 0};
+}
+
+// A point of the computer's aim table (reference screen, origin bottom left) on a real screen.
+// Written as x / 8 * (width / 100) so that it rounds as the table was measured.
+inline Vector3 aimTableToScreen(float x, float y, int screenWidth, int screenHeight) {
+    return {double(x) / 8 * (double(screenWidth) / 100), double(y) / 6 * (double(screenHeight) / 100), 0};
+}
+
+inline Vector3 centreOf(const Rect& r) { return {double(r.x) + double(r.width) / 2, double(r.y) + double(r.height) / 2, 0}; }
+
+// ---- Aim gauges ----
+// A gauge sweeps between 0 and 0.5; at 0.25 the dart flies where it was aimed.
+inline constexpr double gaugeMinimum = 0;
+inline constexpr double gaugeMaximum = 0.5;
+inline constexpr double gaugeCentre = 0.25;
+
+inline constexpr Rect horizontalGaugeBar{301, 425, 200, 30};
+inline constexpr Rect verticalGaugeBar{386, 300, 30, 125};
+// The markers' fixed edges and sizes; their moving edges follow the gauge values.
+inline constexpr float horizontalMarkerTop = 420;
+inline constexpr float horizontalMarkerLeftAtMinimum = 311;
+inline constexpr float horizontalMarkerWidth = 20, horizontalMarkerHeight = 40;
+inline constexpr float verticalMarkerLeft = 381;
+inline constexpr float verticalMarkerTopAtMinimum = 310;
+inline constexpr float verticalMarkerWidth = 40, verticalMarkerHeight = 20;
+
+// ---- Panels and digits ----
+inline constexpr Rect playerOnePanel{30, 30, 125, 101};
+inline constexpr Rect playerTwoPanel{645, 30, 125, 101};
+inline constexpr Rect turnPanel{340, 380, 117, 70};
+// Hundreds, tens and ones of each count.
+inline constexpr Rect playerOneDigits[3] = {{42, 68, 31, 53}, {78, 68, 31, 53}, {114, 68, 31, 53}};
+inline constexpr Rect playerTwoDigits[3] = {{657, 68, 31, 53}, {693, 68, 31, 53}, {729, 68, 31, 53}};
+inline constexpr Rect turnDigits[3] = {{348, 390, 31, 53}, {384, 390, 31, 53}, {419, 390, 31, 53}};
+
+// ---- Start screen and leg over ----
+inline constexpr Rect startScreen{0, 0, referenceWidth, referenceHeight};
+inline constexpr Rect play301Button{270, 420, 275, 52};
+inline constexpr Rect play501Button{270, 500, 275, 52};
+inline constexpr Rect playerOneWinsBanner{193, 173, 414, 81};
+inline constexpr Rect playerTwoWinsBanner{180, 173, 440, 78};
+inline constexpr Rect playAgainButton{247, 500, 305, 46};
+
+}  // namespace game::layout
