@@ -3,16 +3,16 @@
 // it hears from the game once its first frame is drawn (Module.onFirstFrame) or when it cannot
 // start (Module.onGameError). After every dart a screen reader hears what it scored and both
 // counts.
-#include "app/Game.h"
-#include "app/StateJson.h"
-#include "engine/platform/web/WebPlatform.h"
-#include "engine/render/Renderer.h"
-
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "app/Game.h"
+#include "app/StateJson.h"
+#include "engine/platform/web/WebPlatform.h"
+#include "engine/render/Renderer.h"
 
 namespace {
 
@@ -80,7 +80,9 @@ void frame(void*) {
 
     if (!g.drawn) {
         g.drawn = true;
-        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+        EM_ASM({
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
     }
 }
 
@@ -100,7 +102,11 @@ int main() {
         theGame = new WebGame(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "darts: %s\n", e.what());
-        EM_ASM({ if (Module.onGameError) Module.onGameError(UTF8ToString($0)); }, e.what());
+        EM_ASM(
+            {
+                if (Module.onGameError) Module.onGameError(UTF8ToString($0));
+            },
+            e.what());
         return 1;
     }
     emscripten_set_main_loop_arg(frame, nullptr, 0, 1);

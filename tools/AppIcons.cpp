@@ -4,13 +4,13 @@
 // launcher's mask leaves whole.
 #include "tools/AppIcons.h"
 
+#include <stb/stb_image_write.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
-
-#include <stb/stb_image_write.h>
 
 namespace art {
 
@@ -37,7 +37,8 @@ Rgba colourAt(double x, double y, double board, bool maskable) {
     if (!maskable) {
         // A tile with rounded corners, radius 0.2 of the icon.
         const double half = 0.5, corner = 0.2;
-        const double qx = std::max(std::fabs(x) - (half - corner), 0.0), qy = std::max(std::fabs(y) - (half - corner), 0.0);
+        const double qx = std::max(std::fabs(x) - (half - corner), 0.0),
+                     qy = std::max(std::fabs(y) - (half - corner), 0.0);
         if (std::hypot(qx, qy) > corner) return clear;
     }
     if (r > board * 1.22) return slate;

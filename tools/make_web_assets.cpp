@@ -8,6 +8,8 @@
 // palette by pngquant, and sounds as 8-bit samples at HZ (default 11025). Everything else is
 // copied as it is. The output depends only on the input, so every run writes the same bytes.
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,7 +20,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,9 @@ void scaleTexture(const fs::path& from, const fs::path& to, double scale) {
 // No dithering: on the smooth dark gradients of the art it costs a third more bytes for a
 // difference that is hard to see.
 void quantise(const fs::path& png) {
-    const std::string command = "pngquant --force --skip-if-larger --speed 1 --strip --quality 50-80 --nofs --output '" +
-                                png.string() + "' -- '" + png.string() + "'";
+    const std::string command =
+        "pngquant --force --skip-if-larger --speed 1 --strip --quality 50-80 --nofs --output '" + png.string() +
+        "' -- '" + png.string() + "'";
     const int status = std::system(command.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == 127) throw std::runtime_error("pngquant is not installed (Debian package pngquant)");
@@ -128,7 +130,8 @@ void shrinkSound(const fs::path& from, const fs::path& to, int rate) {
     const size_t frames = dataSize / (2 * size_t(channels));
     const auto sample = [&](size_t i) {
         double sum = 0;
-        for (int c = 0; c < channels; ++c) sum += static_cast<int16_t>(le16(data + 2 * (i * size_t(channels) + size_t(c))));
+        for (int c = 0; c < channels; ++c)
+            sum += static_cast<int16_t>(le16(data + 2 * (i * size_t(channels) + size_t(c))));
         return sum / channels / 32768.0;
     };
     const int outRate = std::min(rate, inRate);
@@ -202,7 +205,8 @@ int main(int argc, char** argv) {
     try {
         options = parse(argc, argv);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "make_web_assets: %s\nusage: %s ASSETS_DIR OUTPUT_DIR [--scale S] [--rate HZ] [--no-quantise]\n",
+        std::fprintf(stderr,
+                     "make_web_assets: %s\nusage: %s ASSETS_DIR OUTPUT_DIR [--scale S] [--rate HZ] [--no-quantise]\n",
                      e.what(), argv[0]);
         return 2;
     }

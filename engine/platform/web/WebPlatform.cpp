@@ -39,11 +39,11 @@ WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std:
 
     // Hidden, the game stands still: no frames, no sound. Shown again, it goes on from where it
     // was, with a short first frame.
-    emscripten_set_visibilitychange_callback(
-        this, EM_FALSE, [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
-            static_cast<WebBackend*>(self)->setHidden(e->hidden != 0);
-            return EM_FALSE;
-        });
+    emscripten_set_visibilitychange_callback(this, EM_FALSE,
+                                             [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
+                                                 static_cast<WebBackend*>(self)->setHidden(e->hidden != 0);
+                                                 return EM_FALSE;
+                                             });
     fitToPage();
 }
 
@@ -78,8 +78,8 @@ bool WebBackend::pollEvents(std::vector<InputEvent>& events) {
     for (int n; (n = darts_web_take_input(batch, inputBatch)) > 0;) {
         for (int i = 0; i < n; ++i) {
             const auto type = batch[3 * i] == 0 ? InputEvent::Type::Press : InputEvent::Type::Release;
-            events.push_back({type, static_cast<float>(batch[3 * i + 1] * sx),
-                              static_cast<float>(height_ - batch[3 * i + 2] * sy)});
+            events.push_back(
+                {type, static_cast<float>(batch[3 * i + 1] * sx), static_cast<float>(height_ - batch[3 * i + 2] * sy)});
         }
     }
     return true;

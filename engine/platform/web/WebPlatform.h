@@ -4,12 +4,12 @@
 // here.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/Math.h"
 #include "engine/platform/Platform.h"
-
-#include <string>
-#include <vector>
 
 namespace engine::web {
 
