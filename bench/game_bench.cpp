@@ -1,6 +1,7 @@
 // How long the game's per-frame work takes on the real scene: a phone has 16 ms a frame for
 // everything, so each of these should stay far below that.
 #include "app/HeadlessDriver.h"
+#include "game/Layout.h"
 #include "engine/core/Camera.h"
 #include "engine/physics/Physics.h"
 
@@ -35,7 +36,8 @@ void BM_ComputerTurnFrames(benchmark::State& state) {
     std::ostringstream sink;
     app::HeadlessDriver driver(game, sink);
     driver.frames(1);
-    driver.guiTap(400, 526);
+    const engine::Vector3 play501 = game::layout::centreOf(game::layout::play501Button);
+    driver.guiTap(play501.x, play501.y);
     driver.setField("computerDelay", "0");
     driver.setField("currentPlayer", "2");
     for (auto _ : state) {

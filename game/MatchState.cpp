@@ -1,6 +1,8 @@
 #include "game/MatchController.h"
 
 #include "board/BoardSegment.h"
+#include "game/Callouts.h"
+#include "game/DartLooks.h"
 
 #include <string>
 
@@ -79,6 +81,8 @@ std::vector<FieldInfo> MatchController::serializedFields() {
 void registerGameComponents(ComponentRegistry& registry) {
     registry.add<MatchController>("MatchController");
     registry.add<board::BoardSegment>("BoardSegment");
+    registry.add<Callouts>("Callouts");
+    registry.add<DartLooks>("DartLooks");
 }
 
 void MatchController::Awake() { gameState = Selecting; }

@@ -65,7 +65,7 @@ float MatchController::lookUpAimCoordinate(int32_t number, std::string_view area
     else if (areaLetter == board::doubleLetter) at = axis == 1 ? 6 : 9;
     else if (areaLetter == board::tripleLetter) at = axis == 1 ? 12 : 15;
     const String& entry = computerAimTable[number];
-    const std::string digits{entry[at], entry[at + 1], entry[at + 2]};
+    const std::string digits = toUtf8({entry[at], entry[at + 1], entry[at + 2]});
     return static_cast<float>(parseInt(digits));
 }
 

@@ -16,3 +16,9 @@ if command -v emcmake >/dev/null 2>&1; then
   # The native build's browser test is registered only once the site is there.
   cmake -S . -B build >/dev/null
 fi
+<<<<<<< HEAD
+=======
+# CI builds with warnings as errors (.ci/run sets DARTS_WARNINGS_AS_ERRORS=ON).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARTS_WARNINGS_AS_ERRORS="${DARTS_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+cmake --build build -j "$jobs"
+>>>>>>> main

@@ -79,7 +79,7 @@ TEST_P(ShippedAimTable, BesideTheBoardIsTheWallWithNoScore) {
     // Well to the side of the board at mid height: the board's radius on screen is far less
     // than a quarter of the width.
     const ScreenSize s = GetParam();
-    const nlohmann::json hit = ray(s.width * 0.1f, s.height * 0.5f);
+    const nlohmann::json hit = ray(static_cast<float>(s.width * 0.1), static_cast<float>(s.height * 0.5));
     ASSERT_TRUE(hit["hit"].get<bool>()) << hit.dump();
     EXPECT_EQ(hit["name"], "Wall");
     EXPECT_NE(hit["tag"], "ScoreField");
@@ -89,8 +89,8 @@ TEST_P(ShippedAimTable, BesideTheBoardIsTheWallWithNoScore) {
 
 INSTANTIATE_TEST_SUITE_P(AimTable, ShippedAimTable, testing::Values(ScreenSize{800, 600}, ScreenSize{1024, 768}, ScreenSize{480, 320},
                                                                  ScreenSize{1280, 720}),
-                         [](const testing::TestParamInfo<ScreenSize>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         [](const testing::TestParamInfo<ScreenSize>& testCase) {
+                             return std::to_string(testCase.param.width) + "x" + std::to_string(testCase.param.height);
                          });
 
 }  // namespace

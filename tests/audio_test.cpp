@@ -40,4 +40,31 @@ TEST(AudioMixer, AClipKeepsItsPitchOnADeviceOfAnotherRate) {
     EXPECT_EQ(mixer.activeVoices(), 0);
 }
 
+TEST(AudioMixer, WithoutADeviceVoicesEndWithTheirClipsOnTheGameClock) {
+    // 100 samples at 1000 Hz: 0.1 s. No device ever pulls samples, as in a headless game.
+    const AudioClip blip("blip", 1000, std::vector<float>(100, 0.5f));
+    AudioMixer mixer;
+    for (int i = 0; i < 1000; ++i) {
+        mixer.play(blip, 1);
+        mixer.advance(1.0 / 60);
+        ASSERT_LE(mixer.activeVoices(), 7) << "after " << i + 1 << " frames";  // 0.1 s is six frames
+    }
+    mixer.advance(0.1);
+    EXPECT_EQ(mixer.activeVoices(), 0);
+}
+
+TEST(AudioMixer, WithADeviceTheClockDoesNotCutAVoiceTheDeviceIsStillPlaying) {
+    const AudioClip blip("blip", 100, std::vector<float>(10, 0.5f));  // 0.1 s
+    AudioMixer mixer;
+    std::vector<float> out(4, 0);
+    mixer.mix(out.data(), 4, 100);  // the device is there
+    mixer.play(blip, 1);
+    mixer.advance(0.5);  // the game runs ahead of the device's buffer
+    EXPECT_EQ(mixer.activeVoices(), 1);
+    mixer.mix(out.data(), 4, 100);
+    EXPECT_EQ(out, (std::vector<float>(4, 0.5f)));
+    mixer.advance(1.0);  // a device that stopped pulling does not keep it for ever
+    EXPECT_EQ(mixer.activeVoices(), 0);
+}
+
 }  // namespace

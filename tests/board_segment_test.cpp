@@ -36,6 +36,11 @@ const std::vector<NamedSegment> namedSegments = {
     {"S-5", 1, -5, ""},
     {"X20", 0, 0, ""},  // not a ring letter: the multiplier stays 0, so 20 times 0
     {"D07", 2, 14, ""},
+    // Characters, not bytes: the two-byte e-acute is the number text's second character, whole.
+    {"S1\u00e9", 1, 0, "FormatException"},
+    {"S\u00e9", 1, 0, "FormatException"},
+    {"\u00e9S1", 0, 0, "FormatException"},
+    {"T20\u00e9", 3, 60, ""},
 };
 
 TEST(BoardSegment, NamesGiveMultiplierAndScoreAndFailuresStayWithTheirSegment) {

@@ -107,3 +107,11 @@ TEST(Driver, ScreenOptionSizesTheGameAndGuiTaps) {
 }
 
 }  // namespace
+
+TEST(Driver, TheReadmeTableListsEveryCommandAsTheDriverRunsIt) {
+    std::ifstream in(testing_support::sourceDir() / "README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(readme.find(app::driverCommandTable()), std::string::npos)
+        << "README.md's command table differs from `darts --headless --commands`:\n"
+        << app::driverCommandTable();
+}

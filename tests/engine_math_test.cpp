@@ -440,8 +440,8 @@ TEST(CameraMapping, AFixedAspectShowsTheReferenceViewStretchedOnAnyScreen) {
             const Vector3 reference = camera.WorldToScreenPoint(world);
             runtime.setScreenSize(width, height);
             const Vector3 onDevice = camera.WorldToScreenPoint(world);
-            EXPECT_NEAR(onDevice.x, reference.x * width / 800, 1e-3);
-            EXPECT_NEAR(onDevice.y, reference.y * height / 600, 1e-3);
+            EXPECT_NEAR(onDevice.x, double(reference.x) * width / 800, 1e-3);
+            EXPECT_NEAR(onDevice.y, double(reference.y) * height / 600, 1e-3);
             // And a touch there aims back at the same point.
             const engine::Ray ray = camera.ScreenPointToRay(onDevice);
             const double along = Vector3::Dot(world - ray.origin, ray.direction);

@@ -1,7 +1,8 @@
 // The dart's flight and what its landing leads to, through the real scene: the next dart, the
 // fall of a dart that scored nothing, the end-of-turn pause, a bust and a checkout.
 //
-// Frames here last 1/8 s so that the scene's speeds and the pause come out in whole frames:
+// Frames here last 1/8 s, and the fixture sets the speeds and the pause it counts on, so that
+// they come out in whole frames whatever the scene is tuned to:
 // a flight (2.5 a second) gains 0.3125 a frame and reaches its target in its fourth step, a
 // fall (2 a second) gains 0.25 and is over in its fifth step, and the pause of 1.5 s has had
 // its twelve steps of 0.125 when its thirteenth changes the turn.
@@ -27,6 +28,9 @@ class Landing : public ::testing::Test {
 protected:
     void SetUp() override {
         t.driver().setFrameTime(frameTime);
+        t.driver().setField("flightSpeed", "2.5");
+        t.driver().setField("fallSpeed", "2");
+        t.driver().setField("turnPauseDuration", "1.5");
         t.startLeg(501);
         soundsPlayed(t);
         // The computer's count apart from its turn-start count shows whether a landing
@@ -90,6 +94,9 @@ struct BustCase {
     std::vector<std::string> darts;  // the last one busts
 };
 
+// A failing case prints by name, not as bytes.
+void PrintTo(const BustCase& c, std::ostream* os) { *os << c.name; }
+
 class Bust : public Landing, public ::testing::WithParamInterface<BustCase> {};
 
 TEST_P(Bust, VoidsTheTurnPausesWithTheBustSoundThenTheComputerStartsItsTurn) {
@@ -145,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BustCase{"SecondDartOvershoots", 60, {"S20", "T20"}},       // 40 left, then 60
                       BustCase{"SecondDartLeavesOne", 60, {"S19", "D20"}},        // 41 left, then 40
                       BustCase{"ThirdDartZeroOnASingle", 60, {"S20", "S20", "S20"}}),  // 20 left, then 20
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Landing, ThirdDartThatScoredNothingFallsBeforeThePause) {
     throwAndLand("T20");
@@ -213,7 +220,7 @@ TEST_P(EarlyDartThatScoredNothing, FallsThenTheNextDartIsInHandWithoutAPause) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Landing, EarlyDartThatScoredNothing, ::testing::Values(1, 2),
-                         [](const auto& info) { return "Dart" + std::to_string(info.param); });
+                         [](const auto& testCase) { return "Dart" + std::to_string(testCase.param); });
 
 class Checkout : public Landing, public ::testing::WithParamInterface<int> {};
 
@@ -243,13 +250,16 @@ TEST_P(Checkout, PlaysTheHitThenTheWinnersSoundAndEndsTheLegAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Landing, Checkout, ::testing::Values(1, 3),
-                         [](const auto& info) { return "Dart" + std::to_string(info.param); });
+                         [](const auto& testCase) { return "Dart" + std::to_string(testCase.param); });
 
 struct FlightCase {
     const char* name;
     double flightSpeed;
     int steps;  // flight steps, the release frame's included, until the dart is on its target
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const FlightCase& c, std::ostream* os) { *os << c.name; }
 
 class Flight : public Landing, public ::testing::WithParamInterface<FlightCase> {};
 
@@ -300,4 +310,4 @@ INSTANTIATE_TEST_SUITE_P(Landing, Flight,
                          ::testing::Values(FlightCase{"SceneSpeed", 2.5, 4},     // 0.3125 a step
                                            FlightCase{"OneWholeStep", 8, 1},     // exactly 1
                                            FlightCase{"FarPastTheEnd", 100, 1}),  // 12.5
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });

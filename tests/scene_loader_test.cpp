@@ -98,6 +98,20 @@ std::vector<BadScene> badScenes() {
         {"truncated WAV", "truncated_wav.json", {}, "/objects/0/components/0/dartHitSound", {"truncated.wav", "WAV", "end"}},
         {"undeclared tag", "undeclared_tag.json", {}, "/objects/0/tag", {"Board", "tags"}},
         {"duplicate object name", "duplicate_name.json", {}, "/objects/2/name", {"Dart", "twice"}},
+        {"number too large for a double", "number_overflow.json", {}, "line 2, column 3", {"JSON", "number overflow", "1e309"}},
+        {"int field past 64 bits unsigned", "huge_unsigned_int.json", {}, "/objects/0/components/0/playerOneRemaining", {"32-bit", "18446744073709551615"}},
+        {"misspelt object key", "unknown_object_key.json", {}, "/objects/0/positon", {"unknown key", "positon", "position"}},
+        {"misspelt top-level key", "unknown_root_key.json", {}, "/tag", {"unknown key", "tags"}},
+        {"unknown mesh parameter", "unknown_mesh_key.json", {}, "/objects/0/mesh/depth", {"unknown key", "width"}},
+        {"misspelt material key", "unknown_material_key.json", {}, "/objects/0/material/colour", {"unknown key", "color"}},
+        {"material without a mesh", "material_without_mesh.json", {}, "/objects/0/material", {"mesh"}},
+        {"parents in a loop", "parent_loop.json", {}, "/objects/2/parent", {"'C'", "loop"}},
+        {"asset path with a NUL byte", "nul_in_asset_path.json", {}, "/objects/0/components/0/startScreen", {"tiny.png\\x00.txt", "relative"}},
+        {"image claiming 16000x16000 pixels", "huge_image.json", {}, "/objects/0/components/0/startScreen", {"huge_claim.png", "16000x16000", "4096x4096"}},
+        {"syntax error inside a skin", "skin_syntax_error.json", {}, "/objects/0/components/0/scoreboardSkin", {"syntax_error_skin.json: line 2, column 40: not valid JSON"}},
+        {"unknown key inside a skin", "skin_unknown_key.json", {}, "/objects/0/components/0/scoreboardSkin", {"/styles/Go/hover", "unknown key", "active"}},
+        {"a folder as the scene", {}, [] { return testing_support::scratchDir("SceneLoader.folder"); }, "", {"folder"}},
+        {"an endless device as the scene", {}, [] { return fs::path("/dev/zero"); }, "", {"limit of 16 MB"}},
     };
 }
 
@@ -110,8 +124,11 @@ TEST(SceneLoaderErrors, EachBadSceneNamesTheFileThePlaceAndWhatWasExpected) {
         // One line, starting with the file.
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         EXPECT_EQ(message.rfind(scene.string() + ": ", 0), 0u) << message;
-        // The exact place, not a longer path that starts the same.
-        EXPECT_NE(message.find(": " + c.place + ": "), std::string::npos) << message;
+        // The exact place, not a longer path that starts the same (files that are no JSON text
+        // at all have no place in them).
+        if (!c.place.empty()) {
+            EXPECT_NE(message.find(": " + c.place + ": "), std::string::npos) << message;
+        }
         for (const std::string& word : c.expected) EXPECT_NE(message.find(word), std::string::npos) << "'" << word << "' in: " << message;
     }
 }
@@ -328,6 +345,26 @@ TEST(SceneLoader, TheRealSceneLoadsWhole) {
     ASSERT_TRUE(mc.scoreboardSkin);
     for (const char* style : {game::play301Style, game::play501Style, game::playAgainStyle})
         EXPECT_NE(mc.scoreboardSkin->findStyle(style), nullptr) << style;
+}
+
+TEST(SceneLoader, ADeepParentChainLoadsAndPlacesItsLeaf) {
+    // Deep enough to overflow the stack of a recursive world-pose walk, in a release build and
+    // under the address sanitizer alike.
+    constexpr int depth = 60000;
+    nlohmann::json objects = nlohmann::json::array();
+    for (int i = 0; i < depth; ++i) {
+        nlohmann::json o = {{"name", "Link" + std::to_string(i)}, {"position", {0, 0.5, 0}}, {"rotation", {0, 0, 0}}};
+        if (i > 0) o["parent"] = "Link" + std::to_string(i - 1);
+        objects.push_back(std::move(o));
+    }
+    const fs::path file = testing_support::writeScene({{"objects", objects}}, "SceneLoader.deepChain");
+    Runtime runtime;
+    runtime.setErrorStream(nullptr);
+    engine::loadScene(runtime, gameRegistry(), file);
+    const engine::Ref<engine::GameObject> leaf = runtime.scene().find("Link" + std::to_string(depth - 1));
+    ASSERT_TRUE(leaf);
+    EXPECT_NEAR(leaf->transform()->position().y, depth * 0.5, 1e-6 * depth);
+    EXPECT_NEAR(leaf->transform()->rotation().w, 1, 1e-9);
 }
 
 TEST(SceneLoader, AssetPathCheck) {

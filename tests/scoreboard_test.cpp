@@ -1,6 +1,7 @@
 // The scoreboard through the real scene and skin: what each repaint draws, where, and what its
 // three buttons do; the digits of a count; a stretched screen; a digit array that is too short.
 #include "tests/support/TestGame.h"
+#include "game/Layout.h"
 #include "tests/support/TurnHelpers.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,9 @@ Items operator+(Items a, const Items& b) {
 void pressAt(TestGame& t, double x, double y) { t.driver().press(x, 600 - y); }
 void releaseAt(TestGame& t, double x, double y) { t.driver().release(x, 600 - y); }
 
-constexpr double on301[] = {400, 446}, on501[] = {400, 526}, offButtons[] = {400, 300};
+const engine::Vector3 centre301 = game::layout::centreOf(game::layout::play301Button);
+const engine::Vector3 centre501 = game::layout::centreOf(game::layout::play501Button);
+const double on301[] = {centre301.x, centre301.y}, on501[] = {centre501.x, centre501.y}, offButtons[] = {400, 300};
 
 }  // namespace
 
@@ -110,6 +113,9 @@ struct StartCase {
     int count;
     const double* at;
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const StartCase& c, std::ostream* os) { *os << "Play" << c.count; }
 
 class StartButton : public ::testing::TestWithParam<StartCase> {};
 
@@ -146,13 +152,16 @@ TEST_P(StartButton, SetsAllFourCountsAndStartsTheLegWithOneSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scoreboard, StartButton, ::testing::Values(StartCase{301, on301}, StartCase{501, on501}),
-                         [](const auto& info) { return "Play" + std::to_string(info.param.count); });
+                         [](const auto& testCase) { return "Play" + std::to_string(testCase.param.count); });
 
 struct StrayTouchCase {
     const char* name;
     const double* pressed;
     const double* released;
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const StrayTouchCase& c, std::ostream* os) { *os << c.name; }
 
 class StrayTouch : public ::testing::TestWithParam<StrayTouchCase> {};
 
@@ -178,11 +187,14 @@ INSTANTIATE_TEST_SUITE_P(Scoreboard, StrayTouch,
                          ::testing::Values(StrayTouchCase{"OffTheButtonBeforeRelease", on501, offButtons},
                                            StrayTouchCase{"OnlyReleasedOnIt", offButtons, on501},
                                            StrayTouchCase{"FromOneButtonToTheOther", on301, on501}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct CountsCase {
     int playerOne, playerTwo, turn;
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const CountsCase& c, std::ostream* os) { *os << c.playerOne << "/" << c.playerTwo << "/" << c.turn; }
 
 class Digits : public ::testing::TestWithParam<CountsCase> {};
 
@@ -199,7 +211,8 @@ TEST_P(Digits, EachNumberShowsAsThreeImagesHundredsFirst) {
 
 // 301 reads 3, 0, 1; 45 reads 0, 4, 5; 0 reads 0, 0, 0; each in every place.
 INSTANTIATE_TEST_SUITE_P(Scoreboard, Digits,
-                         ::testing::Values(CountsCase{301, 45, 0}, CountsCase{45, 0, 301}, CountsCase{0, 301, 45}));
+                         ::testing::Values(CountsCase{301, 45, 0}, CountsCase{45, 0, 301}, CountsCase{0, 301, 45}),
+                         [](const auto& testCase) { return "PlayerOne" + std::to_string(testCase.param.playerOne); });
 
 TEST(Scoreboard, DigitImagesAreTheScenesOwnForEachNumber) {
     TestGame t;
@@ -220,6 +233,9 @@ struct GaugeCase {
     bool computerUp;    // the computer made the player who is up
     bool shown;
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const GaugeCase& c, std::ostream* os) { *os << c.name; }
 
 class GaugeVisibility : public ::testing::TestWithParam<GaugeCase> {};
 
@@ -250,12 +266,15 @@ INSTANTIATE_TEST_SUITE_P(Scoreboard, GaugeVisibility,
                                            GaugeCase{"Flight", 3, false, false},
                                            GaugeCase{"SidewaysGaugeComputerUp", 1, true, false},
                                            GaugeCase{"UpDownGaugeComputerUp", 2, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct MarkerCase {
     double horizontalAim, verticalAim;
     double markerX, markerY;  // 311 + 320 h, 310 + 200 v
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << "aim " << c.horizontalAim << "," << c.verticalAim; }
 
 class GaugeMarkers : public ::testing::TestWithParam<MarkerCase> {};
 
@@ -274,12 +293,16 @@ TEST_P(GaugeMarkers, FollowTheGaugeValues) {
 
 INSTANTIATE_TEST_SUITE_P(Scoreboard, GaugeMarkers,
                          ::testing::Values(MarkerCase{0.0, 0.5, 311, 410}, MarkerCase{0.25, 0.25, 391, 360},
-                                           MarkerCase{0.5, 0.0, 471, 310}));
+                                           MarkerCase{0.5, 0.0, 471, 310}),
+                         [](const auto& testCase) { return "MarkerAt" + std::to_string(int(testCase.param.markerX)); });
 
 struct LegOverCase {
     const char* name;
     int winner;
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const LegOverCase& c, std::ostream* os) { *os << c.name; }
 
 class LegOverBoard : public ::testing::TestWithParam<LegOverCase> {};
 
@@ -300,7 +323,8 @@ TEST_P(LegOverBoard, ShowsTheWinnersBannerAndARestartButtonThatLeadsBackToTheSel
     if (c.winner == 2) banner.push_back(image(mc.playerTwoWinsBanner, 180, 173, 440, 78));
     EXPECT_EQ(drawn(t), panelsAndDigits(mc) + banner + Items{button("PlayAgain", 247, 500, 305, 46)});
 
-    t.driver().guiTap(400, 523);
+    t.driver().guiTap(game::layout::centreOf(game::layout::playAgainButton).x,
+                      game::layout::centreOf(game::layout::playAgainButton).y);
     EXPECT_EQ(mc.gameState, game::Selecting);
     EXPECT_EQ(mc.currentPlayer, 1);
     EXPECT_EQ(mc.dartNumber, 1);
@@ -314,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scoreboard, LegOverBoard,
     ::testing::Values(LegOverCase{"PlayerOneWon", 1}, LegOverCase{"PlayerTwoWon", 2}, LegOverCase{"NoWinner", 0},
                       LegOverCase{"UnknownWinner", 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Scoreboard, SmallScreenStretchesTheReferenceLayoutOntoIt) {
     app::GameOptions options;
@@ -371,6 +395,9 @@ struct ShortDigitsCase {
     size_t itemsDrawn; // before the image that is missing
 };
 
+// A failing case prints by name, not as bytes.
+void PrintTo(const ShortDigitsCase& c, std::ostream* os) { *os << "Count" << c.count; }
+
 class ShortDigitArray : public ::testing::TestWithParam<ShortDigitsCase> {};
 
 // Player 1's digit array holds only the images 0 to 4.
@@ -413,4 +440,4 @@ INSTANTIATE_TEST_SUITE_P(Scoreboard, ShortDigitArray,
                          ::testing::Values(ShortDigitsCase{501, 3},   // the hundreds digit 5 is missing
                                            ShortDigitsCase{105, 5},   // 1 and 0 are drawn, then 5 is missing
                                            ShortDigitsCase{444, 0}),  // all there
-                         [](const auto& info) { return "Count" + std::to_string(info.param.count); });
+                         [](const auto& testCase) { return "Count" + std::to_string(testCase.param.count); });

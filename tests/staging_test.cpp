@@ -1,6 +1,7 @@
 // Placing the darts between throws and turns, through the real scene: the next dart of a
 // turn, the change of turn, and a new game from either player's turn.
 #include "tests/support/TestGame.h"
+#include "game/Layout.h"
 #include "tests/support/TurnHelpers.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST_P(ChangeOfTurn, SendsTheThrowersDartsHomeAndPutsTheOthersFirstDartInHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Staging, ChangeOfTurn, ::testing::Values(1, 2),
-                         [](const auto& info) { return "FromPlayer" + std::to_string(info.param); });
+                         [](const auto& testCase) { return "FromPlayer" + std::to_string(testCase.param); });
 
 class NewGame : public Staging {
 protected:
@@ -154,7 +155,8 @@ TEST_F(NewGame, AfterTheTouchPlayersCheckoutTheRestartButtonSetsUpTheOpeningPosi
     ASSERT_EQ(mc().gameState, game::LegOver);
     ASSERT_EQ(mc().turnTotal, 100);
 
-    t.driver().guiTap(400, 523);  // the restart button
+    t.driver().guiTap(game::layout::centreOf(game::layout::playAgainButton).x,
+                      game::layout::centreOf(game::layout::playAgainButton).y);  // the restart button
     expectOpeningPosition(0, 501, 1);
 }
 

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"PlayerTwoHome3Null", setField("playerTwoHome3", nullptr), "NullReferenceException", 3, 2, false},
         // The audio source is only needed when a sound plays.
         StartupCase{"ControllerAudioSource", removeAudioSource, nullptr, 3, 3, true}),
-    [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StartupCase>& testCase) { return std::string(testCase.param.name); });
 
 // ---- Where each missing piece is first used -----------------------------------------------------
 

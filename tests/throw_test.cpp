@@ -126,6 +126,9 @@ struct MissedAimCase {
     const char* firstMet; // what the camera ray meets there ("" for nothing)
 };
 
+// A failing case prints by name, not as bytes.
+void PrintTo(const MissedAimCase& c, std::ostream* os) { *os << c.name; }
+
 class TapOffTheScoringAreas : public ::testing::TestWithParam<MissedAimCase> {};
 
 TEST_P(TapOffTheScoringAreas, LeavesTheDartInHandAndNoGauge) {
@@ -163,13 +166,16 @@ INSTANTIATE_TEST_SUITE_P(ThrowInput, TapOffTheScoringAreas,
                              // Beside the board: the wall behind it.
                              MissedAimCase{"Wall", false, {1.8, 0, -0.15}, "Wall"},
                              MissedAimCase{"Sky", true, {1.8, 0, -0.15}, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct GaugeStopCase {
     const char* name;
     double horizontal, vertical;  // where the two gauges are stopped
     int score, multiplier;        // of the area the dart then lands on
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const GaugeStopCase& c, std::ostream* os) { *os << c.name; }
 
 class GaugeStops : public ::testing::TestWithParam<GaugeStopCase> {};
 
@@ -208,13 +214,16 @@ INSTANTIATE_TEST_SUITE_P(ThrowInput, GaugeStops,
                                            GaugeStopCase{"SidewaysLow", 0.0, 0.25, 5, 1},
                                            GaugeStopCase{"UpDownHigh", 0.25, 0.5, 20, 1},
                                            GaugeStopCase{"UpDownLow", 0.25, 0.0, 20, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct OffBoardReleaseCase {
     const char* name;
     double vertical;       // gauge stop for a dart aimed at double 20 (0.976 units up)
     const char* firstMet;  // what lies under the landing point
 };
+
+// A failing case prints by name, not as bytes.
+void PrintTo(const OffBoardReleaseCase& c, std::ostream* os) { *os << c.name; }
 
 class ReleaseOffTheScoringAreas : public ::testing::TestWithParam<OffBoardReleaseCase> {};
 
@@ -257,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(ThrowInput, ReleaseOffTheScoringAreas,
                              // The gauge set past its sweep: 0.5 higher, 1.48 units out, beyond the
                              // board's edge (1.32) on the wall.
                              OffBoardReleaseCase{"Wall", -0.25, "Wall"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ThrowInput, ComputerLandsWithinItsSpreadOfItsAimPoint) {
     std::set<float> sideways, upDown;
@@ -298,6 +307,9 @@ struct ComputerDelayCase {
     int waitingFrames;  // frames of 1/8 s before the one that throws
 };
 
+// A failing case prints by name, not as bytes.
+void PrintTo(const ComputerDelayCase& c, std::ostream* os) { *os << c.name; }
+
 class ComputerDelay : public ::testing::TestWithParam<ComputerDelayCase> {};
 
 TEST_P(ComputerDelay, ComputerThrowsWhenItsSummedFrameTimesReachTheDelay) {
@@ -319,7 +331,7 @@ TEST_P(ComputerDelay, ComputerThrowsWhenItsSummedFrameTimesReachTheDelay) {
             t.driver().frames(1);
             if (mc.gameState == game::Aiming) {
                 ++waited;
-                EXPECT_FLOAT_EQ(mc.computerDelayTimer, waited * dt);
+                EXPECT_FLOAT_EQ(mc.computerDelayTimer, static_cast<float>(waited * double(dt)));
             }
         }
         EXPECT_EQ(waited, c.waitingFrames) << "dart " << dart;
@@ -335,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(ThrowInput, ComputerDelay,
                                            ComputerDelayCase{"JustPastFourFrames", 0.55, 5},
                                            ComputerDelayCase{"None", 0.0, 0},
                                            ComputerDelayCase{"Negative", -1.0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ThrowInput, TapsWhileTheComputerIsUpDoNothing) {
     TestGame t;

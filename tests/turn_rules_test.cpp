@@ -116,6 +116,9 @@ TEST(TurnRules, BustOnLeavingOneGoesBackToTheTurnStartAndTheNextTurnStartsThere)
     bot::ScriptedPlayer player(t.game(), t.driver());
     game::MatchController& mc = t.mc();
     t.startLeg(501);
+    // The computer's turns in between must not end the leg, however well it throws.
+    t.driver().setField("playerTwoRemaining", "999");
+    t.driver().setField("playerTwoTurnStart", "999");
 
     // Down to 60 with whole turns, so the turn-start count of 60 is the one the game itself keeps.
     fullTurnThenComputer(t, player, {"T20", "T20", "T20"});
@@ -251,6 +254,7 @@ class ComputerWithBrokenAimTable : public testing::TestWithParam<BrokenTable> {}
 TEST_P(ComputerWithBrokenAimTable, RaisesEachTryAndNeverThrows) {
     TestGame t;
     game::MatchController& mc = t.mc();
+    t.driver().setField("computerDelay", "1");
     t.startLeg(301);  // 301 left: the computer aims at the treble 20, entry 20
 
     std::vector<engine::String> table = mc.computerAimTable.items();
@@ -300,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The treble's x starts at the thirteenth character.
         BrokenTable{"ShortEntry", [](auto& table, bool&) { table[20] = "400504400536"; }, "IndexOutOfRangeException"},
         BrokenTable{"NotDigits", [](auto& table, bool&) { table[20] = "400504400536abc473"; }, "FormatException"},
+        BrokenTable{"NonAsciiDigit", [](auto& table, bool&) { table[20] = "400504400536\u00e947473"; }, "FormatException"},
         BrokenTable{"TableWithoutEntry20", [](auto& table, bool&) { table.resize(20); }, "IndexOutOfRangeException"}),
-    [](const testing::TestParamInfo<BrokenTable>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BrokenTable>& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

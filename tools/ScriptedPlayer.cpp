@@ -1,4 +1,5 @@
 #include "tools/ScriptedPlayer.h"
+#include "game/Layout.h"
 
 #include "engine/core/Camera.h"
 #include "game/MatchController.h"
@@ -101,8 +102,8 @@ std::string ScriptedPlayer::chooseTarget(int32_t remaining) {
 
 bool ScriptedPlayer::playLeg(float spread, const std::function<void()>& afterDart, int dartLimit) {
     MatchController& mc = game_.controller();
-    auto jitter = [&](float centre) {
-        return static_cast<float>(centre + (random_.nextUnit() * 2 - 1) * spread);
+    auto jitter = [&](float around) {
+        return static_cast<float>(around + (random_.nextUnit() * 2 - 1) * spread);
     };
     // Watches every landing of either player: the frame in which a dart's flight ends.
     auto runWatching = [&](const std::function<bool()>& done) {
@@ -118,7 +119,7 @@ bool ScriptedPlayer::playLeg(float spread, const std::function<void()>& afterDar
         if (!runWatching([&] { return mc.gameState == game::LegOver || (mc.currentPlayer == 1 && mc.gameState == game::Aiming); }))
             return false;
         if (mc.gameState == game::LegOver) return true;
-        if (!throwDart(chooseTarget(mc.playerOneRemaining), jitter(0.25f), jitter(0.25f))) return false;
+        if (!throwDart(chooseTarget(mc.playerOneRemaining), jitter(centre), jitter(centre))) return false;
         if (!runWatching([&] { return mc.gameState != game::Flight; })) return false;
     }
     return false;

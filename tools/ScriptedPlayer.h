@@ -4,12 +4,13 @@
 // (0.25 is dead centre). The computer plays its own side.
 #pragma once
 
-#include "app/HeadlessDriver.h"
-#include "engine/runtime/Runtime.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "app/HeadlessDriver.h"
+#include "engine/runtime/Runtime.h"
+#include "game/Layout.h"
 
 namespace bot {
 
@@ -23,7 +24,8 @@ public:
 
     // Throws one dart of the touch player at an area, stopping the gauges as close to the given
     // values as the frame rate allows. Returns false when it is not the touch player's dart.
-    bool throwDart(const std::string& area, float horizontalStop = 0.25f, float verticalStop = 0.25f);
+    static constexpr auto centre = static_cast<float>(game::layout::gaugeCentre);
+    bool throwDart(const std::string& area, float horizontalStop = centre, float verticalStop = centre);
 
     // Runs frames until the touch player has a dart in hand again or the leg is over.
     // Returns false when that does not happen within `frameLimit` frames.

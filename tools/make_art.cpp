@@ -13,6 +13,7 @@
 // pixel. Nothing depends on time or randomness, so every run writes the same
 // bytes.
 
+#include "game/Layout.h"
 #include "tools/AppIcons.h"
 
 #include <algorithm>
@@ -538,15 +539,17 @@ void draw_panel(Canvas& c, const Fonts& f, const PanelLayout& L, const std::stri
 
 void make_player_panel(const Fonts& f, const std::filesystem::path& dir, const std::string& name,
                        const std::string& label, Col accent) {
-    Canvas c(125, 101);
-    PanelLayout L{125, 101, 9, 36, 7, 37.5f, 120, 95, 4.5f, 17, 1.5f, kCream};
+    namespace layout = game::layout;
+    Canvas c(static_cast<int>(layout::playerOnePanel.width), static_cast<int>(layout::playerOnePanel.height));
+    PanelLayout L{layout::playerOnePanel.width, layout::playerOnePanel.height, 9, 36, 7, 37.5f, 120, 95, 4.5f, 17, 1.5f, kCream};
     draw_panel(c, f, L, label, accent);
     save(c, dir, name);
 }
 
 void make_turn_panel(const Fonts& f, const std::filesystem::path& dir) {
-    Canvas c(117, 70);
-    PanelLayout L{117, 70, 7, 9, 4, 9, 113, 66, 3.5f, 5.2f, 1.6f, hex(0x1A1408)};
+    namespace layout = game::layout;
+    Canvas c(static_cast<int>(layout::turnPanel.width), static_cast<int>(layout::turnPanel.height));
+    PanelLayout L{layout::turnPanel.width, layout::turnPanel.height, 7, 9, 4, 9, 113, 66, 3.5f, 5.2f, 1.6f, hex(0x1A1408)};
     draw_panel(c, f, L, "TURN", kGold);
     save(c, dir, "panel_turn.png");
 }
@@ -620,8 +623,9 @@ Col gauge_colour(float t) {
 // The bar is drawn in (along, across) coordinates and transposed for the
 // vertical version, so both bars look exactly alike.
 void make_gauge_bar(const std::filesystem::path& dir, bool vertical) {
-    const float L = vertical ? 125.0f : 200.0f, T = 30.0f;
-    Canvas c(vertical ? 30 : 200, vertical ? 125 : 30);
+    const engine::Rect bar = vertical ? game::layout::verticalGaugeBar : game::layout::horizontalGaugeBar;
+    const float L = vertical ? bar.height : bar.width, T = vertical ? bar.width : bar.height;
+    Canvas c(static_cast<int>(bar.width), static_cast<int>(bar.height));
     auto A = [&](float u, float v) { return vertical ? v : u; };
     auto B = [&](float u, float v) { return vertical ? u : v; };
     const float frame = 3.0f, mid = L * 0.5f, half = L * 0.5f - frame;
@@ -742,14 +746,15 @@ void draw_divider(Canvas& c, float x0, float x1, float y) {
 }
 
 void make_start_screen(const Fonts& f, const std::filesystem::path& dir) {
-    const float W = 800, H = 600;
+    const auto W = static_cast<float>(game::layout::referenceWidth), H = static_cast<float>(game::layout::referenceHeight);
     Canvas c(800, 600);
 
     // Dark veil over the board, slightly lighter in the middle.
     Mask all = shape(c, [](float, float) { return -10.0f; });
     paint(c, all, [&](float u, float v) {
         float d = std::hypot((u - W * 0.5f) / W, (v - H * 0.42f) / H) * 1.6f;
-        return with_alpha(mix(hex(0x17203A), hex(0x05070D), clamp01(d)), 0.86f);
+        // Opaque: nothing of the board or of the last leg shows through.
+        return mix(hex(0x17203A), hex(0x05070D), clamp01(d));
     });
 
     // Title.
@@ -971,17 +976,79 @@ void make_button_pair(const Fonts& f, const std::filesystem::path& dir, const st
 // ---------------------------------------------------------------------------
 // Numbers of the board's number ring
 
-// White numbers on a clear background, one image per number: the scene lays them on the dark
-// number ring around the doubles.
+// The board's numbers in one image, five across and four down from 1 to 20, so the whole number
+// ring is drawn in one go: light metal figures on a clear background for the dark ring.
 void make_board_numbers(const Fonts& f, const std::filesystem::path& dir) {
     const float W = 40, H = 30;
     const TextStyle st = fit(f.bold, "20", 20.0f, W - 4.0f);
+    Canvas c(static_cast<int>(W * 5), static_cast<int>(H * 4));
     for (int n = 1; n <= 20; ++n) {
-        Canvas c(static_cast<int>(W), static_cast<int>(H));
+        const float cx = W * (static_cast<float>((n - 1) % 5) + 0.5f), cy = H * (static_cast<float>((n - 1) / 5) + 0.5f);
         const std::string text = std::to_string(n);
-        draw_text(c, text_centred(c, st, text, W * 0.5f, H * 0.5f), TextLook{}, hex(0xF2F2F2));
-        save(c, dir, "board_number_" + text + ".png");
+        const Mask glyphs = text_centred(c, st, text, cx, cy);
+        draw_text(c, glyphs, TextLook{}, [&](float, float v) {
+            // Brushed metal: lighter at the top of each figure, darker below.
+            const float t = clamp01((v - (cy - 10.0f)) / 20.0f);
+            return mix(hex(0xFFFFFF), hex(0xA8AEB8), t);
+        });
     }
+    save(c, dir, "board_numbers.png");
+}
+
+// ---------------------------------------------------------------------------
+// Pop-ups where a dart lands and call-outs of the turn
+
+// A label on a dark rounded tag: the area on top, its points below when they differ.
+void make_popup(const Fonts& f, const std::filesystem::path& dir, const std::string& name, const std::string& area,
+                const std::string& points, Col accent) {
+    const float W = 90, H = 56;
+    Canvas c(static_cast<int>(W), static_cast<int>(H));
+    auto tag = [&](float u, float v) { return sd_rrect(u, v, 3, 3, W - 3, H - 3, 10); };
+    paint(c, blur(shape(c, [&](float u, float v) { return tag(u, v - 2.0f); }), 2.0f), hex(0x000000, 0.55f));
+    paint(c, shape(c, tag), vgrad(hex(0x1C2436, 0.92f), hex(0x0A0E18, 0.92f), 3, H - 3));
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(tag(u, v), 1.6f); }), accent);
+    TextLook look;
+    look.shadow = hex(0x000000, 0.7f);
+    look.shadow_blur = 1.0f;
+    look.shadow_dy = 1.5f;
+    const bool twoLines = !points.empty();
+    const TextStyle big = fit(f.bold, area, twoLines ? 19.0f : 24.0f, W - 16.0f);
+    draw_text(c, text_centred(c, big, area, W * 0.5f, twoLines ? 22.0f : H * 0.5f), look, hex(0xFFFFFF));
+    if (twoLines) {
+        const TextStyle small = fit(f.bold, points, 11.0f, W - 20.0f);
+        draw_text(c, text_centred(c, small, points, W * 0.5f, 42.0f), look, accent);
+    }
+    save(c, dir, name);
+}
+
+void make_popups(const Fonts& f, const std::filesystem::path& dir) {
+    make_popup(f, dir, "popup_miss.png", "MISS", "", hex(0x8A93A6));
+    for (int n = 1; n <= 20; ++n) {
+        const std::string number = std::to_string(n);
+        make_popup(f, dir, "popup_s" + number + ".png", number, "", hex(0xE8E0C8));
+        make_popup(f, dir, "popup_d" + number + ".png", "D" + number, std::to_string(2 * n), kGreen);
+        make_popup(f, dir, "popup_t" + number + ".png", "T" + number, std::to_string(3 * n), kRed);
+    }
+    make_popup(f, dir, "popup_25.png", "25", "", kGreen);
+    make_popup(f, dir, "popup_bull.png", "BULL", "50", kRed);
+}
+
+// Big slanted words with a bright outline, for the moments of a leg.
+void make_callout(const Fonts& f, const std::filesystem::path& dir, const std::string& name, const std::string& text,
+                  Col top, Col bottom, Col outline) {
+    const float W = 360, H = 96;
+    Canvas c(static_cast<int>(W), static_cast<int>(H));
+    const TextStyle st = fit(f.bold, text, 58.0f, W - 24.0f, 1.0f, 2.0f);
+    TextLook look;
+    look.shadow = hex(0x000000, 0.8f);
+    look.shadow_blur = 3.0f;
+    look.shadow_dy = 4.0f;
+    look.outline = outline;
+    look.outline_width = 4.0f;
+    const Ink ink = measure(st, text);
+    const float y0 = H * 0.5f - ink.height() * 0.5f, y1 = H * 0.5f + ink.height() * 0.5f;
+    draw_text(c, text_centred(c, st, text, W * 0.5f, H * 0.5f), look, vgrad(top, bottom, y0, y1));
+    save(c, dir, name);
 }
 
 int main(int argc, char** argv) {
@@ -1019,18 +1086,28 @@ int main(int argc, char** argv) {
 
         make_start_screen(f, out);
         make_board_numbers(f, out);
+        make_popups(f, out);
+        make_callout(f, out, "callout_bust.png", "BUST", hex(0xFFD0C8), hex(0xE02A2A), hex(0x2A0505));
+        make_callout(f, out, "callout_180.png", "180!", hex(0xFFF6C8), hex(0xF0A818), hex(0x2A1A02));
+        make_callout(f, out, "callout_game_shot.png", "GAME SHOT", hex(0xFFFFFF), hex(0x5FD68A), hex(0x0A2A14));
 
-        make_banner(f, out, "banner_player1_wins.png", 414, 81, "YOU WIN!", hex(0xF8D870), hex(0xB07A16),
+        namespace layout = game::layout;
+        auto w = [](const engine::Rect& r) { return static_cast<int>(r.width); };
+        auto h = [](const engine::Rect& r) { return static_cast<int>(r.height); };
+        make_banner(f, out, "banner_player1_wins.png", w(layout::playerOneWinsBanner), h(layout::playerOneWinsBanner),
+                    "YOU WIN!", hex(0xF8D870), hex(0xB07A16),
                     hex(0x41C46C), hex(0x186636), hex(0x0C2A16), true);
-        make_banner(f, out, "banner_player2_wins.png", 440, 78, "COMPUTER WINS", hex(0xE6EBF1), hex(0x7D8896),
+        make_banner(f, out, "banner_player2_wins.png", w(layout::playerTwoWinsBanner), h(layout::playerTwoWinsBanner),
+                    "COMPUTER WINS", hex(0xE6EBF1), hex(0x7D8896),
                     hex(0xE24B3F), hex(0x7E1A1A), hex(0x2E0707), false);
 
         const ButtonLook green{hex(0x46C672), hex(0x1F7D43), hex(0x11502A), hex(0xFFF8E8), hex(0x0B2E18, 0.8f)};
         const ButtonLook red{hex(0xEA5D52), hex(0xA8262A), hex(0x661317), hex(0xFFF8E8), hex(0x3A0A0C, 0.8f)};
         const ButtonLook gold{hex(0xF8D777), hex(0xC58D1F), hex(0x7A530E), hex(0x1B2030), hex(0xFFF2C4, 0.55f)};
-        make_button_pair(f, out, "button_301", 275, 52, "301", green);
-        make_button_pair(f, out, "button_501", 275, 52, "501", red);
-        make_button_pair(f, out, "button_play_again", 305, 46, "PLAY AGAIN", gold);
+        make_button_pair(f, out, "button_301", w(layout::play301Button), h(layout::play301Button), "301", green);
+        make_button_pair(f, out, "button_501", w(layout::play501Button), h(layout::play501Button), "501", red);
+        make_button_pair(f, out, "button_play_again", w(layout::playAgainButton), h(layout::playAgainButton),
+                         "PLAY AGAIN", gold);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_art: %s\n", e.what());
         return 1;

@@ -8,6 +8,7 @@
 #include "board/BoardConstants.h"
 #include "engine/core/Camera.h"
 #include "engine/runtime/Runtime.h"
+#include "game/Layout.h"
 #include "game/MatchController.h"
 #include "tools/BoardGeometry.h"
 
@@ -28,14 +29,15 @@ namespace {
 
 // ---- The camera, and what the game asks of the scene -------------------------------------------
 
-// The camera stands 7 units in front of the board, a little below its centre, so the board sits
-// in the upper part of the screen, clear of the turn panel and the gauges at the bottom.
-const engine::Vector3 cameraPosition{0, -0.41, 7};
+// The camera stands about 8 units in front of the board and below its centre, so that the board
+// and its numbers fill the space between the two count panels at the top corners and the turn
+// panel at the bottom: 150 pixels a unit on the 800x600 screen, the bull 190 pixels from the top.
+const engine::Vector3 cameraPosition{0, -0.7333, 7.933};
 constexpr double cameraFieldOfView = 28.3;
 // The view keeps the 4:3 shape of the 800x600 reference screen on every device, stretched to
 // fill it like the scoreboard, so the computer's aim table (laid out on that screen and
 // stretched the same way) lands on its areas on any screen.
-constexpr double cameraAspect = 4.0 / 3.0;
+constexpr double cameraAspect = game::layout::referenceWidth / game::layout::referenceHeight;
 
 // Throw settings. The sideways gauge runs its 0..0.5 sweep in about 0.8 s and the up-and-down one
 // a little faster, so a well-timed tap is rewarded but a late one drifts by a segment or two.
@@ -47,6 +49,12 @@ constexpr double fallSpeed = 2.0;           // a missed dart drops in half a sec
 const engine::Vector3 fallSpin{240, 0, 90};  // tumbling as it falls, degrees per second
 constexpr double turnPauseDuration = 1.5;   // time to read the turn before the other player is up
 
+// Looks only: a landed dart settles in half a second; a score pop-up shows for most of a second.
+constexpr double wobbleDuration = 0.45, wobbleAngle = 4, wobbleFrequency = 7;
+constexpr double popupDuration = 0.9;
+// The light comes from the upper left of the screen (world +x), in front of the board; the
+// renderer's shader lights from the same direction.
+const engine::Vector3 lightDirection{0.35, 0.55, 0.75};
 // ---- JSON helpers -------------------------------------------------------------------------------
 
 double tidy(double v) {
@@ -71,9 +79,10 @@ ordered_json sector(double inner, double outer, double screenCentre, double half
 // ---- Board colours ------------------------------------------------------------------------------
 
 const ordered_json black = rgb(0.08, 0.08, 0.08);
-const ordered_json cream = rgb(0.93, 0.86, 0.70);
-const ordered_json red = rgb(0.80, 0.10, 0.10);
-const ordered_json green = rgb(0.05, 0.55, 0.20);
+const ordered_json cream = rgb(0.95, 0.87, 0.70);
+const ordered_json red = rgb(0.82, 0.10, 0.10);
+const ordered_json green = rgb(0.05, 0.56, 0.20);
+const ordered_json wire = rgb(0.78, 0.79, 0.82);
 
 ordered_json areaColour(const ScoringArea& area) {
     if (area.ring == Ring::Bull) return red;
@@ -87,26 +96,56 @@ ordered_json areaColour(const ScoringArea& area) {
 
 // ---- Objects ------------------------------------------------------------------------------------
 
+ordered_json material(ordered_json colour, const char* finish) {
+    return {{"color", std::move(colour)}, {"finish", finish}};
+}
+
 ordered_json dartObjects(const std::string& name, const engine::Vector3& rest, const ordered_json& flightColour,
                          ordered_json& objects) {
     // The dart's tip is at its origin and its body runs back along -z, so facing a point means
-    // pointing the tip at it.
+    // pointing the tip at it. What is drawn hangs under "_body", which may sway about the tip
+    // without moving the dart itself.
     objects.push_back({{"name", name}, {"position", vec(rest)}, {"rotation", vec(90, 0, 0)}});
-    const auto part = [&](const char* suffix, const engine::Vector3& at, ordered_json mesh, ordered_json colour) {
+    const std::string body = name + "_body";
+    objects.push_back({{"name", body}, {"parent", name}});
+    const auto part = [&](const char* suffix, const engine::Vector3& at, ordered_json mesh, ordered_json look) {
         objects.push_back({{"name", name + suffix},
-                           {"parent", name},
+                           {"parent", body},
                            {"position", vec(at)},
                            {"mesh", std::move(mesh)},
-                           {"material", {{"color", std::move(colour)}}}});
+                           {"material", std::move(look)}});
     };
-    part("_tip", {0, 0, -0.05}, {{"primitive", "cone"}, {"radius", 0.008}, {"length", 0.05}, {"sides", 10}},
-         rgb(0.75, 0.75, 0.78));
-    part("_barrel", {0, 0, -0.23}, {{"primitive", "cylinder"}, {"radius", 0.018}, {"length", 0.18}, {"sides", 14}},
-         rgb(0.55, 0.56, 0.60));
-    part("_shaft", {0, 0, -0.35}, {{"primitive", "cylinder"}, {"radius", 0.008}, {"length", 0.12}, {"sides", 10}},
-         rgb(0.15, 0.15, 0.18));
-    part("_flightA", {0, 0, -0.42}, {{"primitive", "box"}, {"size", vec(0.004, 0.11, 0.14)}}, flightColour);
-    part("_flightB", {0, 0, -0.42}, {{"primitive", "box"}, {"size", vec(0.11, 0.004, 0.14)}}, flightColour);
+    part("_tip", {0, 0, -0.06}, {{"primitive", "cone"}, {"radius", 0.006}, {"length", 0.06}, {"sides", 8}},
+         material(rgb(0.80, 0.80, 0.84), "metal"));
+    // The barrel: a tungsten grip whose rings of grooves catch the light one by one.
+    ordered_json profile = ordered_json::array({ordered_json::array({0, 0.006}), ordered_json::array({-0.02, 0.016})});
+    for (int k = 0; k < 5; ++k) {
+        const double z = -0.035 - 0.022 * k;
+        profile.push_back(ordered_json::array({tidy(z), 0.0175}));
+        profile.push_back(ordered_json::array({tidy(z - 0.011), 0.0145}));
+    }
+    profile.push_back(ordered_json::array({-0.16, 0.016}));
+    profile.push_back(ordered_json::array({-0.18, 0.008}));
+    profile.push_back(ordered_json::array({-0.18, 0}));
+    part("_barrel", {0, 0, -0.06}, {{"primitive", "lathe"}, {"profile", profile}, {"sides", 10}},
+         material(rgb(0.55, 0.57, 0.62), "metal"));
+    part("_shaft", {0, 0, -0.36}, {{"primitive", "cylinder"}, {"radius", 0.0065}, {"length", 0.12}, {"sides", 8}},
+         material(rgb(0.12, 0.12, 0.14), "matte"));
+    // Four flights round the back, in the player's colour.
+    const double span = 0.055, thin = 0.003, length = 0.13, z = -0.425;
+    part("_flightA", {0, span / 2 + 0.003, z}, {{"primitive", "box"}, {"size", vec(thin, span, length)}},
+         material(flightColour, "matte"));
+    part("_flightB", {span / 2 + 0.003, 0, z}, {{"primitive", "box"}, {"size", vec(span, thin, length)}},
+         material(flightColour, "matte"));
+    part("_flightC", {0, -span / 2 - 0.003, z}, {{"primitive", "box"}, {"size", vec(thin, span, length)}},
+         material(flightColour, "matte"));
+    part("_flightD", {-span / 2 - 0.003, 0, z}, {{"primitive", "box"}, {"size", vec(span, thin, length)}},
+         material(flightColour, "matte"));
+    // Its soft shadow on the board; the looks component shows it while the dart is in the board.
+    objects.push_back({{"name", name + "_shadow"},
+                       {"scale", vec(0, 0, 0)},
+                       {"mesh", {{"primitive", "quad"}, {"width", 1}, {"height", 1}}},
+                       {"material", {{"color", ordered_json::array({0, 0, 0, 0.5})}, {"finish", "shadow"}}}});
     return name;
 }
 
@@ -139,7 +178,7 @@ std::string aimEntry(const engine::Camera& camera, int number) {
 
 ordered_json computeAimTable() {
     engine::Runtime runtime;
-    runtime.setScreenSize(800, 600);
+    runtime.setScreenSize(static_cast<int>(game::layout::referenceWidth), static_cast<int>(game::layout::referenceHeight));
     engine::GameObject& cameraObject = runtime.scene().createObject("MainCamera");
     cameraObject.setTagUnchecked("MainCamera");
     cameraObject.transform()->setLocalPosition(cameraPosition);
@@ -162,44 +201,71 @@ ordered_json buildScene() {
                        {"components", {{{"type", "Camera"}, {"fieldOfView", cameraFieldOfView},
                                         {"nearClipPlane", 0.1}, {"farClipPlane", 100}, {"aspect", tidy(cameraAspect)}}}}});
 
-    // The board: a wall behind it, the surround and the number ring, then every scoring area.
+    // The board: a wall and a cabinet behind it, the surround and the number ring, every scoring
+    // area, then the wire over them. None of it moves, so it is drawn as one batch.
     objects.push_back({{"name", "Wall"},
+                       {"static", true},
                        {"position", vec(0, 0, -0.15)},
                        {"mesh", {{"primitive", "quad"}, {"width", 14}, {"height", 10}}},
-                       {"material", {{"color", rgb(0.23, 0.30, 0.36)}}},
+                       {"material", material(rgb(0.20, 0.25, 0.30), "matte")},
                        {"collider", "mesh"}});
+    objects.push_back({{"name", "Cabinet"},
+                       {"static", true},
+                       {"position", vec(0, 0, -0.11)},
+                       {"mesh", {{"primitive", "box"}, {"size", vec(3.0, 3.0, 0.06)}}},
+                       {"material", material(rgb(0.34, 0.20, 0.11), "wood")}});
     objects.push_back({{"name", "Dartboard"}});
-    objects.push_back({{"name", "Surround"},
-                       {"parent", "Dartboard"},
-                       {"mesh", sector(toUnits(numberRingOuterMm), toUnits(boardEdgeMm), 0, 180, 80)},
-                       {"material", {{"color", rgb(0.05, 0.05, 0.05)}}},
-                       {"collider", "mesh"}});
-    objects.push_back({{"name", "NumberRing"},
-                       {"parent", "Dartboard"},
-                       {"mesh", sector(toUnits(doubleOuterMm), toUnits(numberRingOuterMm), 0, 180, 80)},
-                       {"material", {{"color", rgb(0.12, 0.12, 0.12)}}},
-                       {"collider", "mesh"}});
-    // The numbers, upright, on the ring around the doubles. A quad faces +z with its image's
-    // left edge at -x; the camera looks along -z, so each label is turned half round to read.
+    const auto boardPart = [&](const std::string& name, ordered_json mesh, ordered_json look, bool collider) {
+        ordered_json o = {{"name", name}, {"parent", "Dartboard"}, {"static", true}, {"mesh", std::move(mesh)},
+                          {"material", std::move(look)}};
+        if (collider) o["collider"] = "mesh";
+        objects.push_back(std::move(o));
+        return &objects.back();
+    };
+    boardPart("Surround", sector(toUnits(numberRingOuterMm), toUnits(boardEdgeMm), 0, 180, 80),
+              material(rgb(0.05, 0.05, 0.05), "matte"), true);
+    boardPart("NumberRing", sector(toUnits(doubleOuterMm), toUnits(numberRingOuterMm), 0, 180, 80),
+              material(rgb(0.07, 0.07, 0.08), "matte"), true);
+    // The number ring's metal band round its outer edge.
+    (*boardPart("NumberBand", sector(toUnits(numberRingOuterMm - 3), toUnits(numberRingOuterMm), 0, 180, 80),
+                material(wire, "metal"), false))["position"] = vec(0, 0, 0.002);
+    // The numbers, upright, on the ring around the doubles, all from one image. A quad faces +z
+    // with its image's left edge at -x; the camera looks along -z, so each is turned half round.
     for (int number : numbersClockwise) {
         const engine::Vector3 at = boardPoint(toUnits(doubleOuterMm + numberRingOuterMm) / 2, screenAngleOf(number));
-        objects.push_back({{"name", "Number" + std::to_string(number)},
-                           {"parent", "Dartboard"},
-                           {"position", vec(at.x, at.y, 0.003)},
-                           {"rotation", vec(0, 180, 0)},
-                           {"mesh", {{"primitive", "quad"}, {"width", 0.16}, {"height", 0.12}}},
-                           {"material", {{"color", rgb(1, 1, 1)},
-                                         {"texture", textures("board_number_" + std::to_string(number) + ".png")}}}});
+        const double u = ((number - 1) % 5) / 5.0, v = ((number - 1) / 5) / 4.0;
+        ordered_json* o = boardPart("Number" + std::to_string(number),
+                                    {{"primitive", "quad"}, {"width", 0.16}, {"height", 0.12},
+                                     {"uv", ordered_json::array({tidy(u), tidy(v), tidy(u + 0.2), tidy(v + 0.25)})}},
+                                    {{"color", rgb(1, 1, 1)}, {"texture", textures("board_numbers.png")}, {"finish", "metal"}},
+                                    false);
+        (*o)["position"] = vec(at.x, at.y, 0.003);
+        (*o)["rotation"] = vec(0, 180, 0);
     }
     for (const ScoringArea& area : scoringAreas()) {
         const bool bull = area.ring == Ring::Bull || area.ring == Ring::OuterBull;
-        objects.push_back({{"name", area.name},
-                           {"parent", "Dartboard"},
-                           {"mesh", sector(area.innerRadius, area.outerRadius, area.screenAngle, area.halfWidth,
-                                           bull ? 32 : 6)},
-                           {"material", {{"color", areaColour(area)}}},
-                           {"collider", "mesh"},
-                           {"components", {{{"type", "BoardSegment"}}}}});
+        ordered_json* o = boardPart(area.name,
+                                    sector(area.innerRadius, area.outerRadius, area.screenAngle, area.halfWidth, bull ? 32 : 6),
+                                    material(areaColour(area), "sisal"), true);
+        (*o)["components"] = {{{"type", "BoardSegment"}}};
+    }
+    // The wire: a ring on every ring edge and a spoke between each two numbers, standing a
+    // little off the sisal.
+    constexpr double wireMm = 1.1;
+    const double ringEdges[] = {bullRadiusMm, outerBullRadiusMm, trebleInnerMm, trebleOuterMm, doubleInnerMm, doubleOuterMm};
+    for (int k = 0; k < 6; ++k) {
+        const double r = ringEdges[k];
+        (*boardPart("WireRing" + std::to_string(k + 1), sector(toUnits(r - wireMm / 2), toUnits(r + wireMm / 2), 0, 180, r < 20 ? 32 : 80),
+                    material(wire, "metal"), false))["position"] = vec(0, 0, 0.003);
+    }
+    for (int k = 0; k < 20; ++k) {
+        const double angle = 9 + 18.0 * k;  // screen angle of the edge between two numbers
+        const double inner = toUnits(outerBullRadiusMm), outer = toUnits(doubleOuterMm);
+        const engine::Vector3 mid = boardPoint((inner + outer) / 2, angle);
+        (*boardPart("WireSpoke" + std::to_string(k + 1),
+                    {{"primitive", "box"}, {"size", vec(toUnits(wireMm), outer - inner, 0.004)}}, material(wire, "metal"),
+                    false))
+            .update({{"position", vec(mid.x, mid.y, 0.002)}, {"rotation", vec(0, 0, angle)}});
     }
 
     // Markers of the throw: where the player aims, where the dart lands, where it is held.
@@ -210,18 +276,28 @@ ordered_json buildScene() {
                        {"mesh", sector(0.028, 0.04, 0, 180, 24)},
                        {"material", {{"color", rgb(1.0, 0.85, 0.1)}}}});
     objects.push_back({{"name", std::string(game::dartTargetName)}, {"position", vec(0, 0, -0.025)}});
+    // The dart in hand, low on the right and pointing a little up at the board, so the camera
+    // sees it from behind and above: the flights' cross, the barrel and the point.
     objects.push_back({{"name", std::string(game::throwPointName)},
-                       {"position", vec(-0.3, -0.75, 4)},
-                       {"rotation", vec(0, 180, 0)}});
+                       {"position", vec(-0.5, -1.25, 4.4)},
+                       {"rotation", vec(-10, 180, 0)}});
 
     // Six darts standing tip down in racks either side of the board: the touch player's on the
     // left of the screen (world +x), the computer's on the right.
+    constexpr double rackX = 2.0, tipY = -1.58, rackZ = 0.2;
+    for (const auto& [rack, side] : {std::pair{"PlayerOneRack", 1.0}, std::pair{"PlayerTwoRack", -1.0}}) {
+        objects.push_back({{"name", rack},
+                           {"static", true},
+                           {"position", vec(side * rackX, tipY - 0.005, rackZ)},
+                           {"mesh", {{"primitive", "box"}, {"size", vec(0.5, 0.07, 0.22)}}},
+                           {"material", material(rgb(0.30, 0.18, 0.10), "wood")}});
+    }
     ordered_json playerOne = ordered_json::array(), playerTwo = ordered_json::array();
     for (int k = 0; k < 3; ++k) {
-        const double x = 1.62 + 0.12 * k;
-        playerOne.push_back(dartObjects("PlayerOneDart" + std::to_string(k + 1), {x, -1.35, 0.2},
+        const double x = rackX + 0.13 * (k - 1);
+        playerOne.push_back(dartObjects("PlayerOneDart" + std::to_string(k + 1), {x, tipY, rackZ},
                                         rgb(0.15, 0.45, 0.95), objects));
-        playerTwo.push_back(dartObjects("PlayerTwoDart" + std::to_string(k + 1), {-x, -1.35, 0.2},
+        playerTwo.push_back(dartObjects("PlayerTwoDart" + std::to_string(k + 1), {-x, tipY, rackZ},
                                         rgb(0.90, 0.25, 0.15), objects));
     }
     // The home markers only hold poses; start-up moves each onto its dart.
@@ -270,8 +346,25 @@ ordered_json buildScene() {
         {"fallSpin", vec(fallSpin)},
         {"computerDelay", computerDelay},
     };
+    // What each dart says: pop-ups where it lands and call-outs of busts, maximums and checkouts.
+    ordered_json labels = ordered_json::array({textures("popup_miss.png")});
+    for (const char* ring : {"s", "d", "t"})
+        for (int n = 1; n <= 20; ++n) labels.push_back(textures(std::string("popup_") + ring + std::to_string(n) + ".png"));
+    labels.push_back(textures("popup_25.png"));
+    labels.push_back(textures("popup_bull.png"));
+    const ordered_json callouts = {{"type", "Callouts"},
+                                   {"areaLabels", labels},
+                                   {"bustCallout", textures("callout_bust.png")},
+                                   {"oneEightyCallout", textures("callout_180.png")},
+                                   {"gameShotCallout", textures("callout_game_shot.png")},
+                                   {"popupDuration", popupDuration}};
+    const ordered_json looks = {{"type", "DartLooks"},
+                                {"wobbleDuration", wobbleDuration},
+                                {"wobbleAngle", wobbleAngle},
+                                {"wobbleFrequency", wobbleFrequency},
+                                {"lightDirection", vec(lightDirection)}};
     objects.push_back({{"name", "GameController"},
-                       {"components", ordered_json::array({controller, {{"type", "AudioSource"}}})}});
+                       {"components", ordered_json::array({controller, {{"type", "AudioSource"}}, callouts, looks})}});
 
     return {{"tags", {std::string(board::segmentTag)}}, {"objects", objects}};
 }

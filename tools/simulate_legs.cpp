@@ -5,6 +5,7 @@
 // With --record the first leg's input is written as a headless-driver script that replays it,
 // with a `state` line after every dart: that is how the demo script is made.
 #include "tools/ScriptedPlayer.h"
+#include "game/Layout.h"
 
 #include <fstream>
 #include <iostream>
@@ -61,7 +62,9 @@ int main(int argc, char** argv) {
             bot::ScriptedPlayer player(game, driver, options.seed);
             driver.frames(1);
             driver.note("the " + std::to_string(start) + " button");
-            driver.guiTap(400, start == 301 ? 446 : 526);
+            const engine::Vector3 button =
+                game::layout::centreOf(start == 301 ? game::layout::play301Button : game::layout::play501Button);
+            driver.guiTap(button.x, button.y);
             int darts = 0;
             const int startFrame = game.runtime().frameCount();
             const bool ended = player.playLeg(spread, [&] {

@@ -39,6 +39,7 @@ std::vector<std::string> AudioMixer::takePlayed() {
 }
 
 void AudioMixer::mix(float* out, int frames, int sampleRate) {
+    devicePulls_ = true;
     for (Voice& v : voices_) {
         const auto& samples = v.clip->samples();
         const double step = double(v.clip->sampleRate()) / sampleRate;
@@ -50,6 +51,17 @@ void AudioMixer::mix(float* out, int frames, int sampleRate) {
         }
     }
     std::erase_if(voices_, [](const Voice& v) { return v.position >= double(v.clip->samples().size()); });
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void AudioMixer::advance(double seconds) {
+    // A device fills its buffer ahead of the clock; a second's grace covers any buffer size.
+    const double grace = devicePulls_ ? 1.0 : 0.0;
+    for (Voice& v : voices_) v.age += seconds;
+    std::erase_if(voices_, [grace](const Voice& v) { return v.age >= v.clip->length() + grace; });
 }
 
 }  // namespace engine

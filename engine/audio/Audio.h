@@ -46,6 +46,10 @@ public:
     std::vector<std::string> takePlayed();
     // Adds the playing voices into `out` (mono) at the device's sample rate and advances them.
     void mix(float* out, int frames, int sampleRate);
+    // The game clock moved on by `seconds` (every frame). Voices a device never played are
+    // dropped once their clip's length has passed, so a game without a sound device (headless,
+    // or no sound card) does not keep every sound it ever started.
+    void advance(double seconds);
     int activeVoices() const { return static_cast<int>(voices_.size()); }
 
 private:
@@ -53,7 +57,11 @@ private:
         const AudioClip* clip;
         double position;  // in clip samples
         float volume;
+        double age = 0;   // seconds of game time since it started
     };
+    // Once a device has pulled samples, the device decides when a voice ends; the clock only
+    // drops voices it has left far behind (a stalled device).
+    bool devicePulls_ = false;
     std::vector<Voice> voices_;
     std::vector<std::string> played_;
 };

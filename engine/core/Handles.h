@@ -5,9 +5,11 @@
 #pragma once
 
 #include "engine/core/Errors.h"
+#include "engine/core/Text.h"
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -74,23 +76,33 @@ private:
     bool null_ = true;
 };
 
-// A string value that may be null, with checked character access.
+// A string value that may be null, with checked character access. The text is always valid
+// UTF-8 (a malformed byte becomes U+FFFD) and is indexed by character, not by byte, so a name
+// such as "S1é" gives '1' and 'é' at indices 1 and 2 and no piece of a character ever
+// escapes into other text.
 class String {
 public:
     String() = default;
     String(std::nullptr_t) {}
-    String(std::string text) : text_(std::move(text)), null_(false) {}
-    String(const char* text) : text_(text), null_(false) {}
+    String(std::string_view text) : text_(validUtf8(text)), null_(false) { countCharacters(); }
+    String(const std::string& text) : String(std::string_view(text)) {}
+    String(const char* text) : String(std::string_view(text)) {}
 
     bool isNull() const { return null_; }
-    int Length() const { return static_cast<int>(str().size()); }
-    char operator[](int index) const {
+    int Length() const {
+        str();
+        return length_;
+    }
+    Char operator[](int index) const {
         const std::string& s = str();
-        if (index < 0 || static_cast<size_t>(index) >= s.size())
+        if (index < 0 || index >= length_)
             throw IndexOutOfRangeException("Index " + std::to_string(index) +
                                            " was outside the bounds of the string of length " +
-                                           std::to_string(s.size()));
-        return s[static_cast<size_t>(index)];
+                                           std::to_string(length_));
+        if (ascii_) return {static_cast<unsigned char>(s[static_cast<size_t>(index)])};
+        size_t at = 0;
+        for (int i = 0; i < index; ++i) decodeUtf8(s, at);
+        return {decodeUtf8(s, at)};
     }
     const std::string& str() const {
         if (null_) throw NullReferenceException("Object reference not set to an instance of an object (string)");
@@ -101,8 +113,18 @@ public:
     }
 
 private:
+    void countCharacters() {
+        length_ = 0;
+        ascii_ = true;
+        for (size_t at = 0; at < text_.size(); ++length_) {
+            if (static_cast<unsigned char>(text_[at]) >= 0x80) ascii_ = false;
+            decodeUtf8(text_, at);
+        }
+    }
     std::string text_;
     bool null_ = true;
+    bool ascii_ = true;
+    int length_ = 0;
 };
 
 }  // namespace engine

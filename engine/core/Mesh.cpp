@@ -22,6 +22,13 @@ Mesh quad(double width, double height) {
     return mesh;
 }
 
+Mesh quad(double width, double height, const std::array<float, 4>& uvRect) {
+    Mesh mesh = quad(width, height);
+    const auto [u0, v0, u1, v1] = uvRect;
+    mesh.uvs = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+    return mesh;
+}
+
 Mesh annularSector(double innerRadius, double outerRadius, double startDegrees, double endDegrees,
                    int segments) {
     Mesh mesh;
@@ -89,6 +96,26 @@ Mesh box(const Vector3& size) {
     addQuad(mesh, 2, 6, 7, 3);  // +y
     addQuad(mesh, 0, 4, 6, 2);  // -x
     addQuad(mesh, 1, 3, 7, 5);  // +x
+    return mesh;
+}
+
+Mesh lathe(const std::vector<std::array<double, 2>>& profile, int sides) {
+    Mesh mesh;
+    if (sides < 3) sides = 3;
+    const auto n = static_cast<uint32_t>(sides);
+    for (const auto& [z, r] : profile)
+        for (int i = 0; i < sides; ++i) {
+            const double a = 2 * std::numbers::pi * i / sides;
+            mesh.vertices.push_back({r * std::cos(a), r * std::sin(a), z});
+        }
+    for (uint32_t ring = 0; ring + 1 < profile.size(); ++ring)
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t j = (i + 1) % n, here = ring * n, next = (ring + 1) * n;
+            // A side that shrinks to the axis is a fan of triangles, not of flat quads.
+            if (profile[ring][1] == 0) mesh.indices.insert(mesh.indices.end(), {here, next + j, next + i});
+            else if (profile[ring + 1][1] == 0) mesh.indices.insert(mesh.indices.end(), {here + i, here + j, next});
+            else addQuad(mesh, here + i, here + j, next + j, next + i);
+        }
     return mesh;
 }
 

@@ -26,6 +26,8 @@ namespace primitives {
 // A flat rectangle in the xy plane, centred on the origin, facing +z, with an image's top left
 // at its (-x, +y) corner.
 Mesh quad(double width, double height);
+// The same with its image taken from the part u0..u1, v0..v1 of a texture (an atlas).
+Mesh quad(double width, double height, const std::array<float, 4>& uvRect);
 // A flat ring sector in the xy plane. Angles are in degrees, measured from +y towards +x;
 // `segments` is the number of slices the arc is cut into. An inner radius of 0 gives a pie slice.
 Mesh annularSector(double innerRadius, double outerRadius, double startDegrees, double endDegrees,
@@ -36,6 +38,9 @@ Mesh cylinder(double radius, double length, int sides);
 Mesh cone(double radius, double length, int sides);
 // An axis-aligned box centred on the origin.
 Mesh box(const Vector3& size);
+// A solid of revolution about +z: `profile` holds (z, radius) points in order along the axis,
+// each ring of the profile joined to the next by `sides` flat faces; a radius of 0 closes it.
+Mesh lathe(const std::vector<std::array<double, 2>>& profile, int sides);
 
 }  // namespace primitives
 
@@ -46,20 +51,27 @@ Mesh box(const Vector3& size);
 
 namespace engine {
 
-// How an object is drawn: its mesh, a colour and an optional texture.
+// How a surface takes the light: plain paint, the board's sisal fibres, polished metal, wood,
+// or a soft round shadow (a dark blob fading out from the middle of its texture square).
+enum class Finish { Matte, Sisal, Metal, Wood, Shadow };
+
+// How an object is drawn: its mesh, a colour, an optional texture and a finish.
 class MeshRenderer final : public Component {
 public:
-    MeshRenderer(std::shared_ptr<const Mesh> mesh, std::array<float, 4> color, Ref<Texture> texture)
-        : mesh_(std::move(mesh)), color_(color), texture_(texture) {}
+    MeshRenderer(std::shared_ptr<const Mesh> mesh, std::array<float, 4> color, Ref<Texture> texture,
+                 Finish finish = Finish::Matte)
+        : mesh_(std::move(mesh)), color_(color), texture_(texture), finish_(finish) {}
     const char* typeName() const override { return "MeshRenderer"; }
     const Mesh& mesh() const { return *mesh_; }
     const std::array<float, 4>& color() const { return color_; }
     Ref<Texture> texture() const { return texture_; }
+    Finish finish() const { return finish_; }
 
 private:
     std::shared_ptr<const Mesh> mesh_;
     std::array<float, 4> color_;
     Ref<Texture> texture_;
+    Finish finish_;
 };
 
 }  // namespace engine

@@ -13,9 +13,24 @@ const std::string& Component::name() const { return gameObject()->name(); }
 
 // ---- Transform --------------------------------------------------------------------------------
 
+// A parent chain may be as long as the scene is large, so the world pose is built by walking up
+// the chain and multiplying from the root down, never by recursion (which a deep chain would
+// overflow). The products are taken in the same order as a recursive walk, root first.
+namespace {
+std::vector<const Transform*> chainFromRoot(const Transform* leaf) {
+    std::vector<const Transform*> chain;
+    for (const Transform* t = leaf; t; t = t->parent().get()) chain.push_back(t);
+    return {chain.rbegin(), chain.rend()};
+}
+}  // namespace
+
 Matrix4x4 Transform::localToWorldMatrix() const {
-    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (!parent_) return Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    const std::vector<const Transform*> chain = chainFromRoot(this);
+    Matrix4x4 world = Matrix4x4::TRS(chain[0]->localPosition_, chain[0]->localRotation_, chain[0]->localScale_);
+    for (size_t i = 1; i < chain.size(); ++i)
+        world = world * Matrix4x4::TRS(chain[i]->localPosition_, chain[i]->localRotation_, chain[i]->localScale_);
+    return world;
 }
 
 Vector3 Transform::position() const {
@@ -28,7 +43,11 @@ void Transform::setPosition(const Vector3& worldPosition) {
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!parent_) return localRotation_;
+    const std::vector<const Transform*> chain = chainFromRoot(this);
+    Quaternion world = chain[0]->localRotation_;
+    for (size_t i = 1; i < chain.size(); ++i) world = world * chain[i]->localRotation_;
+    return world;
 }
 
 void Transform::setRotation(const Quaternion& worldRotation) {

@@ -89,6 +89,11 @@ public:
 
     Ref<Transform> transform() const { return transform_.get(); }
 
+    // A static object never moves once the scene is loaded, so the renderer may draw all of
+    // them together from one buffer made at the first frame.
+    bool isStatic() const { return isStatic_; }
+    void setStatic(bool isStatic) { isStatic_ = isStatic; }
+
     template <class T>
     Ref<T> GetComponent() const {
         for (const auto& c : components_)
@@ -108,6 +113,7 @@ public:
 private:
     std::string name_;
     std::string tag_ = "Untagged";
+    bool isStatic_ = false;
     std::unique_ptr<Transform> transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

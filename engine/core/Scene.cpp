@@ -6,13 +6,13 @@ Scene::Scene() : tags_{"Untagged", "MainCamera"} {}
 
 GameObject& Scene::createObject(const std::string& name) {
     objects_.push_back(std::make_unique<GameObject>(name));
+    firstByName_.emplace(name, objects_.back().get());
     return *objects_.back();
 }
 
 Ref<GameObject> Scene::find(const std::string& name) const {
-    for (const auto& object : objects_)
-        if (object->name() == name) return object.get();
-    return nullptr;
+    const auto it = firstByName_.find(name);
+    return it == firstByName_.end() ? nullptr : it->second;
 }
 
 }  // namespace engine

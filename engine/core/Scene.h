@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -33,6 +34,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<GameObject>> objects_;
+    // The first object of each name, so that finding one by name does not walk the whole scene
+    // (a loader checking every new name against every earlier one would be quadratic).
+    std::unordered_map<std::string, GameObject*> firstByName_;
     std::set<std::string> tags_;
 };
 

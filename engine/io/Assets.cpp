@@ -8,17 +8,31 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace engine {
 
 namespace {
 
-std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
+std::string readLimited(const std::filesystem::path& file, size_t limit) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw LoadError(file.string() + ": is a folder, not a file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw LoadError(file.string() + ": cannot be opened");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        if (bytes.size() + static_cast<size_t>(in.gcount()) > limit)
+            throw LoadError(file.string() + ": larger than the limit of " + std::to_string(limit >> 20) + " MB");
+        bytes.append(buffer, static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) throw LoadError(file.string() + ": cannot be read");
+    return bytes;
+}
+
+std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
+    const std::string bytes = readLimited(file, maxAssetFileBytes);
+    return {bytes.begin(), bytes.end()};
 }
 
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
@@ -26,20 +40,38 @@ uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8
 
 }  // namespace
 
+std::string readTextFile(const std::filesystem::path& file, size_t limit) { return readLimited(file, limit); }
+
 std::unique_ptr<Texture> loadTexture(const std::filesystem::path& file, const std::string& name) {
-    const std::vector<uint8_t> bytes = readBytes(file);
+    return decodeTexture(readBytes(file), name, file.string());
+}
+
+std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, const std::string& name) {
+    return decodeAudioClip(readBytes(file), name, file.string());
+}
+
+std::unique_ptr<Texture> decodeTexture(const std::vector<uint8_t>& bytes, const std::string& name,
+                                       const std::string& file) {
     int width = 0, height = 0, channels = 0;
-    uint8_t* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+    const int size = static_cast<int>(bytes.size());
+    // The header alone says how much memory the pixels would take; a small file may claim a
+    // huge image, so the claim is checked before anything is decoded.
+    if (stbi_info_from_memory(bytes.data(), size, &width, &height, &channels) &&
+        (width > maxImageSide || height > maxImageSide))
+        throw LoadError(file + ": the image is " + std::to_string(width) + "x" + std::to_string(height) +
+                        " pixels, larger than the limit of " + std::to_string(maxImageSide) + "x" +
+                        std::to_string(maxImageSide));
+    uint8_t* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height,
                                             &channels, 4);
-    if (!pixels) throw LoadError(file.string() + ": not a PNG image (" + stbi_failure_reason() + ")");
+    if (!pixels) throw LoadError(file + ": not a PNG image (" + stbi_failure_reason() + ")");
     std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * height * 4);
     stbi_image_free(pixels);
     return std::make_unique<Texture>(name, width, height, std::move(rgba));
 }
 
-std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, const std::string& name) {
-    const std::vector<uint8_t> bytes = readBytes(file);
-    const auto fail = [&](const std::string& what) { return LoadError(file.string() + ": not a WAV sound: " + what); };
+std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, const std::string& name,
+                                           const std::string& file) {
+    const auto fail = [&](const std::string& what) { return LoadError(file + ": not a WAV sound: " + what); };
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         throw fail("no RIFF/WAVE header");
 

@@ -12,10 +12,27 @@
 
 namespace engine {
 
-// A PNG (or any image stb_image reads) as RGBA. `name` is the asset's name in the game.
+// Limits on what a file may make the game hold in memory: scene, skin and script files are text
+// of at most 16 MB, images at most 4096x4096 pixels (decoded, 64 MB), sounds and images at most
+// 64 MB on disk. A larger file is refused with a message naming the limit.
+inline constexpr size_t maxTextFileBytes = size_t{16} << 20;
+inline constexpr size_t maxAssetFileBytes = size_t{64} << 20;
+inline constexpr int maxImageSide = 4096;
+
+// The whole file, or LoadError naming the file when it cannot be read or is larger than
+// `limit` bytes (checked while reading, so a device or a pipe cannot run memory out either).
+std::string readTextFile(const std::filesystem::path& file, size_t limit);
+
+// A PNG image as RGBA, checked against the size limit before it is decoded. `name` is the asset's name in the game.
 std::unique_ptr<Texture> loadTexture(const std::filesystem::path& file, const std::string& name);
 // A RIFF WAV file of 8- or 16-bit PCM, mono or stereo; stereo is mixed down to mono.
 std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, const std::string& name);
+
+// The same decoders on bytes already in memory; `file` names them in errors.
+std::unique_ptr<Texture> decodeTexture(const std::vector<uint8_t>& bytes, const std::string& name,
+                                       const std::string& file);
+std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, const std::string& name,
+                                           const std::string& file);
 
 // Writes RGBA rows from the top as a PNG file (screenshots); raises std::runtime_error on failure.
 void savePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba);

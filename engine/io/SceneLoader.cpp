@@ -1,16 +1,18 @@
 #include "engine/io/SceneLoader.h"
 
 #include "engine/core/Camera.h"
+#include "engine/core/Text.h"
 #include "engine/core/Mesh.h"
 #include "engine/io/Assets.h"
 #include "engine/physics/Physics.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <map>
-#include <sstream>
+#include <unordered_map>
+#include <numeric>
 
 namespace engine {
 
@@ -18,7 +20,7 @@ using nlohmann::json;
 
 bool isSafeAssetPath(const std::string& path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
-        path.find(':') != std::string::npos)
+        path.find(':') != std::string::npos || path.find('\0') != std::string::npos)
         return false;
     for (const auto& part : std::filesystem::path(path))
         if (part == "..") return false;
@@ -37,6 +39,13 @@ struct Node {
     bool has(const std::string& key) const { return value.is_object() && value.contains(key); }
 };
 
+// Whether an integer value lies in [low, high]; a huge unsigned value is not read as a negative one.
+bool inRange(const json& v, int64_t low, int64_t high) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(high);
+    const int64_t i = v.get<int64_t>();
+    return i >= low && i <= high;
+}
+
 const char* describe(const json& v) {
     switch (v.type()) {
         case json::value_t::null: return "null";
@@ -51,28 +60,96 @@ const char* describe(const json& v) {
     }
 }
 
+// Finds where the JSON library gave up on a text: it reports the place of a syntax error in the
+// exception, but not of a number too large for a double, so the text is read again through this
+// handler, which keeps the place of whatever error the parser meets.
+struct ErrorPlace final : nlohmann::json_sax<json> {
+    size_t position = 0;
+    std::string token;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t at, const std::string& lastToken, const nlohmann::detail::exception&) override {
+        position = at;
+        token = lastToken;
+        return false;
+    }
+};
+
+std::string lineAndColumn(const std::string& source, size_t byte) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i + 1 < byte && i < source.size(); ++i) {
+        if (source[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::string cleanParseMessage(const std::string& what) {
+    // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, column 2: ...";
+    // the place is given by the caller, and the rest may quote broken bytes from the file.
+    const size_t colon = what.find("]");
+    std::string rest = colon == std::string::npos ? what : what.substr(colon + 1);
+    if (const size_t at = rest.find(": "); rest.find("parse error") != std::string::npos && at != std::string::npos)
+        rest = rest.substr(at + 2);
+    while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    return printable(rest, 200);
+}
+
+json parseJsonText(const std::string& source, const std::filesystem::path& file) {
+    try {
+        return json::parse(source);
+    } catch (const json::exception& e) {
+        ErrorPlace place;
+        json::sax_parse(source, &place);
+        // A number too large is reported after it has been read: point at its first character.
+        size_t at = place.position;
+        if (e.id == 406 && place.token.size() < at) at -= place.token.size() - 1;
+        throw LoadError(file.string() + ": " + lineAndColumn(source, at) + ": not valid JSON: " +
+                        cleanParseMessage(e.what()));
+    }
+}
+
+json parseJsonFile(const std::filesystem::path& file) {
+    return parseJsonText(readTextFile(file, maxTextFileBytes), file);
+}
+
 class Loader {
 public:
     Loader(Runtime& runtime, const ComponentRegistry& registry, std::filesystem::path file, std::filesystem::path root)
         : runtime_(runtime), registry_(registry), file_(std::move(file)), root_(std::move(root)) {}
 
-    void load() {
-        std::ifstream in(file_, std::ios::binary);
-        if (!in) throw LoadError(file_.string() + ": cannot be opened");
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string source = text.str();
-        json document;
-        try {
-            document = json::parse(source);
-        } catch (const json::parse_error& e) {
-            throw LoadError(file_.string() + ": " + lineAndColumn(source, e.byte) + ": not valid JSON: " +
-                            cleanParseMessage(e.what()));
-        }
-        loadDocument({document, ""});
+    void load() { load(parseJsonFile(file_)); }
+    void loadText(const std::string& source) {
+        if (source.size() > maxTextFileBytes)
+            throw LoadError(file_.string() + ": larger than the limit of " + std::to_string(maxTextFileBytes >> 20) + " MB");
+        load(parseJsonText(source, file_));
     }
 
 private:
+    void load(const json& document) {
+        try {
+            loadDocument({document, ""});
+        } catch (const json::exception& e) {
+            // Every value is checked before it is read, so this is a gap in those checks; it is
+            // still reported as a load error of this file, never as the library's own.
+            throw LoadError(file_.string() + ": " + cleanParseMessage(e.what()));
+        }
+    }
+
     [[noreturn]] void fail(const Node& at, const std::string& what) const {
         throw LoadError(file_.string() + ": " + (at.pointer.empty() ? "/" : at.pointer) + ": " + what);
     }
@@ -80,22 +157,18 @@ private:
         fail(at, "expected " + what + ", found " + describe(at.value));
     }
 
-    static std::string lineAndColumn(const std::string& source, size_t byte) {
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i + 1 < byte && i < source.size(); ++i) {
-            if (source[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
+    // Refuses any key of an object that is not one of `known`: a misspelt key would otherwise be
+    // silently ignored and its value lost.
+    void onlyKeys(const Node& n, std::initializer_list<const char*> known) const {
+        for (const auto& item : n.value.items()) {
+            bool found = false;
+            for (const char* k : known) found = found || item.key() == k;
+            if (!found) {
+                const std::string list = std::accumulate(known.begin(), known.end(), std::string(),
+                    [](const std::string& a, const char* b) { return a.empty() ? std::string(b) : a + ", " + b; });
+                fail(n[item.key()], "unknown key '" + printable(item.key()) + "' (expected one of: " + list + ")");
             }
         }
-        return "line " + std::to_string(line) + ", column " + std::to_string(column);
-    }
-    static std::string cleanParseMessage(const std::string& what) {
-        // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, column 2: ...".
-        const size_t colon = what.find(": ");
-        return colon == std::string::npos ? what : what.substr(colon + 2);
     }
 
     Node require(const Node& object, const std::string& key) const {
@@ -121,6 +194,7 @@ private:
 
     void loadDocument(const Node& root) {
         if (!root.value.is_object()) expected(root, "an object with 'objects'");
+        onlyKeys(root, {"tags", "objects"});
         if (root.has("tags")) {
             const Node tags = root["tags"];
             for (size_t i = 0; i < array(tags).size(); ++i) runtime_.scene().declareTag(string(tags[i]));
@@ -128,34 +202,46 @@ private:
         const Node objects = require(root, "objects");
         const size_t count = array(objects).size();
         for (size_t i = 0; i < count; ++i) createObject(objects[i]);
-        for (size_t i = 0; i < count; ++i) linkObject(objects[i], *runtime_.scene().objects()[i]);
+        rootOf_.resize(count);
+        std::iota(rootOf_.begin(), rootOf_.end(), size_t{0});
+        for (size_t i = 0; i < count; ++i) linkObject(objects[i], i);
     }
 
     void createObject(const Node& n) {
         if (!n.value.is_object()) expected(n, "an object");
+        onlyKeys(n, {"name", "tag", "parent", "position", "rotation", "scale", "static", "mesh", "material",
+                     "collider", "components"});
         const std::string name = string(require(n, "name"));
         if (name.empty()) fail(n["name"], "an object name may not be empty");
-        if (runtime_.scene().find(name)) fail(n["name"], "the object name '" + name + "' is used twice");
+        if (runtime_.scene().find(name)) fail(n["name"], "the object name '" + printable(name) + "' is used twice");
+        if (n.has("material") && !n.has("mesh")) fail(n["material"], "a material needs the object's 'mesh'");
         GameObject& object = runtime_.scene().createObject(name);
+        indexOf_.emplace(object.transform().get(), runtime_.scene().objects().size() - 1);
 
         if (n.has("tag")) {
             const std::string tag = string(n["tag"]);
-            if (!runtime_.scene().isTagDeclared(tag)) fail(n["tag"], "the tag '" + tag + "' is not declared in 'tags'");
+            if (!runtime_.scene().isTagDeclared(tag)) fail(n["tag"], "the tag '" + printable(tag) + "' is not declared in 'tags'");
             object.setTagUnchecked(tag);
         }
         Transform& t = *object.transform();
         if (n.has("position")) t.setLocalPosition(vector3(n["position"]));
         if (n.has("rotation")) t.setLocalRotation(Quaternion::Euler(vector3(n["rotation"])));
         if (n.has("scale")) t.setLocalScale(vector3(n["scale"]));
+        if (n.has("static")) {
+            if (!n["static"].value.is_boolean()) expected(n["static"], "true or false");
+            object.setStatic(n["static"].value.get<bool>());
+        }
 
         std::shared_ptr<const Mesh> mesh;
         if (n.has("mesh")) {
             mesh = std::make_shared<const Mesh>(buildMesh(n["mesh"]));
             std::array<float, 4> color{1, 1, 1, 1};
             Ref<Texture> texture;
+            Finish finish = Finish::Matte;
             if (n.has("material")) {
                 const Node material = n["material"];
                 if (!material.value.is_object()) expected(material, "an object");
+                onlyKeys(material, {"color", "texture", "finish"});
                 if (material.has("color")) {
                     const Node c = material["color"];
                     if (!c.value.is_array() || (c.value.size() != 3 && c.value.size() != 4))
@@ -163,8 +249,9 @@ private:
                     for (size_t k = 0; k < c.value.size(); ++k) color[k] = static_cast<float>(number(c[k]));
                 }
                 if (material.has("texture")) texture = asset<Texture>(material["texture"]);
+                if (material.has("finish")) finish = finishOf(material["finish"]);
             }
-            object.AddComponent<MeshRenderer>(mesh, color, texture);
+            object.AddComponent<MeshRenderer>(mesh, color, texture, finish);
         }
         if (n.has("collider")) {
             const Node c = n["collider"];
@@ -179,6 +266,16 @@ private:
         }
     }
 
+    Finish finishOf(const Node& n) const {
+        const std::string name = string(n);
+        const std::pair<const char*, Finish> finishes[] = {{"matte", Finish::Matte}, {"sisal", Finish::Sisal},
+                                                           {"metal", Finish::Metal}, {"wood", Finish::Wood},
+                                                           {"shadow", Finish::Shadow}};
+        for (const auto& [known, finish] : finishes)
+            if (name == known) return finish;
+        fail(n, "unknown finish '" + printable(name) + "' (expected matte, sisal, metal, wood or shadow)");
+    }
+
     Mesh buildMesh(const Node& n) const {
         if (!n.value.is_object()) expected(n, "a mesh description");
         const std::string primitive = string(require(n, "primitive"));
@@ -186,36 +283,78 @@ private:
         auto count = [&](const char* key, int fallback) {
             if (!n.has(key)) return fallback;
             const Node c = n[key];
-            if (!c.value.is_number_integer() || c.value.get<int64_t>() < 1 || c.value.get<int64_t>() > 4096)
-                expected(c, "an integer from 1 to 4096");
+            if (!c.value.is_number_integer() || !inRange(c.value, 1, 4096)) expected(c, "an integer from 1 to 4096");
             return c.value.get<int>();
         };
-        if (primitive == "quad") return primitives::quad(num("width"), num("height"));
-        if (primitive == "annularSector")
+        if (primitive == "quad") {
+            onlyKeys(n, {"primitive", "width", "height", "uv"});
+            if (!n.has("uv")) return primitives::quad(num("width"), num("height"));
+            const Node uv = n["uv"];
+            if (!uv.value.is_array() || uv.value.size() != 4) expected(uv, "an array of four numbers u0, v0, u1, v1");
+            std::array<float, 4> rect{};
+            for (size_t k = 0; k < 4; ++k) rect[k] = static_cast<float>(number(uv[k]));
+            return primitives::quad(num("width"), num("height"), rect);
+        }
+        if (primitive == "lathe") {
+            onlyKeys(n, {"primitive", "profile", "sides"});
+            const Node profile = require(n, "profile");
+            std::vector<std::array<double, 2>> points;
+            for (size_t i = 0; i < array(profile).size(); ++i) {
+                const Node p = profile[i];
+                if (!p.value.is_array() || p.value.size() != 2 || number(p[1]) < 0)
+                    expected(p, "a point [z, radius] with a radius of 0 or more");
+                points.push_back({number(p[0]), number(p[1])});
+            }
+            if (points.size() < 2) fail(profile, "a lathe profile needs two points or more");
+            return primitives::lathe(points, count("sides", 12));
+        }
+        if (primitive == "annularSector") {
+            onlyKeys(n, {"primitive", "innerRadius", "outerRadius", "startAngle", "endAngle", "segments"});
             return primitives::annularSector(num("innerRadius"), num("outerRadius"), num("startAngle"),
                                              num("endAngle"), count("segments", 8));
-        if (primitive == "cylinder") return primitives::cylinder(num("radius"), num("length"), count("sides", 12));
-        if (primitive == "cone") return primitives::cone(num("radius"), num("length"), count("sides", 12));
-        if (primitive == "box") return primitives::box(vector3(require(n, "size")));
-        fail(n["primitive"], "unknown mesh primitive '" + primitive +
-                                 "' (expected quad, annularSector, cylinder, cone or box)");
+        }
+        if (primitive == "cylinder" || primitive == "cone") {
+            onlyKeys(n, {"primitive", "radius", "length", "sides"});
+            return primitive == "cone" ? primitives::cone(num("radius"), num("length"), count("sides", 12))
+                                       : primitives::cylinder(num("radius"), num("length"), count("sides", 12));
+        }
+        if (primitive == "box") {
+            onlyKeys(n, {"primitive", "size"});
+            return primitives::box(vector3(require(n, "size")));
+        }
+        fail(n["primitive"], "unknown mesh primitive '" + printable(primitive) +
+                                 "' (expected quad, annularSector, cylinder, cone, box or lathe)");
     }
 
     Ref<GameObject> objectRef(const Node& n) const {
         if (n.value.is_null()) return nullptr;
         const std::string name = string(n);
         const Ref<GameObject> found = runtime_.scene().find(name);
-        if (!found) fail(n, "no object named '" + name + "' in the scene");
+        if (!found) fail(n, "no object named '" + printable(name) + "' in the scene");
         return found;
     }
 
-    void linkObject(const Node& n, GameObject& object) {
+    // Objects are linked in scene order, each to its parent once. The objects form a forest, and
+    // rootOf_ (a union-find with path halving) knows each tree's root, so a parent whose root is
+    // the object itself would close a loop. Walking the chain up instead would take quadratic
+    // time on a long chain.
+    size_t treeRoot(size_t i) {
+        while (rootOf_[i] != i) i = rootOf_[i] = rootOf_[rootOf_[i]];
+        return i;
+    }
+
+    void linkObject(const Node& n, size_t index) {
+        GameObject& object = *runtime_.scene().objects()[index];
         if (n.has("parent")) {
             const Node p = n["parent"];
             const Ref<GameObject> parent = objectRef(p);
-            for (Ref<Transform> up = parent ? parent->transform() : nullptr; up; up = up->parent())
-                if (up.get() == object.transform().get()) fail(p, "parenting '" + object.name() + "' here makes a loop");
-            if (parent) object.transform()->setParent(parent->transform());
+            if (parent) {
+                const size_t parentIndex = indexOf_.at(parent->transform().get());
+                const size_t root = treeRoot(parentIndex);
+                if (root == index) fail(p, "parenting '" + printable(object.name()) + "' here makes a loop");
+                rootOf_[index] = root;
+                object.transform()->setParent(parent->transform());
+            }
         }
         if (!n.has("components")) return;
         const Node components = n["components"];
@@ -227,13 +366,13 @@ private:
         const Node typeNode = require(n, "type");
         const std::string typeName = string(typeNode);
         const ComponentType* type = registry_.find(typeName);
-        if (!type) fail(typeNode, "unknown component type '" + typeName + "'");
+        if (!type) fail(typeNode, "unknown component type '" + printable(typeName) + "'");
         Component& component = object.attach(type->create());
         for (const auto& [key, value] : n.value.items()) {
             if (key == "type") continue;
             const FieldInfo* info = type->findField(key);
             const Node at = n[key];
-            if (!info) fail(at, typeName + " has no field '" + key + "'");
+            if (!info) fail(at, typeName + " has no field '" + printable(key) + "'");
             assign(at, info->slot(component));
         }
     }
@@ -244,10 +383,9 @@ private:
 
     void assignTo(const Node& n, int32_t& out) const {
         if (!n.value.is_number_integer()) expected(n, "an integer");
-        const int64_t v = n.value.get<int64_t>();
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        if (!inRange(n.value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))
             fail(n, "expected a 32-bit integer, found " + n.value.dump());
-        out = static_cast<int32_t>(v);
+        out = n.value.get<int32_t>();
     }
     void assignTo(const Node& n, float& out) const { out = static_cast<float>(number(n)); }
     void assignTo(const Node& n, bool& out) const {
@@ -288,15 +426,15 @@ private:
 
     std::filesystem::path resolve(const Node& n, const std::string& path) const {
         if (!isSafeAssetPath(path))
-            fail(n, "the asset path '" + path + "' must be relative to the assets folder and stay inside it");
+            fail(n, "the asset path '" + printable(path) + "' must be relative to the assets folder and stay inside it");
         const std::filesystem::path full = root_ / path;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(full, ec)) fail(n, "asset file '" + path + "' not found in " + root_.string());
+        if (!std::filesystem::is_regular_file(full, ec)) fail(n, "asset file '" + printable(path) + "' not found in " + root_.string());
         // A link inside the folder may still point out of it.
         const auto canonicalRoot = std::filesystem::weakly_canonical(root_, ec);
         const auto canonicalFile = std::filesystem::weakly_canonical(full, ec);
         const auto rel = canonicalFile.lexically_relative(canonicalRoot);
-        if (rel.empty() || *rel.begin() == "..") fail(n, "the asset path '" + path + "' leads out of the assets folder");
+        if (rel.empty() || *rel.begin() == "..") fail(n, "the asset path '" + printable(path) + "' leads out of the assets folder");
         return full;
     }
 
@@ -305,7 +443,7 @@ private:
         const std::string path = string(n);
         if (auto it = cache_.find(path); it != cache_.end()) {
             if (auto* typed = dynamic_cast<T*>(it->second)) return typed;
-            fail(n, "the asset '" + path + "' is already used as another kind of asset");
+            fail(n, "the asset '" + printable(path) + "' is already used as another kind of asset");
         }
         const std::filesystem::path full = resolve(n, path);
         T* loaded = nullptr;
@@ -322,23 +460,20 @@ private:
 
     // A skin file: {"styles": {"Name": {"normal": "texture.png", "active": "texture.png"}, ...}}.
     std::unique_ptr<GUISkin> loadSkin(const std::filesystem::path& full, const std::string& path) {
-        std::ifstream in(full, std::ios::binary);
-        json document;
-        try {
-            document = json::parse(in);
-        } catch (const json::parse_error& e) {
-            throw LoadError(full.string() + ": not valid JSON: " + cleanParseMessage(e.what()));
-        }
+        const json document = parseJsonFile(full);
         // Errors inside the skin name the skin file; its textures resolve against the same root.
         Loader inner(runtime_, registry_, full, root_);
         inner.cache_ = cache_;
         auto skin = std::make_unique<GUISkin>(path);
         const Node root{document, ""};
+        if (!document.is_object()) inner.expected(root, "an object with 'styles'");
+        inner.onlyKeys(root, {"styles"});
         const Node styles = inner.require(root, "styles");
         if (!styles.value.is_object()) inner.expected(styles, "an object of named styles");
         for (const auto& [name, value] : styles.value.items()) {
             const Node style = styles[name];
             if (!value.is_object()) inner.expected(style, "a style object with 'normal'");
+            inner.onlyKeys(style, {"normal", "active"});
             const Ref<Texture> normal = inner.asset<Texture>(inner.require(style, "normal"));
             const Ref<Texture> active = style.has("active") ? inner.asset<Texture>(style["active"]) : normal;
             skin->addStyle(GUIStyle(name, normal, active));
@@ -352,6 +487,8 @@ private:
     std::filesystem::path file_;
     std::filesystem::path root_;
     std::map<std::string, Object*> cache_;
+    std::unordered_map<const Transform*, size_t> indexOf_;  // scene order of each object
+    std::vector<size_t> rootOf_;
 };
 
 }  // namespace
@@ -360,6 +497,11 @@ void loadScene(Runtime& runtime, const ComponentRegistry& registry, const std::f
                const std::filesystem::path& assetsRoot) {
     const std::filesystem::path root = assetsRoot.empty() ? sceneFile.parent_path() : assetsRoot;
     Loader(runtime, registry, sceneFile, root.empty() ? std::filesystem::path(".") : root).load();
+}
+
+void loadSceneText(Runtime& runtime, const ComponentRegistry& registry, const std::string& text,
+                   const std::filesystem::path& sceneName, const std::filesystem::path& assetsRoot) {
+    Loader(runtime, registry, sceneName, assetsRoot).loadText(text);
 }
 
 }  // namespace engine

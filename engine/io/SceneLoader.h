@@ -24,6 +24,10 @@ public:
 void loadScene(Runtime& runtime, const ComponentRegistry& registry, const std::filesystem::path& sceneFile,
                const std::filesystem::path& assetsRoot = {});
 
+// The same from scene text in memory; `sceneName` names it in errors.
+void loadSceneText(Runtime& runtime, const ComponentRegistry& registry, const std::string& text,
+                   const std::filesystem::path& sceneName, const std::filesystem::path& assetsRoot);
+
 // Asset path check shared by every loader: true for a relative path that stays inside the root.
 bool isSafeAssetPath(const std::string& path);
 

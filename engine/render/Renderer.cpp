@@ -4,6 +4,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -13,36 +14,89 @@ namespace engine {
 
 namespace {
 
-// Meshes are lit by one light from the upper left, front; both faces of a triangle are lit
-// alike, so flat board pieces need no winding rules.
+// One light from the upper left, in front of the board, with a soft highlight; both faces of a
+// triangle are lit alike, so flat board pieces need no winding rules. A vertex carries its colour
+// and finish (sisal, metal, ...) so that the static board can be drawn as one batch; a single
+// moving object sets both as constant attributes instead.
 constexpr const char* meshVertexShader = R"(
 attribute vec3 position;
 attribute vec3 normal;
 attribute vec2 uv;
+attribute vec4 tint;
+attribute float finish;
 uniform mat4 modelViewProjection;
 uniform mat4 model;
 varying vec3 worldNormal;
+varying vec3 worldPosition;
 varying vec2 textureUv;
+varying vec4 surfaceTint;
+varying float surfaceFinish;
 void main() {
     worldNormal = (model * vec4(normal, 0.0)).xyz;
+    worldPosition = (model * vec4(position, 1.0)).xyz;
     textureUv = uv;
+    surfaceTint = tint;
+    surfaceFinish = finish;
     gl_Position = modelViewProjection * vec4(position, 1.0);
 }
 )";
 constexpr const char* meshFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
-uniform vec4 colour;
+#endif
 uniform sampler2D image;
 uniform float textured;
+uniform vec3 eye;
 varying vec3 worldNormal;
+varying vec3 worldPosition;
 varying vec2 textureUv;
+varying vec4 surfaceTint;
+varying float surfaceFinish;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+
 void main() {
+    // Finishes: 0 matte, 1 sisal, 2 metal, 3 wood, 4 shadow.
+    if (surfaceFinish > 3.5) {
+        float d = length(textureUv - vec2(0.5)) * 2.0;
+        gl_FragColor = vec4(0.0, 0.0, 0.0, surfaceTint.a * (1.0 - smoothstep(0.15, 1.0, d)));
+        return;
+    }
     vec4 texel = textured > 0.5 ? texture2D(image, textureUv) : vec4(1.0);
     // Textured shapes such as the board's numbers show only where their image is drawn.
     if (texel.a < 0.5) discard;
+    vec3 base = surfaceTint.rgb * texel.rgb;
+    vec3 n = normalize(worldNormal);
+    vec3 toEye = normalize(eye - worldPosition);
+    if (dot(n, toEye) < 0.0) n = -n;
+    float strength = 0.12, sharpness = 20.0;
+    vec2 p = worldPosition.xy;
+    if (surfaceFinish > 0.5 && surfaceFinish < 1.5) {
+        // Sisal: the ends of packed fibres, a fine speckle with a faint grain round the board.
+        float speckle = noise(p * 260.0) * 0.6 + noise(vec2(atan(p.y, p.x) * 90.0, length(p) * 30.0)) * 0.4;
+        base *= 0.9 + 0.2 * speckle;
+        strength = 0.04;
+        sharpness = 6.0;
+    } else if (surfaceFinish > 1.5 && surfaceFinish < 2.5) {
+        strength = 0.9;
+        sharpness = 40.0;
+    } else if (surfaceFinish > 2.5) {
+        float grain = noise(vec2(p.x * 2.0, p.y * 34.0 + noise(p * 3.0) * 6.0));
+        base *= 0.8 + 0.35 * grain;
+        strength = 0.15;
+        sharpness = 12.0;
+    }
     vec3 light = normalize(vec3(0.35, 0.55, 0.75));
-    float diffuse = abs(dot(normalize(worldNormal), light));
-    gl_FragColor = vec4(colour.rgb * texel.rgb * (0.45 + 0.6 * diffuse), colour.a);
+    float diffuse = max(dot(n, light), 0.0);
+    float highlight = pow(max(dot(n, normalize(light + toEye)), 0.0), sharpness) * strength;
+    gl_FragColor = vec4(base * (0.42 + 0.62 * diffuse) + vec3(highlight), surfaceTint.a);
 }
 )";
 
@@ -84,6 +138,8 @@ unsigned link(const char* vertex, const char* fragment) {
     const GLuint program = glCreateProgram();
     glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
     glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment));
+    // Position at location 0: some drivers draw nothing unless attribute 0 is an enabled array.
+    glBindAttribLocation(program, 0, "position");
     glLinkProgram(program);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -95,7 +151,26 @@ unsigned link(const char* vertex, const char* fragment) {
     return program;
 }
 
-constexpr int kFloatsPerVertex = 8;  // position, normal, texture coordinates
+constexpr int kFloatsPerVertex = 8;        // position, normal, texture coordinates
+constexpr int kFloatsPerBatchVertex = 13;  // the same, then colour and finish
+
+float finishCode(Finish finish) { return static_cast<float>(static_cast<int>(finish)); }
+
+// Flat shading: every triangle gets its own three vertices and its face normal, `transform`d.
+template <class Emit>
+void eachCorner(const Mesh& mesh, const Matrix4x4& transform, Emit emit) {
+    const bool hasUvs = mesh.uvs.size() == mesh.vertices.size();
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const uint32_t corners[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+        const Vector3 a = transform.MultiplyPoint3x4(mesh.vertices[corners[0]]);
+        const Vector3 b = transform.MultiplyPoint3x4(mesh.vertices[corners[1]]);
+        const Vector3 c = transform.MultiplyPoint3x4(mesh.vertices[corners[2]]);
+        const Vector3 n = Vector3::Cross(b - a, c - a).normalized();
+        const Vector3 world[3] = {a, b, c};
+        for (int k = 0; k < 3; ++k)
+            emit(world[k], n, hasUvs ? mesh.uvs[corners[k]] : std::array<float, 2>{0, 0});
+    }
+}
 
 // GL wants column-major floats.
 std::array<float, 16> columnMajor(const Matrix4x4& m) {
@@ -123,26 +198,46 @@ Renderer::~Renderer() {
 
 const Renderer::GpuMesh& Renderer::upload(const Mesh& mesh) {
     if (auto it = meshes_.find(&mesh); it != meshes_.end()) return it->second;
-    // Flat shading: every triangle gets its own three vertices and its face normal.
     std::vector<float> data;
     data.reserve(mesh.indices.size() * kFloatsPerVertex);
-    const bool hasUvs = mesh.uvs.size() == mesh.vertices.size();
-    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const uint32_t corners[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
-        const Vector3& a = mesh.vertices[corners[0]];
-        const Vector3 n = Vector3::Cross(mesh.vertices[corners[1]] - a, mesh.vertices[corners[2]] - a).normalized();
-        for (uint32_t k : corners) {
-            const Vector3& v = mesh.vertices[k];
-            const std::array<float, 2> uv = hasUvs ? mesh.uvs[k] : std::array<float, 2>{0, 0};
-            data.insert(data.end(), {v.x, v.y, v.z, n.x, n.y, n.z, uv[0], uv[1]});
-        }
-    }
+    eachCorner(mesh, Matrix4x4::identity(), [&](const Vector3& v, const Vector3& n, const std::array<float, 2>& uv) {
+        data.insert(data.end(), {v.x, v.y, v.z, n.x, n.y, n.z, uv[0], uv[1]});
+    });
     GpuMesh gpu;
     gpu.vertexCount = static_cast<int>(data.size() / kFloatsPerVertex);
     glGenBuffers(1, &gpu.buffer);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
     return meshes_[&mesh] = gpu;
+}
+
+void Renderer::buildStaticBatches(Runtime& runtime) {
+    for (StaticBatch& batch : staticBatches_) glDeleteBuffers(1, &batch.buffer);
+    staticBatches_.clear();
+    std::vector<std::pair<const Texture*, std::vector<float>>> groups;
+    for (MeshRenderer* renderer : runtime.scene().componentsOfType<MeshRenderer>()) {
+        if (!renderer->gameObject()->isStatic() || renderer->finish() == Finish::Shadow) continue;
+        const Texture* texture = renderer->texture().get();
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == texture; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {texture, {}});
+        std::vector<float>& data = group->second;
+        const auto& c = renderer->color();
+        const float finish = finishCode(renderer->finish());
+        eachCorner(renderer->mesh(), renderer->transform()->localToWorldMatrix(),
+                   [&](const Vector3& v, const Vector3& n, const std::array<float, 2>& uv) {
+                       data.insert(data.end(), {v.x, v.y, v.z, n.x, n.y, n.z, uv[0], uv[1], c[0], c[1], c[2], c[3], finish});
+                   });
+    }
+    for (auto& [texture, data] : groups) {
+        StaticBatch batch;
+        batch.texture = texture;
+        batch.vertexCount = static_cast<int>(data.size() / kFloatsPerBatchVertex);
+        glGenBuffers(1, &batch.buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, batch.buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        staticBatches_.push_back(batch);
+    }
+    batchedScene_ = &runtime.scene();
 }
 
 unsigned Renderer::upload(const Texture& texture) {
@@ -163,6 +258,7 @@ unsigned Renderer::upload(const Texture& texture) {
 
 void Renderer::draw(Runtime& runtime, int width, int height) {
     runtime.makeCurrent();
+    drawCalls_ = 0;
     glViewport(0, 0, width, height);
     glClearColor(0.10f, 0.12f, 0.15f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -173,6 +269,7 @@ void Renderer::draw(Runtime& runtime, int width, int height) {
 void Renderer::drawScene(Runtime& runtime) {
     const Ref<Camera> camera = Camera::main();
     if (!camera) return;  // nothing to look through: only the GUI is drawn
+    if (batchedScene_ != &runtime.scene()) buildStaticBatches(runtime);
     const Matrix4x4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
 
     glEnable(GL_DEPTH_TEST);
@@ -181,38 +278,75 @@ void Renderer::drawScene(Runtime& runtime) {
     glUseProgram(meshProgram_);
     const GLint mvpAt = glGetUniformLocation(meshProgram_, "modelViewProjection");
     const GLint modelAt = glGetUniformLocation(meshProgram_, "model");
-    const GLint colourAt = glGetUniformLocation(meshProgram_, "colour");
     const GLint texturedAt = glGetUniformLocation(meshProgram_, "textured");
+    const Vector3 eye = camera->transform()->position();
+    glUniform3f(glGetUniformLocation(meshProgram_, "eye"), eye.x, eye.y, eye.z);
     glUniform1i(glGetUniformLocation(meshProgram_, "image"), 0);
     glActiveTexture(GL_TEXTURE0);
-    const GLint positionAt = glGetAttribLocation(meshProgram_, "position");
-    const GLint normalAt = glGetAttribLocation(meshProgram_, "normal");
-    const GLint uvAt = glGetAttribLocation(meshProgram_, "uv");
-    for (GLint at : {positionAt, normalAt, uvAt}) glEnableVertexAttribArray(static_cast<GLuint>(at));
-    constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
+    const auto attribute = [&](const char* name) { return static_cast<GLuint>(glGetAttribLocation(meshProgram_, name)); };
+    const GLuint positionAt = attribute("position"), normalAt = attribute("normal"), uvAt = attribute("uv");
+    const GLuint tintAt = attribute("tint"), finishAt = attribute("finish");
+    for (GLuint at : {positionAt, normalAt, uvAt}) glEnableVertexAttribArray(at);
+    const auto pointAt = [&](int floatsPerVertex, bool withSurface) {
+        const auto stride = static_cast<GLsizei>(floatsPerVertex * sizeof(float));
+        const auto offset = [](int floats) { return reinterpret_cast<const void*>(floats * sizeof(float)); };
+        glVertexAttribPointer(positionAt, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glVertexAttribPointer(normalAt, 3, GL_FLOAT, GL_FALSE, stride, offset(3));
+        glVertexAttribPointer(uvAt, 2, GL_FLOAT, GL_FALSE, stride, offset(6));
+        if (!withSurface) return;
+        glVertexAttribPointer(tintAt, 4, GL_FLOAT, GL_FALSE, stride, offset(8));
+        glVertexAttribPointer(finishAt, 1, GL_FLOAT, GL_FALSE, stride, offset(12));
+    };
 
-    for (MeshRenderer* renderer : runtime.scene().componentsOfType<MeshRenderer>()) {
+    // The static board first, one call per texture, already in world space.
+    const auto worldMvp = columnMajor(viewProjection);
+    const auto identity = columnMajor(Matrix4x4::identity());
+    glUniformMatrix4fv(mvpAt, 1, GL_FALSE, worldMvp.data());
+    glUniformMatrix4fv(modelAt, 1, GL_FALSE, identity.data());
+    glEnableVertexAttribArray(tintAt);
+    glEnableVertexAttribArray(finishAt);
+    for (const StaticBatch& batch : staticBatches_) {
+        glUniform1f(texturedAt, batch.texture ? 1.0f : 0.0f);
+        if (batch.texture) glBindTexture(GL_TEXTURE_2D, upload(*batch.texture));
+        glBindBuffer(GL_ARRAY_BUFFER, batch.buffer);
+        pointAt(kFloatsPerBatchVertex, true);
+        glDrawArrays(GL_TRIANGLES, 0, batch.vertexCount);
+        ++drawCalls_;
+    }
+    glDisableVertexAttribArray(tintAt);
+    glDisableVertexAttribArray(finishAt);
+
+    // Then every moving object on its own, and the soft shadows last, blended over the rest.
+    const auto drawOne = [&](MeshRenderer* renderer) {
         const GpuMesh& gpu = upload(renderer->mesh());
-        if (gpu.vertexCount == 0) continue;
+        if (gpu.vertexCount == 0) return;
         const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
         const auto mvp = columnMajor(viewProjection * model);
         const auto modelColumns = columnMajor(model);
         glUniformMatrix4fv(mvpAt, 1, GL_FALSE, mvp.data());
         glUniformMatrix4fv(modelAt, 1, GL_FALSE, modelColumns.data());
         const auto& c = renderer->color();
-        glUniform4f(colourAt, c[0], c[1], c[2], c[3]);
+        glVertexAttrib4f(tintAt, c[0], c[1], c[2], c[3]);
+        glVertexAttrib1f(finishAt, finishCode(renderer->finish()));
         const Ref<Texture> texture = renderer->texture();
         glUniform1f(texturedAt, texture ? 1.0f : 0.0f);
         if (texture) glBindTexture(GL_TEXTURE_2D, upload(*texture));
         glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
-        glVertexAttribPointer(static_cast<GLuint>(positionAt), 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glVertexAttribPointer(static_cast<GLuint>(normalAt), 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(3 * sizeof(float)));
-        glVertexAttribPointer(static_cast<GLuint>(uvAt), 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(6 * sizeof(float)));
+        pointAt(kFloatsPerVertex, false);
         glDrawArrays(GL_TRIANGLES, 0, gpu.vertexCount);
-    }
-    for (GLint at : {positionAt, normalAt, uvAt}) glDisableVertexAttribArray(static_cast<GLuint>(at));
+        ++drawCalls_;
+    };
+    const std::vector<MeshRenderer*> renderers = runtime.scene().componentsOfType<MeshRenderer>();
+    for (MeshRenderer* renderer : renderers)
+        if (!renderer->gameObject()->isStatic() && renderer->finish() != Finish::Shadow) drawOne(renderer);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (MeshRenderer* renderer : renderers)
+        if (renderer->finish() == Finish::Shadow) drawOne(renderer);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    for (GLuint at : {positionAt, normalAt, uvAt}) glDisableVertexAttribArray(at);
 }
 
 void Renderer::drawGui(const std::vector<DrawItem>& items, int width, int height) {
@@ -246,6 +380,7 @@ void Renderer::drawGui(const std::vector<DrawItem>& items, int width, int height
                               r.x, r.y, u0, v0, r.xMax(), r.yMax(), u1, v1, r.x, r.yMax(), u0, v1};
         glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++drawCalls_;
     }
     glDisableVertexAttribArray(static_cast<GLuint>(positionAt));
     glDisableVertexAttribArray(static_cast<GLuint>(uvAt));

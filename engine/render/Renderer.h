@@ -24,22 +24,35 @@ public:
     void draw(Runtime& runtime, int width, int height);
     // The framebuffer as RGBA rows from the top.
     std::vector<uint8_t> readPixels(int width, int height) const;
+    // GL draw calls of the last draw(): the scene's and the GUI's together.
+    int drawCalls() const { return drawCalls_; }
 
 private:
     struct GpuMesh {
         unsigned buffer = 0;
         int vertexCount = 0;
     };
+    // The static objects' triangles in world space, one buffer per texture (none for plain
+    // colours), each drawn with one call.
+    struct StaticBatch {
+        const Texture* texture = nullptr;
+        unsigned buffer = 0;
+        int vertexCount = 0;
+    };
     const GpuMesh& upload(const Mesh& mesh);
     unsigned upload(const Texture& texture);
+    void buildStaticBatches(Runtime& runtime);
     void drawScene(Runtime& runtime);
     void drawGui(const std::vector<DrawItem>& items, int width, int height);
 
     unsigned meshProgram_ = 0;
     unsigned guiProgram_ = 0;
     unsigned guiBuffer_ = 0;
+    int drawCalls_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, unsigned> textures_;
+    std::vector<StaticBatch> staticBatches_;
+    const Scene* batchedScene_ = nullptr;
 };
 
 }  // namespace engine

@@ -52,6 +52,7 @@ void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
     makeCurrent();
     frame_.deltaTime = deltaTime;
     frame_.time = static_cast<float>(double(frame_.time) + deltaTime);
+    audio_.advance(deltaTime);
     frame_.mouseUp = frame_.mouseDown = false;
     for (const InputEvent& e : events) {
         frame_.mousePosition = {e.x, e.y, 0};

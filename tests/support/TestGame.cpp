@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "game/Layout.h"
+
 namespace testing_support {
 
 std::filesystem::path sourceDir() { return DARTS_SOURCE_DIR; }
@@ -81,7 +83,9 @@ bool TestGame::runUntil(const std::function<bool()>& done, int limit) {
 
 void TestGame::startLeg(int count) {
     driver_->frames(1);
-    driver_->guiTap(400, count == 301 ? 446 : 526);
+    const engine::Vector3 button =
+        game::layout::centreOf(count == 301 ? game::layout::play301Button : game::layout::play501Button);
+    driver_->guiTap(button.x, button.y);
 }
 
 }  // namespace testing_support

@@ -22,10 +22,20 @@ SdlBackend::SdlBackend(const std::string& title, int width, int height, AudioMix
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Smooth edges on the board's wire and rings: four samples a pixel where the driver has
+    // them, else a plain framebuffer.
+    for (const int samples : {4, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) continue;
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_ || samples == 0) break;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
     if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
-    context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         const std::string reason = SDL_GetError();
         SDL_DestroyWindow(window_);

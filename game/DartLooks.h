@@ -1,0 +1,40 @@
+// The darts' looks beyond their poses: a short settle wobble when a dart sticks in the board and
+// a soft shadow under each dart in the board. The match controller sets every dart's pose; this
+// moves only each dart's "_body" child (what is drawn) and the "_shadow" objects, never a dart.
+#pragma once
+
+#include "game/MatchController.h"
+
+#include <array>
+
+namespace game {
+
+class DartLooks : public engine::MonoBehaviour {
+public:
+    const char* typeName() const override { return "DartLooks"; }
+    static std::vector<engine::FieldInfo> serializedFields();
+
+    void Start() override;   // finds each dart's body and shadow
+    void Update() override;  // after the controller's
+
+    // ---- Fields (scene data) ----
+    float wobbleDuration = 0;  // seconds until a landed dart is still
+    float wobbleAngle = 0;     // degrees of its first swing
+    float wobbleFrequency = 0; // swings per second
+    Vector3 lightDirection;    // towards the light; shadows fall the other way
+
+private:
+    struct Look {
+        Ref<GameObject> dart, body, shadow;
+    };
+    MatchController& controller() const;
+    void placeShadow(const Look& look);
+
+    std::array<Look, 6> looks_{};
+    bool wasFlying_ = false;
+    Ref<GameObject> flyingDart_;
+    Ref<GameObject> wobbling_;
+    float wobbleAge_ = 0;
+};
+
+}  // namespace game
