@@ -1,7 +1,7 @@
 // The web app's icons and favicon: a dartboard on the game's dark slate, drawn by the art tool
-// (make_art --icons DIR). The "any" icons are a rounded tile with transparent corners; the
-// maskable one fills its square and keeps the board inside the central circle of 80% that every
-// launcher's mask leaves whole.
+// (make_art --icons DIR). The small icon and the favicon are a rounded tile with transparent
+// corners; the large one fills its square and keeps the board inside the central circle of 80%
+// that every launcher's mask leaves whole, so it serves as the maskable icon too.
 #include "tools/AppIcons.h"
 
 #include <stb/stb_image_write.h>
@@ -90,7 +90,6 @@ void writeIcon(const std::filesystem::path& file, int size, bool maskable) {
 void writeAppIcons(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     writeIcon(dir / "icon-192.png", 192, false);
-    writeIcon(dir / "icon-512.png", 512, false);
     writeIcon(dir / "icon-maskable-512.png", 512, true);
     writeIcon(dir / "favicon-32.png", 32, false);
 }

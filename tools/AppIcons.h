@@ -5,7 +5,7 @@
 
 namespace art {
 
-// Writes icon-192.png, icon-512.png, icon-maskable-512.png and favicon-32.png into `dir`.
+// Writes icon-192.png, icon-maskable-512.png and favicon-32.png into `dir`.
 void writeAppIcons(const std::filesystem::path& dir);
 
 }  // namespace art

@@ -66,8 +66,10 @@ void writeBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
     if (!out) throw std::runtime_error(file.string() + ": cannot be written");
 }
 
-// Scales a PNG with an sRGB-aware filter that keeps transparent edges clean.
-void scaleTexture(const fs::path& from, const fs::path& to, double scale) {
+constexpr long smallSprite = 128 * 128;  // pixels
+
+// Scales a PNG with an sRGB-aware filter that keeps transparent edges clean; returns its pixels.
+long scaleTexture(const fs::path& from, const fs::path& to, double scale) {
     int w = 0, h = 0, channels = 0;
     uint8_t* pixels = stbi_load(from.string().c_str(), &w, &h, &channels, 4);
     if (!pixels) throw std::runtime_error(from.string() + ": not a PNG image (" + stbi_failure_reason() + ")");
@@ -78,15 +80,17 @@ void scaleTexture(const fs::path& from, const fs::path& to, double scale) {
     stbi_image_free(pixels);
     if (!stbi_write_png(to.string().c_str(), sw, sh, 4, scaled.data(), sw * 4))
         throw std::runtime_error(to.string() + ": cannot be written");
+    return long(sw) * sh;
 }
 
 // pngquant leaves the file alone when the palette would not pay (exit 98) or look too poor (99).
 // No dithering: on the smooth dark gradients of the art it costs a third more bytes for a
-// difference that is hard to see.
-void quantise(const fs::path& png) {
-    const std::string command =
-        "pngquant --force --skip-if-larger --speed 1 --strip --quality 50-80 --nofs --output '" + png.string() +
-        "' -- '" + png.string() + "'";
+// difference that is hard to see. Small sprites (a score on a plate, a digit, a gauge marker)
+// keep their look with 16 colours, and their 4-bit pixels take half the bytes.
+void quantise(const fs::path& png, long pixels) {
+    const std::string colours = pixels < smallSprite ? "16" : "--quality 50-80";
+    const std::string command = "pngquant " + colours + " --force --skip-if-larger --speed 1 --strip --nofs --output '" +
+                                png.string() + "' -- '" + png.string() + "'";
     const int status = std::system(command.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == 127) throw std::runtime_error("pngquant is not installed (Debian package pngquant)");
@@ -103,8 +107,8 @@ void put16(std::vector<uint8_t>& v, uint32_t x) {
 }
 
 // A 16-bit PCM WAV to 8-bit mono at `rate`: each output sample is the mean of the input samples
-// it covers (a box filter, enough against aliasing for these short synthesised sounds), with a
-// little triangular dither so quiet tails fade into noise rather than buzz.
+// it covers (a box filter, enough against aliasing for these short synthesised sounds). No
+// dither: its noise would cost a tenth more bytes once compressed, on sounds this short and loud.
 void shrinkSound(const fs::path& from, const fs::path& to, int rate) {
     const std::vector<uint8_t> b = readBytes(from);
     const auto fail = [&](const char* what) { return std::runtime_error(from.string() + ": " + what); };
@@ -137,18 +141,13 @@ void shrinkSound(const fs::path& from, const fs::path& to, int rate) {
     const int outRate = std::min(rate, inRate);
     const double step = double(inRate) / outRate;
     const size_t outFrames = static_cast<size_t>(double(frames) / step);
-    uint32_t seed = 1;
-    const auto noise = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / double(1u << 24);
-    };
     std::vector<uint8_t> pcm(outFrames);
     for (size_t o = 0; o < outFrames; ++o) {
         const size_t first = static_cast<size_t>(double(o) * step);
         const size_t last = std::min(frames, std::max(first + 1, static_cast<size_t>(double(o + 1) * step)));
         double sum = 0;
         for (size_t i = first; i < last; ++i) sum += sample(i);
-        const double value = sum / double(last - first) * 127.0 + (noise() - noise());
+        const double value = sum / double(last - first) * 127.0;
         pcm[o] = static_cast<uint8_t>(std::clamp(std::lround(value) + 128, 0L, 255L));
     }
     std::vector<uint8_t> out;
@@ -223,8 +222,8 @@ int main(int argc, char** argv) {
             fs::create_directories(to.parent_path());
             const std::string ext = from.extension().string();
             if (ext == ".png") {
-                scaleTexture(from, to, options.scale);
-                if (options.quantise) quantise(to);
+                const long pixels = scaleTexture(from, to, options.scale);
+                if (options.quantise) quantise(to, pixels);
             } else if (ext == ".wav") {
                 shrinkSound(from, to, options.rate);
             } else {

@@ -63,7 +63,7 @@ const wasm = putHashed('darts', '.wasm', read(path.join(buildDir, 'darts.wasm'))
 const data = putHashed('darts', '.data', read(path.join(buildDir, 'darts.data')));
 
 const icons = {};
-for (const name of ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'favicon-32.png'])
+for (const name of ['icon-192.png', 'icon-maskable-512.png', 'favicon-32.png'])
   icons[name] = putHashed(name.replace(/\.png$/, ''), '.png', read(path.join(iconDir, name)));
 
 const manifest = putHashed('manifest', '.webmanifest', JSON.stringify({
@@ -77,9 +77,10 @@ const manifest = putHashed('manifest', '.webmanifest', JSON.stringify({
   theme_color: '#1a1f26',
   background_color: '#1a1f26',
   icons: [
+    // The large icon does for both: its board sits inside the circle every mask keeps, on a
+    // full square of the game's slate, which is how most launchers show an icon anyway.
     { src: icons['icon-192.png'], sizes: '192x192', type: 'image/png', purpose: 'any' },
-    { src: icons['icon-512.png'], sizes: '512x512', type: 'image/png', purpose: 'any' },
-    { src: icons['icon-maskable-512.png'], sizes: '512x512', type: 'image/png', purpose: 'maskable' },
+    { src: icons['icon-maskable-512.png'], sizes: '512x512', type: 'image/png', purpose: 'any maskable' },
   ],
 }, null, 1));
 
