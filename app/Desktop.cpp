@@ -2,6 +2,8 @@
 
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
+#include "app/Settings.h"
+#include "app/UserRecordStore.h"
 #include "engine/io/Assets.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Renderer.h"
@@ -40,6 +42,7 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
 
+    options.keepUserData = script.empty() || scriptedRunKeepsRecords();
     std::unique_ptr<Game> game;
     try {
         game = std::make_unique<Game>(options);
@@ -75,8 +78,9 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
             return 0;
         }
 
-        while (engine::platform::runFrame(backend, runtime, draw)) {
-        }
+        // A script starts from the default choices and sets its own; a player gets the last ones.
+        SettingsKeeper settings(game->controller(), err);
+        while (engine::platform::runFrame(backend, runtime, draw)) settings.afterFrame();
         return 0;
     } catch (const std::exception& e) {
         err << "darts: " << e.what() << '\n';

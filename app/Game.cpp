@@ -1,8 +1,11 @@
 #include "app/Game.h"
 
+#include "app/UserRecordStore.h"
+
 #include "engine/io/SceneLoader.h"
 
 #include <charconv>
+#include <iostream>
 
 namespace app {
 
@@ -23,6 +26,14 @@ Game::Game(const GameOptions& options) {
         throw LoadError(scene.string() + ": expected one MatchController in the scene, found " +
                         std::to_string(controllers.size()));
     controller_ = controllers.front();
+    const auto boards = runtime_.scene().componentsOfType<game::StatsBoard>();
+    if (!boards.empty()) {
+        statsBoard_ = boards.front();
+        if (options.keepUserData) {
+            records_ = std::make_unique<UserRecordStore>(std::cerr);
+            statsBoard_->useStore(records_.get());
+        }
+    }
     runtime_.start();
 }
 

@@ -5,9 +5,11 @@
 
 #include "engine/runtime/Runtime.h"
 #include "game/MatchController.h"
+#include "game/StatsBoard.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@ struct GameOptions {
     int screenHeight = 600;
     uint64_t seed = 1;
     bool printErrors = true;  // runtime errors go to stderr as well as to the driver's state
+    bool keepUserData = false;  // the lifetime statistics are read from and kept in the user's records
 };
 
 // A command line or a script line that cannot be run: an unknown option or command, or a
@@ -46,10 +49,14 @@ public:
 
     engine::Runtime& runtime() { return runtime_; }
     game::MatchController& controller() { return *controller_; }
+    // The scene's statistics board (hints, statistics); null in a scene without one.
+    game::StatsBoard* statsBoard() { return statsBoard_; }
 
 private:
     engine::Runtime runtime_;
     game::MatchController* controller_ = nullptr;
+    game::StatsBoard* statsBoard_ = nullptr;
+    std::unique_ptr<game::RecordStore> records_;
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/HeadlessDriver.h"
 
 #include "app/StateJson.h"
+#include "app/UserRecordStore.h"
 #include "engine/core/Checked.h"
 #include "game/Layout.h"
 
@@ -141,6 +142,36 @@ void HeadlessDriver::setField(const std::string& name, const std::string& value)
     throw ScriptError("the controller has no field '" + name + "'");
 }
 
+void HeadlessDriver::setOption(const std::string& name, const std::string& value) {
+    recordLine("option " + name + " " + value);
+    game::MatchOptions& options = game_.controller().options;
+    auto number = [&](const char* what) {
+        int v = 0;
+        const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (r.ec != std::errc() || r.ptr != value.data() + value.size())
+            throw ScriptError(std::string("option ") + what + " takes a number, not '" + value + "'");
+        return v;
+    };
+    if (name == "level") {
+        const int level = number("level");
+        if (!game::isLevel(level)) throw ScriptError("option level takes 1 to 5, not '" + value + "'");
+        options.computerLevel = level;
+    } else if (name == "legs") {
+        const int legs = number("legs");
+        if (!game::isLegChoice(legs)) throw ScriptError("option legs takes 1, 2, 3 or 5, not '" + value + "'");
+        options.matchLegs = legs;
+    } else if (name == "opponent") {
+        if (value != "computer" && value != "human")
+            throw ScriptError("option opponent takes computer or human, not '" + value + "'");
+        options.playerTwoHuman = value == "human";
+    } else if (name == "sound") {
+        if (value != "on" && value != "off") throw ScriptError("option sound takes on or off, not '" + value + "'");
+        options.soundOn = value == "on";
+    } else {
+        throw ScriptError("unknown option '" + name + "' (options: level, legs, opponent, sound)");
+    }
+}
+
 std::string HeadlessDriver::state() {
     recordLine("state");
     return stateJson(game_);
@@ -175,9 +206,15 @@ const std::vector<DriverCommand>& driverCommands() {
         {"set", {"FIELD", "VALUE"},
          "write an integer, float or boolean field of the match controller, e.g. `set computerDelay 0`",
          [](HeadlessDriver& d, const Values& v) { d.setField(v[0], v[1]); }},
+        {"option", {"NAME", "VALUE"},
+         "set a match option as the start screen does: `level` 1-5, `legs` 1, 2, 3 or 5 (legs to win the "
+         "match), `opponent` computer or human, `sound` on or off",
+         [](HeadlessDriver& d, const Values& v) { d.setOption(v[0], v[1]); }},
         {"state", {},
          "print one JSON line: `frame`, every controller field, the darts and markers (`objects`), the sounds "
-         "played and runtime errors since the last `state`, and the scoreboard's last repaint (`gui`)",
+         "played and runtime errors since the last `state`, the scoreboard's last repaint (`gui`), both players' "
+         "leg and match statistics (`stats`), the checkout hint shown (`checkout`) and the touch player's "
+         "lifetime statistics (`lifetime`)",
          [](HeadlessDriver& d, const Values&) { d.out() << d.state() << '\n'; }},
         {"ray", {"X", "Y"},
          "print what the ray through screen point (X, Y) meets: `hit`, `name`, `tag`, `point`, and "
@@ -249,6 +286,7 @@ constexpr const char* usage =
 
 int runHeadless(const std::vector<std::string>& args, std::istream& stdinStream, std::ostream& out, std::ostream& err) {
     GameOptions options;
+    options.keepUserData = scriptedRunKeepsRecords();
     float frameTime = 1.0f / 60;
     std::string script = "-";
     try {

@@ -43,6 +43,9 @@ public:
     void tap(double x, double y);
     void guiTap(double referenceX, double referenceY);
     void setField(const std::string& name, const std::string& value);
+    // A match option as the start screen sets it: level 1-5, legs 1|2|3|5, opponent
+    // computer|human, sound on|off.
+    void setOption(const std::string& name, const std::string& value);
     std::string state();
     std::string ray(double x, double y);
 

@@ -1,5 +1,7 @@
 #include "app/StateJson.h"
 
+#include "app/StatsJson.h"
+
 #include "board/BoardSegment.h"
 #include "engine/core/Camera.h"
 #include "engine/physics/Physics.h"
@@ -85,8 +87,16 @@ std::string stateJson(Game& game) {
 
     json gui = json::array();
     for (const DrawItem& item : rt.gui().drawList())
-        gui.push_back({{item.kind == DrawItem::Kind::Texture ? "texture" : "button", item.name}, {"rect", rectJson(item.rect)}});
+        gui.push_back({{item.kind == DrawItem::Kind::Texture ? "texture"
+                        : item.kind == DrawItem::Kind::Text  ? "text"
+                                                             : "button",
+                        item.name},
+                       {"rect", rectJson(item.rect)}});
     out["gui"] = gui;
+
+    out["stats"] = statsJson(mc.statistics);
+    out["checkout"] = checkoutJson(mc, game.statsBoard());
+    if (const game::StatsBoard* board = game.statsBoard()) out["lifetime"] = lifetimeJson(*board);
 
     json errors = json::array();
     for (const ErrorReport& e : rt.takeErrors())

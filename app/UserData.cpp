@@ -48,7 +48,7 @@ UserRecord readUserRecord(const std::string& name) {
         {
             try {
                 var value = window.localStorage.getItem('darts.' + UTF8ToString($0));
-                if (value == = null) return 0;
+                if (value == null) return 0;
                 var size = lengthBytesUTF8(value) + 1;
                 var out = _malloc(size);
                 stringToUTF8(value, out, size);

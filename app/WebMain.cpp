@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/Settings.h"
 #include "app/StateJson.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Renderer.h"
@@ -58,6 +59,9 @@ struct WebGame {
     app::Game game;
     engine::web::WebBackend backend{"#canvas", game.runtime().audio()};
     engine::Renderer renderer;
+    // Kept in the page's local storage; warnings go to the console without iostreams.
+    app::SettingsKeeper settings{game.controller(),
+                                 [](const std::string& warning) { std::fprintf(stderr, "%s\n", warning.c_str()); }};
     DartAnnouncer announcer;
     bool drawn = false;
 
@@ -72,6 +76,7 @@ void frame(void*) {
     engine::platform::runFrame(g.backend, g.game.runtime(),
                                [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
     g.announcer.after(g.game.controller());
+    g.settings.afterFrame();
 
     std::vector<engine::Rect> buttons;
     for (const engine::DrawItem& item : g.game.runtime().gui().drawList())
@@ -99,6 +104,7 @@ int main() {
     try {
         app::GameOptions options;
         options.scene = "/assets/scene.json";
+        options.keepUserData = true;  // the page's local storage
         theGame = new WebGame(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "darts: %s\n", e.what());

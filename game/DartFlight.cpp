@@ -24,7 +24,9 @@ void MatchController::flyDart(Ref<GameObject> dart) {
     // Arrived: the dart has shown at its target for one frame; now it is scored.
     playSound(dartHitSound);
     dart->transform()->setPosition(dartTarget->transform()->position());
+    const int32_t countBefore = currentPlayer == 1 ? playerOneRemaining : playerTwoRemaining;
     const int32_t result = applyDartScore();
+    statistics.dartLanded(currentPlayer, dartNumber, countBefore, dartScore, static_cast<DartResult>(result));
     actOnLanding(result, dart);
 }
 

@@ -7,6 +7,8 @@
 //   DartFlight.cpp   flight, landing, fall, end-of-turn pause
 //   DartStaging.cpp  stageNextDart, changeTurn, newGame
 //   Scoreboard.cpp   OnGUI, digitOf
+//   ComputerLevels.cpp  the computer's throw at levels 1 to 4
+//   MatchScreens.cpp    matches of several legs, two players, the start screen's options row
 #pragma once
 
 #include "engine/audio/Audio.h"
@@ -15,6 +17,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Texture.h"
 #include "engine/gui/Gui.h"
+#include "game/MatchOptions.h"
+#include "game/Statistics.h"
 
 #include <cstdint>
 #include <string_view>
@@ -108,6 +112,24 @@ public:
     // Hundreds (1), tens (2) or ones (3) digit of a number from 0 to 999; 0 otherwise.
     virtual int32_t digitOf(int32_t number, int32_t position);
 
+    // ---- Match options: levels, legs, two players ----
+    // The computer's dart at levels 1 to 4: its own target and a round scatter, then the release.
+    virtual void throwAtLevel();
+    // True while the player who is up throws by touch: always player 1, player 2 in a game of two.
+    virtual bool humanTurn();
+    // A match begins with the 301 or 501 button: no legs won, player 1 throws first.
+    virtual void beginMatch(int32_t startCount);
+    // The next leg of a match: the other player throws first, both counts back to the start.
+    virtual void startNextLeg();
+    // A player has won the legs the match asks for.
+    virtual bool matchOver();
+    // The scoreboard's parts for these: the panel of a player, the legs won, the start screen's
+    // row of choices, and the leg-over screen of a match (false: the one-leg game's own screen).
+    virtual Ref<Texture> panelOf(int32_t player);
+    virtual void drawLegsWon();
+    virtual void drawMatchOptions();
+    virtual bool drawMatchLegOver();
+
     // ---- Fields ----
     Ref<GameObject> aimMarker;
     Ref<GameObject> dartTarget;
@@ -169,9 +191,23 @@ public:
     Vector3 fallSpin;
     float computerDelayTimer = 0;
     float computerDelay = 0;
+
+    // Match options and the match so far (their fields are named after the options' members).
+    MatchOptions options;
+    int32_t playerOneLegs = 0;
+    int32_t playerTwoLegs = 0;
+    int32_t legStartCount = 0;  // 301 or 501: every leg of the match starts from it
+    int32_t legStarter = 1;     // who threw first in this leg
+    // Scene-supplied images of the match screens.
+    Array<Ref<Texture>> twoPlayerPanels;  // "PLAYER 1" and "PLAYER 2" panels for a game of two
+    Array<Ref<Texture>> legOverBanners;   // see MatchScreens.h for the order
+    Ref<Texture> legWonMark;              // a leg won, above a player's panel
+    Ref<Texture> legToWinMark;            // a leg still to win
+    // Not a scene field: the leg and match statistics, fed each dart as it is scored.
+    Statistics statistics;
 };
 
-// Registers the game's components (MatchController, BoardSegment) with a scene registry.
+// Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.
 void registerGameComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game

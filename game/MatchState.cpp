@@ -3,6 +3,7 @@
 #include "board/BoardSegment.h"
 #include "game/Callouts.h"
 #include "game/DartLooks.h"
+#include "game/StatsBoard.h"
 
 #include <string>
 
@@ -11,6 +12,14 @@ namespace game {
 using namespace engine;
 
 MatchController::MatchController() : gaugeRising(true) {}
+
+namespace {
+// A field of the controller's match options, by the option's name.
+template <class V>
+FieldInfo optionField(const char* name, V MatchOptions::*member) {
+    return {name, [member](Component& c) { return FieldSlot(&(static_cast<MatchController&>(c).options.*member)); }};
+}
+}  // namespace
 
 std::vector<FieldInfo> MatchController::serializedFields() {
     using M = MatchController;
@@ -75,6 +84,18 @@ std::vector<FieldInfo> MatchController::serializedFields() {
         field("fallSpin", &M::fallSpin),
         field("computerDelayTimer", &M::computerDelayTimer),
         field("computerDelay", &M::computerDelay),
+        optionField("computerLevel", &MatchOptions::computerLevel),
+        optionField("matchLegs", &MatchOptions::matchLegs),
+        optionField("playerTwoHuman", &MatchOptions::playerTwoHuman),
+        optionField("soundOn", &MatchOptions::soundOn),
+        field("playerOneLegs", &M::playerOneLegs),
+        field("playerTwoLegs", &M::playerTwoLegs),
+        field("legStartCount", &M::legStartCount),
+        field("legStarter", &M::legStarter),
+        field("twoPlayerPanels", &M::twoPlayerPanels),
+        field("legOverBanners", &M::legOverBanners),
+        field("legWonMark", &M::legWonMark),
+        field("legToWinMark", &M::legToWinMark),
     };
 }
 
@@ -83,6 +104,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<board::BoardSegment>("BoardSegment");
     registry.add<Callouts>("Callouts");
     registry.add<DartLooks>("DartLooks");
+    registry.add<StatsBoard>("StatsBoard");
 }
 
 void MatchController::Awake() { gameState = Selecting; }
@@ -114,6 +136,9 @@ void MatchController::Start() {
     playerTwoTurnStart = playerTwoRemaining;
 }
 
-void MatchController::playSound(Ref<AudioClip> clip) { audio()->PlayOneShot(clip, 1); }
+void MatchController::playSound(Ref<AudioClip> clip) {
+    if (!options.soundOn) return;  // the player turned the sound off
+    audio()->PlayOneShot(clip, 1);
+}
 
 }  // namespace game

@@ -23,8 +23,8 @@ void MatchController::OnGUI() {
     GUI::matrix(Matrix4x4::Scale(
         {double(Screen::width()) / layout::referenceWidth, double(Screen::height()) / layout::referenceHeight, 1}));
 
-    draw(layout::playerOnePanel, playerOnePanel);
-    draw(layout::playerTwoPanel, playerTwoPanel);
+    draw(layout::playerOnePanel, panelOf(1));
+    draw(layout::playerTwoPanel, panelOf(2));
     draw(layout::turnPanel, turnPanel);
 
     for (int place = 0; place < 3; ++place)
@@ -32,8 +32,9 @@ void MatchController::OnGUI() {
     for (int place = 0; place < 3; ++place)
         draw(layout::playerTwoDigits[place], playerTwoDigits[digitOf(playerTwoRemaining, place + 1)]);
     for (int place = 0; place < 3; ++place) draw(layout::turnDigits[place], turnDigits[digitOf(turnTotal, place + 1)]);
+    drawLegsWon();
 
-    if ((gameState == HorizontalGauge || gameState == VerticalGauge) && currentPlayer == 1) {
+    if ((gameState == HorizontalGauge || gameState == VerticalGauge) && humanTurn()) {
         draw(layout::horizontalGaugeBar, horizontalGaugeBar);
         draw(layout::verticalGaugeBar, verticalGaugeBar);
         // A marker travels the bar's 100 units (160 sideways) as its gauge goes from 0 to 0.5.
@@ -53,16 +54,19 @@ void MatchController::OnGUI() {
         if (GUI::Button(layout::play301Button, "", play301Style)) {
             playerOneRemaining = playerOneTurnStart = playerTwoRemaining = playerTwoTurnStart = 301;
             gameState = Aiming;
+            beginMatch(301);
             playSound(startSound);
         }
         if (GUI::Button(layout::play501Button, "", play501Style)) {
             playerOneRemaining = playerOneTurnStart = playerTwoRemaining = playerTwoTurnStart = 501;
             gameState = Aiming;
+            beginMatch(501);
             playSound(startSound);
         }
+        drawMatchOptions();
     }
 
-    if (gameState == LegOver) {
+    if (gameState == LegOver && !drawMatchLegOver()) {
         if (winner == 1) draw(layout::playerOneWinsBanner, playerOneWinsBanner);
         if (winner == 2) draw(layout::playerTwoWinsBanner, playerTwoWinsBanner);
         if (GUI::Button(layout::playAgainButton, "", playAgainStyle)) newGame();

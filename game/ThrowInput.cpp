@@ -32,7 +32,7 @@ void MatchController::Update() {
     // Each step sees the state the steps before it left, so a state entered here is served in
     // this same frame: the aiming tap already makes the first gauge step, the release the first
     // flight step.
-    if (currentPlayer == 1 && Input::GetMouseButtonUp(0)) {
+    if (humanTurn() && Input::GetMouseButtonUp(0)) {
         if (gameState == Aiming) {
             startAim(Input::mousePosition());
         } else if (gameState == HorizontalGauge) {
@@ -43,7 +43,7 @@ void MatchController::Update() {
             releaseDart(true);
         }
     }
-    if (currentPlayer == 2 && gameState == Aiming) computerTurnStep();
+    if (currentPlayer == 2 && !options.playerTwoHuman && gameState == Aiming) computerTurnStep();
     if (gameState == HorizontalGauge) gaugeStep(horizontalAim, horizontalGaugeSpeed);
     if (gameState == VerticalGauge) gaugeStep(verticalAim, verticalGaugeSpeed);
     if (gameState == Flight) flyDart(currentDart);
@@ -89,6 +89,10 @@ void MatchController::computerTurnStep() {
         return;
     }
     computerDelayTimer = 0;
+    if (options.computerLevel != strongestLevel && isLevel(options.computerLevel)) {
+        throwAtLevel();
+        return;
+    }
     const Vector3 target = chooseComputerTarget();
     aimAt(target);
     randomizeAim();

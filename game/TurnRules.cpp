@@ -23,6 +23,7 @@ int32_t MatchController::applyDartScore() {
     if (left == 0 && dartMultiplier == 2) {
         remaining = 0;
         winner = currentPlayer;
+        ++(currentPlayer == 1 ? playerOneLegs : playerTwoLegs);
         playSound(currentPlayer == 1 ? playerOneWinSound : playerTwoWinSound);
         return 2;
     }

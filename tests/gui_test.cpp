@@ -2,6 +2,7 @@
 // rule, where scaled images land, and the mapping between GUI units and screen pixels.
 #include "engine/runtime/Runtime.h"
 #include "engine/gui/Gui.h"
+#include "engine/gui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -301,3 +302,57 @@ TEST(GuiButton, AStyleMissingFromTheSkinIsANullReference) {
 }
 
 }  // namespace
+
+// ---- Text from a glyph atlas --------------------------------------------------------------------
+
+namespace {
+
+// An atlas of three colours: 16 x 6 cells of 30 x 50 pixels each, stacked.
+struct TextRig : GuiRig {
+    Ref<Texture> atlas = texture("atlas.png", 480, 900);
+    TextRig() { runtime.start(); }
+    std::vector<DrawItem> draw(const Rect& at, const std::string& text, engine::TextAlign align, int colour) {
+        script->draw = [=, this] { engine::GUI::DrawText(at, text, atlas, align, colour); };
+        frame();
+        return runtime.gui().drawList();
+    }
+};
+
+}  // namespace
+
+TEST(DrawText, OneItemWithAGlyphPerCharacterFromTheColoursCells) {
+    TextRig rig;
+    const std::vector<DrawItem> list = rig.draw({10, 20, 200, 20}, "T2 0", engine::TextAlign::Left, 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].kind, DrawItem::Kind::Text);
+    EXPECT_EQ(list[0].name, "T2 0");
+    ASSERT_EQ(list[0].glyphs.size(), 3u) << "a space draws nothing";
+    // Cells 12 wide (3:5 of 20), the pen moving on 0.46 of the height, 9.2.
+    expectRect(list[0].glyphs[0].screenRect, {10, 20, 12, 20});
+    expectRect(list[0].glyphs[1].screenRect, {19.2, 20, 12, 20});
+    expectRect(list[0].glyphs[2].screenRect, {37.6, 20, 12, 20});
+    // 'T' is code 84: column 4, row 3 of the second colour's grid (rows 6 to 11 of 18).
+    expectRect(list[0].glyphs[0].uv, {4.0 / 16, 9.0 / 18, 1.0 / 16, 1.0 / 18}, 1e-6);
+    // '0' is code 48: column 0, row 1.
+    expectRect(list[0].glyphs[2].uv, {0, 7.0 / 18, 1.0 / 16, 1.0 / 18}, 1e-6);
+}
+
+TEST(DrawText, AlignsInItsRectangleAndNarrowsALineThatIsTooWide) {
+    TextRig rig;
+    // "AB" is 9.2 + 12 = 21.2 wide at a height of 20.
+    std::vector<DrawItem> list = rig.draw({10, 0, 100, 20}, "AB", engine::TextAlign::Centre, 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_NEAR(list[0].glyphs[0].screenRect.x, 10 + (100 - 21.2) / 2, 1e-3);
+    list = rig.draw({10, 0, 100, 20}, "AB", engine::TextAlign::Right, 0);
+    EXPECT_NEAR(list[0].glyphs[1].screenRect.xMax(), 110, 1e-3);
+    // Ten characters, 94.8 wide, in 47.4: everything at half width, ending at the right edge.
+    list = rig.draw({0, 0, 47.4, 20}, "ABCDEFGHIJ", engine::TextAlign::Left, 0);
+    ASSERT_EQ(list[0].glyphs.size(), 10u);
+    expectRect(list[0].glyphs[0].screenRect, {0, 0, 6, 20});
+    EXPECT_NEAR(list[0].glyphs[9].screenRect.xMax(), 47.4, 1e-3);
+    // A colour the atlas does not have is its last; a character it does not have is '?'.
+    list = rig.draw({0, 0, 100, 20}, "\x7f", engine::TextAlign::Left, 7);
+    ASSERT_EQ(list[0].glyphs.size(), 1u);
+    // '?' is code 63: column 15, row 1 of the third grid (rows 12 to 17).
+    expectRect(list[0].glyphs[0].uv, {15.0 / 16, 13.0 / 18, 1.0 / 16, 1.0 / 18}, 1e-6);
+}

@@ -23,7 +23,7 @@ TEST(SceneGenerator, RegeneratesTheCommittedSceneAndSkin) {
         std::string("\"") + MAKE_SCENE_EXECUTABLE + "\" \"" + out.string() + "\" > \"" + (out / "log.txt").string() + "\" 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << bytesOf(out / "log.txt");
 
-    for (const char* file : {"scene.json", "skins/scoreboard.json"}) {
+    for (const char* file : {"scene.json", "skins/scoreboard.json", "skins/stats.json"}) {
         SCOPED_TRACE(file);
         const std::string generated = bytesOf(out / file);
         const std::string committed = bytesOf(testing_support::assetsDir() / file);

@@ -2,6 +2,7 @@
 // three buttons do; the digits of a count; a stretched screen; a digit array that is too short.
 #include "tests/support/TestGame.h"
 #include "game/Layout.h"
+#include "game/StatsBoard.h"
 #include "tests/support/TurnHelpers.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,23 @@ struct Item {
 };
 using Items = std::vector<Item>;
 
+// The statistics board draws over the scoreboard (checkout hints, leg statistics, its Stats
+// button on the start screen); these tests are about the scoreboard's own images, so the
+// board's items are left out of what they compare.
+bool drawnByStatsBoard(const nlohmann::json& g) {
+    if (g.contains("text")) return true;
+    const std::string name = g.contains("texture") ? g["texture"].get<std::string>() : g["button"].get<std::string>();
+    for (const char* own : {game::statsStyle, game::statsResetStyle, game::statsCloseStyle, "textures/hint_plate.png",
+                            "textures/stats_panel.png"})
+        if (name == own) return true;
+    return false;
+}
+
 // The items of the last repaint in a driver state.
 Items itemsOf(const nlohmann::json& state) {
     Items items;
     for (const auto& g : state["gui"]) {
+        if (drawnByStatsBoard(g)) continue;
         const bool texture = g.contains("texture");
         const auto& r = g["rect"];
         items.push_back({texture ? "texture" : "button", g[texture ? "texture" : "button"].get<std::string>(),
@@ -70,9 +84,13 @@ Items panelsAndDigits(game::MatchController& mc) {
     return panelsAndDigits(mc, mc.playerOneRemaining, mc.playerTwoRemaining, mc.turnTotal);
 }
 
+// The start screen and its two game buttons, then the row of match options above them (at their
+// defaults: the computer, level 5, one leg, sound on).
 Items selection(game::MatchController& mc) {
     return {image(mc.startScreen, 0, 0, 800, 600), button("Play301", 270, 420, 275, 52),
-            button("Play501", 270, 500, 275, 52)};
+            button("Play501", 270, 500, 275, 52),  button("VsComputer", 120, 362, 131, 42),
+            button("Level5", 263, 362, 131, 42),   button("Legs1", 406, 362, 131, 42),
+            button("SoundOn", 549, 362, 131, 42)};
 }
 
 Items gauge(game::MatchController& mc, double horizontalMarkerX, double verticalMarkerY) {

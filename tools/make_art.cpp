@@ -14,6 +14,7 @@
 // bytes.
 
 #include "game/Layout.h"
+#include "game/MatchScreens.h"
 #include "tools/AppIcons.h"
 
 #include <algorithm>
@@ -835,22 +836,6 @@ void make_start_screen(const Fonts& f, const std::filesystem::path& dir) {
         draw_text(c, text_at(c, body, steps[i], text_x, baseline), bl, kCream);
     }
 
-    // Caption above the two game buttons (which sit at x 270..545).
-    const float bx = (270.0f + 545.0f) * 0.5f;
-    TextStyle cap_style = fit(f.bold, "Choose a game", 15, 300, 1.0f, 1.0f);
-    Ink cink = measure(cap_style, "Choose a game");
-    draw_text(c, text_centred(c, cap_style, "Choose a game", bx, 394), hl, kCream);
-    for (int side = -1; side <= 1; side += 2) {
-        float a = bx + side * (cink.width() * 0.5f + 14.0f);
-        float b = side < 0 ? 270.0f : 545.0f;
-        float lo = std::min(a, b), hi = std::max(a, b);
-        Mask line = shape(c, [&](float u, float v) { return sd_rrect(u, v, lo, 393.2f, hi, 394.8f, 0.8f); });
-        paint(c, line, [&](float u, float) {
-            float t = clamp01(std::fabs(u - a) / (hi - lo));
-            return hex(0xF4EAD0, 0.5f * (1.0f - t));
-        });
-    }
-
     draw_divider(c, 140, 660, 580);
     save(c, dir, "start_screen.png");
 }
@@ -969,6 +954,55 @@ void make_button_pair(const Fonts& f, const std::filesystem::path& dir, const st
                       const std::string& label, const ButtonLook& b) {
     make_button(f, dir, stem + ".png", w, h, label, b, false);
     make_button(f, dir, stem + "_pressed.png", w, h, label, b, true);
+}
+
+// One choice of the start screen's options row: what it sets in small gold capitals, and its
+// value below in cream, on a slate face that sinks onto its lip while pressed.
+void make_option_button(const Fonts& f, const std::filesystem::path& dir, const std::string& stem,
+                        const std::string& caption, const std::string& value) {
+    const int w = static_cast<int>(game::optionButtonWidth), h = static_cast<int>(game::optionButtonHeight);
+    for (const bool pressed : {false, true}) {
+        Canvas c(w, h);
+        const float W = static_cast<float>(w), H = static_cast<float>(h);
+        const float lip = 3.0f, R = 9.0f;
+        const float fy0 = pressed ? lip : 0.0f, fy1 = pressed ? H : H - lip;
+        auto face = [&](float u, float v) { return sd_rrect(u, v, 0, fy0, W, fy1, R); };
+        if (!pressed)
+            paint(c, shape(c, [&](float u, float v) { return sd_rrect(u, v, 0, lip, W, H, R); }), hex(0x0B0F1C));
+        Mask fm = shape(c, face);
+        paint(c, fm, vgrad(pressed ? hex(0x2A3350) : hex(0x3E4A6E), pressed ? hex(0x222A44) : hex(0x262F4C), fy0, fy1));
+        paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v), 1.2f); }), with_alpha(kGold, 0.75f));
+        if (pressed) {
+            Mask in = shape(c, [&](float u, float v) { return face(u, v - 2.0f) + 2.0f; });
+            paint(c, multiply(fm, invert(blur(in, 1.4f))), hex(0x000000, 0.5f));
+        }
+        TextLook look;
+        look.shadow = hex(0x000000, 0.6f);
+        look.shadow_blur = 0.6f;
+        look.shadow_dy = 1.0f;
+        const float mid = (fy0 + fy1) * 0.5f;
+        TextStyle cs = fit(f.bold, caption, 7.5f, W - 16.0f, 1.0f, 1.2f);
+        draw_text(c, text_centred(c, cs, caption, W * 0.5f, mid - 8.5f), look, kGold);
+        TextStyle vs = fit(f.bold, value, 11.0f, W - 14.0f, 1.0f, 0.6f);
+        draw_text(c, text_centred(c, vs, value, W * 0.5f, mid + 6.5f), look,
+                  pressed ? mix(kCream, hex(0x808080), 0.12f) : kCream);
+        save(c, dir, stem + (pressed ? "_pressed.png" : ".png"));
+    }
+}
+
+// A leg of a match: a gold disc when won, a dark ring when still to win.
+void make_leg_mark(const std::filesystem::path& dir, const std::string& name, bool won) {
+    Canvas c(16, 16);
+    auto disc = [](float u, float v) { return sd_circle(u, v, 8, 8, 6.5f); };
+    paint(c, blur(shape(c, [&](float u, float v) { return disc(u, v - 0.8f); }), 0.8f), hex(0x000000, 0.6f));
+    if (won) {
+        paint(c, shape(c, disc), vgrad(hex(0xFFE08A), darker(kGold, 0.2f), 1.5f, 14.5f));
+        paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(disc(u, v), 1.0f); }), darker(kGold, 0.5f));
+    } else {
+        paint(c, shape(c, disc), hex(0x10131F, 0.85f));
+        paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(disc(u, v), 1.2f); }), with_alpha(kCream, 0.7f));
+    }
+    save(c, dir, name);
 }
 
 }  // namespace
@@ -1108,6 +1142,52 @@ int main(int argc, char** argv) {
         make_button_pair(f, out, "button_501", w(layout::play501Button), h(layout::play501Button), "501", red);
         make_button_pair(f, out, "button_play_again", w(layout::playAgainButton), h(layout::playAgainButton),
                          "PLAY AGAIN", gold);
+
+        // Matches of several legs and games of two.
+        make_button_pair(f, out, "button_next_leg", 305, 46, "NEXT LEG", gold);
+        make_player_panel(f, out, "panel_two_player1.png", "PLAYER 1", hex(0x3D8FE0));
+        make_player_panel(f, out, "panel_two_player2.png", "PLAYER 2", hex(0xD0343C));
+        make_leg_mark(out, "leg_mark_won.png", true);
+        make_leg_mark(out, "leg_mark_open.png", false);
+        struct BannerText {
+            const char* file;
+            const char* text;
+            bool person;
+        };
+        const BannerText banners[] = {
+            {"banner_game_player1.png", "PLAYER 1 WINS!", true},
+            {"banner_game_player2.png", "PLAYER 2 WINS!", true},
+            {"banner_leg_you.png", "YOU WIN THE LEG", true},
+            {"banner_leg_computer.png", "COMPUTER WINS THE LEG", false},
+            {"banner_leg_player1.png", "PLAYER 1 WINS THE LEG", true},
+            {"banner_leg_player2.png", "PLAYER 2 WINS THE LEG", true},
+            {"banner_match_you.png", "YOU WIN THE MATCH!", true},
+            {"banner_match_computer.png", "COMPUTER WINS THE MATCH", false},
+            {"banner_match_player1.png", "PLAYER 1 WINS THE MATCH!", true},
+            {"banner_match_player2.png", "PLAYER 2 WINS THE MATCH!", true},
+        };
+        for (const BannerText& b : banners) {
+            if (b.person)
+                make_banner(f, out, b.file, w(game::matchBannerRect), h(game::matchBannerRect), b.text, hex(0xF8D870),
+                            hex(0xB07A16), hex(0x41C46C), hex(0x186636), hex(0x0C2A16), true);
+            else
+                make_banner(f, out, b.file, w(game::matchBannerRect), h(game::matchBannerRect), b.text, hex(0xE6EBF1),
+                            hex(0x7D8896), hex(0xE24B3F), hex(0x7E1A1A), hex(0x2E0707), false);
+        }
+
+        // The start screen's choices.
+        make_option_button(f, out, "option_vs_computer", "OPPONENT", "COMPUTER");
+        make_option_button(f, out, "option_vs_player2", "OPPONENT", "PLAYER 2");
+        const char* levelNames[] = {"BEGINNER", "PUB PLAYER", "COUNTY", "PRO", "CHAMPION"};
+        for (int level = 1; level <= 5; ++level)
+            make_option_button(f, out, "option_level" + std::to_string(level), "LEVEL " + std::to_string(level),
+                               levelNames[level - 1]);
+        make_option_button(f, out, "option_legs1", "MATCH", "ONE LEG");
+        for (int legs : {2, 3, 5})
+            make_option_button(f, out, "option_legs" + std::to_string(legs), "MATCH",
+                               "FIRST TO " + std::to_string(legs));
+        make_option_button(f, out, "option_sound_on", "SOUND", "ON");
+        make_option_button(f, out, "option_sound_off", "SOUND", "OFF");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_art: %s\n", e.what());
         return 1;

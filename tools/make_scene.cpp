@@ -1,7 +1,8 @@
-// Writes the game's scene file and scoreboard skin from the board geometry:
+// Writes the game's scene file and its skins from the board geometry:
 //   make_scene ASSETS_DIR
-// writes ASSETS_DIR/scene.json and ASSETS_DIR/skins/scoreboard.json. The files are committed; a
-// test runs this again and compares, so the generator and the files never drift apart.
+// writes ASSETS_DIR/scene.json, ASSETS_DIR/skins/scoreboard.json and ASSETS_DIR/skins/stats.json.
+// The files are committed; a test runs this again and compares, so the generator and the files
+// never drift apart.
 //
 // The computer's aim table is computed here too: each area's centre projected through the main
 // camera onto the 800x600 reference screen.
@@ -10,6 +11,8 @@
 #include "engine/runtime/Runtime.h"
 #include "game/Layout.h"
 #include "game/MatchController.h"
+#include "game/MatchScreens.h"
+#include "game/StatsBoard.h"
 #include "tools/BoardGeometry.h"
 
 #include <nlohmann/ordered_map.hpp>
@@ -191,6 +194,15 @@ ordered_json computeAimTable() {
     return table;
 }
 
+// The leg-over banners of matches, in the order the scoreboard indexes them.
+ordered_json legOverBanners() {
+    ordered_json out = ordered_json::array({textures("banner_game_player1.png"), textures("banner_game_player2.png")});
+    for (const char* what : {"leg", "match"})
+        for (const char* who : {"you", "computer", "player1", "player2"})
+            out.push_back(textures(std::string("banner_") + what + "_" + who + ".png"));
+    return out;
+}
+
 ordered_json buildScene() {
     ordered_json objects = ordered_json::array();
 
@@ -345,6 +357,10 @@ ordered_json buildScene() {
         {"fallSpeed", fallSpeed},
         {"fallSpin", vec(fallSpin)},
         {"computerDelay", computerDelay},
+        {"twoPlayerPanels", {textures("panel_two_player1.png"), textures("panel_two_player2.png")}},
+        {"legOverBanners", legOverBanners()},
+        {"legWonMark", textures("leg_mark_won.png")},
+        {"legToWinMark", textures("leg_mark_open.png")},
     };
     // What each dart says: pop-ups where it lands and call-outs of busts, maximums and checkouts.
     ordered_json labels = ordered_json::array({textures("popup_miss.png")});
@@ -365,6 +381,17 @@ ordered_json buildScene() {
                                 {"lightDirection", vec(lightDirection)}};
     objects.push_back({{"name", "GameController"},
                        {"components", ordered_json::array({controller, {{"type", "AudioSource"}}, callouts, looks})}});
+    // After the controller, so its hints and statistics are drawn over the scoreboard.
+    const ordered_json statsBoard = {
+        {"type", "StatsBoard"},
+        {"match", "GameController"},
+        {"font", textures("font_atlas.png")},
+        {"hintPlate", textures("hint_plate.png")},
+        {"statsPanel", textures("stats_panel.png")},
+        {"statsSkin", "skins/stats.json"},
+        {"showHints", true},
+    };
+    objects.push_back({{"name", "Statistics"}, {"components", ordered_json::array({statsBoard})}});
 
     return {{"tags", {std::string(board::segmentTag)}}, {"objects", objects}};
 }
@@ -373,10 +400,30 @@ ordered_json buildSkin() {
     const auto style = [](const std::string& image) {
         return ordered_json{{"normal", textures(image + ".png")}, {"active", textures(image + "_pressed.png")}};
     };
+    ordered_json styles = {{game::play301Style, style("button_301")},
+                           {game::play501Style, style("button_501")},
+                           {game::playAgainStyle, style("button_play_again")},
+                           {game::nextLegStyle, style("button_next_leg")}};
+    // The start screen's choices, one style for each value.
+    styles[game::opponentStyle(false)] = style("option_vs_computer");
+    styles[game::opponentStyle(true)] = style("option_vs_player2");
+    for (int32_t level = game::weakestLevel; level <= game::strongestLevel; ++level)
+        styles[game::levelStyle(level)] = style("option_level" + std::to_string(level));
+    for (const int32_t legs : game::legChoices)
+        styles[game::legsStyle(legs)] = style("option_legs" + std::to_string(legs));
+    styles[game::soundStyle(true)] = style("option_sound_on");
+    styles[game::soundStyle(false)] = style("option_sound_off");
+    return {{"styles", styles}};
+}
+
+ordered_json buildStatsSkin() {
+    const auto style = [](const std::string& image) {
+        return ordered_json{{"normal", textures(image + ".png")}, {"active", textures(image + "_pressed.png")}};
+    };
     return {{"styles",
-             {{game::play301Style, style("button_301")},
-              {game::play501Style, style("button_501")},
-              {game::playAgainStyle, style("button_play_again")}}}};
+             {{game::statsStyle, style("button_stats")},
+              {game::statsResetStyle, style("button_stats_reset")},
+              {game::statsCloseStyle, style("button_stats_close")}}}};
 }
 
 void write(const std::filesystem::path& file, const ordered_json& document) {
@@ -397,6 +444,7 @@ int main(int argc, char** argv) {
     try {
         write(assets / "scene.json", buildScene());
         write(assets / "skins" / "scoreboard.json", buildSkin());
+        write(assets / "skins" / "stats.json", buildStatsSkin());
     } catch (const std::exception& e) {
         std::cerr << "make_scene: " << e.what() << '\n';
         return 1;

@@ -1,25 +1,35 @@
 // Plays whole legs between the scripted touch player and the computer, headless, and prints
 // one line per leg: the winner, the darts thrown and the leg's length in game seconds.
 //   simulate_legs [--legs N] [--seed N] [--start 301|501] [--spread S] [--scene FILE]
-//                 [--record SCRIPT]
+//                 [--record SCRIPT] [--level 1-5 [--solo]]
 // With --record the first leg's input is written as a headless-driver script that replays it,
 // with a `state` line after every dart: that is how the demo script is made.
-#include "tools/ScriptedPlayer.h"
+// --level sets the computer's level; with --solo the computer plays its legs alone (the touch
+// player passes) and the last line gives its three-dart average and checkout rate.
 #include "game/Layout.h"
+#include "game/MatchOptions.h"
+#include "tools/ComputerSimulation.h"
+#include "tools/ScriptedPlayer.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 int main(int argc, char** argv) {
-    int legs = 5, start = 501;
+    int legs = 5, start = 501, level = game::strongestLevel;
+    bool solo = false;
     uint64_t seed = 1;
     float spread = 0.03f;
     std::string recordPath;
     app::GameOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--solo") {
+            solo = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::cerr << "simulate_legs: " << a << " needs a value\n";
             return 2;
@@ -32,6 +42,7 @@ int main(int argc, char** argv) {
             else if (a == "--spread") spread = std::stof(v);
             else if (a == "--scene") options.scene = v;
             else if (a == "--record") recordPath = v;
+            else if (a == "--level") level = std::stoi(v);
             else throw std::invalid_argument(a);
         } catch (const std::exception&) {
             std::cerr << "simulate_legs: bad option " << a << " " << v << '\n';
@@ -41,6 +52,39 @@ int main(int argc, char** argv) {
     if (start != 301 && start != 501) {
         std::cerr << "simulate_legs: --start takes 301 or 501\n";
         return 2;
+    }
+    if (!game::isLevel(level)) {
+        std::cerr << "simulate_legs: --level takes 1 to 5\n";
+        return 2;
+    }
+    if (solo) {
+        bot::ComputerStats stats;
+        for (int leg = 0; leg < legs; ++leg) {
+            options.seed = seed + static_cast<uint64_t>(leg);
+            try {
+                app::Game game(options);
+                std::ostringstream sink;
+                app::HeadlessDriver driver(game, sink);
+                game.controller().options.computerLevel = level;
+                const int before = stats.darts;
+                if (!bot::playComputerLeg(game, driver, start, stats)) {
+                    std::cout << "leg " << leg + 1 << ": did not end\n";
+                    return 1;
+                }
+                std::cout << "leg " << leg + 1 << ": " << stats.darts - before << " darts\n";
+            } catch (const std::exception& e) {
+                std::cerr << "simulate_legs: " << e.what() << '\n';
+                return 1;
+            }
+        }
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "level %d: %d legs, %d darts, three-dart average %.1f (first nine %.1f), checkout rate %.1f%% "
+                      "(%d of %d)\n",
+                      level, stats.legs, stats.darts, stats.threeDartAverage(), stats.firstNineAverage(),
+                      100 * stats.checkoutRate(), stats.checkouts, stats.attempts);
+        std::cout << line;
+        return 0;
     }
     int status = 0;
     for (int leg = 0; leg < legs; ++leg) {
@@ -59,6 +103,7 @@ int main(int argc, char** argv) {
                        << " --spread " << spread << " --record; each `state` line follows a dart.\n";
                 driver.record(&script);
             }
+            game.controller().options.computerLevel = level;
             bot::ScriptedPlayer player(game, driver, options.seed);
             driver.frames(1);
             driver.note("the " + std::to_string(start) + " button");

@@ -63,16 +63,23 @@ private:
     std::map<std::string, GUIStyle> styles_;
 };
 
+// One character of a line of text: where it lands on screen and the part of the atlas it shows.
+struct Glyph {
+    Rect screenRect;
+    Rect uv;
+};
+
 // One recorded image of a repaint, in drawing order.
 struct DrawItem {
-    enum class Kind { Texture, Button };
+    enum class Kind { Texture, Button, Text };
     Kind kind;
-    std::string name;        // texture asset name, or the button's style name
+    std::string name;        // texture asset name, the button's style name, or the line of text
     Rect rect;               // as passed, in GUI units
     Rect screenRect;         // where the image lands on screen: pixels, origin top left
     Rect uv{0, 0, 1, 1};     // part of the texture shown (scale-and-crop shows a part)
     Ref<Texture> texture;    // may be null for a button style without an image
     bool alphaBlend = true;
+    std::vector<Glyph> glyphs;  // text only: a quad per character, drawn from `texture`
 };
 
 // Press rule of a button, for one GUI event:

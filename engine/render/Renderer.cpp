@@ -349,6 +349,18 @@ void Renderer::drawScene(Runtime& runtime) {
     for (GLuint at : {positionAt, normalAt, uvAt}) glDisableVertexAttribArray(at);
 }
 
+namespace {
+// Two triangles of a GUI image: screen pixels from the top left and texture coordinates.
+// Texture rows run from the top, like GUI y, so v grows downwards with the quad.
+constexpr size_t guiQuadFloats = 24;
+void guiQuad(float* out, const Rect& r, const Rect& uv) {
+    const float u0 = uv.x, v0 = uv.y, u1 = uv.xMax(), v1 = uv.yMax();
+    const float quad[guiQuadFloats] = {r.x, r.y, u0, v0, r.xMax(), r.y, u1, v0, r.xMax(), r.yMax(), u1, v1,
+                                       r.x, r.y, u0, v0, r.xMax(), r.yMax(), u1, v1, r.x, r.yMax(), u0, v1};
+    std::copy(quad, quad + guiQuadFloats, out);
+}
+}  // namespace
+
 void Renderer::drawGui(const std::vector<DrawItem>& items, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glUseProgram(guiProgram_);
@@ -373,11 +385,19 @@ void Renderer::drawGui(const std::vector<DrawItem>& items, int width, int height
             glDisable(GL_BLEND);
         }
         glBindTexture(GL_TEXTURE_2D, upload(*item.texture));
-        const Rect& r = item.screenRect;
-        const float u0 = item.uv.x, v0 = item.uv.y, u1 = item.uv.xMax(), v1 = item.uv.yMax();
-        // Texture rows run from the top, like GUI y, so v grows downwards with the quad.
-        const float quad[] = {r.x, r.y, u0, v0, r.xMax(), r.y, u1, v0, r.xMax(), r.yMax(), u1, v1,
-                              r.x, r.y, u0, v0, r.xMax(), r.yMax(), u1, v1, r.x, r.yMax(), u0, v1};
+        if (item.kind == DrawItem::Kind::Text) {
+            // A line of text: every glyph's quad from the atlas, in one draw.
+            if (item.glyphs.empty()) continue;
+            std::vector<float> quads(item.glyphs.size() * guiQuadFloats);
+            for (size_t i = 0; i < item.glyphs.size(); ++i)
+                guiQuad(&quads[i * guiQuadFloats], item.glyphs[i].screenRect, item.glyphs[i].uv);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(),
+                         GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size() / 4));
+            continue;
+        }
+        float quad[guiQuadFloats];
+        guiQuad(quad, item.screenRect, item.uv);
         glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, 6);
         ++drawCalls_;

@@ -1,0 +1,33 @@
+// The game's record store (game::RecordStore) over the records kept between runs
+// (app/UserData.h): a file in the user's data folder on the desktop, local storage in the browser.
+#pragma once
+
+#include <cstdlib>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "game/LifetimeStats.h"
+
+namespace app {
+
+class UserRecordStore : public game::RecordStore {
+public:
+    // Warnings go to `warnings` (standard error in the game), one line each.
+    explicit UserRecordStore(std::ostream& warnings) : warnings_(warnings) {}
+    std::optional<std::string> read(const std::string& name, std::string& warning) override;
+    std::string write(const std::string& name, const std::string& text) override;
+    void warn(const std::string& message) override;
+
+private:
+    std::ostream& warnings_;
+};
+
+// A scripted run (the headless driver, a window driven by --script) keeps records only when
+// DARTS_DATA_DIR names a folder for them, so tests and simulations never touch a player's own.
+inline bool scriptedRunKeepsRecords() {
+    const char* dir = std::getenv("DARTS_DATA_DIR");
+    return dir && *dir;
+}
+
+}  // namespace app

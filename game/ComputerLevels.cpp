@@ -1,0 +1,162 @@
+#include "game/ComputerLevels.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "board/BoardConstants.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Services.h"
+#include "game/Checkout.h"
+#include "game/Layout.h"
+#include "game/MatchController.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+
+// Measured through simulated legs so that the three-dart averages come out near 30, 50, 75 and
+// 95 (the README has the table).
+constexpr std::array<LevelPlay, 4> levels = {{
+    {0.155, false},  // 1: a beginner
+    {0.089, false},  // 2: a pub player
+    {0.058, true},   // 3: a county player
+    {0.04, true},    // 4: a strong professional
+}};
+
+constexpr AimArea bull{25, 'D'};
+constexpr AimArea outerBull{25, 'S'};
+
+// The doubles in the order players prefer to be left on them: 20 and 16 split well when the
+// dart lands in the single, the odd ones and double 1 do not.
+constexpr std::array<int32_t, 20> doublesByPreference = {20, 16, 18, 12, 10, 8, 14, 6, 4, 2,
+                                                         19, 17, 15, 13, 11, 9, 7,  5, 3, 1};
+
+// The rank of the one-dart finish of `remaining` (lower is better), if there is one.
+std::optional<int> finishRank(int32_t remaining) {
+    if (remaining == 50) return static_cast<int>(doublesByPreference.size());  // the bull, last
+    if (remaining < 2 || remaining > 40 || remaining % 2 != 0) return std::nullopt;
+    for (size_t i = 0; i < doublesByPreference.size(); ++i)
+        if (doublesByPreference[i] == remaining / 2) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+// Darts that set up a finish: singles first (a missed single still scores near it), then the
+// trebles from 20 down, then the bulls.
+std::vector<AimArea> setUpDarts() {
+    std::vector<AimArea> darts;
+    for (int32_t n = 20; n >= 1; --n) darts.push_back({n, 'S'});
+    for (int32_t n = 20; n >= 1; --n) darts.push_back({n, 'T'});
+    darts.push_back(outerBull);
+    darts.push_back(bull);
+    return darts;
+}
+
+// The first dart of the best two-dart finish: the one that leaves the most liked double.
+std::optional<AimArea> twoDartFinish(int32_t remaining) {
+    std::optional<AimArea> best;
+    int bestRank = 0;
+    for (const AimArea& dart : setUpDarts()) {
+        const std::optional<int> rank = finishRank(remaining - dart.points());
+        if (rank && (!best || *rank < bestRank)) {
+            best = dart;
+            bestRank = *rank;
+        }
+    }
+    return best;
+}
+
+// No finish with the darts left: leave the best double for the next dart or turn, else score.
+AimArea setUp(int32_t remaining) {
+    if (remaining > 100) return {20, 'T'};
+    std::optional<AimArea> best;
+    int bestRank = 0;
+    for (const AimArea& dart : setUpDarts()) {
+        const int32_t left = remaining - dart.points();
+        std::optional<int> rank = finishRank(left);
+        // Leaving a two-dart finish is the next best thing.
+        if (!rank && left > 1 && twoDartFinish(left)) rank = 100 + *finishRank(left - twoDartFinish(left)->points());
+        if (rank && (!best || *rank < bestRank)) {
+            best = dart;
+            bestRank = *rank;
+        }
+    }
+    if (best) return *best;
+    return remaining > 61 ? AimArea{20, 'T'} : AimArea{1, 'S'};
+}
+
+// A normally distributed number (mean 0, deviation 1) from the game's random numbers.
+double gaussian() {
+    const double u = Random::Range(1e-7f, 1.0f), v = Random::Range(0.0f, 1.0f);
+    return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * 3.14159265358979323846 * v);
+}
+
+}  // namespace
+
+LevelPlay levelPlay(int32_t level) {
+    const size_t index = static_cast<size_t>(std::clamp(level, weakestLevel, strongestLevel - 1) - 1);
+    return levels[index];
+}
+
+std::string AimArea::name() const {
+    const std::string digits = std::to_string(number);
+    return std::string(1, ring) + (digits.size() < 2 ? "0" : "") + digits;
+}
+
+AimArea targetRuleArea(int32_t remaining) {
+    if (remaining > 61) return {20, 'T'};
+    if (remaining > 41) return {20, 'D'};
+    if (remaining > 21) return {20, 'S'};
+    if (remaining % 2 == 0) return {remaining / 2, 'D'};
+    return {1, 'S'};
+}
+
+AimArea checkoutRouteArea(int32_t remaining, int32_t dartsLeft) {
+    // The checkout table's route when there is a finish in the darts left: its first dart.
+    const std::vector<std::string> route = checkoutRoute(remaining, dartsLeft);
+    if (!route.empty()) {
+        const std::string& first = route.front();
+        if (first == "BULL") return bull;
+        if (first[0] == 'T' || first[0] == 'D') return {std::stoi(first.substr(1)), first[0]};
+        return {std::stoi(first), 'S'};
+    }
+    return setUp(remaining);
+}
+
+void MatchController::throwAtLevel() {
+    const LevelPlay play = levelPlay(options.computerLevel);
+    const AimArea area = play.checkoutRoutes ? checkoutRouteArea(playerTwoRemaining, 4 - dartNumber)
+                                             : targetRuleArea(playerTwoRemaining);
+
+    Vector3 target;
+    if (area.number == 25) {
+        // The bulls are not in the aim table: they sit at the board's centre, the world origin.
+        target = Camera::main()->WorldToScreenPoint({0, 0, 0});
+        target.z = 0;
+    } else {
+        const std::string_view letter = area.ring == 'T'   ? board::tripleLetter
+                                        : area.ring == 'D' ? board::doubleLetter
+                                                           : board::singleLetter;
+        const float x = lookUpAimCoordinate(area.number, letter, 1);
+        const float y = lookUpAimCoordinate(area.number, letter, 2);
+        target = layout::aimTableToScreen(x, y, Screen::width(), Screen::height());
+    }
+    aimAt(target);
+
+    // A round scatter: the distance from the aim point is normal on both axes, cut off at three
+    // deviations so that no dart flies off into the room.
+    double dx = gaussian() * play.scatter, dy = gaussian() * play.scatter;
+    const double distance = std::hypot(dx, dy), limit = 3 * play.scatter;
+    if (distance > limit) {
+        dx *= limit / distance;
+        dy *= limit / distance;
+    }
+    horizontalAim = static_cast<float>(0.25 + dx);
+    verticalAim = static_cast<float>(0.25 + dy);
+    releaseDart(false);
+}
+
+}  // namespace game

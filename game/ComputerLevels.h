@@ -1,0 +1,42 @@
+// How the computer plays at each of its levels. Level 5 is the computer as it always was: a
+// square error of up to 0.03 units each way and its fixed target rule (TurnRules.cpp). Levels 1
+// to 4 throw with a round scatter around the aim point, as a person's misses fall, and finish
+// either by that same target rule (the lower levels) or by the checkout routes a good player
+// knows (the upper ones).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace game {
+
+struct LevelPlay {
+    double scatter;       // standard deviation of the landing point from the aim point, world units
+    bool checkoutRoutes;  // finishing routes instead of the fixed target rule
+};
+
+// The play of levels 1 to 4 (anything else is given level 4's).
+LevelPlay levelPlay(int32_t level);
+
+// An area to aim at: ring 'S', 'D' or 'T' and a board number, or number 25 for the bulls
+// ('S' the outer bull, 'D' the bull).
+struct AimArea {
+    int32_t number;
+    char ring;
+
+    int32_t points() const { return ring == 'T' ? 3 * number : ring == 'D' ? 2 * number : number; }
+    std::string name() const;  // "T20", "D16", "S25"
+    bool operator==(const AimArea&) const = default;
+};
+
+// The fixed target rule as an area: treble 20 while far out, then double 20, single 20, the
+// double of an even count of 21 or less, single 1 to make an odd one even.
+AimArea targetRuleArea(int32_t remaining);
+
+// Where a player who knows the checkout routes aims with `remaining` left and `dartsLeft` darts
+// (1 to 3) of the turn: the first dart of the checkout table's route when there is a finish in
+// those darts; otherwise a dart that leaves a good double (20, 16, 18, 12 ...), or treble 20
+// while far out.
+AimArea checkoutRouteArea(int32_t remaining, int32_t dartsLeft);
+
+}  // namespace game

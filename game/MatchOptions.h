@@ -1,0 +1,41 @@
+// The choices a player makes on the start screen before a match: who player 2 is, how strong
+// the computer plays, how many legs win the match, and whether the game makes sounds. The
+// defaults are the game as it always was: one leg against the strongest computer, with sound.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace game {
+
+inline constexpr int32_t weakestLevel = 1;
+inline constexpr int32_t strongestLevel = 5;
+// A match is won by the first player to win this many legs.
+inline constexpr std::array<int32_t, 4> legChoices = {1, 2, 3, 5};
+
+struct MatchOptions {
+    int32_t computerLevel = strongestLevel;  // 1 (a beginner) to 5 (better than any person)
+    int32_t matchLegs = 1;                   // legs needed to win the match: one of legChoices
+    bool playerTwoHuman = false;             // a second person takes player 2's turns by touch
+    bool soundOn = true;
+
+    bool operator==(const MatchOptions&) const = default;
+};
+
+inline bool isLevel(int32_t level) { return level >= weakestLevel && level <= strongestLevel; }
+inline bool isLegChoice(int32_t legs) {
+    for (const int32_t choice : legChoices)
+        if (choice == legs) return true;
+    return false;
+}
+
+// The next value in the start screen's cycle of each choice.
+inline int32_t nextLevel(int32_t level) { return isLevel(level) && level < strongestLevel ? level + 1 : weakestLevel; }
+inline int32_t nextLegChoice(int32_t legs) {
+    for (size_t i = 0; i + 1 < legChoices.size(); ++i)
+        if (legChoices[i] == legs) return legChoices[i + 1];
+    return legChoices[0];
+}
+
+}  // namespace game

@@ -1,0 +1,85 @@
+#include "game/MatchScreens.h"
+
+#include "game/MatchController.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+void draw(const Rect& where, Ref<Texture> image) { GUI::DrawTexture(where, image, ScaleMode::ScaleToFit, true, 0); }
+}  // namespace
+
+bool MatchController::humanTurn() { return currentPlayer == 1 || (currentPlayer == 2 && options.playerTwoHuman); }
+
+void MatchController::beginMatch(int32_t startCount) {
+    playerOneLegs = 0;
+    playerTwoLegs = 0;
+    legStartCount = startCount;
+    legStarter = 1;
+}
+
+bool MatchController::matchOver() { return playerOneLegs >= options.matchLegs || playerTwoLegs >= options.matchLegs; }
+
+void MatchController::startNextLeg() {
+    // The throw goes to the other player, as in real darts.
+    legStarter = legStarter == 1 ? 2 : 1;
+    newGame();                          // every dart home, player 1's first dart in hand
+    if (legStarter == 2) changeTurn();  // player 2's first dart in hand instead
+    playerOneRemaining = playerOneTurnStart = playerTwoRemaining = playerTwoTurnStart = legStartCount;
+    gameState = Aiming;
+    playSound(startSound);
+}
+
+Ref<Texture> MatchController::panelOf(int32_t player) {
+    if (options.playerTwoHuman) return twoPlayerPanels[player - 1];
+    return player == 1 ? playerOnePanel : playerTwoPanel;
+}
+
+void MatchController::drawLegsWon() {
+    if (options.matchLegs <= 1 || gameState == Selecting) return;
+    const int32_t won[] = {playerOneLegs, playerTwoLegs};
+    for (size_t p = 0; p < 2; ++p) {
+        const double left = panelCentreX[p] - (double(options.matchLegs - 1) * legMarkStep + legMarkSize) / 2;
+        for (int32_t leg = 0; leg < options.matchLegs; ++leg)
+            draw({left + leg * double(legMarkStep), legMarkY, legMarkSize, legMarkSize},
+                 leg < won[p] ? legWonMark : legToWinMark);
+    }
+}
+
+void MatchController::drawMatchOptions() {
+    // Each choice is one button showing its value; a tap moves it on to the next value.
+    if (GUI::Button(optionButtonRect(0), "", opponentStyle(options.playerTwoHuman).c_str()))
+        options.playerTwoHuman = !options.playerTwoHuman;
+    if (!options.playerTwoHuman &&
+        GUI::Button(optionButtonRect(1), "",
+                    levelStyle(isLevel(options.computerLevel) ? options.computerLevel : strongestLevel).c_str()))
+        options.computerLevel = nextLevel(options.computerLevel);
+    if (GUI::Button(optionButtonRect(2), "", legsStyle(isLegChoice(options.matchLegs) ? options.matchLegs : 1).c_str()))
+        options.matchLegs = nextLegChoice(options.matchLegs);
+    if (GUI::Button(optionButtonRect(3), "", soundStyle(options.soundOn).c_str())) options.soundOn = !options.soundOn;
+}
+
+bool MatchController::drawMatchLegOver() {
+    // One leg against the computer keeps the game's own leg-over screen.
+    if (options.matchLegs <= 1 && !options.playerTwoHuman) return false;
+    if (winner == 1 || winner == 2) {
+        int32_t banner;
+        if (options.matchLegs <= 1) {
+            banner = gameOfTwoBanner(winner);
+        } else {
+            const Winner who = options.playerTwoHuman ? (winner == 1 ? Winner::PlayerOne : Winner::PlayerTwo)
+                                                      : (winner == 1 ? Winner::You : Winner::Computer);
+            banner = matchOver() ? matchWonBanner(who) : legWonBanner(who);
+        }
+        draw(matchBannerRect, legOverBanners[banner]);
+    }
+    if (matchOver()) {
+        if (GUI::Button(legOverButtonRect, "", playAgainStyle)) newGame();
+    } else if (GUI::Button(legOverButtonRect, "", nextLegStyle)) {
+        startNextLeg();
+    }
+    return true;
+}
+
+}  // namespace game

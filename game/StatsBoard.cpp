@@ -1,0 +1,199 @@
+#include "game/StatsBoard.h"
+
+#include <cstdio>
+
+#include "engine/core/Services.h"
+#include "engine/gui/Text.h"
+#include "game/Checkout.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+
+// Colours of the glyph atlas.
+constexpr int cream = 0, gold = 1, slate = 2;
+
+std::string fixed2(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+
+std::string checkoutsText(const PlayerStats& s) {
+    if (s.checkoutAttempts == 0) return "-";
+    return std::to_string(s.checkouts) + "/" + std::to_string(s.checkoutAttempts) + " " +
+           std::to_string(static_cast<int>(s.checkoutRate() * 100 + 0.5)) + "%";
+}
+
+// Where things go on the 800x600 screen.
+const Rect hintPlateRect[2] = {{17, 135, 150, 30}, {633, 135, 150, 30}};
+const Rect legPanelRect{130, 257, 540, 240};
+const Rect statsButtonRect{655, 550, 125, 40};
+const Rect lifetimePanelRect{120, 160, 560, 200};
+const Rect resetButtonRect{530, 250, 125, 40};
+const Rect closeButtonRect{530, 300, 125, 40};
+
+}  // namespace
+
+std::vector<FieldInfo> StatsBoard::serializedFields() {
+    using S = StatsBoard;
+    return {
+        field("match", &S::match),
+        field("font", &S::font),
+        field("hintPlate", &S::hintPlate),
+        field("statsPanel", &S::statsPanel),
+        field("statsSkin", &S::statsSkin),
+        field("showHints", &S::showHints),
+        field("lifetimeOpen", &S::lifetimeOpen),
+    };
+}
+
+void StatsBoard::Start() {
+    controller_ = match->GetComponent<MatchController>();
+    legsSeen_ = controller_->statistics.legsFinished();
+    if (!store_) return;
+    std::string readWarning;
+    const std::optional<std::string> text = store_->read(lifetimeRecordName, readWarning);
+    if (!readWarning.empty()) warning_ = readWarning;
+    if (text) {
+        std::string error;
+        if (const std::optional<LifetimeStats> kept = LifetimeStats::fromText(*text, error))
+            lifetime_ = *kept;
+        else
+            warning_ = std::string(lifetimeRecordName) + ": " + error;
+    }
+    if (!warning_.empty()) store_->warn("the lifetime statistics start afresh: " + warning_);
+}
+
+void StatsBoard::Update() {
+    Statistics& statistics = controller_->statistics;
+    if (controller_->gameState == Selecting) statistics.matchOver();
+    if (statistics.legsFinished() == legsSeen_) return;
+    legsSeen_ = statistics.legsFinished();
+    lifetime_.addLeg(statistics.leg(1), statistics.legWinner() == 1);
+    saveLifetime();
+}
+
+void StatsBoard::resetLifetime() {
+    lifetime_ = LifetimeStats{};
+    saveLifetime();
+}
+
+void StatsBoard::saveLifetime() {
+    if (!store_) return;
+    const std::string failed = store_->write(lifetimeRecordName, lifetime_.toText());
+    if (!failed.empty()) store_->warn("the lifetime statistics were not kept: " + failed);
+}
+
+std::vector<std::string> StatsBoard::hintFor(const MatchController& mc) {
+    const int32_t state = mc.gameState;
+    if (state != Aiming && state != HorizontalGauge && state != VerticalGauge && state != Flight) return {};
+    if (mc.currentPlayer != 1 && mc.currentPlayer != 2) return {};
+    if (mc.dartNumber < 1 || mc.dartNumber > 3) return {};
+    const int32_t count = mc.currentPlayer == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
+    return checkoutRoute(count, 4 - mc.dartNumber);
+}
+
+std::vector<std::string> StatsBoard::hintShown() const {
+    if (!showHints || !controller_) return {};
+    return hintFor(*controller_);
+}
+
+void StatsBoard::OnGUI() {
+    GUI::skin(statsSkin);
+    GUI::matrix(Matrix4x4::Scale({double(Screen::width()) / 800, double(Screen::height()) / 600, 1}));
+    const int32_t state = controller_->gameState;
+    if (state == LegOver)
+        drawLegStatistics();
+    else if (state == Selecting)
+        drawLifetime();
+    else
+        drawHint();
+}
+
+void StatsBoard::drawHint() {
+    const std::vector<std::string> route = hintShown();
+    if (route.empty()) return;
+    std::string text;
+    for (const std::string& dart : route) text += (text.empty() ? "" : " ") + dart;
+    const Rect& plate = hintPlateRect[controller_->currentPlayer == 2 ? 1 : 0];
+    GUI::DrawTexture(plate, hintPlate, ScaleMode::StretchToFill);
+    GUI::DrawText({plate.x + 6, plate.y + 4, plate.width - 12, plate.height - 8}, text, font, TextAlign::Centre, gold);
+}
+
+void StatsBoard::drawLegStatistics() {
+    const Statistics& statistics = controller_->statistics;
+    const PlayerStats& one = statistics.leg(1);
+    const PlayerStats& two = statistics.leg(2);
+    struct Row {
+        const char* label;
+        std::string first, second;
+    };
+    auto number = [](int32_t v) { return std::to_string(v); };
+    auto turn = [](int32_t v) { return v ? std::to_string(v) : std::string("-"); };
+    std::vector<Row> rows = {
+        {"Darts thrown", number(one.darts), number(two.darts)},
+        {"3-dart average", fixed2(one.average()), fixed2(two.average())},
+        {"First 9 average", fixed2(one.firstNineAverage()), fixed2(two.firstNineAverage())},
+        {"Highest turn", number(one.highestTurn), number(two.highestTurn)},
+        {"100+", number(one.tons), number(two.tons)},
+        {"140+", number(one.tonForties), number(two.tonForties)},
+        {"180", number(one.oneEighties), number(two.oneEighties)},
+        {"Checkouts", checkoutsText(one), checkoutsText(two)},
+        {"Finishing turn", turn(one.finishingTurn), turn(two.finishingTurn)},
+    };
+    const PlayerStats& matchOne = statistics.match(1);
+    const PlayerStats& matchTwo = statistics.match(2);
+    if (matchOne.legsPlayed > 1) {
+        rows.push_back({"Match legs won", number(matchOne.legsWon), number(matchTwo.legsWon)});
+        rows.push_back({"Match average", fixed2(matchOne.average()), fixed2(matchTwo.average())});
+    }
+
+    const Rect& panel = legPanelRect;
+    GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
+    const double rowHeight = (panel.height - 34) / double(rows.size());
+    const double textHeight = rowHeight < 22 ? rowHeight - 4 : 17;
+    const double left = panel.x + 22, firstColumn = panel.x + 300, secondColumn = panel.x + 420, columnWidth = 110;
+    GUI::DrawText({left, panel.y + 9, 260, 18}, "THIS LEG", font, TextAlign::Left, gold);
+    GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, "PLAYER 1", font, TextAlign::Centre, gold);
+    GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, "PLAYER 2", font, TextAlign::Centre, gold);
+    double y = panel.y + 32;
+    for (const Row& row : rows) {
+        const double top = y + (rowHeight - textHeight) / 2;
+        GUI::DrawText({left, top, 260, textHeight}, row.label, font, TextAlign::Left, slate);
+        GUI::DrawText({firstColumn, top, columnWidth, textHeight}, row.first, font, TextAlign::Centre, cream);
+        GUI::DrawText({secondColumn, top, columnWidth, textHeight}, row.second, font, TextAlign::Centre, cream);
+        y += rowHeight;
+    }
+}
+
+void StatsBoard::drawLifetime() {
+    if (!lifetimeOpen) {
+        if (GUI::Button(statsButtonRect, "", statsStyle)) lifetimeOpen = true;
+        return;
+    }
+    const Rect& panel = lifetimePanelRect;
+    GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
+    GUI::DrawText({panel.x + 24, panel.y + 12, 380, 20}, "YOUR LIFETIME STATISTICS", font, TextAlign::Left, gold);
+    const LifetimeStats& l = lifetime_;
+    const std::pair<const char*, std::string> rows[] = {
+        {"Legs played", std::to_string(l.legsPlayed)},
+        {"Legs won", std::to_string(l.legsWon)},
+        {"Best leg (darts)", l.bestLeg ? std::to_string(l.bestLeg) : "-"},
+        {"3-dart average", fixed2(l.average())},
+        {"Highest checkout", l.highestCheckout ? std::to_string(l.highestCheckout) : "-"},
+        {"180s", std::to_string(l.oneEighties)},
+    };
+    double y = panel.y + 44;
+    for (const auto& [label, value] : rows) {
+        GUI::DrawText({panel.x + 24, y, 250, 17}, label, font, TextAlign::Left, slate);
+        GUI::DrawText({panel.x + 280, y, 110, 17}, value, font, TextAlign::Right, cream);
+        y += 24;
+    }
+    if (GUI::Button(resetButtonRect, "", statsResetStyle)) resetLifetime();
+    if (GUI::Button(closeButtonRect, "", statsCloseStyle)) lifetimeOpen = false;
+}
+
+}  // namespace game

@@ -1,0 +1,71 @@
+// What darts players look at between throws, drawn over the scoreboard: the checkout hint of the
+// player who is up, both players' statistics on the leg-over screen, and the touch player's
+// lifetime statistics behind a "Stats" button on the start screen. The board only watches the
+// match controller (its counts and the statistics the controller feeds); it never changes the match.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Fields.h"
+#include "engine/core/Handles.h"
+#include "engine/core/Object.h"
+#include "game/LifetimeStats.h"
+#include "game/MatchController.h"
+
+namespace game {
+
+// Style names of the statistics' buttons in their skin.
+inline constexpr const char* statsStyle = "Stats";
+inline constexpr const char* statsResetStyle = "StatsReset";
+inline constexpr const char* statsCloseStyle = "StatsClose";
+// The record the lifetime statistics are kept in.
+inline constexpr const char* lifetimeRecordName = "lifetime-stats.txt";
+
+class StatsBoard : public engine::MonoBehaviour {
+public:
+    const char* typeName() const override { return "StatsBoard"; }
+    static std::vector<engine::FieldInfo> serializedFields();
+
+    void Start() override;   // finds the controller; reads the lifetime statistics
+    void Update() override;  // adds each finished leg to the lifetime statistics
+    void OnGUI() override;
+
+    // The route to finish from the count of the player who is up with the darts left in the turn,
+    // while a dart is in hand or in flight; empty otherwise or when the count has no finish.
+    static std::vector<std::string> hintFor(const MatchController& mc);
+    // The hint as shown: empty while hints are turned off.
+    std::vector<std::string> hintShown() const;
+
+    // Where the lifetime statistics are kept; none: they last as long as the game runs.
+    void useStore(RecordStore* store) { store_ = store; }
+    const LifetimeStats& lifetime() const { return lifetime_; }
+    // Back to fresh numbers, kept at once.
+    void resetLifetime();
+    // Why the kept lifetime statistics could not be read; empty when they could.
+    const std::string& lifetimeWarning() const { return warning_; }
+    const MatchController* controller() const { return controller_.get(); }
+
+    // ---- Fields ----
+    Ref<GameObject> match;    // the object with the match controller
+    Ref<Texture> font;        // glyph atlas: cream, gold and blue-grey (engine/gui/Text.h)
+    Ref<Texture> hintPlate;   // plate behind a checkout hint
+    Ref<Texture> statsPanel;  // plate behind the statistics
+    Ref<engine::GUISkin> statsSkin;
+    bool showHints = false;     // the checkout hint is drawn (a player's option)
+    bool lifetimeOpen = false;  // the lifetime statistics are shown on the start screen
+
+private:
+    void drawHint();
+    void drawLegStatistics();
+    void drawLifetime();
+    void saveLifetime();
+
+    Ref<MatchController> controller_;
+    RecordStore* store_ = nullptr;
+    LifetimeStats lifetime_;
+    std::string warning_;
+    int32_t legsSeen_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,349 @@
+// The match options through the real scene: the computer's levels, matches of several legs, two
+// players on one device, the start screen's row of choices and the driver's `option` command.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/ComputerLevels.h"
+#include "game/MatchScreens.h"
+#include "tests/support/TestGame.h"
+#include "tests/support/TurnHelpers.h"
+#include "tools/ComputerSimulation.h"
+
+using namespace testing_support;
+
+namespace {
+
+// Names drawn in the last repaint: textures by asset name, buttons by style, texts as written.
+std::vector<std::string> drawnNames(TestGame& t) {
+    std::vector<std::string> names;
+    const nlohmann::json state = t.state();
+    for (const auto& item : state["gui"])
+        for (const char* kind : {"texture", "button", "text"})
+            if (item.contains(kind)) names.push_back(item[kind].get<std::string>());
+    return names;
+}
+bool drew(TestGame& t, const std::string& name) {
+    const std::vector<std::string> names = drawnNames(t);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The centre of an option button, in reference units, for gui-tap.
+void tapOption(TestGame& t, size_t slot) {
+    const engine::Rect r = game::optionButtonRect(slot);
+    t.driver().guiTap(r.x + r.width / 2, r.y + r.height / 2);
+}
+void tapLegOverButton(TestGame& t) {
+    const engine::Rect r = game::legOverButtonRect;
+    t.driver().guiTap(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+// The player who is up finishes the leg: the count is set to 40 and the dart hits double 20.
+void checkOutOnDoubleTwenty(TestGame& t) {
+    game::MatchController& mc = t.mc();
+    const std::string who = mc.currentPlayer == 1 ? "playerOne" : "playerTwo";
+    t.driver().setField(who + "Remaining", "40");
+    t.driver().setField(who + "TurnStart", "40");
+    exactThrow(t, "D20");
+    ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::LegOver; }));
+}
+
+}  // namespace
+
+// ---- The computer's levels ----
+
+// The computer plays whole 501 legs on its own at each level, a few hundred darts a level.
+TEST(ComputerLevels, ThreeDartAverageRisesWithTheLevel) {
+    std::vector<double> averages;
+    std::ostringstream table;
+    for (int32_t level = game::weakestLevel; level <= game::strongestLevel; ++level) {
+        app::GameOptions options;
+        options.seed = 7;
+        TestGame t(options);
+        t.mc().options.computerLevel = level;
+        bot::ComputerStats stats;
+        while (stats.darts < 300)
+            ASSERT_TRUE(bot::playComputerLeg(t.game(), t.driver(), 501, stats)) << "level " << level;
+        EXPECT_TRUE(t.state()["errors"].empty());
+        averages.push_back(stats.threeDartAverage());
+        table << "level " << level << ": " << stats.darts << " darts, average " << stats.threeDartAverage() << "\n";
+    }
+    // Clearly ordered: each level at least ten points a turn better than the one below.
+    for (size_t i = 1; i < averages.size(); ++i) EXPECT_GT(averages[i], averages[i - 1] + 10) << table.str();
+    EXPECT_LT(averages.front(), 45) << table.str();  // a beginner
+    EXPECT_GT(averages.back(), 110) << table.str();  // better than any person
+}
+
+// Darts that hit what they aim at must follow a route to a finish from every count that has one
+// in three darts, and never bust on the way.
+TEST(ComputerLevels, CheckoutRoutesFinishEveryCountThatCanBeFinished) {
+    const std::set<int> noThreeDartFinish = {159, 162, 163, 165, 166, 168, 169};
+    for (int start = 2; start <= 170; ++start) {
+        int remaining = start;
+        std::string route;
+        for (int darts = 3; darts >= 1 && remaining > 0; --darts) {
+            const game::AimArea area = game::checkoutRouteArea(remaining, darts);
+            route += area.name() + " ";
+            remaining -= area.points();
+            ASSERT_TRUE(remaining == 0 ? area.ring == 'D' : remaining >= 2) << start << ": " << route << "busts";
+        }
+        if (noThreeDartFinish.count(start) == 0) {
+            EXPECT_EQ(remaining, 0) << start << ": " << route;
+        }
+    }
+}
+
+TEST(ComputerLevels, CheckoutRoutesTakeTheKnownFirstDart) {
+    struct Case {
+        int remaining, darts;
+        const char* first;
+    };
+    const Case cases[] = {
+        {170, 3, "T20"}, {167, 3, "T20"}, {160, 3, "T20"}, {100, 2, "T20"}, {100, 3, "T20"},
+        {60, 3, "S20"},  {50, 1, "D25"},  {50, 2, "D25"},  {40, 1, "D20"},  {32, 3, "D16"},
+        {37, 2, "S05"},  {9, 3, "S01"},   {301, 3, "T20"}, {2, 1, "D01"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(game::checkoutRouteArea(c.remaining, c.darts).name(), c.first)
+            << c.remaining << " with " << c.darts << " darts";
+}
+
+// Levels 1 to 4 miss in every direction; level 5 keeps its square error of up to 0.03.
+TEST(ComputerLevels, LowerLevelsScatterFurtherThanTheSquareError) {
+    for (const int32_t level : {1, 5}) {
+        TestGame t;
+        game::MatchController& mc = t.mc();
+        mc.options.computerLevel = level;
+        t.driver().setField("computerDelay", "0");
+        t.startLeg(501);
+        mc.changeTurn();  // the computer is up
+        double widest = 0;
+        for (int thrown = 0, guard = 0; thrown < 60 && guard < 1000; ++guard) {
+            ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Aiming; }));
+            if (mc.currentPlayer == 1) {
+                mc.changeTurn();  // only the computer throws here
+                continue;
+            }
+            t.driver().frames(1);
+            ASSERT_EQ(mc.gameState, game::Flight);
+            ++thrown;
+            widest = std::max({widest, std::abs(double(mc.horizontalAim)), std::abs(double(mc.verticalAim))});
+            mc.playerTwoRemaining = mc.playerTwoTurnStart = 501;  // far out: it always aims at treble 20
+            ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }));
+        }
+        if (level == 5)
+            EXPECT_LE(widest, 0.03 + 1e-6);
+        else
+            EXPECT_GT(widest, 0.1) << "level " << level;
+    }
+}
+
+// ---- Matches of several legs and two players ----
+
+// First to two legs between two people: the throw alternates leg by leg, the legs are counted,
+// and the match ends with the leg that gives a player two.
+TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
+    TestGame t;
+    game::MatchController& mc = t.mc();
+    t.driver().runLine("option opponent human");
+    t.driver().runLine("option legs 2");
+    t.startLeg(301);
+    ASSERT_EQ(mc.gameState, game::Aiming);
+    EXPECT_EQ(mc.currentPlayer, 1);
+
+    checkOutOnDoubleTwenty(t);  // leg 1 to player 1
+    EXPECT_EQ(t.state()["fields"]["playerOneLegs"], 1);
+    EXPECT_TRUE(drew(t, mc.legOverBanners[game::legWonBanner(game::Winner::PlayerOne)]->name()));
+    EXPECT_TRUE(drew(t, game::nextLegStyle));
+    EXPECT_FALSE(drew(t, game::playAgainStyle));
+
+    soundsPlayed(t);
+    tapLegOverButton(t);  // leg 2: player 2 throws first, both from 301 again
+    EXPECT_EQ(mc.gameState, game::Aiming);
+    EXPECT_EQ(mc.currentPlayer, 2);
+    EXPECT_EQ(mc.dartNumber, 1);
+    EXPECT_EQ(mc.turnTotal, 0);
+    for (const int count : {mc.playerOneRemaining, mc.playerOneTurnStart, mc.playerTwoRemaining, mc.playerTwoTurnStart})
+        EXPECT_EQ(count, 301);
+    EXPECT_TRUE(samePose(poseOf(t, "PlayerTwoDart1"), poseOf(t, "Toe")));
+    EXPECT_TRUE(samePose(poseOf(t, "PlayerOneDart1"), scenePose("PlayerOneDart1")));
+    EXPECT_EQ(soundsPlayed(t), std::vector<std::string>{mc.startSound->name()});
+
+    checkOutOnDoubleTwenty(t);  // leg 2 to player 2
+    EXPECT_EQ(mc.playerOneLegs, 1);
+    EXPECT_EQ(mc.playerTwoLegs, 1);
+    EXPECT_TRUE(drew(t, mc.legOverBanners[game::legWonBanner(game::Winner::PlayerTwo)]->name()));
+
+    tapLegOverButton(t);  // leg 3: player 1 throws first again
+    EXPECT_EQ(mc.currentPlayer, 1);
+    exactThrow(t, "T20");  // a dart of the leg first, then the finish
+    ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Aiming; }));
+    EXPECT_EQ(mc.playerOneRemaining, 241);
+    checkOutOnDoubleTwenty(t);
+    EXPECT_EQ(mc.playerOneLegs, 2);
+    EXPECT_TRUE(mc.matchOver());
+    EXPECT_TRUE(drew(t, mc.legOverBanners[game::matchWonBanner(game::Winner::PlayerOne)]->name()));
+    EXPECT_TRUE(drew(t, game::playAgainStyle));
+    EXPECT_FALSE(drew(t, game::nextLegStyle));
+
+    tapLegOverButton(t);  // Play again: a new match from the start screen
+    EXPECT_EQ(mc.gameState, game::Selecting);
+    t.driver().guiTap(400, 526);
+    EXPECT_EQ(mc.currentPlayer, 1);
+    EXPECT_EQ(mc.playerOneLegs, 0);
+    EXPECT_EQ(mc.playerTwoLegs, 0);
+    EXPECT_EQ(mc.playerOneRemaining, 501);
+}
+
+// Against the computer, the leg after the one player 1 won starts with the computer's darts,
+// which it throws without a touch.
+TEST(MatchOfLegs, TheComputerThrowsFirstInTheSecondLeg) {
+    TestGame t;
+    game::MatchController& mc = t.mc();
+    t.driver().runLine("option legs 3");
+    t.startLeg(501);
+    checkOutOnDoubleTwenty(t);
+    EXPECT_TRUE(drew(t, mc.legOverBanners[game::legWonBanner(game::Winner::You)]->name()));
+    // The legs won show as marks above the panels: one of three filled for player 1.
+    const std::vector<std::string> names = drawnNames(t);
+    EXPECT_EQ(std::count(names.begin(), names.end(), mc.legWonMark->name()), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), mc.legToWinMark->name()), 5);
+
+    tapLegOverButton(t);
+    ASSERT_EQ(mc.currentPlayer, 2);
+    ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Flight; }, 1000));
+    EXPECT_EQ(mc.currentPlayer, 2);
+    EXPECT_EQ(mc.dartNumber, 1);
+}
+
+TEST(TwoPlayers, PlayerTwoThrowsByTouchAndTheComputerNeverPlays) {
+    TestGame t;
+    game::MatchController& mc = t.mc();
+    t.driver().runLine("option opponent human");
+    t.startLeg(501);
+    EXPECT_TRUE(drew(t, mc.twoPlayerPanels[0]->name()));
+    EXPECT_TRUE(drew(t, mc.twoPlayerPanels[1]->name()));
+    EXPECT_FALSE(drew(t, mc.playerTwoPanel->name()));
+    for (int dart = 0; dart < 3; ++dart) {
+        exactThrow(t, "S20");
+        ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Aiming; }));
+    }
+    ASSERT_EQ(mc.currentPlayer, 2);
+
+    // Left alone far longer than the computer's wait, player 2's dart stays in hand.
+    t.driver().frames(600);
+    EXPECT_EQ(mc.gameState, game::Aiming);
+    EXPECT_EQ(mc.computerDelayTimer, 0);
+    EXPECT_TRUE(samePose(poseOf(t, "PlayerTwoDart1"), poseOf(t, "Toe")));
+
+    // Player 2 aims by touch, with the gauge on screen, and scores.
+    aimWithGaugesStill(t, "T20");
+    EXPECT_TRUE(drew(t, mc.horizontalGaugeBar->name()));
+    t.driver().tap(0, 0);
+    t.driver().tap(0, 0);
+    ASSERT_EQ(mc.gameState, game::Flight);
+    ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }));
+    EXPECT_EQ(mc.playerTwoRemaining, 441);
+    EXPECT_EQ(mc.playerOneRemaining, 441);
+}
+
+TEST(TwoPlayers, AOneLegGameNamesTheWinningPlayer) {
+    TestGame t;
+    game::MatchController& mc = t.mc();
+    t.driver().runLine("option opponent human");
+    t.startLeg(301);
+    checkOutOnDoubleTwenty(t);
+    EXPECT_TRUE(drew(t, mc.legOverBanners[game::gameOfTwoBanner(1)]->name()));
+    EXPECT_TRUE(drew(t, game::playAgainStyle));
+}
+
+// ---- The start screen's choices ----
+
+TEST(OptionsRow, EachTapMovesAChoiceOnAndTheGameButtonsStayPut) {
+    TestGame t;
+    game::MatchController& mc = t.mc();
+    t.driver().frames(1);
+    std::vector<int> levels, legs;
+    for (int i = 0; i < 5; ++i) {
+        tapOption(t, 1);
+        levels.push_back(mc.options.computerLevel);
+    }
+    for (int i = 0; i < 4; ++i) {
+        tapOption(t, 2);
+        legs.push_back(mc.options.matchLegs);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(legs, (std::vector<int>{2, 3, 5, 1}));
+    EXPECT_EQ(mc.gameState, game::Selecting);
+
+    // A second person: no level to choose.
+    tapOption(t, 0);
+    EXPECT_TRUE(mc.options.playerTwoHuman);
+    EXPECT_TRUE(drew(t, game::opponentStyle(true)));
+    EXPECT_FALSE(drew(t, game::levelStyle(5)));
+    tapOption(t, 1);
+    EXPECT_EQ(mc.options.computerLevel, 5);
+
+    // Sound off: the leg starts in silence.
+    tapOption(t, 3);
+    EXPECT_FALSE(mc.options.soundOn);
+    EXPECT_TRUE(drew(t, game::soundStyle(false)));
+    soundsPlayed(t);
+    t.driver().guiTap(400, 446);
+    EXPECT_EQ(mc.gameState, game::Aiming);
+    EXPECT_EQ(mc.playerOneRemaining, 301);
+    EXPECT_TRUE(soundsPlayed(t).empty());
+}
+
+// ---- The driver ----
+
+struct OptionCase {
+    const char* name;
+    const char* line;
+    bool accepted;
+};
+
+class DriverOption : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(DriverOption, SetsAMatchOptionOrNamesWhatIsWrong) {
+    const OptionCase& c = GetParam();
+    TestGame t;
+    const nlohmann::json before = t.state()["fields"];
+    if (!c.accepted) {
+        EXPECT_THROW(t.driver().runLine(c.line), app::ScriptError);
+        EXPECT_EQ(t.state()["fields"], before);
+        return;
+    }
+    t.driver().runLine(c.line);
+    const nlohmann::json after = t.state()["fields"];
+    EXPECT_NE(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, DriverOption,
+    ::testing::Values(OptionCase{"Level3", "option level 3", true}, OptionCase{"Legs5", "option legs 5", true},
+                      OptionCase{"Human", "option opponent human", true},
+                      OptionCase{"SoundOff", "option sound off", true}, OptionCase{"Level0", "option level 0", false},
+                      OptionCase{"Level6", "option level 6", false}, OptionCase{"Legs4", "option legs 4", false},
+                      OptionCase{"LevelWord", "option level three", false},
+                      OptionCase{"Opponent", "option opponent robot", false},
+                      OptionCase{"Sound", "option sound loud", false},
+                      OptionCase{"Unknown", "option colour red", false}, OptionCase{"NoValue", "option level", false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(DriverOption, StateShowsTheOptionsAndTheLegsWon) {
+    TestGame t;
+    for (const char* line : {"option level 2", "option legs 3", "option opponent human", "option sound off"})
+        t.driver().runLine(line);
+    const nlohmann::json fields = t.state()["fields"];
+    EXPECT_EQ(fields["computerLevel"], 2);
+    EXPECT_EQ(fields["matchLegs"], 3);
+    EXPECT_EQ(fields["playerTwoHuman"], true);
+    EXPECT_EQ(fields["soundOn"], false);
+    EXPECT_EQ(fields["playerOneLegs"], 0);
+    EXPECT_EQ(fields["playerTwoLegs"], 0);
+}

@@ -1,0 +1,146 @@
+// The start screen's choices kept between runs: written to the user's data folder (a scratch
+// folder here) and read back, and a record that is missing or makes no sense gives the defaults
+// with one line of warning, never a failed start.
+#include "app/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/UserData.h"
+#include "game/MatchScreens.h"
+#include "tests/support/TestGame.h"
+
+using namespace testing_support;
+
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = scratchDir(std::string("settings.") + info->name());
+        setenv("DARTS_DATA_DIR", folder_.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("DARTS_DATA_DIR"); }
+
+    void writeRecord(const std::string& text) { std::ofstream(folder_ / app::settingsRecord) << text; }
+    std::string readRecord() {
+        std::ifstream in(folder_ / app::settingsRecord);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path folder_;
+};
+
+const game::MatchOptions chosen{3, 2, true, false};
+
+}  // namespace
+
+TEST_F(Settings, SavedAndReadBack) {
+    EXPECT_EQ(app::saveSettings(chosen), "");
+    EXPECT_TRUE(std::filesystem::exists(folder_ / app::settingsRecord));
+    const app::ReadSettings read = app::loadSettings();
+    EXPECT_EQ(read.warning, "");
+    EXPECT_TRUE(read.options == chosen);
+}
+
+TEST_F(Settings, NoRecordGivesTheDefaultsWithoutAWarning) {
+    const app::ReadSettings read = app::loadSettings();
+    EXPECT_EQ(read.warning, "");
+    EXPECT_TRUE(read.options == game::MatchOptions{});
+}
+
+TEST_F(Settings, ASettingLeftOutKeepsItsDefault) {
+    writeRecord(R"({"legs": 5})");
+    const app::ReadSettings read = app::loadSettings();
+    EXPECT_EQ(read.warning, "");
+    game::MatchOptions expected;
+    expected.matchLegs = 5;
+    EXPECT_TRUE(read.options == expected);
+}
+
+struct BadRecord {
+    const char* name;
+    const char* text;
+};
+
+class UnreadableSettings : public Settings, public ::testing::WithParamInterface<BadRecord> {};
+
+TEST_P(UnreadableSettings, GiveTheDefaultsAndOneLineOfWarning) {
+    // Every other setting in the record is a good one, so nothing of it may survive.
+    writeRecord(GetParam().text);
+    const app::ReadSettings read = app::loadSettings();
+    EXPECT_TRUE(read.options == game::MatchOptions{});
+    EXPECT_NE(read.warning.find(app::settingsRecord), std::string::npos) << read.warning;
+    EXPECT_EQ(read.warning.find('\n'), std::string::npos) << read.warning;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettings,
+                         ::testing::Values(BadRecord{"Empty", ""}, BadRecord{"CutShort", R"({"level": 3, "legs)"},
+                                           BadRecord{"NotAnObject", "[3, 2]"},
+                                           BadRecord{"LevelSix", R"({"legs": 2, "level": 6})"},
+                                           BadRecord{"LevelAsText", R"({"legs": 2, "level": "3"})"},
+                                           BadRecord{"FourLegs", R"({"level": 3, "legs": 4})"},
+                                           BadRecord{"UnknownOpponent", R"({"level": 3, "opponent": "robot"})"},
+                                           BadRecord{"SoundAsBoolean", R"({"level": 3, "sound": false})"},
+                                           BadRecord{"Binary", "\x89PNG\r\n\x1a\n"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The game as the window and the browser run it: the kept choices are on the start screen, a
+// tap on a choice is kept, and a corrupt record still starts the game.
+TEST_F(Settings, TheGameStartsWithTheKeptChoicesAndKeepsNewOnes) {
+    ASSERT_EQ(app::saveSettings(chosen), "");
+    {
+        TestGame t;
+        std::ostringstream warnings;
+        app::SettingsKeeper keeper(t.mc(), warnings);
+        EXPECT_TRUE(t.mc().options == chosen);
+        EXPECT_EQ(warnings.str(), "");
+        t.driver().frames(1);
+        const engine::Rect legs = game::optionButtonRect(2);
+        t.driver().guiTap(legs.x + legs.width / 2, legs.y + legs.height / 2);  // 2 -> first to 3
+        keeper.afterFrame();
+    }
+    TestGame next;
+    std::ostringstream warnings;
+    app::SettingsKeeper keeper(next.mc(), warnings);
+    game::MatchOptions expected = chosen;
+    expected.matchLegs = 3;
+    EXPECT_TRUE(next.mc().options == expected) << readRecord();
+}
+
+TEST_F(Settings, ACorruptRecordStartsTheDefaultGameWithOneWarning) {
+    writeRecord("{\"level\": ");
+    TestGame t;
+    std::ostringstream warnings;
+    app::SettingsKeeper keeper(t.mc(), warnings);
+    EXPECT_TRUE(t.mc().options == game::MatchOptions{});
+    const std::string text = warnings.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    t.startLeg(501);
+    EXPECT_EQ(t.mc().gameState, game::Aiming);
+}
+
+TEST_F(Settings, AFolderThatCannotBeWrittenCostsTheSettingsNotTheGame) {
+    // The data folder is a file: nothing can be kept in it.
+    const std::filesystem::path blocked = folder_ / "blocked";
+    std::ofstream(blocked) << "x";
+    setenv("DARTS_DATA_DIR", blocked.c_str(), 1);
+    TestGame t;
+    std::ostringstream warnings;
+    app::SettingsKeeper keeper(t.mc(), warnings);
+    for (int change = 0; change < 3; ++change) {
+        t.mc().options.computerLevel = game::nextLevel(t.mc().options.computerLevel);
+        keeper.afterFrame();
+    }
+    const std::string text = warnings.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    t.startLeg(301);
+    EXPECT_EQ(t.mc().gameState, game::Aiming);
+}

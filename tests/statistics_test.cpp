@@ -1,0 +1,248 @@
+// Checkout hints and statistics in play, through the real scene and the driver: the hint follows
+// the count dart by dart; a scripted leg's statistics, worked out by hand; the leg-over screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/StatsBoard.h"
+#include "tests/support/TestGame.h"
+#include "tests/support/TurnHelpers.h"
+
+using namespace testing_support;
+
+namespace {
+
+using Route = std::vector<std::string>;
+
+int pointsOf(const std::string& area) {
+    const int number = std::stoi(area.substr(1, 2));
+    return number * (area[0] == 'T' ? 3 : area[0] == 'D' ? 2 : 1);
+}
+
+// Throws the touch player's dart at an area and waits until it has landed (and fallen, when it
+// scored nothing).
+void throwAndLand(TestGame& t, bot::ScriptedPlayer& player, const std::string& area) {
+    ASSERT_TRUE(player.throwDart(area)) << area;
+    ASSERT_TRUE(t.runUntil([&] { return t.mc().gameState != game::Flight; }, 600)) << area;
+    ASSERT_EQ(t.mc().dartScore, pointsOf(area)) << "the dart aimed at " << area << " landed elsewhere";
+}
+
+// The texts drawn in the last repaint.
+std::vector<std::string> textsOf(const nlohmann::json& state) {
+    std::vector<std::string> texts;
+    for (const auto& g : state["gui"])
+        if (g.contains("text")) texts.push_back(g["text"]);
+    return texts;
+}
+bool drawsText(const nlohmann::json& state, const std::string& text) {
+    for (const std::string& t : textsOf(state))
+        if (t == text) return true;
+    return false;
+}
+// The rectangle of the first drawn text of that content.
+std::vector<double> rectOfText(const nlohmann::json& state, const std::string& text) {
+    for (const auto& g : state["gui"])
+        if (g.contains("text") && g["text"] == text) return g["rect"].get<std::vector<double>>();
+    return {};
+}
+
+std::string joined(const Route& route) {
+    std::string text;
+    for (const std::string& dart : route) text += (text.empty() ? "" : " ") + dart;
+    return text;
+}
+
+// A computer that aims every dart at the middle of the single 1, a wide area its small error
+// never leaves: each of its turns scores 3, so its numbers are known and it never wins.
+std::unique_ptr<TestGame> gameWithAHarmlessComputer() {
+    return TestGame::edited([](nlohmann::json& scene) {
+        auto& table = controllerJson(scene)["computerAimTable"];
+        const std::string singleOne = table[1].get<std::string>().substr(0, 6);
+        for (auto& entry : table) entry = singleOne + singleOne + singleOne;
+    });
+}
+
+}  // namespace
+
+TEST(CheckoutHint, FollowsTheCountDartByDartNearThePanelOfThePlayerWhoIsUp) {
+    auto t = gameWithAHarmlessComputer();
+    game::MatchController& mc = t->mc();
+    bot::ScriptedPlayer player(t->game(), t->driver());
+    t->startLeg(501);
+    t->driver().frames(1);
+    EXPECT_TRUE(t->state()["checkout"].empty()) << "501 has no finish";
+
+    t->driver().setField("playerOneRemaining", "141");
+    t->driver().setField("playerOneTurnStart", "141");
+    t->driver().frames(1);
+    nlohmann::json s = t->state();
+    EXPECT_EQ(s["checkout"], nlohmann::json(Route{"T20", "T19", "D12"}));
+    EXPECT_TRUE(drawsText(s, "T20 T19 D12"));
+    const std::vector<double> at = rectOfText(s, "T20 T19 D12");
+    ASSERT_EQ(at.size(), 4u);
+    EXPECT_LT(at[0] + at[2], 400) << "player 1's hint belongs under player 1's panel, on the left";
+    EXPECT_GT(at[1], 131) << "below the panel";
+    EXPECT_LT(at[1], 200);
+
+    // Each dart changes the count and the darts in hand, and the hint with them.
+    struct Step {
+        const char* area;
+        Route hint;
+    };
+    const Step steps[] = {{"T20", {"T19", "D12"}}, {"S05", {}}};  // 81 with two darts; 76 with one: none
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.area);
+        throwAndLand(*t, player, step.area);
+        ASSERT_FALSE(HasFatalFailure());
+        t->driver().frames(1);
+        s = t->state();
+        EXPECT_EQ(s["checkout"], nlohmann::json(step.hint));
+        EXPECT_EQ(game::StatsBoard::hintFor(mc), step.hint);
+        if (!step.hint.empty())
+            EXPECT_TRUE(drawsText(s, joined(step.hint)));
+        else
+            EXPECT_TRUE(textsOf(s).empty()) << ::testing::PrintToString(textsOf(s));
+    }
+    // The third dart: 76 less 36 leaves 40, then the turn is over: no hint in the pause.
+    throwAndLand(*t, player, "D18");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(mc.gameState, game::TurnPause);
+    t->driver().frames(1);
+    EXPECT_TRUE(t->state()["checkout"].empty());
+
+    // The computer is up: its count of 501 has none; at 40 it gets D20, on its own side.
+    ASSERT_TRUE(t->runUntil([&] { return mc.currentPlayer == 2 && mc.gameState == game::Aiming; }, 600));
+    t->driver().setField("playerTwoRemaining", "40");
+    t->driver().setField("playerTwoTurnStart", "40");
+    t->driver().frames(1);
+    s = t->state();
+    EXPECT_EQ(s["checkout"], nlohmann::json(Route{"D20"}));
+    const std::vector<double> right = rectOfText(s, "D20");
+    ASSERT_EQ(right.size(), 4u);
+    EXPECT_GT(right[0], 400) << "player 2's hint belongs under player 2's panel, on the right";
+
+    // Back to the touch player with 40 in hand: D20 again, until the hints are turned off.
+    ASSERT_TRUE(player.waitForTouchPlayer(5000));
+    ASSERT_EQ(mc.playerOneRemaining, 40);
+    t->driver().frames(1);
+    EXPECT_EQ(t->state()["checkout"], nlohmann::json(Route{"D20"}));
+    t->game().statsBoard()->showHints = false;
+    t->driver().frames(1);
+    s = t->state();
+    EXPECT_TRUE(s["checkout"].empty());
+    EXPECT_TRUE(textsOf(s).empty());
+}
+
+TEST(CheckoutHint, NoneForTheCountsWithoutAFinish) {
+    TestGame t;
+    t.startLeg(501);
+    for (int count : {169, 168, 166, 165, 163, 162, 159, 171, 180, 1}) {
+        SCOPED_TRACE(count);
+        t.driver().setField("playerOneRemaining", std::to_string(count));
+        t.driver().frames(1);
+        const nlohmann::json s = t.state();
+        EXPECT_TRUE(s["checkout"].empty());
+        EXPECT_TRUE(textsOf(s).empty());
+    }
+    t.driver().setField("playerOneRemaining", "170");
+    t.driver().frames(1);
+    EXPECT_EQ(t.state()["checkout"], nlohmann::json(Route{"T20", "T20", "BULL"}));
+}
+
+// Player 1's leg of 501, by turns: 60, 100, 140, 140, a bust, then 61 checked out with two darts.
+// The computer throws its fifteen darts at the single 1.
+TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
+    auto t = gameWithAHarmlessComputer();
+    game::MatchController& mc = t->mc();
+    bot::ScriptedPlayer player(t->game(), t->driver());
+    t->startLeg(501);
+
+    auto turn = [&](const std::vector<std::string>& areas) {
+        for (const std::string& area : areas) {
+            throwAndLand(*t, player, area);
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_EQ(mc.gameState, game::TurnPause);
+        ASSERT_TRUE(player.waitForTouchPlayer(5000));
+        ASSERT_EQ(mc.currentPlayer, 1);
+    };
+    turn({"S20", "S20", "S20"});  // 60: 441 left
+    ASSERT_FALSE(HasFatalFailure());
+    turn({"T20", "S20", "S20"});  // 100: 341
+    ASSERT_FALSE(HasFatalFailure());
+    turn({"T20", "T20", "S20"});  // 140: 201
+    ASSERT_FALSE(HasFatalFailure());
+    turn({"T20", "T20", "S20"});  // 140: 61
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(mc.playerOneRemaining, 61);
+    // The bust: 1 and 20 leave 40, a dart at the double; the treble 20 goes past zero.
+    throwAndLand(*t, player, "S01");
+    ASSERT_FALSE(HasFatalFailure());
+    throwAndLand(*t, player, "S20");
+    ASSERT_FALSE(HasFatalFailure());
+    throwAndLand(*t, player, "T20");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(mc.gameState, game::TurnPause);
+    ASSERT_TRUE(player.waitForTouchPlayer(5000));
+    ASSERT_EQ(mc.playerOneRemaining, 61);
+    // 61: treble 15 leaves 16, and double 8 checks out.
+    throwAndLand(*t, player, "T15");
+    ASSERT_FALSE(HasFatalFailure());
+    throwAndLand(*t, player, "D08");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(mc.gameState, game::LegOver);
+    ASSERT_EQ(mc.winner, 1);
+
+    t->driver().frames(1);
+    const nlohmann::json s = t->state();
+    const nlohmann::json& one = s["stats"][0];
+    EXPECT_EQ(one["player"], 1);
+    EXPECT_EQ(one["darts"], 17);                // five turns of three, two to finish
+    EXPECT_EQ(one["points"], 501);              // the bust turn scores nothing
+    EXPECT_EQ(one["average"], 88.41);           // 501 / 17 * 3
+    EXPECT_EQ(one["firstNineAverage"], 100.0);  // 300 in nine darts
+    EXPECT_EQ(one["highestTurn"], 140);
+    EXPECT_EQ(one["tons"], 1);
+    EXPECT_EQ(one["tonForties"], 2);
+    EXPECT_EQ(one["oneEighties"], 0);
+    EXPECT_EQ(one["checkoutAttempts"], 2);  // at 40 in the bust turn, at 16
+    EXPECT_EQ(one["checkouts"], 1);
+    EXPECT_EQ(one["checkoutRate"], 0.5);
+    EXPECT_EQ(one["finishingTurn"], 6);
+    EXPECT_EQ(one["highestCheckout"], 61);
+    EXPECT_EQ(one["match"]["legsWon"], 1);
+    EXPECT_EQ(one["match"]["darts"], 17);
+
+    const nlohmann::json& two = s["stats"][1];
+    EXPECT_EQ(two["player"], 2);
+    EXPECT_EQ(two["darts"], 15);
+    EXPECT_EQ(two["points"], 15);
+    EXPECT_EQ(two["average"], 3.0);
+    EXPECT_EQ(two["firstNineAverage"], 3.0);
+    EXPECT_EQ(two["highestTurn"], 3);
+    EXPECT_EQ(two["tons"], 0);
+    EXPECT_EQ(two["checkoutAttempts"], 0);
+    EXPECT_EQ(two["finishingTurn"], 0);
+    EXPECT_EQ(two["match"]["legsPlayed"], 1);
+    EXPECT_EQ(two["match"]["legsWon"], 0);
+
+    // The leg-over screen shows both players' numbers.
+    for (const char* text :
+         {"THIS LEG", "PLAYER 1", "PLAYER 2", "Darts thrown", "17", "15", "3-dart average", "88.41", "3.00",
+          "First 9 average", "100.00", "Highest turn", "140", "Checkouts", "1/2 50%", "Finishing turn", "6"})
+        EXPECT_TRUE(drawsText(s, text)) << text << " is not on the leg-over screen";
+    EXPECT_TRUE(s["checkout"].empty());
+
+    // A new game from the start screen starts the leg's and the match's numbers afresh.
+    t->driver().guiTap(400, 523);
+    ASSERT_EQ(mc.gameState, game::Selecting);
+    t->startLeg(301);
+    throwAndLand(*t, player, "T20");
+    ASSERT_FALSE(HasFatalFailure());
+    const nlohmann::json fresh = t->state()["stats"][0];
+    EXPECT_EQ(fresh["darts"], 1);
+    EXPECT_EQ(fresh["points"], 60);
+    EXPECT_EQ(fresh["match"]["darts"], 1);
+    EXPECT_EQ(fresh["match"]["legsPlayed"], 0);
+}

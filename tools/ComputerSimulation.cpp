@@ -1,0 +1,67 @@
+#include "tools/ComputerSimulation.h"
+
+#include "game/ComputerLevels.h"
+#include "game/MatchController.h"
+
+namespace bot {
+
+namespace {
+
+// The area the computer goes for with this count, as its level chooses it.
+game::AimArea intendedArea(const game::MatchController& mc) {
+    const int32_t level = mc.options.computerLevel;
+    if (game::isLevel(level) && level != game::strongestLevel && game::levelPlay(level).checkoutRoutes)
+        return game::checkoutRouteArea(mc.playerTwoRemaining, 4 - mc.dartNumber);
+    return game::targetRuleArea(mc.playerTwoRemaining);
+}
+
+}  // namespace
+
+bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCount, ComputerStats& stats,
+                     int dartLimit) {
+    game::MatchController& mc = game.controller();
+    if (mc.gameState == game::LegOver) mc.newGame();
+    mc.computerDelay = 0;
+    mc.turnPauseDuration = 0;
+    mc.flightSpeed = 30;
+    mc.fallSpeed = 30;
+    driver.frames(1);
+    driver.guiTap(400, startCount == 301 ? 446 : 526);
+    if (mc.gameState != game::Aiming) return false;
+
+    ComputerStats leg;
+    bool lastWasAttempt = false;
+    for (int frame = 0; leg.darts <= dartLimit && frame < 200 * dartLimit; ++frame) {
+        if (mc.gameState == game::LegOver) {
+            if (mc.winner != 2) return false;
+            leg.legs = 1;
+            leg.points = startCount;
+            if (lastWasAttempt) leg.checkouts = 1;
+            if (leg.darts <= 9) leg.firstNinePoints = startCount;
+            stats.legs += leg.legs;
+            stats.darts += leg.darts;
+            stats.points += leg.points;
+            stats.attempts += leg.attempts;
+            stats.checkouts += leg.checkouts;
+            stats.firstNinePoints += leg.firstNinePoints;
+            return true;
+        }
+        if (mc.currentPlayer == 1 && mc.gameState == game::Aiming) {
+            mc.changeTurn();  // the touch player passes
+            continue;
+        }
+        const bool aboutToThrow = mc.currentPlayer == 2 && mc.gameState == game::Aiming;
+        if (aboutToThrow && leg.darts == 9) leg.firstNinePoints = startCount - mc.playerTwoRemaining;
+        const game::AimArea area = intendedArea(mc);
+        const bool finishing = area.ring == 'D' && area.points() == mc.playerTwoRemaining;
+        driver.frames(1);
+        if (aboutToThrow && mc.gameState != game::Aiming) {
+            ++leg.darts;
+            lastWasAttempt = finishing;
+            if (finishing) ++leg.attempts;
+        }
+    }
+    return false;
+}
+
+}  // namespace bot

@@ -1,0 +1,276 @@
+// make_text_art: draws the images behind the text the game writes while it runs (checkout hints,
+// statistics): the glyph atlas, the dark plates the text sits on and the small buttons of the
+// statistics.
+//
+//   usage: make_text_art OUTPUT_DIR [FONT_DIR]
+//
+// FONT_DIR must hold DejaVuSansMono-Bold.ttf and DejaVuSans-Bold.ttf (Debian's fonts-dejavu-core);
+// it defaults to /usr/share/fonts/truetype/dejavu. The atlas holds the characters from space to
+// '~' of the monospaced font in 16 columns and 6 rows of 3:5 cells (engine/gui/Text.h reads it
+// that way), once per colour, the colours one grid below the other. Every run writes the same bytes.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+struct Colour {
+    float r, g, b;
+};
+Colour hex(uint32_t rgb) {
+    return {float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f};
+}
+
+// Straight (not premultiplied) RGBA in floats.
+struct Image {
+    int w, h;
+    std::vector<float> p;
+    Image(int width, int height) : w(width), h(height), p(size_t(width) * size_t(height) * 4, 0.0f) {}
+    float* at(int x, int y) { return &p[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+    // Lays `colour` at `alpha` over what is there.
+    void blend(int x, int y, Colour c, float alpha) {
+        if (x < 0 || y < 0 || x >= w || y >= h || alpha <= 0) return;
+        float* d = at(x, y);
+        const float a = alpha + d[3] * (1 - alpha);
+        if (a <= 0) return;
+        const float k = alpha / a;
+        d[0] = d[0] + (c.r - d[0]) * k;
+        d[1] = d[1] + (c.g - d[1]) * k;
+        d[2] = d[2] + (c.b - d[2]) * k;
+        d[3] = a;
+    }
+};
+
+void save(const Image& image, const std::filesystem::path& file) {
+    std::vector<unsigned char> out(image.p.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<unsigned char>(std::lround(std::clamp(image.p[i], 0.0f, 1.0f) * 255.0f));
+    // Clear pixels take the colour of the nearest ink, so scaled text gets no dark fringe from them.
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<unsigned char> next = out;
+        for (int y = 0; y < image.h; ++y)
+            for (int x = 0; x < image.w; ++x) {
+                const size_t i = (size_t(y) * size_t(image.w) + size_t(x)) * 4;
+                if (out[i + 3] != 0 || (out[i] | out[i + 1] | out[i + 2]) != 0) continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int xx = x + dx, yy = y + dy;
+                        if (xx < 0 || yy < 0 || xx >= image.w || yy >= image.h) continue;
+                        const size_t j = (size_t(yy) * size_t(image.w) + size_t(xx)) * 4;
+                        if (out[j + 3] == 0) continue;
+                        for (int k = 0; k < 3; ++k) next[i + size_t(k)] = out[j + size_t(k)];
+                    }
+            }
+        out.swap(next);
+    }
+    if (!stbi_write_png(file.string().c_str(), image.w, image.h, 4, out.data(), image.w * 4))
+        throw std::runtime_error("cannot write " + file.string());
+    std::printf("wrote %s (%dx%d)\n", file.string().c_str(), image.w, image.h);
+}
+
+struct Font {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    explicit Font(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot open the font " + file.string());
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
+            throw std::runtime_error(file.string() + " is not a usable TrueType font");
+    }
+};
+
+// Coverage (0..1) of one line of text, pen starting at (x, baseline) in pixels.
+std::vector<float> coverage(const Font& font, const std::string& text, float em, float x, float baseline, int w,
+                            int h) {
+    std::vector<float> mask(size_t(w) * size_t(h), 0.0f);
+    const float scale = stbtt_ScaleForMappingEmToPixels(&font.info, em);
+    float pen = x;
+    for (const char ch : text) {
+        const int cp = static_cast<unsigned char>(ch);
+        const int ix = static_cast<int>(std::floor(pen)), iy = static_cast<int>(std::floor(baseline));
+        const float fx = pen - float(ix), fy = baseline - float(iy);
+        int x0, y0, x1, y1;
+        stbtt_GetCodepointBitmapBoxSubpixel(&font.info, cp, scale, scale, fx, fy, &x0, &y0, &x1, &y1);
+        const int gw = x1 - x0, gh = y1 - y0;
+        if (gw > 0 && gh > 0) {
+            std::vector<unsigned char> glyph(size_t(gw) * size_t(gh));
+            stbtt_MakeCodepointBitmapSubpixel(&font.info, glyph.data(), gw, gh, gw, scale, scale, fx, fy, cp);
+            for (int yy = 0; yy < gh; ++yy)
+                for (int xx = 0; xx < gw; ++xx) {
+                    const int tx = ix + x0 + xx, ty = iy + y0 + yy;
+                    if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
+                    float& m = mask[size_t(ty) * size_t(w) + size_t(tx)];
+                    m = std::max(m, float(glyph[size_t(yy) * size_t(gw) + size_t(xx)]) / 255.0f);
+                }
+        }
+        int advance, bearing;
+        stbtt_GetCodepointHMetrics(&font.info, cp, &advance, &bearing);
+        pen += float(advance) * scale;
+    }
+    return mask;
+}
+
+float textWidth(const Font& font, const std::string& text, float em) {
+    const float scale = stbtt_ScaleForMappingEmToPixels(&font.info, em);
+    float width = 0;
+    for (const char ch : text) {
+        int advance, bearing;
+        stbtt_GetCodepointHMetrics(&font.info, static_cast<unsigned char>(ch), &advance, &bearing);
+        width += float(advance) * scale;
+    }
+    return width;
+}
+
+// The mask grown by `radius` pixels: the dark rim that keeps text readable on any background.
+std::vector<float> grown(const std::vector<float>& mask, int w, int h, float radius) {
+    std::vector<float> out(mask.size(), 0.0f);
+    const int r = static_cast<int>(std::ceil(radius));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float m = 0;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                    const float weight = std::clamp(radius + 0.5f - std::hypot(float(dx), float(dy)), 0.0f, 1.0f);
+                    m = std::max(m, mask[size_t(yy) * size_t(w) + size_t(xx)] * weight);
+                }
+            out[size_t(y) * size_t(w) + size_t(x)] = m;
+        }
+    return out;
+}
+
+void paintText(Image& image, const std::vector<float>& mask, Colour fill, float rim) {
+    const std::vector<float> edge = grown(mask, image.w, image.h, rim);
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x)
+            image.blend(x, y, hex(0x06080E), 0.85f * edge[size_t(y) * size_t(image.w) + size_t(x)]);
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x) image.blend(x, y, fill, mask[size_t(y) * size_t(image.w) + size_t(x)]);
+}
+
+// ---- The glyph atlas ------------------------------------------------------------------------
+
+constexpr int columns = 16, rows = 6, cellW = 30, cellH = 50;
+
+void makeAtlas(const Font& mono, const std::filesystem::path& dir) {
+    // Cream for values, gold for hints and headings, a muted blue-grey for labels.
+    const Colour colours[] = {hex(0xF4EAD0), hex(0xF2C14E), hex(0xA9B6D3)};
+    const int sets = static_cast<int>(std::size(colours));
+    Image atlas(columns * cellW, rows * cellH * sets);
+    const float em = 39.0f, baseline = 38.5f;
+    for (int set = 0; set < sets; ++set)
+        for (int code = 1; code < columns * rows; ++code) {
+            const std::string glyph(1, static_cast<char>(' ' + code));
+            if (glyph[0] == 127) continue;
+            Image cell(cellW, cellH);
+            const float x = (float(cellW) - textWidth(mono, glyph, em)) / 2;
+            paintText(cell, coverage(mono, glyph, em, x, baseline, cellW, cellH), colours[set], 2.2f);
+            const int ox = code % columns * cellW, oy = (set * rows + code / columns) * cellH;
+            for (int y = 0; y < cellH; ++y)
+                for (int xx = 0; xx < cellW; ++xx) std::copy_n(cell.at(xx, y), 4, atlas.at(ox + xx, oy + y));
+        }
+    save(atlas, dir / "font_atlas.png");
+}
+
+// ---- Plates and buttons ---------------------------------------------------------------------
+
+// Signed distance from (x, y) to a box with rounded corners: negative inside.
+float roundedBox(float x, float y, float x0, float y0, float x1, float y1, float radius) {
+    const float qx = std::fabs(x - (x0 + x1) / 2) - ((x1 - x0) / 2 - radius);
+    const float qy = std::fabs(y - (y0 + y1) / 2) - ((y1 - y0) / 2 - radius);
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+// A dark plate with a thin gold rim, for text over the board; `opacity` of its body.
+void makePlate(const std::filesystem::path& dir, const std::string& name, int w, int h, float radius, float opacity) {
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float d = roundedBox(float(x) + 0.5f, float(y) + 0.5f, 1, 1, float(w) - 1, float(h) - 1, radius);
+            const float body = std::clamp(0.5f - d, 0.0f, 1.0f);
+            const float rim = std::clamp(1.0f - std::fabs(d + 1.5f), 0.0f, 1.0f);
+            const float t = float(y) / float(h);
+            image.blend(x, y, Colour{0.05f + 0.04f * (1 - t), 0.07f + 0.05f * (1 - t), 0.13f + 0.07f * (1 - t)},
+                        opacity * body);
+            image.blend(x, y, hex(0xC9A040), 0.9f * rim);
+        }
+    save(image, dir / name);
+}
+
+void makeButton(const Font& bold, const std::filesystem::path& dir, const std::string& name, int w, int h,
+                const std::string& label, bool pressed) {
+    Image image(w, h);
+    const Colour top = pressed ? hex(0x1F2A44) : hex(0x3A4A70), bottom = pressed ? hex(0x2C3A5C) : hex(0x1C253C);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float d = roundedBox(float(x) + 0.5f, float(y) + 0.5f, 1, 1, float(w) - 1, float(h) - 1, 10);
+            const float t = float(y) / float(h);
+            const Colour c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                           top.b + (bottom.b - top.b) * t};
+            image.blend(x, y, c, std::clamp(0.5f - d, 0.0f, 1.0f));
+            image.blend(x, y, hex(0xC9A040), 0.9f * std::clamp(1.2f - std::fabs(d + 1.5f), 0.0f, 1.0f));
+        }
+    const float em = float(h) * 0.5f;
+    const float x = (float(w) - textWidth(bold, label, em)) / 2;
+    const float baseline = float(h) * 0.5f + em * 0.36f + (pressed ? 1.0f : 0.0f);
+    paintText(image, coverage(bold, label, em, x, baseline, w, h), hex(0xF4EAD0), 1.5f);
+    save(image, dir / name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: make_text_art OUTPUT_DIR [FONT_DIR]\n");
+        return 2;
+    }
+    try {
+        const std::filesystem::path out = argv[1];
+        const std::filesystem::path fonts = argc > 2 ? argv[2] : "/usr/share/fonts/truetype/dejavu";
+        std::filesystem::create_directories(out);
+        const Font mono(fonts / "DejaVuSansMono-Bold.ttf");
+        const Font bold(fonts / "DejaVuSans-Bold.ttf");
+        makeAtlas(mono, out);
+        // Drawn at twice the size they take on the 800x600 screen.
+        makePlate(out, "hint_plate.png", 360, 56, 12, 0.92f);
+        makePlate(out, "stats_panel.png", 1040, 480, 24, 1.0f);  // the board must not show through the numbers
+        for (const bool pressed : {false, true}) {
+            const std::string suffix = pressed ? "_pressed.png" : ".png";
+            makeButton(bold, out, "button_stats" + suffix, 260, 84, "STATS", pressed);
+            makeButton(bold, out, "button_stats_reset" + suffix, 260, 84, "RESET", pressed);
+            makeButton(bold, out, "button_stats_close" + suffix, 260, 84, "CLOSE", pressed);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_text_art: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
