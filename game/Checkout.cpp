@@ -1,15 +1,20 @@
 #include "game/Checkout.h"
 
-#include <sstream>
+#include <string_view>
 
 namespace game {
 
 std::vector<std::string> checkoutRoute(int32_t count, int32_t dartsLeft) {
     if (count < 0 || count >= checkoutTableSize || dartsLeft < 1) return {};
     const int darts = dartsLeft > 3 ? 3 : dartsLeft;
-    std::istringstream route(checkoutRoutes[darts - 1][count]);
+    // The route's darts, separated by spaces.
+    const std::string_view route = checkoutRoutes[darts - 1][count];
     std::vector<std::string> out;
-    for (std::string dart; route >> dart;) out.push_back(dart);
+    for (size_t at = route.find_first_not_of(' '); at != std::string_view::npos;) {
+        const size_t end = route.find(' ', at);
+        out.emplace_back(route.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        at = route.find_first_not_of(' ', end);
+    }
     return out;
 }
 

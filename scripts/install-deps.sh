@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   xvfb xauth
-  emscripten binaryen brotli pngquant nodejs npm chromium
+  emscripten binaryen pngquant zopfli terser nodejs npm chromium
 )
 
 missing=()

@@ -3,10 +3,11 @@
 //   usage: make_web_assets ASSETS_DIR OUTPUT_DIR [--scale S] [--rate HZ] [--no-quantise]
 //
 // The desktop keeps the full assets. The browser gets the same files under the same names, so the
-// scene file is the very same: textures scaled by S (default 0.65: the art is drawn at 2 pixels per
-// reference unit, a phone held sideways at the page's 2x cap shows about 1.3) and quantised to a
-// palette by pngquant, and sounds as 8-bit samples at HZ (default 11025). Everything else is
-// copied as it is. The output depends only on the input, so every run writes the same bytes.
+// scene file is the very same: textures scaled by S (default 0.5: the art is drawn at 2 pixels per
+// reference unit, the browser gets 1, a little under the 1.3 a phone held sideways shows at the
+// page's 2x cap) and quantised to a palette by pngquant, and sounds as 8-bit samples at HZ
+// (default 8000: a phone's speaker gives little above its 4 kHz). Everything else is copied as
+// it is. The output depends only on the input, so every run writes the same bytes.
 
 #include <sys/wait.h>
 
@@ -49,8 +50,8 @@ namespace {
 
 struct Options {
     fs::path input, output;
-    double scale = 0.65;
-    int rate = 11025;
+    double scale = 0.5;
+    int rate = 8000;
     bool quantise = true;
 };
 
@@ -66,7 +67,7 @@ void writeBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
     if (!out) throw std::runtime_error(file.string() + ": cannot be written");
 }
 
-constexpr long smallSprite = 128 * 128;  // pixels
+constexpr long smallSprite = 200000;  // pixels: every image but a full-screen one
 
 // Scales a PNG with an sRGB-aware filter that keeps transparent edges clean; returns its pixels.
 long scaleTexture(const fs::path& from, const fs::path& to, double scale) {
@@ -85,8 +86,9 @@ long scaleTexture(const fs::path& from, const fs::path& to, double scale) {
 
 // pngquant leaves the file alone when the palette would not pay (exit 98) or look too poor (99).
 // No dithering: on the smooth dark gradients of the art it costs a third more bytes for a
-// difference that is hard to see. Small sprites (a score on a plate, a digit, a gauge marker)
-// keep their look with 16 colours, and their 4-bit pixels take half the bytes.
+// difference that is hard to see. Sprites (a score on a plate, a banner, a digit, the font) keep
+// their look with 16 colours, and their 4-bit pixels take half the bytes; only a full-screen
+// picture with its smooth gradients needs more.
 void quantise(const fs::path& png, long pixels) {
     const std::string colours = pixels < smallSprite ? "16" : "--quality 50-80";
     const std::string command = "pngquant " + colours + " --force --skip-if-larger --speed 1 --strip --nofs --output '" +

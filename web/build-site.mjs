@@ -7,6 +7,7 @@
 // carry their content hash (so a browser may keep them for good and a new build never mixes with
 // an old one), the manifest, the icons, the service worker whose cache is named after the whole
 // site's hash, and a .gz and .br copy beside each file where compressing pays.
+import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -102,9 +103,21 @@ const cacheName = 'darts-' + hashOf(cached.map((name) => name + ':' + hashOf(sit
 const worker = read(path.join(here, 'sw.js')).toString();
 put('sw.js', await minify(worker.replace("'%CACHE%'", JSON.stringify(cacheName)).replace("['%FILES%']", JSON.stringify(cached)), 'sw.js'));
 
+// zopfli (Debian package zopfli) writes gzip that any browser reads, a twentieth smaller than
+// zlib's best.
+function gzip(bytes, name) {
+  const result = spawnSync('zopfli', ['--i15', '-c', path.join(outDir, name)], { maxBuffer: 1 << 28 });
+  if (result.error?.code === 'ENOENT') {
+    console.error('build-site: zopfli is not installed (Debian package zopfli)');
+    process.exit(1);
+  }
+  if (result.status !== 0) throw new Error(`zopfli failed on ${name}: ${result.stderr}`);
+  return result.stdout;
+}
+
 for (const [name, bytes] of Object.entries(site)) {
   writeFileSync(path.join(outDir, name), bytes);
-  const gz = zlib.gzipSync(bytes, { level: 9 });
+  const gz = gzip(bytes, name);
   if (gz.length < bytes.length) writeFileSync(path.join(outDir, name + '.gz'), gz);
   const br = zlib.brotliCompressSync(bytes, {
     params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
