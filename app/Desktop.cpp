@@ -8,6 +8,12 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Renderer.h"
 
+#include "engine/core/Text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -18,23 +24,86 @@ namespace {
 
 constexpr const char* usage =
     "usage: darts [--scene FILE] [--screen WxH] [--seed N] [--script FILE [--screenshot PNG]]\n"
+    "       darts [--scene FILE] [--screen WxH] [--seed N] --frames N [--stats]\n"
     "       darts --headless [--scene FILE] [--screen WxH] [--seed N] [--dt SECONDS] [SCRIPT]\n";
+
+// What `--stats` prints: how long the window took to show its first frame and how long the
+// frames after it took, as a player would feel them (the time from one presented frame to the
+// next), with the renderer's draw calls.
+class FrameStats {
+public:
+    FrameStats() : start_(std::chrono::steady_clock::now()), last_(start_) {}
+
+    void presented(int drawCalls) {
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+        if (firstFrameMs_ < 0) firstFrameMs_ = ms;
+        else frameMs_.push_back(ms);
+        drawCalls_.push_back(drawCalls);
+        last_ = now;
+    }
+
+    void print(std::ostream& out) {
+        out << "darts: first frame presented " << fixed(firstFrameMs_) << " ms after start\n";
+        if (frameMs_.empty()) return;
+        std::sort(frameMs_.begin(), frameMs_.end());
+        std::sort(drawCalls_.begin(), drawCalls_.end());
+        out << "darts: " << frameMs_.size() << " frames after it: frame time median " << fixed(at(frameMs_, 0.5))
+            << " ms, p95 " << fixed(at(frameMs_, 0.95)) << " ms, p99 " << fixed(at(frameMs_, 0.99)) << " ms\n";
+        out << "darts: draw calls per frame: median " << at(drawCalls_, 0.5) << ", most " << drawCalls_.back() << "\n";
+    }
+
+private:
+    template <class T>
+    static T at(const std::vector<T>& sorted, double q) {
+        return sorted[static_cast<size_t>(q * double(sorted.size() - 1) + 0.5)];
+    }
+    static std::string fixed(double ms) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", ms);
+        return text;
+    }
+    std::chrono::steady_clock::time_point start_, last_;
+    double firstFrameMs_ = -1;
+    std::vector<double> frameMs_;
+    std::vector<int> drawCalls_;
+};
 
 }  // namespace
 
 int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    FrameStats stats;  // from the very start, the scene's loading included
     GameOptions options;
     std::string script, screenshot;
+    int frameLimit = 0;  // 0: until the window is closed
+    bool printStats = false;
     try {
         for (size_t i = 0; i < args.size(); ++i) {
             if (takeGameOption(args, i, options)) continue;
             const std::string& a = args[i];
+            if (a == "--stats") {
+                printStats = true;
+                continue;
+            }
+            if (a == "--frames" && i + 1 < args.size()) {
+                const std::string& value = args[++i];
+                const auto r = std::from_chars(value.data(), value.data() + value.size(), frameLimit);
+                if (r.ec != std::errc() || r.ptr != value.data() + value.size() || frameLimit < 1 ||
+                    frameLimit > maxFramesPerCommand)
+                    throw ScriptError("--frames takes a whole number from 1 to " + std::to_string(maxFramesPerCommand) +
+                                      ", not '" + engine::printable(value, 40) + "'");
+                continue;
+            }
             if ((a != "--script" && a != "--screenshot") || i + 1 >= args.size())
-                throw ScriptError("unknown or incomplete option '" + a + "'");
+                throw ScriptError("unknown or incomplete option '" + engine::printable(a, 40) + "'");
             (a == "--script" ? script : screenshot) = args[++i];
         }
     } catch (const ScriptError& e) {
         err << "darts: " << e.what() << '\n' << usage;
+        return 2;
+    }
+    if ((frameLimit > 0 || printStats) && !script.empty()) {
+        err << "darts: --frames and --stats time the live window, not a script\n" << usage;
         return 2;
     }
     if (!screenshot.empty() && script.empty()) {
@@ -58,7 +127,12 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
         runtime.setScreenSize(backend.drawableWidth(), backend.drawableHeight());
 
         if (!script.empty()) {
-            std::ifstream in(script);
+            std::error_code ec;
+            if (std::filesystem::is_directory(script, ec)) {
+                err << "darts: the script '" << engine::printable(script, 40) << "' is a folder, not a file\n";
+                return 2;
+            }
+            std::ifstream in(script, std::ios::binary);
             if (!in) {
                 err << "darts: cannot open the script '" << script << "'\n";
                 return 2;
@@ -80,7 +154,12 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
 
         // A script starts from the default choices and sets its own; a player gets the last ones.
         SettingsKeeper settings(game->controller(), err);
-        while (engine::platform::runFrame(backend, runtime, draw)) settings.afterFrame();
+        for (int frame = 0; frameLimit == 0 || frame < frameLimit; ++frame) {
+            if (!engine::platform::runFrame(backend, runtime, draw)) break;
+            stats.presented(renderer.drawCalls());
+            settings.afterFrame();
+        }
+        if (printStats) stats.print(out);
         return 0;
     } catch (const std::exception& e) {
         err << "darts: " << e.what() << '\n';

@@ -3,6 +3,8 @@
 #include "app/StateJson.h"
 #include "app/UserRecordStore.h"
 #include "engine/core/Checked.h"
+#include "engine/core/Text.h"
+#include "engine/io/Assets.h"
 #include "game/Layout.h"
 
 #include <cctype>
@@ -28,19 +30,36 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
-double parseNumber(const std::string& text, const std::string& what) {
+// A script's text quoted in its error messages: control bytes escaped, long text cut.
+std::string shown(const std::string& text) { return "'" + printable(text, 40) + "'"; }
+
+// A decimal number (digits, an optional fraction and exponent, an optional sign) from `low` to
+// `high`. Hexadecimal, "inf" and "nan" are not numbers here, and a value past the range is
+// refused rather than rounded to infinity on its way into a float.
+double parseNumber(const std::string& text, const std::string& what, double low, double high) {
+    // Only these characters, so that strtod sees no hexadecimal, "inf", "nan" or white space.
+    const bool decimal = !text.empty() && text.find_first_not_of("0123456789.eE+-") == std::string::npos;
     char* end = nullptr;
-    const double v = text.empty() || std::isspace(static_cast<unsigned char>(text[0])) ? NAN : std::strtod(text.c_str(), &end);
-    if (!std::isfinite(v) || end != text.c_str() + text.size())
-        throw ScriptError(what + " must be a number, not '" + text + "'");
+    const double v = decimal ? std::strtod(text.c_str(), &end) : 0;
+    if (!decimal || end != text.c_str() + text.size())
+        throw ScriptError(what + " must be a decimal number, not " + shown(text));
+    if (!std::isfinite(v) || v < low || v > high) {
+        char range[64];
+        std::snprintf(range, sizeof range, "from %.15g to %.15g", low, high);
+        throw ScriptError(what + " must be " + range + ", not " + shown(text));
+    }
     return v;
 }
 
-int parseCount(const std::string& text, const std::string& what) {
+double parsePoint(const std::string& text, const std::string& what) {
+    return parseNumber(text, what, -maxPointPixels, maxPointPixels);
+}
+
+int parseCount(const std::string& text, const std::string& what, int high) {
     int v = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || v < 0)
-        throw ScriptError(what + " must be a whole number of 0 or more, not '" + text + "'");
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || v < 0 || v > high)
+        throw ScriptError(what + " must be a whole number from 0 to " + std::to_string(high) + ", not " + shown(text));
     return v;
 }
 
@@ -126,20 +145,20 @@ void HeadlessDriver::setField(const std::string& name, const std::string& value)
             try {
                 **i = parseInt(value);
             } catch (const RuntimeError&) {
-                throw ScriptError("field '" + name + "' takes a 32-bit integer, not '" + value + "'");
+                throw ScriptError("field '" + name + "' takes a 32-bit integer, not " + shown(value));
             }
         } else if (auto* fl = std::get_if<float*>(&slot)) {
-            **fl = static_cast<float>(parseNumber(value, "field '" + name + "'"));
+            **fl = static_cast<float>(parseNumber(value, "field '" + name + "'", -maxFieldValue, maxFieldValue));
         } else if (auto* b = std::get_if<bool*>(&slot)) {
             if (value != "true" && value != "false")
-                throw ScriptError("field '" + name + "' takes true or false, not '" + value + "'");
+                throw ScriptError("field '" + name + "' takes true or false, not " + shown(value));
             **b = value == "true";
         } else {
             throw ScriptError("field '" + name + "' is not a number or a boolean and cannot be set");
         }
         return;
     }
-    throw ScriptError("the controller has no field '" + name + "'");
+    throw ScriptError("the controller has no field " + shown(name));
 }
 
 void HeadlessDriver::setOption(const std::string& name, const std::string& value) {
@@ -167,8 +186,11 @@ void HeadlessDriver::setOption(const std::string& name, const std::string& value
     } else if (name == "sound") {
         if (value != "on" && value != "off") throw ScriptError("option sound takes on or off, not '" + value + "'");
         options.soundOn = value == "on";
+    } else if (name == "hints") {
+        if (value != "on" && value != "off") throw ScriptError("option hints takes on or off, not '" + value + "'");
+        options.hintsOn = value == "on";
     } else {
-        throw ScriptError("unknown option '" + name + "' (options: level, legs, opponent, sound)");
+        throw ScriptError("unknown option '" + name + "' (options: level, legs, opponent, sound, hints)");
     }
 }
 
@@ -184,31 +206,30 @@ std::string HeadlessDriver::ray(double x, double y) { return rayJson(game_, x, y
 const std::vector<DriverCommand>& driverCommands() {
     using Values = std::vector<std::string>;
     static const std::vector<DriverCommand> commands = {
-        {"frames", {"N"}, "run N frames",
-         [](HeadlessDriver& d, const Values& v) { d.frames(parseCount(v[0], "the frame count")); }},
-        {"dt", {"S"}, "the frame time, in seconds, for the frames that follow",
+        {"frames", {"N"}, "run N frames (0 to 1000000)",
+         [](HeadlessDriver& d, const Values& v) { d.frames(parseCount(v[0], "the frame count", maxFramesPerCommand)); }},
+        {"dt", {"S"}, "the frame time, in seconds (0 to 1), for the frames that follow",
          [](HeadlessDriver& d, const Values& v) {
-             const double seconds = parseNumber(v[0], "the frame time");
-             if (seconds < 0) throw ScriptError("the frame time may not be negative");
-             d.setFrameTime(static_cast<float>(seconds));
+             d.setFrameTime(static_cast<float>(parseNumber(v[0], "the frame time", 0, maxFrameTime)));
          }},
         {"press", {"X", "Y"},
-         "a touch begins at screen point (X, Y), pixels with the origin at the bottom left, delivered in the next "
-         "frame",
-         [](HeadlessDriver& d, const Values& v) { d.press(parseNumber(v[0], "X"), parseNumber(v[1], "Y")); }},
+         "a touch begins at screen point (X, Y), pixels with the origin at the bottom left (decimal numbers from "
+         "-1000000 to 1000000), delivered in the next frame",
+         [](HeadlessDriver& d, const Values& v) { d.press(parsePoint(v[0], "X"), parsePoint(v[1], "Y")); }},
         {"release", {"X", "Y"}, "a touch ends at screen point (X, Y), delivered in the next frame",
-         [](HeadlessDriver& d, const Values& v) { d.release(parseNumber(v[0], "X"), parseNumber(v[1], "Y")); }},
+         [](HeadlessDriver& d, const Values& v) { d.release(parsePoint(v[0], "X"), parsePoint(v[1], "Y")); }},
         {"tap", {"X", "Y"}, "press, one frame, release, one frame",
-         [](HeadlessDriver& d, const Values& v) { d.tap(parseNumber(v[0], "X"), parseNumber(v[1], "Y")); }},
+         [](HeadlessDriver& d, const Values& v) { d.tap(parsePoint(v[0], "X"), parsePoint(v[1], "Y")); }},
         {"gui-tap", {"X", "Y"},
          "a tap at (X, Y) in the scoreboard's 800x600 units (origin top left), e.g. `gui-tap 400 526` presses 501",
-         [](HeadlessDriver& d, const Values& v) { d.guiTap(parseNumber(v[0], "X"), parseNumber(v[1], "Y")); }},
+         [](HeadlessDriver& d, const Values& v) { d.guiTap(parsePoint(v[0], "X"), parsePoint(v[1], "Y")); }},
         {"set", {"FIELD", "VALUE"},
-         "write an integer, float or boolean field of the match controller, e.g. `set computerDelay 0`",
+         "write an integer (32-bit), float (-1000000 to 1000000) or boolean field of the match controller, e.g. "
+         "`set computerDelay 0`",
          [](HeadlessDriver& d, const Values& v) { d.setField(v[0], v[1]); }},
         {"option", {"NAME", "VALUE"},
          "set a match option as the start screen does: `level` 1-5, `legs` 1, 2, 3 or 5 (legs to win the "
-         "match), `opponent` computer or human, `sound` on or off",
+         "match), `opponent` computer or human, `sound` on or off, `hints` (checkout hints) on or off",
          [](HeadlessDriver& d, const Values& v) { d.setOption(v[0], v[1]); }},
         {"state", {},
          "print one JSON line: `frame`, every controller field, the darts and markers (`objects`), the sounds "
@@ -220,7 +241,7 @@ const std::vector<DriverCommand>& driverCommands() {
          "print what the ray through screen point (X, Y) meets: `hit`, `name`, `tag`, `point`, and "
          "`score`/`multiplier` on a scoring area",
          [](HeadlessDriver& d, const Values& v) {
-             d.out() << d.ray(parseNumber(v[0], "X"), parseNumber(v[1], "Y")) << '\n';
+             d.out() << d.ray(parsePoint(v[0], "X"), parsePoint(v[1], "Y")) << '\n';
          }},
     };
     return commands;
@@ -253,7 +274,7 @@ void HeadlessDriver::runLine(const std::string& rawLine) {
         if (w.size() != command.arguments.size() + 1) {
             const size_t n = command.arguments.size();
             const std::string count = n == 0 ? "no arguments" : n == 1 ? "one argument" : std::to_string(n) + " arguments";
-            throw ScriptError("'" + w[0] + "' takes " + count + ": " + usageOf(command));
+            throw ScriptError(shown(w[0]) + " takes " + count + ": " + usageOf(command));
         }
         w.erase(w.begin());
         command.run(*this, w);
@@ -261,13 +282,40 @@ void HeadlessDriver::runLine(const std::string& rawLine) {
     }
     std::string names;
     for (const DriverCommand& command : commands) names += (names.empty() ? "" : ", ") + std::string(command.name);
-    throw ScriptError("unknown command '" + w[0] + "' (commands: " + names + ")");
+    throw ScriptError("unknown command " + shown(w[0]) + " (commands: " + names + ")");
 }
+
+namespace {
+
+// The next line of a script, without its end; false at the end of the script. A script may
+// hold at most `budget` bytes in all, so an endless stream (a device, a pipe that never stops)
+// ends in an error rather than in running out of memory.
+bool readLine(std::istream& in, std::string& line, size_t& budget, const std::string& scriptName) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    for (int c = buffer->sbumpc();; c = buffer->sbumpc()) {
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (budget-- == 0)
+            throw ScriptError(scriptName + ": larger than the limit of " + std::to_string(maxTextFileBytes >> 20) +
+                              " MB for a script");
+        if (c == '\n') return true;
+        line += static_cast<char>(c);
+    }
+}
+
+}  // namespace
 
 void HeadlessDriver::runScript(std::istream& in, const std::string& scriptName) {
     int number = 0;
-    for (std::string line; std::getline(in, line);) {
+    size_t budget = maxTextFileBytes;
+    for (std::string line; readLine(in, line, budget, scriptName);) {
         ++number;
+        // Editors on some systems start a UTF-8 file with a byte-order mark.
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         try {
             runLine(line);
         } catch (const ScriptError& e) {
@@ -303,11 +351,9 @@ int runHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
             }
             if (takeGameOption(args, i, options)) continue;
             if (a == "--dt") {
-                const double dt = parseNumber(value(), "--dt");
-                if (dt < 0) throw ScriptError("--dt may not be negative");
-                frameTime = static_cast<float>(dt);
+                frameTime = static_cast<float>(parseNumber(value(), "--dt", 0, maxFrameTime));
             } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-                throw ScriptError("unknown option '" + a + "'");
+                throw ScriptError("unknown option " + shown(a));
             } else {
                 script = a;
             }
@@ -319,9 +365,14 @@ int runHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
 
     std::ifstream file;
     if (script != "-") {
-        file.open(script);
+        std::error_code ec;
+        if (std::filesystem::is_directory(script, ec)) {
+            err << "darts: the script " << shown(script) << " is a folder, not a file\n";
+            return 2;
+        }
+        file.open(script, std::ios::binary);
         if (!file) {
-            err << "darts: cannot open the script '" << script << "'\n";
+            err << "darts: cannot open the script " << shown(script) << "\n";
             return 2;
         }
     }

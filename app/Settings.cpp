@@ -12,7 +12,8 @@ std::string settingsText(const game::MatchOptions& options) {
     const json record = {{"level", options.computerLevel},
                          {"legs", options.matchLegs},
                          {"opponent", options.playerTwoHuman ? "human" : "computer"},
-                         {"sound", options.soundOn ? "on" : "off"}};
+                         {"sound", options.soundOn ? "on" : "off"},
+                         {"hints", options.hintsOn ? "on" : "off"}};
     return record.dump(1) + "\n";
 }
 
@@ -54,6 +55,7 @@ ReadSettings parseSettings(const std::string& text) {
         }
         readChoice(record, "opponent", "computer", "human", options.playerTwoHuman, false, true);
         readChoice(record, "sound", "on", "off", options.soundOn, true, false);
+        readChoice(record, "hints", "on", "off", options.hintsOn, true, false);
     } catch (const json::exception&) {
         read.warning = std::string(settingsRecord) + " is not readable JSON; using the default settings";
         return read;

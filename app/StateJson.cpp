@@ -103,7 +103,7 @@ std::string stateJson(Game& game) {
         errors.push_back({{"type", e.type}, {"message", e.message}, {"component", e.component},
                           {"messageName", e.messageName}, {"count", e.count}});
     out["errors"] = errors;
-    return out.dump();
+    return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::string rayJson(Game& game, double x, double y) {
@@ -124,7 +124,7 @@ std::string rayJson(Game& game, double x, double y) {
             out["multiplier"] = segment->multiplier;
         }
     }
-    return out.dump();
+    return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace app

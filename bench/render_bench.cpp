@@ -2,11 +2,6 @@
 // a leg in play, every frame run, drawn, finished and presented. Prints the draw calls of a
 // frame and the median, 95th and 99th percentile of the frame time:
 //   render_bench [FRAMES]     (under xvfb-run where there is no display)
-#include "app/Game.h"
-#include "app/HeadlessDriver.h"
-#include "engine/platform/sdl/SdlPlatform.h"
-#include "engine/render/Renderer.h"
-
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -16,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Game.h"
+#include "app/HeadlessDriver.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/Renderer.h"
+
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::stoi(argv[1])) : 600;
     try {
@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         options.printErrors = false;
         app::Game game(options);
         engine::Runtime& runtime = game.runtime();
-        engine::sdl::SdlBackend window("Darts render bench", options.screenWidth, options.screenHeight, runtime.audio());
+        engine::sdl::SdlBackend window("Darts render bench", options.screenWidth, options.screenHeight,
+                                       runtime.audio());
         engine::Renderer renderer;
         const int width = window.drawableWidth(), height = window.drawableHeight();
         runtime.setScreenSize(width, height);
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
             renderer.draw(runtime, width, height);
             glFinish();
             window.present();
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             calls = std::max(calls, renderer.drawCalls());
         }
         std::sort(times.begin(), times.end());

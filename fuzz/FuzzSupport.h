@@ -2,11 +2,11 @@
 // game's component types.
 #pragma once
 
+#include <filesystem>
+
 #include "board/BoardSegment.h"
 #include "engine/core/Fields.h"
 #include "game/MatchController.h"
-
-#include <filesystem>
 
 namespace fuzzing {
 

@@ -1,11 +1,11 @@
 // Image bytes of any kind: a texture of at most 4096x4096 with four bytes a pixel, or a LoadError.
-#include "engine/io/Assets.h"
-#include "engine/io/SceneLoader.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#include "engine/io/Assets.h"
+#include "engine/io/SceneLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

@@ -1,13 +1,13 @@
 // Scene text of any shape: it loads, or it is refused with a LoadError; nothing else may come
 // out. A scene that loads with one match controller is started and runs a few frames, so the
 // values it put in the fields reach the game's code too.
-#include "engine/runtime/Runtime.h"
-#include "engine/io/SceneLoader.h"
-#include "fuzz/FuzzSupport.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "engine/io/SceneLoader.h"
+#include "engine/runtime/Runtime.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Runtime runtime;

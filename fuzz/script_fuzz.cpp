@@ -6,29 +6,31 @@
 // loaded once and put back as it was after start-up before each input: every field of the
 // match controller, every object's pose, the random generator, the pending errors and sounds.
 // Each input then runs against the same game, as it would alone.
-#include "app/HeadlessDriver.h"
-#include "engine/io/SceneLoader.h"
-#include "fuzz/FuzzSupport.h"
-
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "app/HeadlessDriver.h"
+#include "engine/io/SceneLoader.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
 void useTinyAssets(nlohmann::json& value) {
     if (value.is_string()) {
         const std::string text = value.get<std::string>();
-        if (text.ends_with(".png")) value = "textures/tiny.png";
-        else if (text.ends_with(".wav")) value = "sounds/tiny.wav";
+        if (text.ends_with(".png"))
+            value = "textures/tiny.png";
+        else if (text.ends_with(".wav"))
+            value = "sounds/tiny.wav";
     } else if (value.is_structured()) {
         for (auto& item : value) useTinyAssets(item);
     }
@@ -64,13 +66,11 @@ std::string capFrames(const std::string& script) {
         std::string command, count, rest;
         const bool digits = words >> command >> count && !(words >> rest) && command == "frames" &&
                             count.find_first_not_of("0123456789") == std::string::npos;
-        if (digits && (count.size() > 2 || std::stoi(count) > 60))
-            line = "frames 60";
+        if (digits && (count.size() > 2 || std::stoi(count) > 60)) line = "frames 60";
         out += line + '\n';
     }
     return out;
 }
-
 
 // The game just after start-up, to go back to.
 class Snapshot {
@@ -102,10 +102,11 @@ public:
     }
 
 private:
-    using Value = std::variant<int32_t, float, bool, engine::Vector3, engine::Ref<engine::GameObject>,
-                               engine::Ref<engine::Transform>, engine::Array<engine::Ref<engine::GameObject>>,
-                               engine::Ref<engine::Texture>, engine::Array<engine::Ref<engine::Texture>>,
-                               engine::Array<engine::String>, engine::Ref<engine::GUISkin>, engine::Ref<engine::AudioClip>>;
+    using Value =
+        std::variant<int32_t, float, bool, engine::Vector3, engine::Ref<engine::GameObject>,
+                     engine::Ref<engine::Transform>, engine::Array<engine::Ref<engine::GameObject>>,
+                     engine::Ref<engine::Texture>, engine::Array<engine::Ref<engine::Texture>>,
+                     engine::Array<engine::String>, engine::Ref<engine::GUISkin>, engine::Ref<engine::AudioClip>>;
     struct Pose {
         engine::Vector3 position;
         engine::Quaternion rotation;

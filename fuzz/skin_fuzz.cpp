@@ -1,15 +1,15 @@
 // Skin files of any shape, loaded as a scene's scoreboard skin: the skin loads or the scene is
 // refused with a LoadError naming the skin.
-#include "engine/runtime/Runtime.h"
-#include "engine/io/SceneLoader.h"
-#include "fuzz/FuzzSupport.h"
-
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
+
+#include "engine/io/SceneLoader.h"
+#include "engine/runtime/Runtime.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 

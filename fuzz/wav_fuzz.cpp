@@ -1,14 +1,14 @@
 // Sound bytes of any kind: a clip with a positive rate and samples within -1..1, or a LoadError;
 // a clip that loads is mixed once, as a device would pull it.
-#include "engine/audio/Audio.h"
-#include "engine/io/Assets.h"
-#include "engine/io/SceneLoader.h"
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/io/Assets.h"
+#include "engine/io/SceneLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

@@ -88,15 +88,18 @@ void Callouts::OnGUI() {
     if (oneEighty_) draw(bustPlace, oneEightyCallout);
     if (gameShot_) {
         draw(gameShotPlace, gameShotCallout);
-        if (!areaLabels.isNull() && finishLabel_ > 0 && finishLabel_ < areaLabels.Length()) draw(finishPlace, areaLabels[finishLabel_]);
+        if (!areaLabels.isNull() && finishLabel_ > 0 && finishLabel_ < areaLabels.Length())
+            draw(finishPlace, areaLabels[finishLabel_]);
     }
     drawPopup(mc);
 }
 
 void Callouts::drawPopup(MatchController& mc) {
-    if (areaLabels.isNull() || popupLabel_ < 0 || popupLabel_ >= areaLabels.Length() || popupAge_ >= popupDuration) return;
+    if (areaLabels.isNull() || popupLabel_ < 0 || popupLabel_ >= areaLabels.Length() || popupAge_ >= popupDuration)
+        return;
     // Once the next dart is aimed the pop-up makes way, so it never covers the area aimed at.
-    const bool nextDartAimed = mc.gameState == HorizontalGauge || mc.gameState == VerticalGauge || mc.gameState == Flight;
+    const bool nextDartAimed =
+        mc.gameState == HorizontalGauge || mc.gameState == VerticalGauge || mc.gameState == Flight;
     if (nextDartAimed || mc.gameState == LegOver || mc.gameState == Selecting) return;
     const Ref<Camera> camera = Camera::main();
     if (!camera) return;

@@ -4,11 +4,14 @@
 
 namespace game {
 
-std::vector<std::string> checkoutRoute(int32_t count, int32_t dartsLeft) {
+std::string_view checkoutText(int32_t count, int32_t dartsLeft) {
     if (count < 0 || count >= checkoutTableSize || dartsLeft < 1) return {};
-    const int darts = dartsLeft > 3 ? 3 : dartsLeft;
-    // The route's darts, separated by spaces.
-    const std::string_view route = checkoutRoutes[darts - 1][count];
+    return checkoutRoutes[(dartsLeft > 3 ? 3 : dartsLeft) - 1][count];
+}
+
+std::vector<std::string> checkoutRoute(int32_t count, int32_t dartsLeft) {
+    // The route's darts, separated by spaces (no string streams in the browser's program).
+    const std::string_view route = checkoutText(count, dartsLeft);
     std::vector<std::string> out;
     for (size_t at = route.find_first_not_of(' '); at != std::string_view::npos;) {
         const size_t end = route.find(' ', at);

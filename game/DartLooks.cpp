@@ -1,10 +1,10 @@
 #include "game/DartLooks.h"
 
-#include "engine/core/Services.h"
-
 #include <cmath>
 #include <numbers>
 #include <string>
+
+#include "engine/core/Services.h"
 
 namespace game {
 
@@ -12,14 +12,13 @@ using namespace engine;
 
 namespace {
 constexpr double boardDepth = -0.025;  // where a dart's tip rests in the board
-constexpr double dartLength = 0.5;
+constexpr double dartLength = 0.62;    // tip to flights, as drawn
 constexpr double shadowWidth = 0.09;
 }  // namespace
 
 std::vector<FieldInfo> DartLooks::serializedFields() {
     return {field("wobbleDuration", &DartLooks::wobbleDuration), field("wobbleAngle", &DartLooks::wobbleAngle),
-            field("wobbleFrequency", &DartLooks::wobbleFrequency),
-            field("lightDirection", &DartLooks::lightDirection)};
+            field("wobbleFrequency", &DartLooks::wobbleFrequency), field("lightDirection", &DartLooks::lightDirection)};
 }
 
 MatchController& DartLooks::controller() const {

@@ -3,9 +3,9 @@
 // moves only each dart's "_body" child (what is drawn) and the "_shadow" objects, never a dart.
 #pragma once
 
-#include "game/MatchController.h"
-
 #include <array>
+
+#include "game/MatchController.h"
 
 namespace game {
 
@@ -18,10 +18,10 @@ public:
     void Update() override;  // after the controller's
 
     // ---- Fields (scene data) ----
-    float wobbleDuration = 0;  // seconds until a landed dart is still
-    float wobbleAngle = 0;     // degrees of its first swing
-    float wobbleFrequency = 0; // swings per second
-    Vector3 lightDirection;    // towards the light; shadows fall the other way
+    float wobbleDuration = 0;   // seconds until a landed dart is still
+    float wobbleAngle = 0;      // degrees of its first swing
+    float wobbleFrequency = 0;  // swings per second
+    Vector3 lightDirection;     // towards the light; shadows fall the other way
 
 private:
     struct Look {

@@ -19,6 +19,7 @@ struct MatchOptions {
     int32_t matchLegs = 1;                   // legs needed to win the match: one of legChoices
     bool playerTwoHuman = false;             // a second person takes player 2's turns by touch
     bool soundOn = true;
+    bool hintsOn = true;  // the checkout hint shows for the player who is up
 
     bool operator==(const MatchOptions&) const = default;
 };

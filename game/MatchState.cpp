@@ -88,6 +88,7 @@ std::vector<FieldInfo> MatchController::serializedFields() {
         optionField("matchLegs", &MatchOptions::matchLegs),
         optionField("playerTwoHuman", &MatchOptions::playerTwoHuman),
         optionField("soundOn", &MatchOptions::soundOn),
+        optionField("hintsOn", &MatchOptions::hintsOn),
         field("playerOneLegs", &M::playerOneLegs),
         field("playerTwoLegs", &M::playerTwoLegs),
         field("legStartCount", &M::legStartCount),

@@ -1,5 +1,6 @@
 #include "game/StatsBoard.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Services.h"
@@ -32,6 +33,7 @@ const Rect hintPlateRect[2] = {{17, 135, 150, 30}, {633, 135, 150, 30}};
 const Rect legPanelRect{130, 257, 540, 240};
 const Rect statsButtonRect{655, 550, 125, 40};
 const Rect lifetimePanelRect{120, 160, 560, 200};
+const Rect hintsButtonRect{530, 200, 125, 40};
 const Rect resetButtonRect{530, 250, 125, 40};
 const Rect closeButtonRect{530, 300, 125, 40};
 
@@ -40,13 +42,8 @@ const Rect closeButtonRect{530, 300, 125, 40};
 std::vector<FieldInfo> StatsBoard::serializedFields() {
     using S = StatsBoard;
     return {
-        field("match", &S::match),
-        field("font", &S::font),
-        field("hintPlate", &S::hintPlate),
-        field("statsPanel", &S::statsPanel),
-        field("statsSkin", &S::statsSkin),
-        field("showHints", &S::showHints),
-        field("lifetimeOpen", &S::lifetimeOpen),
+        field("match", &S::match),           field("font", &S::font),           field("hintPlate", &S::hintPlate),
+        field("statsPanel", &S::statsPanel), field("statsSkin", &S::statsSkin), field("lifetimeOpen", &S::lifetimeOpen),
     };
 }
 
@@ -69,7 +66,10 @@ void StatsBoard::Start() {
 
 void StatsBoard::Update() {
     Statistics& statistics = controller_->statistics;
-    if (controller_->gameState == Selecting) statistics.matchOver();
+    if (controller_->gameState == Selecting)
+        statistics.matchOver();
+    else
+        lifetimeOpen = false;  // the panel belongs to the start screen; a leg closes it
     if (statistics.legsFinished() == legsSeen_) return;
     legsSeen_ = statistics.legsFinished();
     lifetime_.addLeg(statistics.leg(1), statistics.legWinner() == 1);
@@ -84,22 +84,41 @@ void StatsBoard::resetLifetime() {
 void StatsBoard::saveLifetime() {
     if (!store_) return;
     const std::string failed = store_->write(lifetimeRecordName, lifetime_.toText());
-    if (!failed.empty()) store_->warn("the lifetime statistics were not kept: " + failed);
+    // Said once: a folder that cannot be written to will not take the next leg either.
+    if (!failed.empty() && !warnedOnSave_) store_->warn("the lifetime statistics were not kept: " + failed);
+    warnedOnSave_ = warnedOnSave_ || !failed.empty();
 }
 
-std::vector<std::string> StatsBoard::hintFor(const MatchController& mc) {
+namespace {
+// The route for the player who is up while a dart is in hand or in flight.
+std::string_view hintTextFor(const MatchController& mc) {
     const int32_t state = mc.gameState;
     if (state != Aiming && state != HorizontalGauge && state != VerticalGauge && state != Flight) return {};
     if (mc.currentPlayer != 1 && mc.currentPlayer != 2) return {};
     if (mc.dartNumber < 1 || mc.dartNumber > 3) return {};
     const int32_t count = mc.currentPlayer == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
-    return checkoutRoute(count, 4 - mc.dartNumber);
+    return checkoutText(count, 4 - mc.dartNumber);
 }
 
-std::vector<std::string> StatsBoard::hintShown() const {
-    if (!showHints || !controller_) return {};
-    return hintFor(*controller_);
+std::vector<std::string> dartsOf(std::string_view route) {
+    std::vector<std::string> darts;
+    for (size_t at = 0; at < route.size();) {
+        const size_t end = std::min(route.find(' ', at), route.size());
+        darts.emplace_back(route.substr(at, end - at));
+        at = end + 1;
+    }
+    return darts;
 }
+}  // namespace
+
+std::vector<std::string> StatsBoard::hintFor(const MatchController& mc) { return dartsOf(hintTextFor(mc)); }
+
+std::string_view StatsBoard::hintTextShown() const {
+    if (!controller_ || !controller_->options.hintsOn) return {};
+    return hintTextFor(*controller_);
+}
+
+std::vector<std::string> StatsBoard::hintShown() const { return dartsOf(hintTextShown()); }
 
 void StatsBoard::OnGUI() {
     GUI::skin(statsSkin);
@@ -114,13 +133,12 @@ void StatsBoard::OnGUI() {
 }
 
 void StatsBoard::drawHint() {
-    const std::vector<std::string> route = hintShown();
-    if (route.empty()) return;
-    std::string text;
-    for (const std::string& dart : route) text += (text.empty() ? "" : " ") + dart;
+    const std::string_view text = hintTextShown();
+    if (text.empty()) return;
     const Rect& plate = hintPlateRect[controller_->currentPlayer == 2 ? 1 : 0];
     GUI::DrawTexture(plate, hintPlate, ScaleMode::StretchToFill);
-    GUI::DrawText({plate.x + 6, plate.y + 4, plate.width - 12, plate.height - 8}, text, font, TextAlign::Centre, gold);
+    GUI::DrawText({plate.x + 6, plate.y + 4, plate.width - 12, plate.height - 8}, std::string(text), font,
+                  TextAlign::Centre, gold);
 }
 
 void StatsBoard::drawLegStatistics() {
@@ -192,6 +210,8 @@ void StatsBoard::drawLifetime() {
         GUI::DrawText({panel.x + 280, y, 110, 17}, value, font, TextAlign::Right, cream);
         y += 24;
     }
+    bool& hintsOn = controller_->options.hintsOn;  // a match option, kept with the others
+    if (GUI::Button(hintsButtonRect, "", hintsOn ? hintsOnStyle : hintsOffStyle)) hintsOn = !hintsOn;
     if (GUI::Button(resetButtonRect, "", statsResetStyle)) resetLifetime();
     if (GUI::Button(closeButtonRect, "", statsCloseStyle)) lifetimeOpen = false;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Fields.h"
@@ -19,6 +20,8 @@ namespace game {
 inline constexpr const char* statsStyle = "Stats";
 inline constexpr const char* statsResetStyle = "StatsReset";
 inline constexpr const char* statsCloseStyle = "StatsClose";
+inline constexpr const char* hintsOnStyle = "HintsOn";  // the hints toggle, showing its setting
+inline constexpr const char* hintsOffStyle = "HintsOff";
 // The record the lifetime statistics are kept in.
 inline constexpr const char* lifetimeRecordName = "lifetime-stats.txt";
 
@@ -34,8 +37,10 @@ public:
     // The route to finish from the count of the player who is up with the darts left in the turn,
     // while a dart is in hand or in flight; empty otherwise or when the count has no finish.
     static std::vector<std::string> hintFor(const MatchController& mc);
-    // The hint as shown: empty while hints are turned off.
+    // The hint as shown: empty while the player has turned hints off (the `hints` match option).
     std::vector<std::string> hintShown() const;
+    // The hint as one line of text, as drawn; empty when none is shown.
+    std::string_view hintTextShown() const;
 
     // Where the lifetime statistics are kept; none: they last as long as the game runs.
     void useStore(RecordStore* store) { store_ = store; }
@@ -52,7 +57,6 @@ public:
     Ref<Texture> hintPlate;   // plate behind a checkout hint
     Ref<Texture> statsPanel;  // plate behind the statistics
     Ref<engine::GUISkin> statsSkin;
-    bool showHints = false;     // the checkout hint is drawn (a player's option)
     bool lifetimeOpen = false;  // the lifetime statistics are shown on the start screen
 
 private:
@@ -66,6 +70,7 @@ private:
     LifetimeStats lifetime_;
     std::string warning_;
     int32_t legsSeen_ = 0;
+    bool warnedOnSave_ = false;
 };
 
 }  // namespace game

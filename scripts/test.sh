@@ -1,8 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: the suite, the same suite built with
+# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz
+# target (about a minute in all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-cd build
-ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+jobs=$(nproc 2>/dev/null || echo 2)
+(cd build && ctest --output-on-failure -j "$jobs")
+
+# The sanitizer build: optimised lightly (-O1), which is enough for the sanitizers and builds
+# in about half the time of -O2. The browser test is left to the plain build.
+echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DDARTS_SANITIZE=ON -DDARTS_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Sanitize \
+  -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DDARTS_WEB_DIR="$PWD/build-asan/no-browser-build" >/dev/null
+cmake --build build-asan -j "$jobs"
+(
+  cd build-asan
+  export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions="$PWD/../tests/sanitizers/lsan.supp":print_suppressions=0
+  ctest --output-on-failure -j "$jobs"
+)
+
+echo "== fuzz targets, a short run each"
+bash scripts/fuzz.sh "${DARTS_FUZZ_SECONDS:-12}"

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -26,6 +28,7 @@ public:
     int height() const { return image_->height(); }
     // A pixel by screen point (origin bottom left, as the camera maps points).
     Rgb at(double x, double bottomUpY) const {
+        if (x < 0 || bottomUpY < 0 || x >= width() || bottomUpY >= height()) return {0, 0, 0};
         const int px = static_cast<int>(x), py = height() - 1 - static_cast<int>(bottomUpY);
         const uint8_t* p = &image_->rgba()[(size_t(py) * width() + px) * 4];
         return {p[0], p[1], p[2]};
@@ -130,6 +133,137 @@ TEST(DesktopRender, TheStartScreenCoversTheBoardUntilALegStarts) {
     // The 501 button (reference 270..545 x 500..552, top left origin) is red.
     const Rgb button = image.at(407, 600 - 526);
     EXPECT_GT(button.r, button.g + 60) << "rgb(" << button.r << ", " << button.g << ", " << button.b << ")";
+}
+
+// ---- The darts and what the scoreboard says about them ------------------------------------------
+
+// The screen point (pixels, origin bottom left) of an area's centre on the 800x600 screen.
+engine::Vector3 screenPointOf(TestGame& t, int number, boardgeo::Ring ring) {
+    t.runtime().makeCurrent();
+    return engine::Camera::main()->WorldToScreenPoint(boardgeo::areaCentre(number, ring));
+}
+
+// A 501 leg started, the gauges held still and one dart thrown straight at a screen point.
+std::string throwAt(const engine::Vector3& p) {
+    std::ostringstream script;
+    script << "frames 1\ngui-tap 400 526\nset horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
+    for (int tap = 0; tap < 3; ++tap) script << "tap " << p.x << " " << p.y << "\n";
+    return script.str();
+}
+
+// Frames of the scene's flight and a few more, so a thrown dart has landed.
+int framesToLand(TestGame& t) { return static_cast<int>(std::ceil(1.0 / t.mc().flightSpeed * 60)) + 4; }
+
+// Runs a script headless too, so the test knows where everything is at the end of it.
+void runHeadless(TestGame& t, const std::string& script) {
+    std::istringstream in(script);
+    t.driver().runScript(in, "script");
+}
+
+bool isBlue(const Rgb& c) { return c.b > c.r + 60 && c.b > c.g + 20; }
+
+// Whether some pixel within `radius` of a point passes the check.
+template <class Check>
+bool near(const Screenshot& image, const engine::Vector3& s, int radius, Check check) {
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            if (check(image.at(double(s.x) + dx, double(s.y) + dy))) return true;
+    return false;
+}
+
+TEST(DesktopRender, TheDartInHandAndADartInTheBoardShowThePlayersFlights) {
+    TestGame t;
+    const engine::Vector3 treble20 = screenPointOf(t, 20, boardgeo::Ring::Treble);
+    const std::string script = throwAt(treble20) + "frames " + std::to_string(framesToLand(t)) + "\n";
+    const auto shot = renderScript("DartsInBoardAndHand", script);
+    if (!shot) GTEST_SKIP() << "no X display and no xvfb-run: no window can be opened here";
+    const Screenshot image(*shot);
+    runHeadless(t, script);
+    ASSERT_EQ(t.mc().dartScore, 60) << "the dart did not land in the treble 20";
+    ASSERT_EQ(t.mc().currentDart->name(), "PlayerOneDart2");
+    t.runtime().makeCurrent();
+    const engine::Ref<engine::Camera> camera = engine::Camera::main();
+    for (const char* flight : {"PlayerOneDart1_flightB", "PlayerOneDart1_flightD", "PlayerOneDart2_flightA",
+                               "PlayerOneDart2_flightC"}) {
+        const engine::Vector3 s = camera->WorldToScreenPoint(t.runtime().scene().find(flight)->transform()->position());
+        const Rgb c = image.at(s.x, s.y);
+        EXPECT_TRUE(near(image, s, 1, isBlue)) << flight << " at (" << s.x << ", " << s.y << ") is rgb(" << c.r << ", "
+                                              << c.g << ", " << c.b << ")";
+    }
+    // The dart in the board is where it landed, in the treble 20.
+    const engine::Vector3 tip = camera->WorldToScreenPoint(t.runtime().scene().find("PlayerOneDart1")->transform()->position());
+    EXPECT_NEAR(tip.x, treble20.x, 12);
+    EXPECT_NEAR(tip.y, treble20.y, 12);
+}
+
+// Pixels of the call-outs' dark red outline inside a rectangle of the 800x600 screen (origin top
+// left): nothing else on the screen has that colour.
+int outlinePixels(const Screenshot& image, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb c = image.at(x, image.height() - 1 - y);
+            if (c.r >= 30 && c.r <= 110 && c.g <= 25 && c.b <= 25 && c.r > 2 * c.g + 20) ++count;
+        }
+    return count;
+}
+
+TEST(DesktopRender, ABustIsCalledOutUntilTheOtherPlayerIsUp) {
+    TestGame t;
+    const engine::Vector3 treble20 = screenPointOf(t, 20, boardgeo::Ring::Treble);
+    // 41 left: a treble 20 busts. The computer then waits, so its turn is the picture.
+    const std::string start = "set playerOneRemaining 41\nset playerOneTurnStart 41\nset computerDelay 1000\n";
+    std::string script = "frames 1\ngui-tap 400 526\n" + start + "set horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
+    for (int tap = 0; tap < 3; ++tap) script += "tap " + std::to_string(treble20.x) + " " + std::to_string(treble20.y) + "\n";
+    script += "frames " + std::to_string(framesToLand(t)) + "\n";
+    const int pauseFrames = static_cast<int>(std::ceil(t.mc().turnPauseDuration * 60)) + 4;
+    const std::string later = script + "frames " + std::to_string(pauseFrames) + "\n";
+
+    const auto during = renderScript("BustCalledOut", script);
+    if (!during) GTEST_SKIP() << "no X display and no xvfb-run: no window can be opened here";
+    const auto after = renderScript("BustGone", later);
+    ASSERT_TRUE(after);
+    runHeadless(t, script);
+    ASSERT_EQ(t.mc().gameState, game::TurnPause);
+    ASSERT_EQ(t.mc().playerOneRemaining, 41) << "the treble 20 did not bust";
+    TestGame next;
+    runHeadless(next, later);
+    ASSERT_EQ(next.mc().currentPlayer, 2);
+    ASSERT_EQ(next.mc().gameState, game::Aiming);
+
+    const Screenshot bustShot(*during), laterShot(*after);
+    const int calledOut = outlinePixels(bustShot, 200, 130, 600, 250);
+    const int gone = outlinePixels(laterShot, 200, 130, 600, 250);
+    EXPECT_GT(calledOut, 400) << "no BUST call-out over the board";
+    EXPECT_LT(gone, 20) << "the BUST call-out is still there when the computer is up";
+}
+
+TEST(DesktopRender, NothingOfTheLastLegShowsThroughTheStartScreen) {
+    TestGame t;
+    const engine::Vector3 double20 = screenPointOf(t, 20, boardgeo::Ring::Double);
+    // A leg won with a double 20 from 40, then Play again.
+    std::string script = "frames 1\ngui-tap 400 526\nset playerOneRemaining 40\nset playerOneTurnStart 40\n"
+                         "set horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
+    for (int tap = 0; tap < 3; ++tap) script += "tap " + std::to_string(double20.x) + " " + std::to_string(double20.y) + "\n";
+    script += "frames " + std::to_string(framesToLand(t)) + "\n";
+    runHeadless(t, script);
+    ASSERT_EQ(t.mc().gameState, game::LegOver) << "the double 20 did not check out";
+    script += "gui-tap 400 523\nframes 2\n";
+
+    const auto afterLeg = renderScript("StartScreenAfterALeg", script);
+    if (!afterLeg) GTEST_SKIP() << "no X display and no xvfb-run: no window can be opened here";
+    const auto fresh = renderScript("StartScreenFresh", "frames 2\n");
+    ASSERT_TRUE(fresh);
+    const Screenshot a(*afterLeg), b(*fresh);
+    ASSERT_EQ(a.width(), b.width());
+    ASSERT_EQ(a.height(), b.height());
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Rgb p = a.at(x, y), q = b.at(x, y);
+            if (std::abs(p.r - q.r) > 3 || std::abs(p.g - q.g) > 3 || std::abs(p.b - q.b) > 3) ++differing;
+        }
+    EXPECT_EQ(differing, 0) << "the start screen after a leg differs from a fresh one in " << differing << " pixels";
 }
 
 }  // namespace

@@ -107,7 +107,6 @@ TEST(Driver, ScreenOptionSizesTheGameAndGuiTaps) {
     EXPECT_EQ(unscaled.stateLines().at(0)["fields"]["gameState"], -1);
 }
 
-}  // namespace
 
 TEST(Driver, TheReadmeTableListsEveryCommandAsTheDriverRunsIt) {
     std::ifstream in(testing_support::sourceDir() / "README.md");
@@ -116,3 +115,87 @@ TEST(Driver, TheReadmeTableListsEveryCommandAsTheDriverRunsIt) {
         << "README.md's command table differs from `darts --headless --commands`:\n"
         << app::driverCommandTable();
 }
+
+// ---- Numbers and text a script may give ------------------------------------------------------
+
+struct ScriptLine {
+    const char* label;
+    std::string line;
+    std::vector<std::string> said;  // words of the error message; empty: the line runs
+};
+
+void PrintTo(const ScriptLine& c, std::ostream* os) { *os << c.label; }
+
+class DriverLine : public testing::TestWithParam<ScriptLine> {};
+
+TEST_P(DriverLine, RunsOrIsRefusedWithAReadableMessage) {
+    testing_support::TestGame t;
+    std::istringstream script("frames 1\n" + GetParam().line + "\n");
+    std::string message;
+    try {
+        t.driver().runScript(script, "script.txt");
+    } catch (const app::ScriptError& e) {
+        message = e.what();
+    }
+    if (GetParam().said.empty()) {
+        EXPECT_EQ(message, "");
+        return;
+    }
+    ASSERT_EQ(message.rfind("script.txt:2: ", 0), 0u) << message;
+    for (const std::string& word : GetParam().said) EXPECT_NE(message.find(word), std::string::npos) << message;
+    // One printable line of bounded length, whatever the script held.
+    EXPECT_LT(message.size(), 300u) << message;
+    for (const char c : message) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, DriverLine,
+    testing::Values(
+        ScriptLine{"FramesAtTheLimit", "frames 0", {}},
+        ScriptLine{"FramesPastTheLimit", "frames 1000000000", {"frame count", "0 to 1000000", "'1000000000'"}},
+        ScriptLine{"FramesNegative", "frames -1", {"0 to 1000000"}},
+        ScriptLine{"FrameTimeDecimal", "dt 0.05", {}},
+        ScriptLine{"FrameTimeWithPlusAndExponent", "dt +5e-2", {}},
+        ScriptLine{"FrameTimeTooLargeForAFloat", "dt 1e39", {"frame time", "from 0 to 1", "'1e39'"}},
+        ScriptLine{"FrameTimeOverASecond", "dt 1.5", {"from 0 to 1"}},
+        ScriptLine{"FrameTimeNegative", "dt -0.1", {"from 0 to 1"}},
+        ScriptLine{"FrameTimeHexadecimal", "dt 0x10", {"decimal number", "'0x10'"}},
+        ScriptLine{"FrameTimeInfinity", "dt inf", {"decimal number"}},
+        ScriptLine{"FrameTimeNotANumber", "dt nan", {"decimal number"}},
+        ScriptLine{"FloatFieldInRange", "set computerDelay -2.5", {}},
+        ScriptLine{"FloatFieldTooLargeForAFloat", "set computerDelay 1e39", {"computerDelay", "-1000000 to 1000000"}},
+        ScriptLine{"IntFieldPast32Bits", "set playerOneRemaining 2147483648", {"32-bit"}},
+        ScriptLine{"IntFieldPast64Bits", "set playerOneRemaining 18446744073709551615", {"32-bit"}},
+        ScriptLine{"PointFarOffScreen", "tap 1e300 10", {"X", "-1000000 to 1000000"}},
+        ScriptLine{"ControlBytesInACommand", "fr\x1b" "ames\x07 1", {"unknown command", "'fr\\x1bames\\x07'"}},
+        ScriptLine{"BrokenUtf8InAValue", "set computerDelay 1\xC3", {"'1\\xc3'"}},
+        ScriptLine{"TenMegabyteArgument", "set computerDelay " + std::string(10 << 20, '9'), {"(10485760 bytes)"}},
+        ScriptLine{"WindowsLineEnd", "state\r", {}}),
+    [](const testing::TestParamInfo<ScriptLine>& c) { return std::string(c.param.label); });
+
+TEST(Driver, AFolderAsTheScriptIsRefused) {
+    const std::filesystem::path dir = testing_support::scratchDir("Driver.folderScript");
+    const std::string command = "'" + std::string(DARTS_EXECUTABLE) + "' --headless '" + dir.string() + "' > '" +
+                                (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_NE(slurp(dir / "err.txt").find("is a folder"), std::string::npos) << slurp(dir / "err.txt");
+}
+
+TEST(Driver, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+    const DartsRun run = runDarts("\xEF\xBB\xBF" "frames 2\nstate\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.stateLines().size(), 1u);
+    EXPECT_EQ(run.stateLines()[0]["frame"], 2);
+}
+
+TEST(Driver, AnEndlessScriptStopsAtTheSizeLimit) {
+    const std::filesystem::path dir = testing_support::scratchDir("Driver.endlessScript");
+    const std::string command = "'" + std::string(DARTS_EXECUTABLE) + "' --headless - < /dev/zero > '" +
+                                (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_NE(slurp(dir / "err.txt").find("limit of 16 MB"), std::string::npos) << slurp(dir / "err.txt");
+}
+
+}  // namespace

@@ -192,9 +192,47 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
     EXPECT_EQ(bytesOf(file()), record(0, 0, 0, 0, 0, 0, 0));
 
     t->driver().guiTap(592, 320);  // Close
-    t->driver().guiTap(400, 526);  // 501 still starts a leg
+    EXPECT_FALSE(t->game().statsBoard()->lifetimeOpen);
+    t->driver().guiTap(717, 570);  // open again: 501 still starts a leg under it, and closes it
+    ASSERT_TRUE(t->game().statsBoard()->lifetimeOpen);
+    t->driver().guiTap(400, 526);
     EXPECT_EQ(t->mc().gameState, game::Aiming);
     EXPECT_EQ(t->mc().playerOneRemaining, 501);
+    t->driver().frames(1);
+    EXPECT_FALSE(t->game().statsBoard()->lifetimeOpen);
 }
 
 }  // namespace
+
+namespace {
+
+// A store whose writes all fail, as a full disk or a folder without write permission would.
+class FailingStore : public game::RecordStore {
+public:
+    std::optional<std::string> read(const std::string&, std::string&) override { return std::nullopt; }
+    std::string write(const std::string& name, const std::string&) override {
+        ++writes;
+        return "cannot write " + name + ": no space left";
+    }
+    void warn(const std::string& message) override { warnings.push_back(message); }
+    int writes = 0;
+    std::vector<std::string> warnings;
+};
+
+}  // namespace
+
+TEST_F(Lifetime, AStoreThatCannotWriteIsSaidOnceAndTheNumbersStayInPlay) {
+    auto t = game(false);
+    FailingStore store;
+    t->game().statsBoard()->useStore(&store);
+    playShortLeg(*t);
+    ASSERT_FALSE(HasFatalFailure());
+    t->driver().guiTap(400, 523);  // play again
+    playShortLeg(*t);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(store.writes, 2);
+    ASSERT_EQ(store.warnings.size(), 1u);
+    EXPECT_EQ(store.warnings[0],
+              "the lifetime statistics were not kept: cannot write lifetime-stats.txt: no space left");
+    EXPECT_EQ(t->state()["lifetime"]["legsPlayed"], 2);
+}

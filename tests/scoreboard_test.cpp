@@ -41,7 +41,8 @@ using Items = std::vector<Item>;
 bool drawnByStatsBoard(const nlohmann::json& g) {
     if (g.contains("text")) return true;
     const std::string name = g.contains("texture") ? g["texture"].get<std::string>() : g["button"].get<std::string>();
-    for (const char* own : {game::statsStyle, game::statsResetStyle, game::statsCloseStyle, "textures/hint_plate.png",
+    for (const char* own : {game::statsStyle, game::statsResetStyle, game::statsCloseStyle, game::hintsOnStyle,
+                            game::hintsOffStyle, "textures/hint_plate.png",
                             "textures/stats_panel.png"})
         if (name == own) return true;
     return false;

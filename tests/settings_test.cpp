@@ -38,7 +38,7 @@ protected:
     std::filesystem::path folder_;
 };
 
-const game::MatchOptions chosen{3, 2, true, false};
+const game::MatchOptions chosen{3, 2, true, false, false};  // hints off too
 
 }  // namespace
 
@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettings,
                                            BadRecord{"FourLegs", R"({"level": 3, "legs": 4})"},
                                            BadRecord{"UnknownOpponent", R"({"level": 3, "opponent": "robot"})"},
                                            BadRecord{"SoundAsBoolean", R"({"level": 3, "sound": false})"},
+                                           BadRecord{"HintsAsBoolean", R"({"level": 3, "hints": true})"},
                                            BadRecord{"Binary", "\x89PNG\r\n\x1a\n"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 

@@ -127,9 +127,10 @@ TEST(CheckoutHint, FollowsTheCountDartByDartNearThePanelOfThePlayerWhoIsUp) {
     ASSERT_EQ(mc.playerOneRemaining, 40);
     t->driver().frames(1);
     EXPECT_EQ(t->state()["checkout"], nlohmann::json(Route{"D20"}));
-    t->game().statsBoard()->showHints = false;
+    t->driver().runLine("option hints off");
     t->driver().frames(1);
     s = t->state();
+    EXPECT_EQ(s["fields"]["hintsOn"], false);
     EXPECT_TRUE(s["checkout"].empty());
     EXPECT_TRUE(textsOf(s).empty());
 }
@@ -245,4 +246,79 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     EXPECT_EQ(fresh["points"], 60);
     EXPECT_EQ(fresh["match"]["darts"], 1);
     EXPECT_EQ(fresh["match"]["legsPlayed"], 0);
+}
+
+TEST(CheckoutHint, TheStatsPanelsToggleTurnsHintsOffAndOn) {
+    TestGame t;
+    t.driver().frames(1);
+    t.driver().guiTap(717, 570);  // Stats
+    t.driver().guiTap(592, 220);  // HINTS ON: now off
+    EXPECT_FALSE(t.mc().options.hintsOn);
+    t.driver().guiTap(592, 320);  // Close
+    t.startLeg(501);
+    t.driver().setField("playerOneRemaining", "100");
+    t.driver().frames(1);
+    nlohmann::json s = t.state();
+    EXPECT_TRUE(s["checkout"].empty());
+    EXPECT_TRUE(textsOf(s).empty());
+
+    // On again from a new start screen.
+    t.driver().setField("gameState", "-1");
+    t.driver().frames(1);
+    t.driver().guiTap(717, 570);
+    t.driver().guiTap(592, 220);
+    EXPECT_TRUE(t.mc().options.hintsOn);
+    t.driver().guiTap(592, 320);
+    t.startLeg(501);
+    t.driver().setField("playerOneRemaining", "100");
+    t.driver().frames(1);
+    s = t.state();
+    EXPECT_EQ(s["checkout"], nlohmann::json(Route{"T20", "D20"}));
+    EXPECT_TRUE(drawsText(s, "T20 D20"));
+}
+
+// First to two legs: the leg's numbers start again with each leg, the match's add up, and the
+// leg-over screen shows the match's legs and average once there has been more than one leg.
+TEST(LegStatistics, AMatchAddsUpItsLegs) {
+    auto t = gameWithAHarmlessComputer();
+    game::MatchController& mc = t->mc();
+    bot::ScriptedPlayer player(t->game(), t->driver());
+    t->driver().runLine("option legs 2");
+    t->startLeg(501);
+    auto checkOutFromForty = [&] {
+        ASSERT_TRUE(player.waitForTouchPlayer(5000));
+        t->driver().setField("playerOneRemaining", "40");
+        t->driver().setField("playerOneTurnStart", "40");
+        throwAndLand(*t, player, "D20");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(mc.gameState, game::LegOver);
+        t->driver().frames(1);
+    };
+    checkOutFromForty();  // leg 1: one dart
+    ASSERT_FALSE(HasFatalFailure());
+    nlohmann::json s = t->state();
+    EXPECT_EQ(s["stats"][0]["darts"], 1);
+    EXPECT_EQ(s["stats"][0]["match"]["legsWon"], 1);
+    EXPECT_FALSE(drawsText(s, "Match average")) << "one leg is not yet a match";
+
+    t->driver().guiTap(400, 523);  // next leg: the computer throws first, three darts at the 1
+    ASSERT_EQ(mc.gameState, game::Aiming);
+    checkOutFromForty();
+    ASSERT_FALSE(HasFatalFailure());
+    s = t->state();
+    const nlohmann::json& one = s["stats"][0];
+    const nlohmann::json& two = s["stats"][1];
+    EXPECT_EQ(one["darts"], 1);
+    EXPECT_EQ(two["darts"], 3);
+    EXPECT_EQ(two["points"], 3);
+    EXPECT_EQ(one["match"]["darts"], 2);
+    EXPECT_EQ(one["match"]["points"], 80);
+    EXPECT_EQ(one["match"]["average"], 120.0);
+    EXPECT_EQ(one["match"]["legsPlayed"], 2);
+    EXPECT_EQ(one["match"]["legsWon"], 2);
+    EXPECT_EQ(one["match"]["checkouts"], 2);
+    EXPECT_EQ(two["match"]["darts"], 3);
+    EXPECT_EQ(two["match"]["legsWon"], 0);
+    for (const char* text : {"Match legs won", "2", "0", "Match average", "120.00", "3.00"})
+        EXPECT_TRUE(drawsText(s, text)) << text;
 }

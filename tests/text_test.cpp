@@ -1,17 +1,18 @@
 // Text from scene files and scripts: the engine's strings are indexed by character and always
 // valid UTF-8, error messages quote outside text in a printable, bounded form, and no name in a
 // scene can make the driver's JSON output fail.
-#include "engine/core/Handles.h"
 #include "engine/core/Text.h"
-#include "tests/support/TestGame.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/core/Handles.h"
+#include "tests/support/TestGame.h"
 
 namespace {
 
@@ -34,17 +35,21 @@ TEST_P(StringIndexing, CountsAndIndexesCharactersNotBytes) {
     EXPECT_THROW((void)s[s.Length()], engine::IndexOutOfRangeException);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Text, StringIndexing,
-    testing::Values(Indexed{"Ascii", "T20", 3, {'T', '2', '0'}},
-                    Indexed{"TwoByteCharacter", "S1\u00e9", 3, {'S', '1', 0xE9}},
-                    Indexed{"ThreeAndFourByteCharacters", "\u20ac\U0001F3AF", 2, {0x20AC, 0x1F3AF}},
-                    // Bytes that are no character each become one replacement character.
-                    Indexed{"CutCharacter", "1\xC3", 2, {'1', 0xFFFD}},
-                    Indexed{"StrayContinuationByte", "\x80" "5", 2, {0xFFFD, '5'}},
-                    Indexed{"OverlongSlash", "\xC0\xAF", 2, {0xFFFD, 0xFFFD}},
-                    Indexed{"SurrogateHalf", "\xED\xA0\x80", 3, {0xFFFD, 0xFFFD, 0xFFFD}}),
-    [](const testing::TestParamInfo<Indexed>& c) { return std::string(c.param.label); });
+INSTANTIATE_TEST_SUITE_P(Text, StringIndexing,
+                         testing::Values(Indexed{"Ascii", "T20", 3, {'T', '2', '0'}},
+                                         Indexed{"TwoByteCharacter", "S1\u00e9", 3, {'S', '1', 0xE9}},
+                                         Indexed{
+                                             "ThreeAndFourByteCharacters", "\u20ac\U0001F3AF", 2, {0x20AC, 0x1F3AF}},
+                                         // Bytes that are no character each become one replacement character.
+                                         Indexed{"CutCharacter", "1\xC3", 2, {'1', 0xFFFD}},
+                                         Indexed{"StrayContinuationByte",
+                                                 "\x80"
+                                                 "5",
+                                                 2,
+                                                 {0xFFFD, '5'}},
+                                         Indexed{"OverlongSlash", "\xC0\xAF", 2, {0xFFFD, 0xFFFD}},
+                                         Indexed{"SurrogateHalf", "\xED\xA0\x80", 3, {0xFFFD, 0xFFFD, 0xFFFD}}),
+                         [](const testing::TestParamInfo<Indexed>& c) { return std::string(c.param.label); });
 
 TEST(Text, PrintableEscapesControlAndBrokenBytesAndCutsLongTextAtACharacter) {
     struct Case {
@@ -74,11 +79,12 @@ TEST(Text, PrintableEscapesControlAndBrokenBytesAndCutsLongTextAtACharacter) {
 // program, where such a name used to abort it.
 TEST(Text, ANonAsciiAreaNameReachesTheStateLineWhole) {
     const std::filesystem::path dir = testing_support::scratchDir("Text.nonAsciiName");
-    const std::filesystem::path scene = testing_support::sourceDir() / "tests" / "fixtures" / "loader" / "non_ascii_segment.json";
+    const std::filesystem::path scene =
+        testing_support::sourceDir() / "tests" / "fixtures" / "loader" / "non_ascii_segment.json";
     std::ofstream(dir / "script.txt") << "state\nframes 1\nstate\n";
-    const std::string command = "'" + std::string(DARTS_EXECUTABLE) + "' --headless --scene '" + scene.string() + "' '" +
-                                (dir / "script.txt").string() + "' > '" + (dir / "out.txt").string() + "' 2> '" +
-                                (dir / "err.txt").string() + "'";
+    const std::string command = "'" + std::string(DARTS_EXECUTABLE) + "' --headless --scene '" + scene.string() +
+                                "' '" + (dir / "script.txt").string() + "' > '" + (dir / "out.txt").string() +
+                                "' 2> '" + (dir / "err.txt").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream out(dir / "out.txt");
     std::vector<nlohmann::json> states;

@@ -110,7 +110,8 @@ ordered_json dartObjects(const std::string& name, const engine::Vector3& rest, c
     // without moving the dart itself.
     objects.push_back({{"name", name}, {"position", vec(rest)}, {"rotation", vec(90, 0, 0)}});
     const std::string body = name + "_body";
-    objects.push_back({{"name", body}, {"parent", name}});
+    // A little larger than life, so a dart in the board still reads as one at phone size.
+    objects.push_back({{"name", body}, {"parent", name}, {"scale", vec(1.3, 1.3, 1.3)}});
     const auto part = [&](const char* suffix, const engine::Vector3& at, ordered_json mesh, ordered_json look) {
         objects.push_back({{"name", name + suffix},
                            {"parent", body},
@@ -224,8 +225,8 @@ ordered_json buildScene() {
     objects.push_back({{"name", "Cabinet"},
                        {"static", true},
                        {"position", vec(0, 0, -0.11)},
-                       {"mesh", {{"primitive", "box"}, {"size", vec(3.0, 3.0, 0.06)}}},
-                       {"material", material(rgb(0.34, 0.20, 0.11), "wood")}});
+                       {"mesh", {{"primitive", "box"}, {"size", vec(2.9, 2.9, 0.06)}}},
+                       {"material", material(rgb(0.24, 0.14, 0.08), "wood")}});
     objects.push_back({{"name", "Dartboard"}});
     const auto boardPart = [&](const std::string& name, ordered_json mesh, ordered_json look, bool collider) {
         ordered_json o = {{"name", name}, {"parent", "Dartboard"}, {"static", true}, {"mesh", std::move(mesh)},
@@ -291,7 +292,7 @@ ordered_json buildScene() {
     // The dart in hand, low on the right and pointing a little up at the board, so the camera
     // sees it from behind and above: the flights' cross, the barrel and the point.
     objects.push_back({{"name", std::string(game::throwPointName)},
-                       {"position", vec(-0.5, -1.25, 4.4)},
+                       {"position", vec(-0.55, -1.3, 4.0)},
                        {"rotation", vec(-10, 180, 0)}});
 
     // Six darts standing tip down in racks either side of the board: the touch player's on the
@@ -389,7 +390,6 @@ ordered_json buildScene() {
         {"hintPlate", textures("hint_plate.png")},
         {"statsPanel", textures("stats_panel.png")},
         {"statsSkin", "skins/stats.json"},
-        {"showHints", true},
     };
     objects.push_back({{"name", "Statistics"}, {"components", ordered_json::array({statsBoard})}});
 
@@ -423,7 +423,9 @@ ordered_json buildStatsSkin() {
     return {{"styles",
              {{game::statsStyle, style("button_stats")},
               {game::statsResetStyle, style("button_stats_reset")},
-              {game::statsCloseStyle, style("button_stats_close")}}}};
+              {game::statsCloseStyle, style("button_stats_close")},
+              {game::hintsOnStyle, style("button_hints_on")},
+              {game::hintsOffStyle, style("button_hints_off")}}}};
 }
 
 void write(const std::filesystem::path& file, const ordered_json& document) {

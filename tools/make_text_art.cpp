@@ -267,6 +267,8 @@ int main(int argc, char** argv) {
             makeButton(bold, out, "button_stats" + suffix, 260, 84, "STATS", pressed);
             makeButton(bold, out, "button_stats_reset" + suffix, 260, 84, "RESET", pressed);
             makeButton(bold, out, "button_stats_close" + suffix, 260, 84, "CLOSE", pressed);
+            makeButton(bold, out, "button_hints_on" + suffix, 260, 84, "HINTS ON", pressed);
+            makeButton(bold, out, "button_hints_off" + suffix, 260, 84, "HINTS OFF", pressed);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_text_art: %s\n", e.what());

@@ -11,9 +11,12 @@ char32_t decodeUtf8(std::string_view text, size_t& at) {
     }
     size_t length = 0;
     char32_t code = 0, minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F, minimum = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F, minimum = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07, minimum = 0x10000;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, code = lead & 0x1F, minimum = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, code = lead & 0x0F, minimum = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, code = lead & 0x07, minimum = 0x10000;
     if (length == 0 || at + length > text.size()) {
         ++at;
         return replacementCharacter;
@@ -90,12 +93,16 @@ std::string printable(std::string_view text, size_t maxCharacters) {
         const size_t start = at;
         const char32_t code = decodeUtf8(text, at);
         const auto first = static_cast<unsigned char>(text[start]);
-        if (code == '\n') out += "\\n";
-        else if (code == '\t') out += "\\t";
-        else if (code == '\r') out += "\\r";
+        if (code == '\n')
+            out += "\\n";
+        else if (code == '\t')
+            out += "\\t";
+        else if (code == '\r')
+            out += "\\r";
         else if (code < 0x20 || code == 0x7F || (code == replacementCharacter && at - start == 1 && first >= 0x80))
             out += std::string("\\x") + hex[first >> 4] + hex[first & 15];
-        else out.append(text.substr(start, at - start));
+        else
+            out.append(text.substr(start, at - start));
         ++characters;
     }
     return out;

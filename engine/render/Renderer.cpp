@@ -18,6 +18,10 @@ namespace {
 // triangle are lit alike, so flat board pieces need no winding rules. A vertex carries its colour
 // and finish (sisal, metal, ...) so that the static board can be drawn as one batch; a single
 // moving object sets both as constant attributes instead.
+//
+// The light is worked out once a vertex (every triangle is flat, so that loses nothing but a
+// little of the highlight's roundness) and each pixel only adds its fibre or grain: a phone's
+// GPU, or a software renderer, spends its time per pixel, and there are far more of those.
 constexpr const char* meshVertexShader = R"(
 attribute vec3 position;
 attribute vec3 normal;
@@ -26,17 +30,31 @@ attribute vec4 tint;
 attribute float finish;
 uniform mat4 modelViewProjection;
 uniform mat4 model;
-varying vec3 worldNormal;
-varying vec3 worldPosition;
+uniform vec3 eye;
 varying vec2 textureUv;
 varying vec4 surfaceTint;
-varying float surfaceFinish;
+varying vec2 boardPoint;
+varying float shade;
+varying float highlight;
+varying vec3 surfaceDetail;  // how much fibre, how much grain, whether a shadow blob
 void main() {
-    worldNormal = (model * vec4(normal, 0.0)).xyz;
-    worldPosition = (model * vec4(position, 1.0)).xyz;
+    vec3 worldPosition = (model * vec4(position, 1.0)).xyz;
+    vec3 n = normalize((model * vec4(normal, 0.0)).xyz);
+    vec3 toEye = normalize(eye - worldPosition);
+    if (dot(n, toEye) < 0.0) n = -n;
+    // Finishes: 0 matte, 1 sisal, 2 metal, 3 wood, 4 shadow.
+    float sisal = 1.0 - step(0.5, abs(finish - 1.0));
+    float metal = 1.0 - step(0.5, abs(finish - 2.0));
+    float wood = 1.0 - step(0.5, abs(finish - 3.0));
+    float strength = 0.12 - 0.08 * sisal + 0.78 * metal + 0.03 * wood;
+    float sharpness = 20.0 - 14.0 * sisal + 20.0 * metal - 8.0 * wood;
+    vec3 light = normalize(vec3(0.35, 0.55, 0.75));
+    shade = 0.42 + 0.62 * max(dot(n, light), 0.0);
+    highlight = pow(max(dot(n, normalize(light + toEye)), 0.0), sharpness) * strength;
+    surfaceDetail = vec3(0.2 * sisal, 0.3 * wood, step(3.5, finish));
+    boardPoint = worldPosition.xy;
     textureUv = uv;
     surfaceTint = tint;
-    surfaceFinish = finish;
     gl_Position = modelViewProjection * vec4(position, 1.0);
 }
 )";
@@ -48,55 +66,28 @@ precision mediump float;
 #endif
 uniform sampler2D image;
 uniform float textured;
-uniform vec3 eye;
-varying vec3 worldNormal;
-varying vec3 worldPosition;
 varying vec2 textureUv;
 varying vec4 surfaceTint;
-varying float surfaceFinish;
+varying vec2 boardPoint;
+varying float shade;
+varying float highlight;
+varying vec3 surfaceDetail;
 
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
-}
+float hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
 
 void main() {
-    // Finishes: 0 matte, 1 sisal, 2 metal, 3 wood, 4 shadow.
-    if (surfaceFinish > 3.5) {
-        float d = length(textureUv - vec2(0.5)) * 2.0;
-        gl_FragColor = vec4(0.0, 0.0, 0.0, surfaceTint.a * (1.0 - smoothstep(0.15, 1.0, d)));
-        return;
-    }
+    // Most of the scene is plain colour: only what has an image reads one.
     vec4 texel = textured > 0.5 ? texture2D(image, textureUv) : vec4(1.0);
     // Textured shapes such as the board's numbers show only where their image is drawn.
     if (texel.a < 0.5) discard;
-    vec3 base = surfaceTint.rgb * texel.rgb;
-    vec3 n = normalize(worldNormal);
-    vec3 toEye = normalize(eye - worldPosition);
-    if (dot(n, toEye) < 0.0) n = -n;
-    float strength = 0.12, sharpness = 20.0;
-    vec2 p = worldPosition.xy;
-    if (surfaceFinish > 0.5 && surfaceFinish < 1.5) {
-        // Sisal: the ends of packed fibres, a fine speckle with a faint grain round the board.
-        float speckle = noise(p * 260.0) * 0.6 + noise(vec2(atan(p.y, p.x) * 90.0, length(p) * 30.0)) * 0.4;
-        base *= 0.9 + 0.2 * speckle;
-        strength = 0.04;
-        sharpness = 6.0;
-    } else if (surfaceFinish > 1.5 && surfaceFinish < 2.5) {
-        strength = 0.9;
-        sharpness = 40.0;
-    } else if (surfaceFinish > 2.5) {
-        float grain = noise(vec2(p.x * 2.0, p.y * 34.0 + noise(p * 3.0) * 6.0));
-        base *= 0.8 + 0.35 * grain;
-        strength = 0.15;
-        sharpness = 12.0;
-    }
-    vec3 light = normalize(vec3(0.35, 0.55, 0.75));
-    float diffuse = max(dot(n, light), 0.0);
-    float highlight = pow(max(dot(n, normalize(light + toEye)), 0.0), sharpness) * strength;
-    gl_FragColor = vec4(base * (0.42 + 0.62 * diffuse) + vec3(highlight), surfaceTint.a);
+    // Sisal: the ends of packed fibres, a fine speckle. Wood: streaks of grain across.
+    float speckle = hash(floor(boardPoint * 260.0));
+    float streak = hash(vec2(floor(boardPoint.y * 40.0), 1.0));
+    vec3 base = surfaceTint.rgb * texel.rgb * (1.0 + surfaceDetail.x * (speckle - 0.5) + surfaceDetail.y * (streak - 0.5));
+    vec4 lit = vec4(base * shade + vec3(highlight), surfaceTint.a);
+    // A shadow is a dark blob fading out from the middle of its square.
+    float blob = surfaceTint.a * (1.0 - smoothstep(0.15, 1.0, length(textureUv - vec2(0.5)) * 2.0));
+    gl_FragColor = mix(lit, vec4(0.0, 0.0, 0.0, blob), surfaceDetail.z);
 }
 )";
 
@@ -182,16 +173,34 @@ std::array<float, 16> columnMajor(const Matrix4x4& m) {
 
 }  // namespace
 
+namespace {
+// A texture made here rather than loaded.
+unsigned makeTexture(int size, const std::vector<uint8_t>& rgba, GLint wrap) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return name;
+}
+}  // namespace
+
 Renderer::Renderer() {
     meshProgram_ = link(meshVertexShader, meshFragmentShader);
     guiProgram_ = link(guiVertexShader, guiFragmentShader);
     glGenBuffers(1, &guiBuffer_);
+    white_ = makeTexture(1, {255, 255, 255, 255}, GL_CLAMP_TO_EDGE);
 }
 
 Renderer::~Renderer() {
     for (auto& [mesh, gpu] : meshes_) glDeleteBuffers(1, &gpu.buffer);
     for (auto& [texture, name] : textures_) glDeleteTextures(1, &name);
     glDeleteBuffers(1, &guiBuffer_);
+    glDeleteTextures(1, &white_);
     glDeleteProgram(meshProgram_);
     glDeleteProgram(guiProgram_);
 }
@@ -215,7 +224,13 @@ void Renderer::buildStaticBatches(Runtime& runtime) {
     for (StaticBatch& batch : staticBatches_) glDeleteBuffers(1, &batch.buffer);
     staticBatches_.clear();
     std::vector<std::pair<const Texture*, std::vector<float>>> groups;
-    for (MeshRenderer* renderer : runtime.scene().componentsOfType<MeshRenderer>()) {
+    // Nearest first (the camera looks along -z), so the depth test spares the pieces behind,
+    // the cabinet and the wall, from being shaded where the board covers them.
+    std::vector<MeshRenderer*> renderers = runtime.scene().componentsOfType<MeshRenderer>();
+    std::stable_sort(renderers.begin(), renderers.end(), [](MeshRenderer* a, MeshRenderer* b) {
+        return a->transform()->position().z > b->transform()->position().z;
+    });
+    for (MeshRenderer* renderer : renderers) {
         if (!renderer->gameObject()->isStatic() || renderer->finish() == Finish::Shadow) continue;
         const Texture* texture = renderer->texture().get();
         auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == texture; });
@@ -307,7 +322,7 @@ void Renderer::drawScene(Runtime& runtime) {
     glEnableVertexAttribArray(finishAt);
     for (const StaticBatch& batch : staticBatches_) {
         glUniform1f(texturedAt, batch.texture ? 1.0f : 0.0f);
-        if (batch.texture) glBindTexture(GL_TEXTURE_2D, upload(*batch.texture));
+        glBindTexture(GL_TEXTURE_2D, batch.texture ? upload(*batch.texture) : white_);
         glBindBuffer(GL_ARRAY_BUFFER, batch.buffer);
         pointAt(kFloatsPerBatchVertex, true);
         glDrawArrays(GL_TRIANGLES, 0, batch.vertexCount);
@@ -330,7 +345,7 @@ void Renderer::drawScene(Runtime& runtime) {
         glVertexAttrib1f(finishAt, finishCode(renderer->finish()));
         const Ref<Texture> texture = renderer->texture();
         glUniform1f(texturedAt, texture ? 1.0f : 0.0f);
-        if (texture) glBindTexture(GL_TEXTURE_2D, upload(*texture));
+        glBindTexture(GL_TEXTURE_2D, texture ? upload(*texture) : white_);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
         pointAt(kFloatsPerVertex, false);
         glDrawArrays(GL_TRIANGLES, 0, gpu.vertexCount);

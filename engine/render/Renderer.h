@@ -49,6 +49,7 @@ private:
     unsigned guiProgram_ = 0;
     unsigned guiBuffer_ = 0;
     int drawCalls_ = 0;
+    unsigned white_ = 0;  // the image of untextured shapes
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, unsigned> textures_;
     std::vector<StaticBatch> staticBatches_;

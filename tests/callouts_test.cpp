@@ -1,0 +1,154 @@
+// What the scoreboard says about each dart, through the real scene: the pop-up of the area a dart
+// landed in, the call-outs of a bust, a maximum and a checkout, and the turn panel reading 0 for a
+// voided turn, all drawn over the scoreboard while the rules' own fields stay as the rules set them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "game/DartLooks.h"
+#include "tests/support/TestGame.h"
+#include "tests/support/TurnHelpers.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::vector<std::string> imagesDrawn(TestGame& t) {
+    std::vector<std::string> names;
+    const nlohmann::json state = t.state();
+    for (const auto& item : state["gui"])
+        if (item.contains("texture")) names.push_back(item["texture"].get<std::string>());
+    return names;
+}
+
+bool drawn(const std::vector<std::string>& images, const std::string& name) {
+    return std::find(images.begin(), images.end(), name) != images.end();
+}
+
+// Throws the touch player's darts exactly at these areas (gauges at their centre unless given) and
+// runs until the last has landed.
+struct Throw {
+    const char* area;
+    double horizontal = 0.25;
+};
+
+void throwAll(TestGame& t, const std::vector<Throw>& darts) {
+    for (const Throw& dart : darts) {
+        ASSERT_TRUE(t.runUntil([&] { return t.mc().gameState == game::Aiming; }));
+        exactThrow(t, dart.area, dart.horizontal);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(t.runUntil([&] { return t.mc().gameState != game::Flight; }));
+    }
+}
+
+struct CalloutCase {
+    const char* name;
+    int count;  // the touch player's count before the darts
+    std::vector<Throw> darts;
+    game::GameState state;  // after the last dart
+    std::vector<std::string> shown, hidden;
+};
+
+void PrintTo(const CalloutCase& c, std::ostream* os) { *os << c.name; }
+
+class Callouts : public testing::TestWithParam<CalloutCase> {};
+
+TEST_P(Callouts, EachDartSaysWhatItDid) {
+    const CalloutCase& c = GetParam();
+    TestGame t;
+    t.startLeg(501);
+    t.driver().setField("playerOneRemaining", std::to_string(c.count));
+    t.driver().setField("playerOneTurnStart", std::to_string(c.count));
+    throwAll(t, c.darts);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(t.mc().gameState, c.state);
+    t.driver().frames(1);
+    const std::vector<std::string> images = imagesDrawn(t);
+    for (const std::string& name : c.shown) EXPECT_TRUE(drawn(images, name)) << name << " is not drawn";
+    for (const std::string& name : c.hidden) EXPECT_FALSE(drawn(images, name)) << name << " is drawn";
+}
+
+const std::string bust = "textures/callout_bust.png", maximum = "textures/callout_180.png",
+                  gameShot = "textures/callout_game_shot.png";
+
+INSTANTIATE_TEST_SUITE_P(
+    Darts, Callouts,
+    testing::Values(
+        CalloutCase{
+            "TrebleTwenty", 501, {{"T20"}}, game::Aiming, {"textures/popup_t20.png"}, {bust, maximum, gameShot}},
+        CalloutCase{"SingleFive", 501, {{"S05_outer"}}, game::Aiming, {"textures/popup_s5.png"}, {bust}},
+        // Pushed off the double 11 onto the surround: nothing scored, the dart drops.
+        CalloutCase{"Miss", 501, {{"D11", 0.0}}, game::Falling, {"textures/popup_miss.png"}, {bust}},
+        CalloutCase{"Bust", 41, {{"T20"}}, game::TurnPause, {bust, "textures/popup_t20.png"}, {gameShot, maximum}},
+        CalloutCase{"Maximum", 501, {{"T20"}, {"T20"}, {"T20"}}, game::TurnPause, {maximum}, {bust}},
+        CalloutCase{"NoMaximum", 501, {{"T20"}, {"T20"}, {"T19"}}, game::TurnPause, {}, {maximum, bust}},
+        CalloutCase{"Checkout", 40, {{"D20"}}, game::LegOver, {gameShot, "textures/popup_d20.png"}, {bust}},
+        CalloutCase{"Bullseye", 50, {{"D25"}}, game::LegOver, {gameShot, "textures/popup_bull.png"}, {bust}}),
+    [](const testing::TestParamInfo<CalloutCase>& which) { return std::string(which.param.name); });
+
+TEST(CalloutsOfABust, TheTurnPanelReadsZeroWhileTheRulesKeepTheTurnTotal) {
+    TestGame t;
+    t.startLeg(501);
+    t.driver().setField("playerOneRemaining", "41");
+    t.driver().setField("playerOneTurnStart", "41");
+    throwAll(t, {{"T20"}});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(t.mc().gameState, game::TurnPause);
+    EXPECT_EQ(t.mc().turnTotal, 60) << "the rules keep the busting dart's points until the change of turn";
+    t.driver().frames(1);
+    const nlohmann::json gui = t.state()["gui"];
+    // The scoreboard's own items first, as ever (its turn digits read 0, 6, 0), then the cover
+    // of the turn panel with three 0s over them.
+    ASSERT_GE(gui.size(), 16u);
+    EXPECT_EQ(gui[10]["texture"], "textures/digit_turn_6.png");
+    std::vector<std::string> after;
+    for (size_t i = 12; i < gui.size(); ++i)
+        if (gui[i].contains("texture")) after.push_back(gui[i]["texture"].get<std::string>());
+    ASSERT_GE(after.size(), 4u);
+    EXPECT_EQ(after[0], "textures/panel_turn.png");
+    EXPECT_EQ(after[1], "textures/digit_turn_0.png");
+    EXPECT_EQ(after[2], "textures/digit_turn_0.png");
+    EXPECT_EQ(after[3], "textures/digit_turn_0.png");
+
+    // Once the computer is up, the panel reads the new turn and the call-out is gone.
+    ASSERT_TRUE(t.runUntil([&] { return t.mc().currentPlayer == 2; }));
+    t.driver().frames(1);
+    EXPECT_FALSE(drawn(imagesDrawn(t), bust));
+}
+
+TEST(CalloutsOfADart, ThePopupMakesWayOnceTheNextDartIsAimed) {
+    TestGame t;
+    t.startLeg(501);
+    throwAll(t, {{"T20"}});
+    ASSERT_FALSE(HasFatalFailure());
+    t.driver().frames(1);
+    ASSERT_TRUE(drawn(imagesDrawn(t), "textures/popup_t20.png"));
+    aimWithGaugesStill(t, "T20");
+    t.driver().frames(1);
+    EXPECT_FALSE(drawn(imagesDrawn(t), "textures/popup_t20.png"));
+}
+
+TEST(CalloutsOfADart, TheLandedDartsPoseIsTheRulesOwnWhileItsBodyWobbles) {
+    TestGame t;
+    t.startLeg(501);
+    throwAll(t, {{"T20"}});
+    ASSERT_FALSE(HasFatalFailure());
+    const Pose landed = poseOf(t, "PlayerOneDart1");
+    t.driver().frames(3);
+    // The drawn body sways about the tip; the dart itself stays where the rules put it.
+    EXPECT_TRUE(samePose(poseOf(t, "PlayerOneDart1"), landed));
+    const engine::Quaternion sway = objectOf(t, "PlayerOneDart1_body")->transform()->localRotation();
+    EXPECT_LT(std::abs(sway.w), 1 - 1e-7) << "the body does not wobble";
+    t.driver().frames(
+        static_cast<int>(t.runtime().scene().find("GameController")->GetComponent<game::DartLooks>()->wobbleDuration *
+                         60) +
+        2);
+    const engine::Quaternion still = objectOf(t, "PlayerOneDart1_body")->transform()->localRotation();
+    EXPECT_NEAR(std::abs(still.w), 1, 1e-9) << "the wobble does not settle";
+}
+
+}  // namespace

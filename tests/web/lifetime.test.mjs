@@ -1,0 +1,80 @@
+// The touch player's lifetime statistics in a real browser: read from the page's local storage
+// at start-up, shown by the start screen's Stats button, and a reset kept there too.
+//
+//   DARTS_WEB_DIR: the web site (build-web/site).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { serve } from '../../web/serve.mjs';
+
+const webDir = process.env.DARTS_WEB_DIR;
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch { /* not this one */ }
+  }
+  return null;
+}
+
+const key = 'darts.lifetime-stats.txt';
+const kept = 'darts lifetime statistics 1\nlegsPlayed 12\nlegsWon 7\nbestLeg 15\ndarts 250\npoints 5100\n' +
+             'highestCheckout 121\noneEighties 2\n';
+// Button centres in the game's 800x600 layout (origin top left).
+const statsButton = [717, 570], resetButton = [592, 270];
+
+test('lifetime statistics come from local storage and a reset is kept there', async (t) => {
+  assert.ok(webDir && existsSync(path.join(webDir, 'index.html')), `no web site in ${webDir}`);
+  const executablePath = findChromium();
+  assert.ok(executablePath, 'chromium is not on PATH');
+
+  const server = await serve(webDir);
+  const browser = await chromium.launch({
+    executablePath,
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  t.after(async () => { await browser.close(); server.close(); });
+
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  const ready = () => page.waitForFunction(() => window.dartsReady === true, null, { timeout: 30000 });
+  const state = () => page.evaluate(() => window.dartsState());
+
+  await page.goto(url);
+  await ready();
+  assert.equal((await state()).lifetime.legsPlayed, 0, 'a first visit has fresh numbers');
+  await page.evaluate(([k, v]) => window.localStorage.setItem(k, v), [key, kept]);
+  await page.reload();
+  await ready();
+  let s = await state();
+  assert.equal(s.lifetime.legsPlayed, 12);
+  assert.equal(s.lifetime.highestCheckout, 121);
+  assert.equal(s.lifetime.warning, '');
+
+  const box = await page.locator('#canvas').boundingBox();
+  const touch = (x, y) => page.touchscreen.tap(box.x + x / 800 * box.width, box.y + y / 600 * box.height);
+  await touch(...statsButton);
+  await page.waitForFunction(() => window.dartsState().gui.some((g) => g.text === 'YOUR LIFETIME STATISTICS'));
+  s = await state();
+  for (const text of ['Legs played', '12', 'Highest checkout', '121'])
+    assert.ok(s.gui.some((g) => g.text === text), `${text} is on the panel`);
+
+  await touch(...resetButton);
+  await page.waitForFunction(() => window.dartsState().lifetime.legsPlayed === 0);
+  const stored = await page.evaluate((k) => window.localStorage.getItem(k), key);
+  assert.match(stored, /^darts lifetime statistics 1\nlegsPlayed 0\n/);
+
+  await page.reload();
+  await ready();
+  assert.equal((await state()).lifetime.legsPlayed, 0, 'the reset is kept after a reload');
+  assert.deepEqual(problems, [], 'the page raised no errors');
+});
