@@ -5,7 +5,6 @@
 #include "engine/io/SceneLoader.h"
 
 #include <charconv>
-#include <iostream>
 
 namespace app {
 
@@ -30,7 +29,7 @@ Game::Game(const GameOptions& options) {
     if (!boards.empty()) {
         statsBoard_ = boards.front();
         if (options.keepUserData) {
-            records_ = std::make_unique<UserRecordStore>(std::cerr);
+            records_ = std::make_unique<UserRecordStore>();
             statsBoard_->useStore(records_.get());
         }
     }

@@ -79,9 +79,12 @@ std::string saveSettings(const game::MatchOptions& options) {
 }
 
 SettingsKeeper::SettingsKeeper(game::MatchController& controller, std::ostream& warnings)
-    : controller_(controller), warnings_(warnings) {
+    : SettingsKeeper(controller, [&warnings](const std::string& line) { warnings << line << '\n'; }) {}
+
+SettingsKeeper::SettingsKeeper(game::MatchController& controller, std::function<void(const std::string&)> warn)
+    : controller_(controller), warn_(std::move(warn)) {
     const ReadSettings read = loadSettings();
-    if (!read.warning.empty()) warnings_ << "darts: " << read.warning << '\n';
+    if (!read.warning.empty()) warn_("darts: " + read.warning);
     controller_.options = read.options;
     kept_ = read.options;
 }
@@ -92,7 +95,7 @@ void SettingsKeeper::afterFrame() {
     const std::string warning = saveSettings(kept_);
     // A full disc or a read-only folder costs the settings, not the game: say so once.
     if (!warning.empty() && !warnedOnSave_) {
-        warnings_ << "darts: the settings are not kept: " << warning << '\n';
+        warn_("darts: the settings are not kept: " + warning);
         warnedOnSave_ = true;
     }
 }

@@ -4,6 +4,7 @@
 // warning, and the game starts all the same.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -36,11 +37,14 @@ std::string saveSettings(const game::MatchOptions& options);
 class SettingsKeeper {
 public:
     SettingsKeeper(game::MatchController& controller, std::ostream& warnings);
+    // The same with each warning line (no newline) handed to `warn`: the browser keeps iostreams
+    // out of its program.
+    SettingsKeeper(game::MatchController& controller, std::function<void(const std::string&)> warn);
     void afterFrame();
 
 private:
     game::MatchController& controller_;
-    std::ostream& warnings_;
+    std::function<void(const std::string&)> warn_;
     game::MatchOptions kept_;
     bool warnedOnSave_ = false;
 };

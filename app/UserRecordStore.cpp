@@ -1,5 +1,6 @@
 #include "app/UserRecordStore.h"
 
+#include <cstdio>
 #include <ostream>
 
 #include "app/UserData.h"
@@ -16,6 +17,11 @@ std::string UserRecordStore::write(const std::string& name, const std::string& t
     return writeUserRecord(name, text);
 }
 
-void UserRecordStore::warn(const std::string& message) { warnings_ << "darts: " << message << '\n'; }
+void UserRecordStore::warn(const std::string& message) {
+    if (warnings_)
+        *warnings_ << "darts: " << message << '\n';
+    else
+        std::fprintf(stderr, "darts: %s\n", message.c_str());
+}
 
 }  // namespace app

@@ -13,14 +13,16 @@ namespace app {
 
 class UserRecordStore : public game::RecordStore {
 public:
-    // Warnings go to `warnings` (standard error in the game), one line each.
-    explicit UserRecordStore(std::ostream& warnings) : warnings_(warnings) {}
+    // Warnings go to `warnings`, one line each; without one, to the C stderr (the browser's
+    // program carries no iostreams).
+    explicit UserRecordStore(std::ostream& warnings) : warnings_(&warnings) {}
+    UserRecordStore() = default;
     std::optional<std::string> read(const std::string& name, std::string& warning) override;
     std::string write(const std::string& name, const std::string& text) override;
     void warn(const std::string& message) override;
 
 private:
-    std::ostream& warnings_;
+    std::ostream* warnings_ = nullptr;
 };
 
 // A scripted run (the headless driver, a window driven by --script) keeps records only when

@@ -1,24 +1,69 @@
 // The darts game in a phone's browser: the canvas of web/index.html, touch input, WebGL, sound.
-// The page can read the game's state as the headless driver prints it, through darts_state().
+// The page can read the game's state as the headless driver prints it, through darts_state();
+// it hears from the game once its first frame is drawn (Module.onFirstFrame) or when it cannot
+// start (Module.onGameError). After every dart a screen reader hears what it scored and both
+// counts.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "app/Game.h"
 #include "app/Settings.h"
 #include "app/StateJson.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Renderer.h"
 
-#include <emscripten/emscripten.h>
-
-#include <cstdio>
-#include <iostream>
-#include <string>
-
 namespace {
+
+// What a dart did, in words: "treble 20, 60", "outer bull, 25", "no score".
+std::string dartInWords(int32_t score, int32_t multiplier) {
+    if (score <= 0 || multiplier <= 0) return "no score";
+    const int32_t number = score / multiplier;
+    if (number == 25) return multiplier == 2 ? "bull, 50" : "outer bull, 25";
+    const char* ring = multiplier == 3 ? "treble " : multiplier == 2 ? "double " : "single ";
+    return ring + std::to_string(number) + ", " + std::to_string(score);
+}
+
+// Watches the match from frame to frame and tells each landed dart.
+class DartAnnouncer {
+public:
+    void before(const game::MatchController& mc) {
+        state_ = mc.gameState;
+        thrower_ = mc.currentPlayer;
+        remaining_ = mc.currentPlayer == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
+    }
+
+    void after(const game::MatchController& mc) {
+        if (state_ != game::Flight || mc.gameState == game::Flight) return;
+        const bool you = thrower_ == 1;
+        const int32_t left = you ? mc.playerOneRemaining : mc.playerTwoRemaining;
+        std::string text = (you ? "You: " : "Computer: ") + dartInWords(mc.dartScore, mc.dartMultiplier);
+        if (mc.gameState == game::LegOver)
+            text += you ? ". You win the leg." : ". The computer wins the leg.";
+        else if (mc.dartScore > 0 && left != remaining_ - mc.dartScore)
+            text += ", bust";
+        text += ". You " + std::to_string(mc.playerOneRemaining) + ", computer " +
+                std::to_string(mc.playerTwoRemaining) + ".";
+        engine::web::WebBackend::announce(text);
+    }
+
+private:
+    int32_t state_ = game::Selecting;
+    int32_t thrower_ = 0;
+    int32_t remaining_ = 0;
+};
 
 struct WebGame {
     app::Game game;
     engine::web::WebBackend backend{"#canvas", game.runtime().audio()};
     engine::Renderer renderer;
-    app::SettingsKeeper settings{game.controller(), std::cerr};  // kept in the page's local storage
+    // Kept in the page's local storage; warnings go to the console without iostreams.
+    app::SettingsKeeper settings{game.controller(),
+                                 [](const std::string& warning) { std::fprintf(stderr, "%s\n", warning.c_str()); }};
+    DartAnnouncer announcer;
+    bool drawn = false;
 
     explicit WebGame(const app::GameOptions& options) : game(options) {}
 };
@@ -27,9 +72,23 @@ WebGame* theGame = nullptr;
 
 void frame(void*) {
     WebGame& g = *theGame;
+    g.announcer.before(g.game.controller());
     engine::platform::runFrame(g.backend, g.game.runtime(),
                                [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
+    g.announcer.after(g.game.controller());
     g.settings.afterFrame();
+
+    std::vector<engine::Rect> buttons;
+    for (const engine::DrawItem& item : g.game.runtime().gui().drawList())
+        if (item.kind == engine::DrawItem::Kind::Button) buttons.push_back(item.screenRect);
+    g.backend.setKeyboardTargets(buttons);
+
+    if (!g.drawn) {
+        g.drawn = true;
+        EM_ASM({
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
+    }
 }
 
 }  // namespace
@@ -49,7 +108,11 @@ int main() {
         theGame = new WebGame(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "darts: %s\n", e.what());
-        EM_ASM({ if (Module.onGameError) Module.onGameError(UTF8ToString($0)); }, e.what());
+        EM_ASM(
+            {
+                if (Module.onGameError) Module.onGameError(UTF8ToString($0));
+            },
+            e.what());
         return 1;
     }
     emscripten_set_main_loop_arg(frame, nullptr, 0, 1);

@@ -1,6 +1,6 @@
 #include "game/Checkout.h"
 
-#include <sstream>
+#include <string_view>
 
 namespace game {
 
@@ -10,9 +10,14 @@ std::string_view checkoutText(int32_t count, int32_t dartsLeft) {
 }
 
 std::vector<std::string> checkoutRoute(int32_t count, int32_t dartsLeft) {
-    std::istringstream route{std::string(checkoutText(count, dartsLeft))};
+    // The route's darts, separated by spaces (no string streams in the browser's program).
+    const std::string_view route = checkoutText(count, dartsLeft);
     std::vector<std::string> out;
-    for (std::string dart; route >> dart;) out.push_back(dart);
+    for (size_t at = route.find_first_not_of(' '); at != std::string_view::npos;) {
+        const size_t end = route.find(' ', at);
+        out.emplace_back(route.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        at = route.find_first_not_of(' ', end);
+    }
     return out;
 }
 

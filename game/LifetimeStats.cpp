@@ -1,8 +1,9 @@
 #include "game/LifetimeStats.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
-#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,15 +52,22 @@ std::string LifetimeStats::toText() const {
 }
 
 std::optional<LifetimeStats> LifetimeStats::fromText(const std::string& text, std::string& error) {
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != header) {
+    // The text's lines, as std::getline would give them (no string streams in the browser's program).
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    if (lines.empty() || lines[0] != header) {
         error = "the first line is not '" + std::string(header) + "'";
         return std::nullopt;
     }
     LifetimeStats stats;
     bool seen[std::size(entries)] = {};
-    for (int number = 2; std::getline(in, line); ++number) {
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const size_t number = i + 1;
         if (line.empty()) continue;
         const size_t space = line.find(' ');
         const std::string name = line.substr(0, space);

@@ -66,8 +66,10 @@ void StatsBoard::Start() {
 
 void StatsBoard::Update() {
     Statistics& statistics = controller_->statistics;
-    if (controller_->gameState == Selecting) statistics.matchOver();
-    else lifetimeOpen = false;  // the panel belongs to the start screen; a leg closes it
+    if (controller_->gameState == Selecting)
+        statistics.matchOver();
+    else
+        lifetimeOpen = false;  // the panel belongs to the start screen; a leg closes it
     if (statistics.legsFinished() == legsSeen_) return;
     legsSeen_ = statistics.legsFinished();
     lifetime_.addLeg(statistics.leg(1), statistics.legWinner() == 1);
@@ -82,7 +84,9 @@ void StatsBoard::resetLifetime() {
 void StatsBoard::saveLifetime() {
     if (!store_) return;
     const std::string failed = store_->write(lifetimeRecordName, lifetime_.toText());
-    if (!failed.empty()) store_->warn("the lifetime statistics were not kept: " + failed);
+    // Said once: a folder that cannot be written to will not take the next leg either.
+    if (!failed.empty() && !warnedOnSave_) store_->warn("the lifetime statistics were not kept: " + failed);
+    warnedOnSave_ = warnedOnSave_ || !failed.empty();
 }
 
 namespace {

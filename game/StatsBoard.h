@@ -70,6 +70,7 @@ private:
     LifetimeStats lifetime_;
     std::string warning_;
     int32_t legsSeen_ = 0;
+    bool warnedOnSave_ = false;
 };
 
 }  // namespace game

@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   xvfb xauth
   clang libclang-rt-14-dev libx11-dev
-  emscripten nodejs npm chromium
+  emscripten binaryen pngquant zopfli terser nodejs npm chromium
 )
 
 missing=()
@@ -37,6 +37,8 @@ fi
 
 # The browser test's driver, playwright-core, as the lock file pins it. It uses the chromium
 # installed above and never downloads a browser of its own.
-if [ ! -d tests/web/node_modules/playwright-core ]; then
+want=$(node -p "require('./tests/web/package-lock.json').packages['node_modules/playwright-core'].version")
+have=$(node -p "try { require('./tests/web/node_modules/playwright-core/package.json').version } catch { '' }")
+if [ "$want" != "$have" ]; then
   (cd tests/web && npm ci --no-audit --no-fund)
 fi

@@ -10,7 +10,7 @@ bash scripts/build.sh
 
 if [ "${1:-}" = "--web" ]; then
   shift
-  exec node web/serve.mjs build-web "$@"
+  exec node web/serve.mjs build-web/site "$@"
 fi
 
 if [ $# -eq 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then

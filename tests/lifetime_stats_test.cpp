@@ -203,3 +203,36 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store whose writes all fail, as a full disk or a folder without write permission would.
+class FailingStore : public game::RecordStore {
+public:
+    std::optional<std::string> read(const std::string&, std::string&) override { return std::nullopt; }
+    std::string write(const std::string& name, const std::string&) override {
+        ++writes;
+        return "cannot write " + name + ": no space left";
+    }
+    void warn(const std::string& message) override { warnings.push_back(message); }
+    int writes = 0;
+    std::vector<std::string> warnings;
+};
+
+}  // namespace
+
+TEST_F(Lifetime, AStoreThatCannotWriteIsSaidOnceAndTheNumbersStayInPlay) {
+    auto t = game(false);
+    FailingStore store;
+    t->game().statsBoard()->useStore(&store);
+    playShortLeg(*t);
+    ASSERT_FALSE(HasFatalFailure());
+    t->driver().guiTap(400, 523);  // play again
+    playShortLeg(*t);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(store.writes, 2);
+    ASSERT_EQ(store.warnings.size(), 1u);
+    EXPECT_EQ(store.warnings[0],
+              "the lifetime statistics were not kept: cannot write lifetime-stats.txt: no space left");
+    EXPECT_EQ(t->state()["lifetime"]["legsPlayed"], 2);
+}

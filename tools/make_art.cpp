@@ -1,6 +1,7 @@
 // make_art: draws every texture the darts game uses and writes them as PNG files.
 //
 //   usage: make_art OUTPUT_DIR [FONT_DIR]
+//          make_art --icons DIR      (the web app's icons, tools/AppIcons.cpp)
 //
 // FONT_DIR must hold DejaVuSans-Bold.ttf and DejaVuSans.ttf (Debian package
 // fonts-dejavu-core); it defaults to /usr/share/fonts/truetype/dejavu.
@@ -14,6 +15,7 @@
 
 #include "game/Layout.h"
 #include "game/MatchScreens.h"
+#include "tools/AppIcons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1084,6 +1086,15 @@ void make_callout(const Fonts& f, const std::filesystem::path& dir, const std::s
 }
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        try {
+            art::writeAppIcons(argv[2]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "make_art: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIR [FONT_DIR]\n", argv[0]);
         return 2;

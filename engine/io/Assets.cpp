@@ -7,26 +7,28 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace engine {
 
 namespace {
 
+// C stdio rather than fstreams: the browser build carries no iostreams.
 std::string readLimited(const std::filesystem::path& file, size_t limit) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) throw LoadError(file.string() + ": is a folder, not a file");
-    std::ifstream in(file, std::ios::binary);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.string().c_str(), "rb"), std::fclose);
     if (!in) throw LoadError(file.string() + ": cannot be opened");
     std::string bytes;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        if (bytes.size() + static_cast<size_t>(in.gcount()) > limit)
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+        if (bytes.size() + got > limit)
             throw LoadError(file.string() + ": larger than the limit of " + std::to_string(limit >> 20) + " MB");
-        bytes.append(buffer, static_cast<size_t>(in.gcount()));
+        bytes.append(buffer, got);
     }
-    if (in.bad()) throw LoadError(file.string() + ": cannot be read");
+    if (std::ferror(in.get())) throw LoadError(file.string() + ": cannot be read");
     return bytes;
 }
 
@@ -133,12 +135,14 @@ std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, co
 }
 
 void savePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba) {
-    std::ofstream out(file, std::ios::binary);
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    bool ok = out != nullptr;
     const auto write = [](void* stream, void* data, int size) {
-        static_cast<std::ofstream*>(stream)->write(static_cast<const char*>(data), size);
+        std::fwrite(data, 1, static_cast<size_t>(size), static_cast<std::FILE*>(stream));
     };
-    if (!out || !stbi_write_png_to_func(write, &out, width, height, 4, rgba.data(), width * 4) || !out)
-        throw std::runtime_error(file.string() + ": cannot be written");
+    if (ok) ok = stbi_write_png_to_func(write, out, width, height, 4, rgba.data(), width * 4) != 0;
+    if (out) ok = !std::ferror(out) && std::fclose(out) == 0 && ok;
+    if (!ok) throw std::runtime_error(file.string() + ": cannot be written");
 }
 
 }  // namespace engine

@@ -1,13 +1,14 @@
 #include "engine/runtime/Runtime.h"
 
-#include <iostream>
+#include <cstdio>
+#include <ostream>
 #include <stdexcept>
 
 namespace engine {
 
 // ---- Runtime ----------------------------------------------------------------------------------
 
-Runtime::Runtime() : errorStream_(&std::cerr) {
+Runtime::Runtime() {
     frame_.scene = &scene_;
     frame_.random = &random_;
     makeCurrent();
@@ -103,18 +104,25 @@ void Runtime::report(ErrorReport error) {
         return;
     }
     flushRepeats();
-    if (errorStream_)
-        *errorStream_ << error.type << ": " << error.message << " (in " << error.component << "."
-                      << error.messageName << ")" << std::endl;
+    print(error.type + ": " + error.message + " (in " + error.component + "." + error.messageName + ")\n");
     lastPrinted_ = std::move(error);
     lastPrintedRepeats_ = 0;
 }
 
 void Runtime::flushRepeats() {
-    if (lastPrintedRepeats_ > 0 && errorStream_)
-        *errorStream_ << "  (the same error " << lastPrintedRepeats_ << " more time"
-                      << (lastPrintedRepeats_ == 1 ? "" : "s") << ")" << std::endl;
+    if (lastPrintedRepeats_ > 0)
+        print("  (the same error " + std::to_string(lastPrintedRepeats_) + " more time" +
+              (lastPrintedRepeats_ == 1 ? "" : "s") + ")\n");
     lastPrintedRepeats_ = 0;
+}
+
+void Runtime::print(const std::string& line) {
+    if (errorStream_) {
+        errorStream_->write(line.data(), static_cast<std::streamsize>(line.size()));
+        errorStream_->flush();
+    } else if (printToStderr_) {
+        std::fputs(line.c_str(), stderr);
+    }
 }
 
 std::vector<ErrorReport> Runtime::takeErrors() {

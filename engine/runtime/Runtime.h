@@ -78,7 +78,10 @@ public:
     // Errors since the last call, with repeat counts.
     std::vector<ErrorReport> takeErrors();
     // Where reports are printed; stderr by default, null to print nothing.
-    void setErrorStream(std::ostream* stream) { errorStream_ = stream; }
+    void setErrorStream(std::ostream* stream) {
+        errorStream_ = stream;
+        printToStderr_ = false;
+    }
 
     // Runs one message of one behaviour in its own try block.
     void invoke(MonoBehaviour& behaviour, const char* messageName, void (MonoBehaviour::*message)());
@@ -86,6 +89,7 @@ public:
 private:
     void report(ErrorReport error);
     void flushRepeats();
+    void print(const std::string& line);
     void runGuiEvent(GuiEvent event);
 
     Scene scene_;
@@ -99,7 +103,10 @@ private:
     int frameCount_ = 0;
 
     std::vector<ErrorReport> pendingErrors_;
-    std::ostream* errorStream_;
+    std::ostream* errorStream_ = nullptr;
+    // Until told otherwise, reports go to the C stderr: no iostreams, whose locale machinery is
+    // a fifth of the browser build's program.
+    bool printToStderr_ = true;
     ErrorReport lastPrinted_;
     int lastPrintedRepeats_ = 0;
 };

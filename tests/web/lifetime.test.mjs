@@ -1,7 +1,7 @@
 // The touch player's lifetime statistics in a real browser: read from the page's local storage
 // at start-up, shown by the start screen's Stats button, and a reset kept there too.
 //
-//   DARTS_WEB_DIR: the folder with index.html, darts.js, darts.wasm and darts.data.
+//   DARTS_WEB_DIR: the web site (build-web/site).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -29,7 +29,7 @@ const kept = 'darts lifetime statistics 1\nlegsPlayed 12\nlegsWon 7\nbestLeg 15\
 const statsButton = [717, 570], resetButton = [592, 270];
 
 test('lifetime statistics come from local storage and a reset is kept there', async (t) => {
-  assert.ok(webDir && existsSync(path.join(webDir, 'darts.js')), `no browser build in ${webDir}`);
+  assert.ok(webDir && existsSync(path.join(webDir, 'index.html')), `no web site in ${webDir}`);
   const executablePath = findChromium();
   assert.ok(executablePath, 'chromium is not on PATH');
 

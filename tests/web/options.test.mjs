@@ -2,7 +2,7 @@
 // against that level starts and both players throw, and the page remembers the level after a
 // reload (the browser's local storage).
 //
-//   DARTS_WEB_DIR: the folder with index.html, darts.js, darts.wasm and darts.data.
+//   DARTS_WEB_DIR: the web site (build-web/site).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -27,7 +27,7 @@ function findChromium() {
 const levelChoice = [263 + 131 / 2, 362 + 42 / 2];
 
 test('a chosen level plays the leg and is remembered', async (t) => {
-  assert.ok(webDir && existsSync(path.join(webDir, 'darts.js')), `no browser build in ${webDir}`);
+  assert.ok(webDir && existsSync(path.join(webDir, 'index.html')), `no web site in ${webDir}`);
   const executablePath = findChromium();
   assert.ok(executablePath, 'chromium is not on PATH');
 

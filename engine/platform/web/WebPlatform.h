@@ -1,45 +1,46 @@
-// The browser backend: a canvas with a WebGL 1 context, its touch and mouse input turned into the
-// engine's input events, the page's audio playing the engine's mixer, and a clock. Nothing of
-// the game lives here.
+// The browser backend: a canvas with a WebGL 1 context, touch, mouse and keyboard turned into the
+// engine's input events, the page's Web Audio playing the engine's mixer, and a clock that stops
+// while the page is hidden. The browser side lives in web_platform.js. Nothing of the game lives
+// here.
 #pragma once
-
-#include "engine/audio/Audio.h"
-#include "engine/platform/Platform.h"
 
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
+#include "engine/core/Math.h"
+#include "engine/platform/Platform.h"
+
 namespace engine::web {
 
-// Streams the mixer to the page's audio through OpenAL. Browsers hold sound back until the first
-// touch; the stream starts then. The page has one thread, so the lock has nothing to do.
+// Streams the mixer to the page's Web Audio, a short buffer at a time, about a tenth of a second
+// ahead. Browsers hold sound back until a touch's release; every release asks again until it
+// plays. The page has one thread, so the lock has nothing to do.
 class WebAudio final : public platform::AudioDevice {
 public:
     explicit WebAudio(AudioMixer& mixer);
-    ~WebAudio() override;
     WebAudio(const WebAudio&) = delete;
     WebAudio& operator=(const WebAudio&) = delete;
 
-    bool isOpen() const override { return device_ != nullptr; }
-    // Refills the buffers the device has played.
+    bool isOpen() const override { return open_; }
+    // Mixes what the page's audio needs to stay ahead.
     void pump() override;
 
 private:
-    void fill(unsigned buffer);
-
     AudioMixer& mixer_;
-    void* device_ = nullptr;
-    void* context_ = nullptr;
-    unsigned source_ = 0;
-    unsigned buffers_[4] = {};
+    bool open_ = false;
     std::vector<float> mix_;
-    std::vector<short> samples_;
 };
 
 class WebBackend final : public platform::Backend {
 public:
-    // Opens a WebGL 1 context on the canvas that `selector` names and makes it current, and the
-    // sound; raises std::runtime_error when the browser has no WebGL.
+    // The drawing buffer follows the screen's device pixels up to this many per CSS pixel: under
+    // software WebGL a 3x phone screen halves the frame rate for little a player can see.
+    static constexpr double maxPixelRatio = 2.0;
+
+    // Opens a WebGL 1 context on the canvas that `selector` names and makes it current, listens
+    // to the page's input and opens the sound; raises std::runtime_error when the browser has
+    // no WebGL.
     WebBackend(std::string selector, AudioMixer& mixer);
     WebBackend(const WebBackend&) = delete;
     WebBackend& operator=(const WebBackend&) = delete;
@@ -53,16 +54,21 @@ public:
     platform::AudioDevice& audio() override { return audio_; }
     float frameTime() override;
 
+    // The buttons on the screen (pixels, origin top left), which Tab moves the pointer between.
+    void setKeyboardTargets(const std::vector<Rect>& screenRects);
+    // Says `text` to a screen reader, through the page's live region.
+    static void announce(const std::string& text);
+
 private:
     void fitToPage();
-    void add(InputEvent::Type type, double cssX, double cssY);
+    void setHidden(bool hidden);
 
     std::string selector_;
     int width_ = 0, height_ = 0;
     double cssWidth_ = 1, cssHeight_ = 1;
-    std::vector<InputEvent> events_;
     WebAudio audio_;
     platform::FrameClock clock_;
+    std::vector<Rect> targets_;
 };
 
 }  // namespace engine::web

@@ -1,0 +1,92 @@
+// How long a phone waits for the game: the time from navigation to the first frame drawn
+// (the page's dartsFirstFrameMs), on localhost and on a Fast-3G-like link (CDP network
+// emulation: 1.6 Mbps down, 750 kbps up, 150 ms latency), first visit (empty cache, no service
+// worker) and repeat visit (the service worker's cache), each the median of five runs.
+//
+//   node bench/web-first-frame.mjs [SITE_DIR] [--runs N]
+//
+// A benchmark, not a test: it prints numbers and asserts nothing. It needs the browser tests'
+// playwright-core (tests/web, npm ci) and Debian's chromium.
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from '../tests/web/node_modules/playwright-core/index.mjs';
+import { serve } from '../web/serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const at = args.indexOf('--runs');
+const runs = at >= 0 ? Number(args.splice(at, 2)[1]) : 5;
+const site = args[0] ?? path.join(here, '..', 'build-web', 'site');
+
+const profiles = [
+  { name: 'localhost', conditions: null },
+  { name: 'Fast 3G (1.6 Mbps, 150 ms)',
+    conditions: { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 } },
+];
+const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+const executablePath = process.env.CHROMIUM ?? execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
+const server = await serve(site);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({
+  executablePath,
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+
+async function visit(page) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.dartsReady === true || window.dartsError !== null, null, { timeout: 120000 });
+  const [ms, error, transferred] = await page.evaluate(() => [window.dartsFirstFrameMs, window.dartsError,
+    performance.getEntriesByType('resource').reduce((sum, e) => sum + e.transferSize, 0) +
+    performance.getEntriesByType('navigation').reduce((sum, e) => sum + e.transferSize, 0)]);
+  if (error) throw new Error(`the page failed: ${error}`);
+  return { ms, transferred };
+}
+
+async function throttledPage(context, conditions) {
+  const page = await context.newPage();
+  if (conditions) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', conditions);
+  }
+  return page;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const rows = [];
+for (const profile of profiles) {
+  const first = [];
+  for (let i = 0; i < runs; ++i) {
+    const context = await browser.newContext(phone);
+    first.push(await visit(await throttledPage(context, profile.conditions)));
+    await context.close();
+  }
+  // Repeat visits: one visit installs the service worker and fills its cache, then each run is
+  // a new tab of the same browser profile.
+  const context = await browser.newContext(phone);
+  const warm = await throttledPage(context, profile.conditions);
+  await visit(warm);
+  await warm.evaluate(() => navigator.serviceWorker.ready);
+  await warm.close();
+  const repeat = [];
+  for (let i = 0; i < runs; ++i) {
+    const page = await throttledPage(context, profile.conditions);
+    repeat.push(await visit(page));
+    await page.close();
+  }
+  await context.close();
+  for (const [visitName, results] of [['first visit', first], ['repeat visit', repeat]]) {
+    rows.push({ profile: profile.name, visit: visitName, ms: median(results.map((r) => r.ms)),
+                all: results.map((r) => Math.round(r.ms)), kb: median(results.map((r) => r.transferred)) / 1024 });
+  }
+}
+await browser.close();
+server.close();
+
+console.log(`first drawn frame after navigation, median of ${runs} runs (phone 844x390 at 3x, swiftshader)`);
+console.log(`${'network'.padEnd(28)} ${'visit'.padEnd(13)} ${'median ms'.padStart(9)}  ${'transferred KB'.padStart(14)}  runs (ms)`);
+for (const r of rows)
+  console.log(`${r.profile.padEnd(28)} ${r.visit.padEnd(13)} ${String(Math.round(r.ms)).padStart(9)}  ${r.kb.toFixed(1).padStart(14)}  ${r.all.join(' ')}`);

@@ -1,0 +1,121 @@
+// The page around the game: a phone held upright, offline play from the service worker, the
+// messages when something the game needs is missing, the keyboard on a desktop browser, and a
+// game that stands still while its page is hidden.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Game, GameState, openPage, phoneLandscape, phonePortrait, start } from './support.mjs';
+
+const visible = (game, id) =>
+  game.js(`(() => { const e = document.getElementById('${id}'); return !!e && getComputedStyle(e).display !== 'none' && !e.hidden; })()`);
+
+// One dart by touch: aim at treble 20, stop both gauges in the margin, and see it land.
+async function throwOneDart(game) {
+  await game.throwDart('T20');
+  return game.fieldsWhen((f) => f.gameState !== GameState.Flight, 'the dart to land');
+}
+
+test('held upright the page asks to turn the phone; turned sideways the game plays', async (t) => {
+  const { browser, url } = await start(t);
+  const { page, problems, game } = await openPage(browser, phonePortrait);
+  await page.goto(url);
+  await game.ready();
+  assert.equal(await visible(game, 'rotate'), true, 'the overlay shows');
+  assert.match(await game.js("document.getElementById('rotate').textContent"), /turn your phone sideways/);
+  await page.touchscreen.tap(195, 600);  // on the overlay, over where a start button lies
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal((await game.fields()).gameState, GameState.Selecting, 'a touch on the overlay is not a game touch');
+
+  await page.setViewportSize(phoneLandscape.viewport);
+  await game.until("getComputedStyle(document.getElementById('rotate')).display === 'none'", { what: 'the overlay to go' });
+  await game.tapButton('Play301');
+  await game.fieldsWhen((f) => f.gameState === GameState.Aiming, 'the 301 leg');
+  const f = await throwOneDart(game);
+  assert.ok(f.dartNumber === 2 || f.gameState !== GameState.Aiming, 'the dart was thrown');
+  assert.deepEqual(problems, []);
+});
+
+test('after one visit the game loads and plays with the network off', async (t) => {
+  const { browser, url } = await start(t);
+  const { context, page, problems, game } = await openPage(browser, phoneLandscape);
+  await page.goto(url);
+  await game.ready();
+  const cache = await game.js('navigator.serviceWorker.ready.then(() => caches.keys()).then((k) => k.join())');
+  assert.match(cache, /^darts-[0-9a-f]{10}$/, 'one cache, named after the build');
+
+  await context.setOffline(true);
+  await page.reload();
+  await game.ready();
+  await game.tapButton('Play501');
+  const f = await game.fieldsWhen((g) => g.gameState === GameState.Aiming, 'the 501 leg');
+  assert.equal(f.playerOneRemaining, 501);
+  await throwOneDart(game);
+  assert.deepEqual(problems, []);
+});
+
+const failures = [
+  { name: 'darts.wasm cannot be fetched', block: /darts\.[0-9a-f]+\.wasm$/, says: /darts\.wasm/ },
+  { name: 'darts.data cannot be fetched', block: /darts\.[0-9a-f]+\.data$/, says: /darts\.data/ },
+  { name: 'the browser has no WebGL', browserArgs: ['--disable-webgl', '--disable-3d-apis'], says: /WebGL/ },
+];
+for (const failure of failures) {
+  test(`when ${failure.name}, the page says so and the game never reports ready`, async (t) => {
+    const { browser, url } = await start(t, { browserArgs: failure.browserArgs ?? [] });
+    const { page, game } = await openPage(browser, phoneLandscape);
+    if (failure.block) await page.route(failure.block, (route) => route.abort('connectionrefused'));
+    await page.goto(url);
+    const what = await game.until('window.dartsError', { timeout: 20000, what: 'the failure to be reported' });
+    assert.match(what, failure.says);
+    assert.equal(await visible(game, 'failure'), true, 'the failure message shows');
+    assert.equal(await visible(game, 'loading'), false, 'the loading bar is gone');
+    const shown = await game.js("document.getElementById('failure').innerText");
+    assert.ok(shown.includes(what), `the message on the screen tells what failed: ${shown}`);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await game.js('window.dartsReady'), false);
+  });
+}
+
+test('on a desktop browser the keyboard plays, and a hidden page stands still and silent', async (t) => {
+  const { browser, url } = await start(t);
+  const { page, problems, game } = await openPage(browser, { viewport: { width: 1024, height: 768 } });
+  await page.goto(url);
+  await game.ready();
+  assert.ok((await game.js("document.getElementById('canvas').getAttribute('aria-label')")).length > 20,
+            'the canvas has an accessible name');
+
+  // Tab reaches the start buttons in turn, Enter presses the one with the focus ring.
+  await page.keyboard.press('Tab');
+  assert.equal(await visible(game, 'focus'), true, 'a focus ring shows where Tab went');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
+  let f = await game.fieldsWhen((g) => g.gameState === GameState.Aiming, 'a leg started from the keyboard');
+  assert.equal(f.playerOneRemaining, 501, 'the second button is 501');
+
+  // Space is a tap where the mouse points: aim at treble 20, stop both gauges, throw.
+  const box = await game.canvasBox();
+  const [x, y] = Game.aimPoint(f.computerAimTable, 'T20');
+  await page.mouse.move(box.x + x / 800 * box.width, box.y + y / 600 * box.height);
+  for (const next of [GameState.HorizontalGauge, GameState.VerticalGauge]) {
+    await page.keyboard.press('Space');
+    await game.fieldsWhen((g) => g.gameState === next, `state ${next} after Space`);
+  }
+  await page.keyboard.press('Space');
+  await game.fieldsWhen((g) => g.gameState !== GameState.VerticalGauge, 'the throw after Space');
+  await game.until("window.dartsAudio() === 'running'", { timeout: 5000, what: 'sound after the key presses' });
+
+  // Hidden, no frames run and the sound is suspended; shown again, both go on.
+  const setHidden = (hidden) => game.js(`(() => {
+    Object.defineProperty(document, 'hidden', { value: ${hidden}, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: '${hidden ? 'hidden' : 'visible'}', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  })()`);
+  await setHidden(true);
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  const frameThen = (await game.state()).frame;
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal((await game.state()).frame, frameThen, 'no frames while hidden');
+  await game.until("window.dartsAudio() === 'suspended'", { timeout: 3000, what: 'the sound to stop while hidden' });
+  await setHidden(false);
+  await game.until(`window.dartsState().frame > ${frameThen + 5}`, { what: 'frames again once shown' });
+  await game.until("window.dartsAudio() === 'running'", { timeout: 3000, what: 'the sound again once shown' });
+  assert.deepEqual(problems, []);
+});

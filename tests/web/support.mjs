@@ -1,0 +1,194 @@
+// Shared by the browser tests: Debian's chromium through playwright-core, the game's web site
+// from web/serve.mjs, and a phone's touches on the game's 800x600 layout.
+//
+//   DARTS_WEB_DIR: the web site (build-web/site).
+//
+// The game is read through CDP's Runtime.evaluate with userGesture false: playwright's own
+// page.evaluate counts as a user activation, which would let the page start its sound without
+// any touch and hide the very fault the audio test is there for.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { serve } from '../../web/serve.mjs';
+
+export const siteDir = process.env.DARTS_WEB_DIR;
+
+export const GameState = { Selecting: -1, Aiming: 0, HorizontalGauge: 1, VerticalGauge: 2, Flight: 3, TurnPause: 4,
+                           Falling: 5, LegOver: 6 };
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch { /* not this one */ }
+  }
+  return null;
+}
+
+// A browser and a server for one test file; both closed after it.
+export async function start(t, { browserArgs = [] } = {}) {
+  assert.ok(siteDir && existsSync(path.join(siteDir, 'index.html')), `no web site in ${siteDir}`);
+  const executablePath = findChromium();
+  assert.ok(executablePath, 'chromium is not on PATH');
+  const server = await serve(siteDir);
+  const browser = await chromium.launch({
+    executablePath,
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync', ...browserArgs],
+  });
+  t.after(async () => { await browser.close(); server.close(); });
+  return { browser, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+export const phoneLandscape = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+export const phonePortrait = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+// A page with the problems it shows collected: console errors, uncaught exceptions, failed
+// requests and answers of 400 and above.
+export async function openPage(browser, contextOptions) {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`exception: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()} (${r.failure()?.errorText})`));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push(`answer ${r.status()}: ${r.url()}`); });
+  const cdp = await context.newCDPSession(page);
+  const game = new Game(page, cdp);
+  return { context, page, problems, game };
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export class Game {
+  constructor(page, cdp) {
+    this.page = page;
+    this.cdp = cdp;
+  }
+
+  // Evaluates `expression` in the page without giving it a user activation.
+  async js(expression) {
+    const { result, exceptionDetails } = await this.cdp.send('Runtime.evaluate', {
+      expression, returnByValue: true, awaitPromise: true, userGesture: false,
+    });
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
+    return result.value;
+  }
+
+  async until(expression, { timeout = 20000, what = expression } = {}) {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const value = await this.js(expression);
+      if (value) return value;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+      await sleep(25);
+    }
+  }
+
+  async ready() {
+    await this.until('window.dartsReady === true || window.dartsError !== null', { timeout: 30000, what: 'the first frame' });
+    const error = await this.js('window.dartsError');
+    assert.equal(error, null, `the page reported a failure: ${error}`);
+  }
+
+  state() { return this.js('window.dartsState()'); }
+  async fields() { return (await this.state()).fields; }
+
+  async fieldsWhen(check, what, timeout = 20000) {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const f = await this.fields();
+      if (check(f)) return f;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}; state ${f.gameState}, player ${f.currentPlayer}`);
+      await sleep(20);
+    }
+  }
+
+  // The canvas on the page, in CSS pixels.
+  canvasBox() {
+    return this.js("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); " +
+                   'return { x: r.x, y: r.y, width: r.width, height: r.height }; })()');
+  }
+
+  // A finger's tap at a point of the game's 800x600 layout, origin top left.
+  async tapLayout(x, y) {
+    const box = await this.canvasBox();
+    await this.page.touchscreen.tap(box.x + x / 800 * box.width, box.y + y / 600 * box.height);
+  }
+
+  // A tap on a scoreboard button of the last repaint (rect in 800x600 units, origin top left).
+  async tapButton(name) {
+    const s = await this.state();
+    const button = s.gui.find((item) => item.button === name);
+    assert.ok(button, `no ${name} button on the screen (${JSON.stringify(s.gui.map((i) => i.button ?? i.texture))})`);
+    const [x, y, w, h] = button.rect;
+    await this.tapLayout(x + w / 2, y + h / 2);
+  }
+
+  // A tap beside the game, in the page's left margin.
+  async tapMargin() {
+    const box = await this.canvasBox();
+    assert.ok(box.x >= 20, 'the page has a margin beside the game');
+    await this.page.touchscreen.tap(box.x / 2, box.y + box.height / 2);
+  }
+
+  // The centre of a named area ("T20", "D16", "S05", "S25" outer bull, "D25" bull) from the
+  // computer's aim table: per number its single, double and treble point on the 800x600 screen,
+  // origin bottom left, three digits each; entry 0 holds the outer bull and the bull.
+  static aimPoint(table, area) {
+    const number = Number(area.slice(1));
+    const entry = table[number === 25 ? 0 : number];
+    const points = entry.match(/\d{3}/g).map(Number);
+    const pick = { S: 0, D: 1, T: 2 }[area[0]];
+    return [points[2 * pick], 600 - points[2 * pick + 1]];
+  }
+
+  // Where a sensible player aims with this count left: treble 20 while far out, then a set-up
+  // single, then the double that finishes.
+  static chooseTarget(remaining) {
+    const name = (ring, n) => ring + String(n).padStart(2, '0');
+    const scoring = (points) => {
+      if (points < 1) return null;
+      if (points <= 20) return name('S', points);
+      if (points % 3 === 0 && points / 3 <= 20) return name('T', points / 3);
+      if (points % 2 === 0 && points / 2 <= 20) return name('D', points / 2);
+      if (points === 25) return 'S25';
+      return null;
+    };
+    if (remaining === 50) return 'D25';
+    if (remaining <= 40 && remaining % 2 === 0) return name('D', remaining / 2);
+    if (remaining > 100) return 'T20';
+    for (const leave of [40, 32, 24, 16]) {
+      const shot = scoring(remaining - leave);
+      if (shot) return shot;
+    }
+    return remaining > 40 ? 'T20' : 'S01';
+  }
+
+  // Stops a sweeping gauge near its centre (0.25) with a tap in the margin.
+  async stopGauge(field, state) {
+    const end = Date.now() + 10000;
+    for (;;) {
+      const f = await this.fields();
+      assert.equal(f.gameState, state, `the ${field} gauge is sweeping`);
+      if (Math.abs(f[field] - 0.25) < 0.03 || Date.now() > end) break;
+    }
+    await this.tapMargin();
+  }
+
+  // One dart of the touch player: a tap on the area, then two taps beside the game that stop
+  // the gauges. Returns once the dart has left the hand.
+  async throwDart(area) {
+    const f = await this.fields();
+    const [x, y] = Game.aimPoint(f.computerAimTable, area);
+    await this.tapLayout(x, y);
+    await this.fieldsWhen((g) => g.gameState === GameState.HorizontalGauge, `the sideways gauge after aiming at ${area}`);
+    await this.stopGauge('horizontalAim', GameState.HorizontalGauge);
+    await this.fieldsWhen((g) => g.gameState === GameState.VerticalGauge, 'the up-and-down gauge');
+    await this.stopGauge('verticalAim', GameState.VerticalGauge);
+    return this.fieldsWhen((g) => g.gameState !== GameState.VerticalGauge, 'the throw');
+  }
+}
