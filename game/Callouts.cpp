@@ -11,8 +11,8 @@ using namespace engine;
 namespace {
 // Reference-screen places (800x600, top left origin), clear of the count panels.
 constexpr Rect bustPlace{220, 142, 360, 96};
-constexpr Rect gameShotPlace{210, 66, 380, 96};
-constexpr Rect finishPlace{345, 262, 110, 54};
+constexpr Rect gameShotPlace{165, 64, 360, 96};
+constexpr Rect finishPlace{530, 80, 100, 62};  // beside the call-out, clear of the leg's table
 constexpr float popupWidth = 90, popupHeight = 44;
 constexpr float popupLift = 30, popupRise = 18;  // above the dart, rising as it shows
 

@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 constexpr double boardDepth = -0.025;  // where a dart's tip rests in the board
 constexpr double dartLength = 0.62;    // tip to flights, as drawn
-constexpr double shadowWidth = 0.09;
+constexpr double shadowWidth = 0.11;
 }  // namespace
 
 std::vector<FieldInfo> DartLooks::serializedFields() {

@@ -149,7 +149,7 @@ ordered_json dartObjects(const std::string& name, const engine::Vector3& rest, c
     objects.push_back({{"name", name + "_shadow"},
                        {"scale", vec(0, 0, 0)},
                        {"mesh", {{"primitive", "quad"}, {"width", 1}, {"height", 1}}},
-                       {"material", {{"color", ordered_json::array({0, 0, 0, 0.5})}, {"finish", "shadow"}}}});
+                       {"material", {{"color", ordered_json::array({0, 0, 0, 0.6})}, {"finish", "shadow"}}}});
     return name;
 }
 

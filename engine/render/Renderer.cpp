@@ -80,10 +80,11 @@ void main() {
     vec4 texel = textured > 0.5 ? texture2D(image, textureUv) : vec4(1.0);
     // Textured shapes such as the board's numbers show only where their image is drawn.
     if (texel.a < 0.5) discard;
-    // Sisal: the ends of packed fibres, a fine speckle. Wood: streaks of grain across.
-    float speckle = hash(floor(boardPoint * 260.0));
-    float streak = hash(vec2(floor(boardPoint.y * 40.0), 1.0));
-    vec3 base = surfaceTint.rgb * texel.rgb * (1.0 + surfaceDetail.x * (speckle - 0.5) + surfaceDetail.y * (streak - 0.5));
+    // Sisal: the ends of packed fibres, a fine speckle. Wood: streaks of grain across. One hash
+    // a pixel serves both.
+    vec2 cell = mix(floor(boardPoint * 260.0), vec2(floor(boardPoint.y * 40.0), 1.0), step(0.01, surfaceDetail.y));
+    float detail = (hash(cell) - 0.5) * (surfaceDetail.x + surfaceDetail.y);
+    vec3 base = surfaceTint.rgb * texel.rgb * (1.0 + detail);
     vec4 lit = vec4(base * shade + vec3(highlight), surfaceTint.a);
     // A shadow is a dark blob fading out from the middle of its square.
     float blob = surfaceTint.a * (1.0 - smoothstep(0.15, 1.0, length(textureUv - vec2(0.5)) * 2.0));
@@ -334,7 +335,9 @@ void Renderer::drawScene(Runtime& runtime) {
     // Then every moving object on its own, and the soft shadows last, blended over the rest.
     const auto drawOne = [&](MeshRenderer* renderer) {
         const GpuMesh& gpu = upload(renderer->mesh());
-        if (gpu.vertexCount == 0) return;
+        const Vector3& scale = renderer->transform()->localScale();
+        // Nothing to draw for an empty mesh, or one shrunk to nothing to hide it.
+        if (gpu.vertexCount == 0 || double(scale.x) * scale.y * scale.z == 0) return;
         const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
         const auto mvp = columnMajor(viewProjection * model);
         const auto modelColumns = columnMajor(model);
