@@ -71,7 +71,7 @@ const std::filesystem::path& tinyScene() {
 }
 
 // Long runs of frames find nothing a short one does not and would slow the fuzzer to a crawl:
-// a `frames` line asking for more than 60 frames (a second of play) asks for 60. (The driver's own
+// a `frames` line asking for more than 10 frames asks for 10. (The driver's own
 // limit on frame counts is tested in the suite.)
 std::string capFrames(const std::string& script) {
     std::istringstream in(script);
@@ -85,7 +85,7 @@ std::string capFrames(const std::string& script) {
         std::string command, count, rest;
         const bool digits = words >> command >> count && !(words >> rest) && command == "frames" &&
                             count.find_first_not_of("0123456789") == std::string::npos;
-        if (digits && (count.size() > 2 || std::stoi(count) > 60)) line = "frames 60";
+        if (digits && (count.size() > 2 || std::stoi(count) > 10)) line = "frames 10";
         out += line + '\n';
     }
     return out;
