@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -264,6 +265,26 @@ TEST(DesktopRender, NothingOfTheLastLegShowsThroughTheStartScreen) {
             if (std::abs(p.r - q.r) > 3 || std::abs(p.g - q.g) > 3 || std::abs(p.b - q.b) > 3) ++differing;
         }
     EXPECT_EQ(differing, 0) << "the start screen after a leg differs from a fresh one in " << differing << " pixels";
+}
+
+// `darts --frames N --stats`: the live window runs N frames and says how long they took.
+TEST(DesktopRender, FramesAndStatsTimeTheLiveWindow) {
+    std::string display;
+    if (!std::getenv("DISPLAY")) {
+        if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no X display and no xvfb-run: no window can be opened here";
+        display = "xvfb-run -a -s '-screen 0 1024x768x24' ";
+    }
+    const std::filesystem::path dir = testing_support::scratchDir("DesktopRender.stats");
+    const std::string command = "SDL_AUDIODRIVER=dummy " + display + "'" + std::string(DARTS_EXECUTABLE) +
+                                "' --frames 5 --stats > '" + (dir / "out.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir / "out.txt");
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(out.find("first frame presented"), std::string::npos) << out;
+    EXPECT_NE(out.find("4 frames after it: frame time median"), std::string::npos) << out;
+    EXPECT_NE(out.find("p99"), std::string::npos) << out;
+    EXPECT_NE(out.find("draw calls per frame: median"), std::string::npos) << out;
 }
 
 }  // namespace
