@@ -5,9 +5,9 @@
 // The desktop keeps the full assets. The browser gets the same files under the same names, so the
 // scene file is the very same: textures scaled by S (default 0.5: the art is drawn at 2 pixels per
 // reference unit, the browser gets 1, a little under the 1.3 a phone held sideways shows at the
-// page's 2x cap) and quantised to a palette by pngquant, and sounds as 8-bit samples at HZ
-// (default 8000: a phone's speaker gives little above its 4 kHz). Everything else is copied as
-// it is. The output depends only on the input, so every run writes the same bytes.
+// page's 2x cap) and quantised to a palette by pngquant, and sounds as 4-bit IMA ADPCM at HZ
+// (default 11025). Everything else is copied as it is. The output depends only on the input, so every run writes the
+// same bytes.
 
 #include <sys/wait.h>
 
@@ -51,7 +51,7 @@ namespace {
 struct Options {
     fs::path input, output;
     double scale = 0.5;
-    int rate = 8000;
+    int rate = 11025;
     bool quantise = true;
 };
 
@@ -91,8 +91,9 @@ long scaleTexture(const fs::path& from, const fs::path& to, double scale) {
 // picture with its smooth gradients needs more.
 void quantise(const fs::path& png, long pixels) {
     const std::string colours = pixels < smallSprite ? "16" : "--quality 50-80";
-    const std::string command = "pngquant " + colours + " --force --skip-if-larger --speed 1 --strip --nofs --output '" +
-                                png.string() + "' -- '" + png.string() + "'";
+    const std::string command = "pngquant " + colours +
+                                " --force --skip-if-larger --speed 1 --strip --nofs --output '" + png.string() +
+                                "' -- '" + png.string() + "'";
     const int status = std::system(command.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == 127) throw std::runtime_error("pngquant is not installed (Debian package pngquant)");
@@ -108,9 +109,48 @@ void put16(std::vector<uint8_t>& v, uint32_t x) {
     for (int i = 0; i < 2; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
 
-// A 16-bit PCM WAV to 8-bit mono at `rate`: each output sample is the mean of the input samples
-// it covers (a box filter, enough against aliasing for these short synthesised sounds). No
-// dither: its noise would cost a tenth more bytes once compressed, on sounds this short and loud.
+// IMA ADPCM, the standard tables: a nibble's effect on the step index, and the steps.
+constexpr int indexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+constexpr int stepTable[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+                               25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+                               88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+                               307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+                               1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+                               3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+                               12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+constexpr size_t adpcmBlock = 256;  // bytes: a 4-byte header and 504 samples after the first
+
+// The nibble that brings `predicted` closest to `target`, and the sample and index it leaves,
+// exactly as a decoder will compute them.
+int encodeNibble(int target, int& predicted, int& index) {
+    const int step = stepTable[index];
+    int diff = target - predicted;
+    int nibble = 0;
+    if (diff < 0) {
+        nibble = 8;
+        diff = -diff;
+    }
+    if (diff >= step) {
+        nibble |= 4;
+        diff -= step;
+    }
+    if (diff >= step >> 1) {
+        nibble |= 2;
+        diff -= step >> 1;
+    }
+    if (diff >= step >> 2) nibble |= 1;
+    int delta = step >> 3;
+    if (nibble & 4) delta += step;
+    if (nibble & 2) delta += step >> 1;
+    if (nibble & 1) delta += step >> 2;
+    predicted = std::clamp(nibble & 8 ? predicted - delta : predicted + delta, -32768, 32767);
+    index = std::clamp(index + indexTable[nibble], 0, 88);
+    return nibble;
+}
+
+// A 16-bit PCM WAV to mono 4-bit IMA ADPCM at `rate`: a quarter of the bytes of 16-bit samples,
+// and cleaner than 8-bit ones. Each output sample is the mean of the input samples it covers (a
+// box filter, enough against aliasing for these short synthesised sounds).
 void shrinkSound(const fs::path& from, const fs::path& to, int rate) {
     const std::vector<uint8_t> b = readBytes(from);
     const auto fail = [&](const char* what) { return std::runtime_error(from.string() + ": " + what); };
@@ -138,35 +178,57 @@ void shrinkSound(const fs::path& from, const fs::path& to, int rate) {
         double sum = 0;
         for (int c = 0; c < channels; ++c)
             sum += static_cast<int16_t>(le16(data + 2 * (i * size_t(channels) + size_t(c))));
-        return sum / channels / 32768.0;
+        return sum / channels;
     };
     const int outRate = std::min(rate, inRate);
     const double step = double(inRate) / outRate;
     const size_t outFrames = static_cast<size_t>(double(frames) / step);
-    std::vector<uint8_t> pcm(outFrames);
+    std::vector<int> pcm(outFrames);
     for (size_t o = 0; o < outFrames; ++o) {
         const size_t first = static_cast<size_t>(double(o) * step);
         const size_t last = std::min(frames, std::max(first + 1, static_cast<size_t>(double(o + 1) * step)));
         double sum = 0;
         for (size_t i = first; i < last; ++i) sum += sample(i);
-        const double value = sum / double(last - first) * 127.0;
-        pcm[o] = static_cast<uint8_t>(std::clamp(std::lround(value) + 128, 0L, 255L));
+        pcm[o] = static_cast<int>(std::clamp(std::lround(sum / double(last - first)), -32768L, 32767L));
     }
+
+    constexpr size_t perBlock = 1 + (adpcmBlock - 4) * 2;
+    std::vector<uint8_t> adpcm;
+    int index = 0;
+    for (size_t at = 0; at < pcm.size(); at += perBlock) {
+        int predicted = pcm[at];
+        adpcm.push_back(static_cast<uint8_t>(predicted & 0xff));
+        adpcm.push_back(static_cast<uint8_t>((predicted >> 8) & 0xff));
+        adpcm.push_back(static_cast<uint8_t>(index));
+        adpcm.push_back(0);
+        const size_t end = std::min(pcm.size(), at + perBlock);
+        for (size_t i = at + 1; i < end; i += 2) {
+            const int low = encodeNibble(pcm[i], predicted, index);
+            const int high = i + 1 < end ? encodeNibble(pcm[i + 1], predicted, index) : 0;
+            adpcm.push_back(static_cast<uint8_t>(low | (high << 4)));
+        }
+    }
+
     std::vector<uint8_t> out;
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put32(out, static_cast<uint32_t>(36 + pcm.size() + (pcm.size() & 1)));
+    put32(out, static_cast<uint32_t>(4 + 28 + 12 + 8 + adpcm.size() + (adpcm.size() & 1)));
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, 1);  // mono
+    put32(out, 20);
+    put16(out, 0x11);  // IMA ADPCM
+    put16(out, 1);     // mono
     put32(out, static_cast<uint32_t>(outRate));
-    put32(out, static_cast<uint32_t>(outRate));  // bytes a second
-    put16(out, 1);                               // bytes a frame
-    put16(out, 8);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put32(out, static_cast<uint32_t>(double(outRate) * adpcmBlock / perBlock));  // bytes a second
+    put16(out, adpcmBlock);
+    put16(out, 4);  // bits a sample
+    put16(out, 2);  // extra format bytes:
+    put16(out, perBlock);
+    out.insert(out.end(), {'f', 'a', 'c', 't'});
+    put32(out, 4);
     put32(out, static_cast<uint32_t>(pcm.size()));
-    out.insert(out.end(), pcm.begin(), pcm.end());
-    if (pcm.size() & 1) out.push_back(0);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put32(out, static_cast<uint32_t>(adpcm.size()));
+    out.insert(out.end(), adpcm.begin(), adpcm.end());
+    if (adpcm.size() & 1) out.push_back(0);
     writeBytes(to, out);
 }
 

@@ -91,11 +91,17 @@ const files = {
   js, wasm, data, manifest, favicon: icons['favicon-32.png'], icon: icons['icon-192.png'],
   bytes: { js: site[js].length, wasm: site[wasm].length, data: site[data].length },
 };
-const page = read(path.join(here, 'index.html')).toString();
+let page = read(path.join(here, 'index.html')).toString();
 if (!page.includes('{/*SITE*/}')) throw new Error('web/index.html: the {/*SITE*/} placeholder is missing');
-put('index.html', page.replaceAll('{/*SITE*/}', JSON.stringify(files))
-                      .replaceAll('%MANIFEST%', manifest).replaceAll('%FAVICON%', files.favicon)
-                      .replaceAll('%ICON%', files.icon));
+page = page.replaceAll('{/*SITE*/}', JSON.stringify(files)).replaceAll('%MANIFEST%', manifest)
+           .replaceAll('%FAVICON%', files.favicon).replaceAll('%ICON%', files.icon);
+// The page's own script and style, minified: the page is the one file every visit asks for.
+const inline = /<script>([\s\S]*?)<\/script>/;
+const script = await minify(page.match(inline)[1], 'index.html');
+page = page.replace(inline, () => `<script>${script}</script>`);
+page = page.replace(/<style>([\s\S]*?)<\/style>/, (_, css) => `<style>${css.replace(/\/\*[\s\S]*?\*\//g, '')
+  .replace(/\s+/g, ' ').replace(/\s*([{};,>])\s*/g, '$1').trim()}</style>`);
+put('index.html', page);
 
 // The service worker keeps exactly this site: its cache is named after every file it holds.
 const cached = ['./', ...Object.keys(site).filter((name) => name !== 'index.html').sort()];

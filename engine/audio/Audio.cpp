@@ -1,7 +1,6 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace engine {
 
@@ -10,21 +9,6 @@ Ref<AudioSource> Component::audio() const { return gameObject()->GetComponent<Au
 void AudioSource::PlayOneShot(Ref<AudioClip> clip, float volumeScale) {
     const AudioClip& c = *clip;  // a missing clip is a null-reference error
     AudioMixer::current().play(c, static_cast<float>(double(volume) * volumeScale));
-}
-
-namespace {
-AudioMixer* currentMixer = nullptr;
-}  // namespace
-
-AudioMixer& AudioMixer::current() {
-    if (!currentMixer) throw std::logic_error("no engine runtime is running");
-    return *currentMixer;
-}
-
-void AudioMixer::makeCurrent(AudioMixer* mixer) { currentMixer = mixer; }
-
-void AudioMixer::release(const AudioMixer* mixer) {
-    if (currentMixer == mixer) currentMixer = nullptr;
 }
 
 void AudioMixer::play(const AudioClip& clip, float volume) {

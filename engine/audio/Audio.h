@@ -1,6 +1,7 @@
 // Sound clips, the audio source component, and the mixer a platform's audio device plays from.
 #pragma once
 
+#include "engine/core/Current.h"
 #include "engine/core/Object.h"
 
 #include <string>
@@ -33,14 +34,9 @@ public:
     void PlayOneShot(Ref<AudioClip> clip, float volumeScale = 1);
 };
 
-class AudioMixer {
+// The current one is the mixer PlayOneShot plays on: the running frame's.
+class AudioMixer : public CurrentInstance<AudioMixer> {
 public:
-    // The mixer PlayOneShot plays on: the running frame's. Raises std::logic_error when no
-    // runtime has made one current.
-    static AudioMixer& current();
-    static void makeCurrent(AudioMixer* mixer);
-    static void release(const AudioMixer* mixer);
-
     void play(const AudioClip& clip, float volume);
     // Names of the clips started since the last call, in order.
     std::vector<std::string> takePlayed();

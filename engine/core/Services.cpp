@@ -4,21 +4,6 @@
 
 namespace engine {
 
-namespace {
-FrameState* currentState = nullptr;
-}  // namespace
-
-FrameState& FrameState::current() {
-    if (!currentState) throw std::logic_error("no engine runtime is running");
-    return *currentState;
-}
-
-void FrameState::makeCurrent(FrameState* state) { currentState = state; }
-
-void FrameState::release(const FrameState* state) {
-    if (currentState == state) currentState = nullptr;
-}
-
 Scene& currentScene() {
     FrameState& state = FrameState::current();
     if (!state.scene) throw std::logic_error("the running frame has no scene");

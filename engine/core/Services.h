@@ -4,6 +4,7 @@
 // for its frames; core only holds it, so that it sits below everything else.
 #pragma once
 
+#include "engine/core/Current.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ private:
     uint64_t s0_ = 0, s1_ = 0;
 };
 
-struct FrameState {
+struct FrameState : CurrentInstance<FrameState> {
     Scene* scene = nullptr;
     RandomGenerator* random = nullptr;
     int screenWidth = 800;
@@ -43,11 +44,6 @@ struct FrameState {
     bool mouseDown = false;
     bool mouseHeld = false;
 
-    // The state the static services read; raises std::logic_error when no runtime has made one
-    // current.
-    static FrameState& current();
-    static void makeCurrent(FrameState* state);
-    static void release(const FrameState* state);  // forgets `state` if it is the current one
 };
 
 // The scene of the current frame state.

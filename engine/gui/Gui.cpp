@@ -1,7 +1,6 @@
 #include "engine/gui/Gui.h"
 
 #include <functional>
-#include <stdexcept>
 
 namespace engine {
 
@@ -62,21 +61,6 @@ Rect GuiState::toScreenRect(const Rect& r) const {
     const Vector3 a = matrix.MultiplyPoint3x4({r.x, r.y, 0});
     const Vector3 b = matrix.MultiplyPoint3x4({r.xMax(), r.yMax(), 0});
     return {a.x, a.y, double(b.x) - a.x, double(b.y) - a.y};
-}
-
-namespace {
-GuiState* currentGui = nullptr;
-}  // namespace
-
-GuiState& GuiState::current() {
-    if (!currentGui) throw std::logic_error("no engine runtime is running");
-    return *currentGui;
-}
-
-void GuiState::makeCurrent(GuiState* state) { currentGui = state; }
-
-void GuiState::release(const GuiState* state) {
-    if (currentGui == state) currentGui = nullptr;
 }
 
 // ---- GUI functions ----------------------------------------------------------------------------

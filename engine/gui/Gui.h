@@ -7,6 +7,7 @@
 // camera) have it at the bottom left. GuiState::toGuiPoint is the one place that converts.
 #pragma once
 
+#include "engine/core/Current.h"
 #include "engine/core/Handles.h"
 #include "engine/core/Math.h"
 #include "engine/core/Texture.h"
@@ -89,14 +90,9 @@ struct DrawItem {
 // Returns true for the event that completes a press.
 bool buttonBehavior(int controlId, bool mouseInside, EventType event, int& activeControl);
 
-class GuiState {
+// The current one is what the GUI functions work on: the running frame's.
+class GuiState : public CurrentInstance<GuiState> {
 public:
-    // The state the GUI functions work on: the running frame's. Raises std::logic_error when
-    // no runtime has made one current.
-    static GuiState& current();
-    static void makeCurrent(GuiState* state);
-    static void release(const GuiState* state);
-
     void beginEvent(const GuiEvent& event, int screenWidth, int screenHeight, bool touchHeld);
     void endEvent();
     void resetSkinAndMatrix() {

@@ -1,15 +1,16 @@
 #include "engine/io/Assets.h"
 
-#include "engine/io/SceneLoader.h"
-
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "engine/io/SceneLoader.h"
 
 namespace engine {
 
@@ -40,6 +41,42 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+constexpr uint16_t pcmFormat = 1, imaAdpcmFormat = 0x11;
+
+// IMA ADPCM (the browser's copy of the sounds, 4 bits a sample): blocks of `blockAlign` bytes,
+// each a 16-bit first sample, a step index and a spare byte, then two samples a byte, low
+// nibble first. Each nibble moves the sample by a step that grows and shrinks with the signal.
+std::vector<float> decodeImaAdpcm(const uint8_t* data, size_t size, size_t blockAlign) {
+    static constexpr int indexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+    static constexpr int stepTable[89] = {
+        7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+        31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+        130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+        544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+        2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+        9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    std::vector<float> out;
+    for (size_t block = 0; block + 4 <= size; block += blockAlign) {
+        const size_t end = std::min(size, block + blockAlign);
+        int sample = static_cast<int16_t>(le16(data + block));
+        int index = std::clamp(int(data[block + 2]), 0, 88);
+        out.push_back(static_cast<float>(sample / 32768.0));
+        for (size_t at = block + 4; at < end; ++at) {
+            for (const int nibble : {data[at] & 0x0f, data[at] >> 4}) {
+                const int step = stepTable[index];
+                int diff = step >> 3;
+                if (nibble & 4) diff += step;
+                if (nibble & 2) diff += step >> 1;
+                if (nibble & 1) diff += step >> 2;
+                sample = std::clamp(nibble & 8 ? sample - diff : sample + diff, -32768, 32767);
+                index = std::clamp(index + indexTable[nibble], 0, 88);
+                out.push_back(static_cast<float>(sample / 32768.0));
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string readTextFile(const std::filesystem::path& file, size_t limit) { return readLimited(file, limit); }
@@ -63,8 +100,7 @@ std::unique_ptr<Texture> decodeTexture(const std::vector<uint8_t>& bytes, const 
         throw LoadError(file + ": the image is " + std::to_string(width) + "x" + std::to_string(height) +
                         " pixels, larger than the limit of " + std::to_string(maxImageSide) + "x" +
                         std::to_string(maxImageSide));
-    uint8_t* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height,
-                                            &channels, 4);
+    uint8_t* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4);
     if (!pixels) throw LoadError(file + ": not a PNG image (" + stbi_failure_reason() + ")");
     std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * height * 4);
     stbi_image_free(pixels);
@@ -77,7 +113,8 @@ std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, co
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         throw fail("no RIFF/WAVE header");
 
-    int channels = 0, sampleRate = 0, bits = 0;
+    int format = 0, channels = 0, sampleRate = 0, bits = 0;
+    size_t blockAlign = 0;
     const uint8_t* data = nullptr;
     size_t dataSize = 0;
     for (size_t at = 12; at + 8 <= bytes.size();) {
@@ -86,9 +123,12 @@ std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, co
         if (body + chunkSize > bytes.size()) throw fail("a chunk runs past the end of the file");
         if (std::memcmp(&bytes[at], "fmt ", 4) == 0) {
             if (chunkSize < 16) throw fail("format chunk too short");
-            if (le16(&bytes[body]) != 1) throw fail("only PCM sound is supported");
+            format = le16(&bytes[body]);
+            if (format != pcmFormat && format != imaAdpcmFormat)
+                throw fail("only PCM and IMA ADPCM sound is supported");
             channels = le16(&bytes[body + 2]);
             sampleRate = static_cast<int>(le32(&bytes[body + 4]));
+            blockAlign = le16(&bytes[body + 12]);
             bits = le16(&bytes[body + 14]);
         } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
             data = &bytes[body];
@@ -97,8 +137,12 @@ std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, co
         at = body + chunkSize + (chunkSize & 1);
     }
     if (channels < 1 || channels > 2 || sampleRate <= 0) throw fail("missing or unsupported format chunk");
-    if (bits != 8 && bits != 16) throw fail("only 8- and 16-bit samples are supported");
     if (!data) throw fail("no data chunk");
+    if (format == imaAdpcmFormat) {
+        if (channels != 1 || bits != 4 || blockAlign <= 4) throw fail("IMA ADPCM must be mono, 4-bit, in blocks");
+        return std::make_unique<AudioClip>(name, sampleRate, decodeImaAdpcm(data, dataSize, blockAlign));
+    }
+    if (bits != 8 && bits != 16) throw fail("only 8- and 16-bit samples are supported");
 
     const size_t bytesPerFrame = size_t(channels) * (bits / 8);
     const size_t frames = dataSize / bytesPerFrame;

@@ -25,7 +25,8 @@ std::string readTextFile(const std::filesystem::path& file, size_t limit);
 
 // A PNG image as RGBA, checked against the size limit before it is decoded. `name` is the asset's name in the game.
 std::unique_ptr<Texture> loadTexture(const std::filesystem::path& file, const std::string& name);
-// A RIFF WAV file of 8- or 16-bit PCM, mono or stereo; stereo is mixed down to mono.
+// A RIFF WAV file of 8- or 16-bit PCM, mono or stereo (stereo is mixed down to mono), or of mono
+// 4-bit IMA ADPCM (the browser's copy of the sounds).
 std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, const std::string& name);
 
 // The same decoders on bytes already in memory; `file` names them in errors.
