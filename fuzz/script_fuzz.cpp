@@ -36,6 +36,18 @@ void useTinyAssets(nlohmann::json& value) {
     }
 }
 
+// Every skin file the scene names.
+std::vector<std::string> skinsOf(const nlohmann::json& value) {
+    std::vector<std::string> found;
+    if (value.is_string() && value.get<std::string>().ends_with(".json")) found.push_back(value.get<std::string>());
+    if (value.is_structured())
+        for (const auto& item : value) {
+            const std::vector<std::string> inner = skinsOf(item);
+            found.insert(found.end(), inner.begin(), inner.end());
+        }
+    return found;
+}
+
 const std::filesystem::path& tinyScene() {
     static const std::filesystem::path file = [] {
         std::ifstream in(fuzzing::realScenePath());
@@ -44,11 +56,14 @@ const std::filesystem::path& tinyScene() {
         const auto dir = std::filesystem::temp_directory_path() / ("darts-script-fuzz-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::copy(fuzzing::assetsDir(), dir, std::filesystem::copy_options::recursive);
-        // The real skin's styles, on the tiny image.
-        std::ifstream skinIn(fuzzing::realScenePath().parent_path() / "skins" / "scoreboard.json");
-        nlohmann::json skin = nlohmann::json::parse(skinIn);
-        useTinyAssets(skin);
-        std::ofstream(dir / "skins" / "scoreboard.json") << skin.dump();
+        // The real skins' styles, on the tiny image.
+        for (const std::string& skinPath : skinsOf(scene)) {
+            std::ifstream skinIn(fuzzing::realScenePath().parent_path() / skinPath);
+            nlohmann::json skin = nlohmann::json::parse(skinIn);
+            useTinyAssets(skin);
+            std::filesystem::create_directories((dir / skinPath).parent_path());
+            std::ofstream(dir / skinPath) << skin.dump();
+        }
         std::ofstream(dir / "scene.json") << scene.dump();
         return dir / "scene.json";
     }();
@@ -62,7 +77,11 @@ std::string capFrames(const std::string& script) {
     std::istringstream in(script);
     std::string out;
     for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
+        // The words the driver will see: no comment, no line end, no byte-order mark.
+        std::string code = line.substr(0, line.find('#'));
+        if (!code.empty() && code.back() == '\r') code.pop_back();
+        if (code.starts_with("\xEF\xBB\xBF")) code.erase(0, 3);
+        std::istringstream words(code);
         std::string command, count, rest;
         const bool digits = words >> command >> count && !(words >> rest) && command == "frames" &&
                             count.find_first_not_of("0123456789") == std::string::npos;

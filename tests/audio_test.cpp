@@ -1,6 +1,7 @@
 // The mixer the audio device plays from: one-shot clips overlap, play at their own pitch on a
 // device of another sample rate, and end.
 #include "engine/audio/Audio.h"
+#include "tests/support/TestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,18 @@ TEST(AudioMixer, WithADeviceTheClockDoesNotCutAVoiceTheDeviceIsStillPlaying) {
     EXPECT_EQ(out, (std::vector<float>(4, 0.5f)));
     mixer.advance(1.0);  // a device that stopped pulling does not keep it for ever
     EXPECT_EQ(mixer.activeVoices(), 0);
+}
+
+TEST(AudioMixer, AHeadlessGameKeepsNoVoiceAfterItsSoundHasPlayed) {
+    // The real game with no sound device: the leg's start sound ends with its clip's length.
+    testing_support::TestGame t;
+    t.startLeg(501);
+    const engine::Ref<engine::AudioClip> start = t.mc().startSound;
+    ASSERT_TRUE(start);
+    ASSERT_GE(t.runtime().audio().activeVoices(), 1);
+    const int frames = static_cast<int>(start->length() * 60) + 2;
+    t.driver().frames(frames);
+    EXPECT_EQ(t.runtime().audio().activeVoices(), 0) << "after " << frames << " frames of 1/60 s";
 }
 
 }  // namespace

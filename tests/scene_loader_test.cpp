@@ -108,6 +108,7 @@ std::vector<BadScene> badScenes() {
         {"parents in a loop", "parent_loop.json", {}, "/objects/2/parent", {"'C'", "loop"}},
         {"asset path with a NUL byte", "nul_in_asset_path.json", {}, "/objects/0/components/0/startScreen", {"tiny.png\\x00.txt", "relative"}},
         {"image claiming 16000x16000 pixels", "huge_image.json", {}, "/objects/0/components/0/startScreen", {"huge_claim.png", "16000x16000", "4096x4096"}},
+        {"PNG chunk claiming 2 GB in a small file", "png_chunk_past_end.json", {}, "/objects/0/components/0/startScreen", {"chunk_past_end.png", "past the end"}},
         {"syntax error inside a skin", "skin_syntax_error.json", {}, "/objects/0/components/0/scoreboardSkin", {"syntax_error_skin.json: line 2, column 40: not valid JSON"}},
         {"unknown key inside a skin", "skin_unknown_key.json", {}, "/objects/0/components/0/scoreboardSkin", {"/styles/Go/hover", "unknown key", "active"}},
         {"a folder as the scene", {}, [] { return testing_support::scratchDir("SceneLoader.folder"); }, "", {"folder"}},

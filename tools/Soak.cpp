@@ -93,7 +93,6 @@ private:
         for (const json& sound : state["sounds"]) {
             const std::string name = sound.get<std::string>();
             if (name.find("bust") != std::string::npos) ++result_.busts;
-            if (name.find("wins") != std::string::npos) ++result_.legsWon;
         }
         if (!state["errors"].empty()) return fail("a runtime error", state);
         for (const json& object : state["objects"])
@@ -103,10 +102,14 @@ private:
             if (value.is_null() && (name.find("Speed") != std::string::npos || name.find("Timer") != std::string::npos))
                 return fail("field " + name + " is not finite", state);
 
+        // A random tap may turn the sound off on the start screen; busts are counted by their sound.
+        if (f.contains("soundOn") && f["soundOn"] == false) line("set soundOn true");
         const int gameState = f["gameState"];
+        if (gameState == game::LegOver && previousState_ != game::LegOver) ++result_.legsWon;
         const int one = f["playerOneRemaining"], two = f["playerTwoRemaining"];
         const bool legStarting = gameState == game::Aiming && one == two && (one == 301 || one == 501) &&
-                                 f["dartNumber"] == 1 && f["currentPlayer"] == 1 && f["turnTotal"] == 0 &&
+                                 f["playerOneTurnStart"] == one && f["playerTwoTurnStart"] == two &&
+                                 f["dartNumber"] == 1 && f["turnTotal"] == 0 &&
                                  (previousState_ == game::Selecting || previousState_ == game::LegOver);
         previousState_ = gameState;
         if (legStarting) {

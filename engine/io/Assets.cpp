@@ -39,6 +39,25 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
 }
 
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint32_t be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// stb_image makes room for a PNG's pixel data by what each chunk's header claims, before it reads
+// the chunk, so a file of a hundred bytes claiming a 2 GB chunk would take 2 GB. Every chunk of
+// the file must fit inside it.
+bool pngChunksFitTheFile(const std::vector<uint8_t>& bytes) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0) return true;  // not a PNG: stb says why
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const size_t length = be32(&bytes[at]);
+        if (length > bytes.size() - at - 12) return false;
+        if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return true;
+}
+
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 constexpr uint16_t pcmFormat = 1, imaAdpcmFormat = 0x11;
@@ -93,6 +112,7 @@ std::unique_ptr<Texture> decodeTexture(const std::vector<uint8_t>& bytes, const 
                                        const std::string& file) {
     int width = 0, height = 0, channels = 0;
     const int size = static_cast<int>(bytes.size());
+    if (!pngChunksFitTheFile(bytes)) throw LoadError(file + ": not a PNG image (a chunk runs past the end of the file)");
     // The header alone says how much memory the pixels would take; a small file may claim a
     // huge image, so the claim is checked before anything is decoded.
     if (stbi_info_from_memory(bytes.data(), size, &width, &height, &channels) &&
