@@ -1,6 +1,10 @@
 // What the scoreboard says about each dart, through the real scene: the pop-up of the area a dart
 // landed in, the call-outs of a bust, a maximum and a checkout, and the turn panel reading 0 for a
 // voided turn, all drawn over the scoreboard while the rules' own fields stay as the rules set them.
+#include "game/DartLooks.h"
+#include "tests/support/TestGame.h"
+#include "tests/support/TurnHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +12,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "game/DartLooks.h"
-#include "tests/support/TestGame.h"
-#include "tests/support/TurnHelpers.h"
 
 using namespace testing_support;
 
