@@ -2,6 +2,11 @@
 // a leg in play, every frame run, drawn, finished and presented. Prints the draw calls of a
 // frame and the median, 95th and 99th percentile of the frame time:
 //   render_bench [FRAMES]     (under xvfb-run where there is no display)
+#include "app/Game.h"
+#include "app/HeadlessDriver.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/Renderer.h"
+
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -10,11 +15,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "app/Game.h"
-#include "app/HeadlessDriver.h"
-#include "engine/platform/sdl/SdlPlatform.h"
-#include "engine/render/Renderer.h"
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::stoi(argv[1])) : 600;

@@ -4,6 +4,8 @@
 #include "engine/core/Services.h"
 #include "game/Layout.h"
 
+#include <exception>
+
 namespace game {
 
 using namespace engine;
@@ -12,9 +14,9 @@ namespace {
 // Reference-screen places (800x600, top left origin), clear of the count panels.
 constexpr Rect bustPlace{220, 142, 360, 96};
 constexpr Rect gameShotPlace{165, 64, 360, 96};
-constexpr Rect finishPlace{530, 80, 100, 62};  // beside the call-out, clear of the leg's table
-constexpr float popupWidth = 90, popupHeight = 44;
-constexpr float popupLift = 30, popupRise = 18;  // above the dart, rising as it shows
+constexpr Rect finishPlace{530, 80, 100, 62};       // beside the call-out, clear of the leg's table
+constexpr float popupWidth = 72, popupHeight = 45;  // the labels' own shape, 90 by 56
+constexpr float popupLift = 28, popupRise = 14;     // above the dart, rising as it shows
 
 void draw(const Rect& where, Ref<Texture> image) {
     if (image) GUI::DrawTexture(where, image, ScaleMode::ScaleToFit, true, 0);
@@ -110,8 +112,13 @@ void Callouts::drawPopup(MatchController& mc) {
     Rect place{static_cast<float>(x - popupWidth / 2), static_cast<float>(y - lift - popupHeight / 2), popupWidth,
                popupHeight};
     // While the computer waits to throw, its target stays in sight: the pop-up goes below the dart.
-    if (mc.currentPlayer == 2 && mc.gameState == Aiming) {
-        const Vector3 target = mc.chooseComputerTarget();
+    if (mc.currentPlayer == 2 && !mc.options.playerTwoHuman && mc.gameState == Aiming) {
+        Vector3 target;
+        try {
+            target = mc.chooseComputerTarget();
+        } catch (const std::exception&) {
+            return;  // no target can be worked out (a broken aim table): better no pop-up than one in the way
+        }
         const double tx = double(target.x) / Screen::width() * layout::referenceWidth;
         const double ty = (1 - double(target.y) / Screen::height()) * layout::referenceHeight;
         if (tx >= place.x - 8 && tx <= place.xMax() + 8 && ty >= place.y - 8 && ty <= place.yMax() + 8)

@@ -1,10 +1,10 @@
 #include "game/DartLooks.h"
 
+#include "engine/core/Services.h"
+
 #include <cmath>
 #include <numbers>
 #include <string>
-
-#include "engine/core/Services.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   xvfb xauth
   clang libclang-rt-14-dev libx11-dev
-  emscripten binaryen pngquant zopfli terser nodejs npm chromium
+  emscripten pngquant zopfli terser nodejs npm chromium
 )
 
 missing=()

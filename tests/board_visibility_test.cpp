@@ -1,16 +1,16 @@
 // Nothing a player may need to see lies under the scoreboard while a dart is aimed: every scoring
 // area and every number of the board stays clear of the two count panels and the turn panel as
 // they are drawn in the aiming state, on the reference screen and on a wide one.
+#include "board/BoardSegment.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Mesh.h"
+#include "tests/support/TestGame.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "board/BoardSegment.h"
-#include "engine/core/Camera.h"
-#include "engine/core/Mesh.h"
-#include "tests/support/TestGame.h"
 
 namespace {
 
@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, BoardInView,
                          testing::Values(ScreenSize{"Reference800x600", 800, 600},
                                          ScreenSize{"Wide1280x720", 1280, 720},
                                          ScreenSize{"Phone2400x1080", 2400, 1080}),
-                         [](const testing::TestParamInfo<ScreenSize>& testCase) { return std::string(testCase.param.name); });
+                         [](const testing::TestParamInfo<ScreenSize>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 }  // namespace

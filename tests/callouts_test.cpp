@@ -1,6 +1,10 @@
 // What the scoreboard says about each dart, through the real scene: the pop-up of the area a dart
 // landed in, the call-outs of a bust, a maximum and a checkout, and the turn panel reading 0 for a
 // voided turn, all drawn over the scoreboard while the rules' own fields stay as the rules set them.
+#include "game/DartLooks.h"
+#include "tests/support/TestGame.h"
+#include "tests/support/TurnHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +12,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "game/DartLooks.h"
-#include "tests/support/TestGame.h"
-#include "tests/support/TurnHelpers.h"
 
 using namespace testing_support;
 
@@ -149,6 +149,43 @@ TEST(CalloutsOfADart, TheLandedDartsPoseIsTheRulesOwnWhileItsBodyWobbles) {
         2);
     const engine::Quaternion still = objectOf(t, "PlayerOneDart1_body")->transform()->localRotation();
     EXPECT_NEAR(std::abs(still.w), 1, 1e-9) << "the wobble does not settle";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CalloutsOfADart, WhileTheComputerWaitsItsTargetStaysInSight) {
+    TestGame t;
+    t.startLeg(501);
+    game::MatchController& mc = t.mc();
+    t.driver().setField("currentPlayer", "2");
+    t.driver().setField("computerDelay", "0");
+    ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Flight; }));
+    ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }));
+    ASSERT_EQ(mc.gameState, game::Aiming) << "the computer's first dart scored nothing";
+    ASSERT_EQ(mc.dartScore, 60) << "the computer's first dart missed the treble 20";
+    // 30 left: its next target is the single 20, just above the dart, where a pop-up would go.
+    t.driver().setField("playerTwoRemaining", "30");
+    t.driver().setField("computerDelay", "100");
+    t.driver().frames(1);
+    t.runtime().makeCurrent();
+    const engine::Vector3 target = mc.chooseComputerTarget();  // screen pixels, origin bottom left
+    const double tx = target.x, ty = 600 - double(target.y);
+    const nlohmann::json state = t.state();
+    int popups = 0;
+    for (const auto& item : state["gui"]) {
+        if (!item.contains("texture") || item["texture"].get<std::string>().rfind("textures/popup_", 0) != 0) continue;
+        ++popups;
+        const auto& r = item["rect"];
+        const double x = r[0], y = r[1], w = r[2], h = r[3];
+        // Clear of the target, not just of its very point.
+        constexpr double bed = 4;
+        EXPECT_FALSE(tx >= x - bed && tx <= x + w + bed && ty >= y - bed && ty <= y + h + bed)
+            << "the pop-up at [" << x << ", " << y << ", " << w << ", " << h << "] covers the computer's target (" << tx
+            << ", " << ty << ")";
+    }
+    EXPECT_EQ(popups, 1);
 }
 
 }  // namespace

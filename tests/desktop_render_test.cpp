@@ -62,10 +62,14 @@ enum class Colour { Red, Green, Black, Cream };
 
 bool looksLike(const Rgb& c, Colour colour) {
     switch (colour) {
-        case Colour::Red: return c.r > 140 && c.g < 70 && c.b < 70;
-        case Colour::Green: return c.g > 80 && c.r < 60 && c.b < 90;
-        case Colour::Black: return c.r < 50 && c.g < 50 && c.b < 50;
-        case Colour::Cream: return c.r > 170 && c.g > 150 && c.b > 110;
+        case Colour::Red:
+            return c.r > 140 && c.g < 70 && c.b < 70;
+        case Colour::Green:
+            return c.g > 80 && c.r < 60 && c.b < 90;
+        case Colour::Black:
+            return c.r < 50 && c.g < 50 && c.b < 50;
+        case Colour::Cream:
+            return c.r > 170 && c.g > 150 && c.b > 110;
     }
     return false;
 }
@@ -88,10 +92,10 @@ TEST(DesktopRender, TheBoardShowsEveryAreaInItsColourWhereTheCameraPutsIt) {
     // The 20 and its neighbours alternate dark and light; doubles and trebles red on dark
     // segments, green on light ones; the bulls red inside green.
     const Case cases[] = {
-        {20, boardgeo::Ring::Treble, Colour::Red},       {20, boardgeo::Ring::Double, Colour::Red},
+        {20, boardgeo::Ring::Treble, Colour::Red},        {20, boardgeo::Ring::Double, Colour::Red},
         {20, boardgeo::Ring::OuterSingle, Colour::Black}, {20, boardgeo::Ring::InnerSingle, Colour::Black},
         {1, boardgeo::Ring::Treble, Colour::Green},       {1, boardgeo::Ring::OuterSingle, Colour::Cream},
-        {6, boardgeo::Ring::Double, Colour::Green},        {11, boardgeo::Ring::OuterSingle, Colour::Cream},
+        {6, boardgeo::Ring::Double, Colour::Green},       {11, boardgeo::Ring::OuterSingle, Colour::Cream},
         {3, boardgeo::Ring::Treble, Colour::Red},         {25, boardgeo::Ring::OuterBull, Colour::Green},
         {25, boardgeo::Ring::Bull, Colour::Red},
     };
@@ -108,13 +112,18 @@ TEST(DesktopRender, TheBoardShowsEveryAreaInItsColourWhereTheCameraPutsIt) {
 
     // The darts at rest: the touch player's blue flights on the left of the screen, the
     // computer's red ones on the right (a mirrored picture would swap them).
-    for (const auto& [flight, blue] : {std::pair{"PlayerOneDart2_flightB", true}, std::pair{"PlayerTwoDart2_flightB", false}}) {
+    for (const auto& [flight, blue] :
+         {std::pair{"PlayerOneDart2_flightB", true}, std::pair{"PlayerTwoDart2_flightB", false}}) {
         const engine::Vector3 at = t.runtime().scene().find(flight)->transform()->position();
         const engine::Vector3 s = camera->WorldToScreenPoint(at);
         const Rgb pixel = image.at(s.x, s.y);
         EXPECT_EQ(s.x < 400, blue) << flight;
-        if (blue) EXPECT_GT(pixel.b, pixel.r + 60) << flight << " rgb(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ")";
-        else EXPECT_GT(pixel.r, pixel.b + 60) << flight << " rgb(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ")";
+        if (blue)
+            EXPECT_GT(pixel.b, pixel.r + 60)
+                << flight << " rgb(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ")";
+        else
+            EXPECT_GT(pixel.r, pixel.b + 60)
+                << flight << " rgb(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ")";
     }
 
     // The scoreboard is drawn over the scene: player 1's blue panel top left.
@@ -184,15 +193,16 @@ TEST(DesktopRender, TheDartInHandAndADartInTheBoardShowThePlayersFlights) {
     ASSERT_EQ(t.mc().currentDart->name(), "PlayerOneDart2");
     t.runtime().makeCurrent();
     const engine::Ref<engine::Camera> camera = engine::Camera::main();
-    for (const char* flight : {"PlayerOneDart1_flightB", "PlayerOneDart1_flightD", "PlayerOneDart2_flightA",
-                               "PlayerOneDart2_flightC"}) {
+    for (const char* flight :
+         {"PlayerOneDart1_flightB", "PlayerOneDart1_flightD", "PlayerOneDart2_flightA", "PlayerOneDart2_flightC"}) {
         const engine::Vector3 s = camera->WorldToScreenPoint(t.runtime().scene().find(flight)->transform()->position());
         const Rgb c = image.at(s.x, s.y);
-        EXPECT_TRUE(near(image, s, 1, isBlue)) << flight << " at (" << s.x << ", " << s.y << ") is rgb(" << c.r << ", "
-                                              << c.g << ", " << c.b << ")";
+        EXPECT_TRUE(near(image, s, 1, isBlue))
+            << flight << " at (" << s.x << ", " << s.y << ") is rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
     }
     // The dart in the board is where it landed, in the treble 20.
-    const engine::Vector3 tip = camera->WorldToScreenPoint(t.runtime().scene().find("PlayerOneDart1")->transform()->position());
+    const engine::Vector3 tip =
+        camera->WorldToScreenPoint(t.runtime().scene().find("PlayerOneDart1")->transform()->position());
     EXPECT_NEAR(tip.x, treble20.x, 12);
     EXPECT_NEAR(tip.y, treble20.y, 12);
 }
@@ -214,8 +224,10 @@ TEST(DesktopRender, ABustIsCalledOutUntilTheOtherPlayerIsUp) {
     const engine::Vector3 treble20 = screenPointOf(t, 20, boardgeo::Ring::Treble);
     // 41 left: a treble 20 busts. The computer then waits, so its turn is the picture.
     const std::string start = "set playerOneRemaining 41\nset playerOneTurnStart 41\nset computerDelay 1000\n";
-    std::string script = "frames 1\ngui-tap 400 526\n" + start + "set horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
-    for (int tap = 0; tap < 3; ++tap) script += "tap " + std::to_string(treble20.x) + " " + std::to_string(treble20.y) + "\n";
+    std::string script =
+        "frames 1\ngui-tap 400 526\n" + start + "set horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
+    for (int tap = 0; tap < 3; ++tap)
+        script += "tap " + std::to_string(treble20.x) + " " + std::to_string(treble20.y) + "\n";
     script += "frames " + std::to_string(framesToLand(t)) + "\n";
     const int pauseFrames = static_cast<int>(std::ceil(t.mc().turnPauseDuration * 60)) + 4;
     const std::string later = script + "frames " + std::to_string(pauseFrames) + "\n";
@@ -243,9 +255,11 @@ TEST(DesktopRender, NothingOfTheLastLegShowsThroughTheStartScreen) {
     TestGame t;
     const engine::Vector3 double20 = screenPointOf(t, 20, boardgeo::Ring::Double);
     // A leg won with a double 20 from 40, then Play again.
-    std::string script = "frames 1\ngui-tap 400 526\nset playerOneRemaining 40\nset playerOneTurnStart 40\n"
-                         "set horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
-    for (int tap = 0; tap < 3; ++tap) script += "tap " + std::to_string(double20.x) + " " + std::to_string(double20.y) + "\n";
+    std::string script =
+        "frames 1\ngui-tap 400 526\nset playerOneRemaining 40\nset playerOneTurnStart 40\n"
+        "set horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
+    for (int tap = 0; tap < 3; ++tap)
+        script += "tap " + std::to_string(double20.x) + " " + std::to_string(double20.y) + "\n";
     script += "frames " + std::to_string(framesToLand(t)) + "\n";
     runHeadless(t, script);
     ASSERT_EQ(t.mc().gameState, game::LegOver) << "the double 20 did not check out";

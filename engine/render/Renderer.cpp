@@ -159,8 +159,7 @@ void eachCorner(const Mesh& mesh, const Matrix4x4& transform, Emit emit) {
         const Vector3 c = transform.MultiplyPoint3x4(mesh.vertices[corners[2]]);
         const Vector3 n = Vector3::Cross(b - a, c - a).normalized();
         const Vector3 world[3] = {a, b, c};
-        for (int k = 0; k < 3; ++k)
-            emit(world[k], n, hasUvs ? mesh.uvs[corners[k]] : std::array<float, 2>{0, 0});
+        for (int k = 0; k < 3; ++k) emit(world[k], n, hasUvs ? mesh.uvs[corners[k]] : std::array<float, 2>{0, 0});
     }
 }
 
@@ -239,10 +238,11 @@ void Renderer::buildStaticBatches(Runtime& runtime) {
         std::vector<float>& data = group->second;
         const auto& c = renderer->color();
         const float finish = finishCode(renderer->finish());
-        eachCorner(renderer->mesh(), renderer->transform()->localToWorldMatrix(),
-                   [&](const Vector3& v, const Vector3& n, const std::array<float, 2>& uv) {
-                       data.insert(data.end(), {v.x, v.y, v.z, n.x, n.y, n.z, uv[0], uv[1], c[0], c[1], c[2], c[3], finish});
-                   });
+        eachCorner(
+            renderer->mesh(), renderer->transform()->localToWorldMatrix(),
+            [&](const Vector3& v, const Vector3& n, const std::array<float, 2>& uv) {
+                data.insert(data.end(), {v.x, v.y, v.z, n.x, n.y, n.z, uv[0], uv[1], c[0], c[1], c[2], c[3], finish});
+            });
     }
     for (auto& [texture, data] : groups) {
         StaticBatch batch;
@@ -250,7 +250,8 @@ void Renderer::buildStaticBatches(Runtime& runtime) {
         batch.vertexCount = static_cast<int>(data.size() / kFloatsPerBatchVertex);
         glGenBuffers(1, &batch.buffer);
         glBindBuffer(GL_ARRAY_BUFFER, batch.buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     GL_STATIC_DRAW);
         staticBatches_.push_back(batch);
     }
     batchedScene_ = &runtime.scene();
@@ -299,7 +300,9 @@ void Renderer::drawScene(Runtime& runtime) {
     glUniform3f(glGetUniformLocation(meshProgram_, "eye"), eye.x, eye.y, eye.z);
     glUniform1i(glGetUniformLocation(meshProgram_, "image"), 0);
     glActiveTexture(GL_TEXTURE0);
-    const auto attribute = [&](const char* name) { return static_cast<GLuint>(glGetAttribLocation(meshProgram_, name)); };
+    const auto attribute = [&](const char* name) {
+        return static_cast<GLuint>(glGetAttribLocation(meshProgram_, name));
+    };
     const GLuint positionAt = attribute("position"), normalAt = attribute("normal"), uvAt = attribute("uv");
     const GLuint tintAt = attribute("tint"), finishAt = attribute("finish");
     for (GLuint at : {positionAt, normalAt, uvAt}) glEnableVertexAttribArray(at);
@@ -373,8 +376,8 @@ namespace {
 constexpr size_t guiQuadFloats = 24;
 void guiQuad(float* out, const Rect& r, const Rect& uv) {
     const float u0 = uv.x, v0 = uv.y, u1 = uv.xMax(), v1 = uv.yMax();
-    const float quad[guiQuadFloats] = {r.x, r.y, u0, v0, r.xMax(), r.y, u1, v0, r.xMax(), r.yMax(), u1, v1,
-                                       r.x, r.y, u0, v0, r.xMax(), r.yMax(), u1, v1, r.x, r.yMax(), u0, v1};
+    const float quad[guiQuadFloats] = {r.x, r.y, u0, v0, r.xMax(), r.y,      u1, v0, r.xMax(), r.yMax(), u1, v1,
+                                       r.x, r.y, u0, v0, r.xMax(), r.yMax(), u1, v1, r.x,      r.yMax(), u0, v1};
     std::copy(quad, quad + guiQuadFloats, out);
 }
 }  // namespace
@@ -432,8 +435,7 @@ std::vector<uint8_t> Renderer::readPixels(int width, int height) const {
     // GL reads from the bottom row up; images are stored from the top.
     std::vector<uint8_t> flipped(pixels.size());
     const size_t row = size_t(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::copy_n(&pixels[size_t(height - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    for (int y = 0; y < height; ++y) std::copy_n(&pixels[size_t(height - 1 - y) * row], row, &flipped[size_t(y) * row]);
     return flipped;
 }
 

@@ -1,9 +1,12 @@
-// The page around the game: a phone held upright, offline play from the service worker, the
-// messages when something the game needs is missing, the keyboard on a desktop browser, and a
-// game that stands still while its page is hidden.
+// The page around the game: a phone held upright, offline play from the service worker and a new
+// build replacing its cache, the messages when something the game needs is missing, the keyboard
+// on a desktop browser, and a game that stands still while its page is hidden.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Game, GameState, openPage, phoneLandscape, phonePortrait, start } from './support.mjs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { Game, GameState, openPage, phoneLandscape, phonePortrait, siteDir, start } from './support.mjs';
 
 const visible = (game, id) =>
   game.js(`(() => { const e = document.getElementById('${id}'); return !!e && getComputedStyle(e).display !== 'none' && !e.hidden; })()`);
@@ -50,6 +53,27 @@ test('after one visit the game loads and plays with the network off', async (t) 
   assert.equal(f.playerOneRemaining, 501);
   await throwOneDart(game);
   assert.deepEqual(problems, []);
+});
+
+test('a new build replaces the kept copy of the old one', async (t) => {
+  const dir = mkdtempSync(path.join(tmpdir(), 'darts-site-'));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  cpSync(siteDir, dir, { recursive: true });
+  const { browser, url } = await start(t, { dir });
+  const { page, game } = await openPage(browser, phoneLandscape);
+  await page.goto(url);
+  await game.ready();
+  const old = await game.js('navigator.serviceWorker.ready.then(() => caches.keys()).then((k) => k.join())');
+
+  // The next build: its worker names a cache of its own (the site builder derives it from the files).
+  const worker = readFileSync(path.join(dir, 'sw.js'), 'utf8');
+  assert.ok(worker.includes(old), 'the worker names its cache');
+  writeFileSync(path.join(dir, 'sw.js'), worker.replace(old, 'darts-0123456789'));
+  rmSync(path.join(dir, 'sw.js.gz'), { force: true });
+  rmSync(path.join(dir, 'sw.js.br'), { force: true });
+  await page.reload();
+  await game.ready();
+  await game.until("caches.keys().then((k) => k.join() === 'darts-0123456789')", { what: 'the old cache to be replaced' });
 });
 
 const failures = [

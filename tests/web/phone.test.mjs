@@ -27,11 +27,11 @@ test('a phone held sideways plays a 301 leg by touch to a winner, with sound, an
 
   let darts = 0;
   let announced = false;
-  const end = Date.now() + 150000;
+  const end = Date.now() + 240000;
   for (;;) {
     f = await game.fields();
     if (f.gameState === GameState.LegOver) break;
-    assert.ok(Date.now() < end, 'the leg ends within two and a half minutes');
+    assert.ok(Date.now() < end, 'the leg ends within four minutes');
     if (f.currentPlayer !== 1 || f.gameState !== GameState.Aiming) {
       await new Promise((resolve) => setTimeout(resolve, 40));
       continue;

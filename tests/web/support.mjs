@@ -29,11 +29,11 @@ function findChromium() {
 }
 
 // A browser and a server for one test file; both closed after it.
-export async function start(t, { browserArgs = [] } = {}) {
-  assert.ok(siteDir && existsSync(path.join(siteDir, 'index.html')), `no web site in ${siteDir}`);
+export async function start(t, { browserArgs = [], dir = siteDir } = {}) {
+  assert.ok(dir && existsSync(path.join(dir, 'index.html')), `no web site in ${dir}`);
   const executablePath = findChromium();
   assert.ok(executablePath, 'chromium is not on PATH');
-  const server = await serve(siteDir);
+  const server = await serve(dir);
   const browser = await chromium.launch({
     executablePath,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',

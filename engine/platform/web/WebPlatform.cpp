@@ -31,7 +31,10 @@ WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std:
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
     attributes.depth = EM_TRUE;
-    attributes.antialias = EM_TRUE;
+    // Smoothed edges cost four samples a pixel: in chromium's software WebGL they took a 60 fps
+    // page to 15-20 fps at two device pixels a CSS pixel. On such dense screens the jagged edges
+    // are too fine to see, so only coarser ones get them.
+    attributes.antialias = emscripten_get_device_pixel_ratio() < 2 ? EM_TRUE : EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector_.c_str(), &attributes);
     if (context <= 0) throw std::runtime_error("this browser gives the page no WebGL");
     emscripten_webgl_make_context_current(context);
