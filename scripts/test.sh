@@ -9,12 +9,12 @@ bash scripts/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 (cd build && ctest --output-on-failure -j "$jobs")
 
-# The sanitizer build: optimised lightly (-O1), which is enough for the sanitizers and builds
-# in about half the time of -O2. The browser test is left to the plain build.
+# The sanitizer build: optimised lightly (-O1 is enough for the sanitizers), and only the suite
+# and the programs it runs. The web site's tests are left to the plain build.
 echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DDARTS_SANITIZE=ON -DDARTS_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Sanitize \
-  -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DDARTS_WEB_DIR="$PWD/build-asan/no-browser-build" >/dev/null
-cmake --build build-asan -j "$jobs"
+  -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DDARTS_WEB_SITE="$PWD/build-asan/no-web-site" >/dev/null
+cmake --build build-asan -j "$jobs" --target darts_tests
 (
   cd build-asan
   export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
