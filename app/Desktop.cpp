@@ -37,8 +37,10 @@ public:
     void presented(int drawCalls) {
         const auto now = std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
-        if (firstFrameMs_ < 0) firstFrameMs_ = ms;
-        else frameMs_.push_back(ms);
+        if (firstFrameMs_ < 0)
+            firstFrameMs_ = ms;
+        else
+            frameMs_.push_back(ms);
         drawCalls_.push_back(drawCalls);
         last_ = now;
     }

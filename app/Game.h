@@ -22,7 +22,7 @@ struct GameOptions {
     int screenWidth = 800;
     int screenHeight = 600;
     uint64_t seed = 1;
-    bool printErrors = true;  // runtime errors go to stderr as well as to the driver's state
+    bool printErrors = true;    // runtime errors go to stderr as well as to the driver's state
     bool keepUserData = false;  // the lifetime statistics are read from and kept in the user's records
 };
 

@@ -68,9 +68,7 @@ int parseCount(const std::string& text, const std::string& what, int high) {
 // ---- HeadlessDriver ---------------------------------------------------------------------------
 
 HeadlessDriver::HeadlessDriver(Game& game, std::ostream& out, float frameTime)
-    : game_(game),
-      out_(out),
-      backend_(game.runtime().screenWidth(), game.runtime().screenHeight(), frameTime) {}
+    : game_(game), out_(out), backend_(game.runtime().screenWidth(), game.runtime().screenHeight(), frameTime) {}
 
 void HeadlessDriver::record(std::ostream* script) {
     flushRecordedFrames();
@@ -126,7 +124,8 @@ void HeadlessDriver::tap(double x, double y) {
 
 void HeadlessDriver::guiTap(double referenceX, double referenceY) {
     const Runtime& rt = game_.runtime();
-    const engine::Vector3 screen = game::layout::referenceToScreen(referenceX, referenceY, rt.screenWidth(), rt.screenHeight());
+    const engine::Vector3 screen =
+        game::layout::referenceToScreen(referenceX, referenceY, rt.screenWidth(), rt.screenHeight());
     const double x = screen.x, y = screen.y;
     recordLine(point("gui-tap", referenceX, referenceY));
     const bool outer = !insideTap_;
@@ -206,38 +205,54 @@ std::string HeadlessDriver::ray(double x, double y) { return rayJson(game_, x, y
 const std::vector<DriverCommand>& driverCommands() {
     using Values = std::vector<std::string>;
     static const std::vector<DriverCommand> commands = {
-        {"frames", {"N"}, "run N frames (0 to 1000000)",
-         [](HeadlessDriver& d, const Values& v) { d.frames(parseCount(v[0], "the frame count", maxFramesPerCommand)); }},
-        {"dt", {"S"}, "the frame time, in seconds (0 to 1), for the frames that follow",
+        {"frames",
+         {"N"},
+         "run N frames (0 to 1000000)",
+         [](HeadlessDriver& d, const Values& v) {
+             d.frames(parseCount(v[0], "the frame count", maxFramesPerCommand));
+         }},
+        {"dt",
+         {"S"},
+         "the frame time, in seconds (0 to 1), for the frames that follow",
          [](HeadlessDriver& d, const Values& v) {
              d.setFrameTime(static_cast<float>(parseNumber(v[0], "the frame time", 0, maxFrameTime)));
          }},
-        {"press", {"X", "Y"},
+        {"press",
+         {"X", "Y"},
          "a touch begins at screen point (X, Y), pixels with the origin at the bottom left (decimal numbers from "
          "-1000000 to 1000000), delivered in the next frame",
          [](HeadlessDriver& d, const Values& v) { d.press(parsePoint(v[0], "X"), parsePoint(v[1], "Y")); }},
-        {"release", {"X", "Y"}, "a touch ends at screen point (X, Y), delivered in the next frame",
+        {"release",
+         {"X", "Y"},
+         "a touch ends at screen point (X, Y), delivered in the next frame",
          [](HeadlessDriver& d, const Values& v) { d.release(parsePoint(v[0], "X"), parsePoint(v[1], "Y")); }},
-        {"tap", {"X", "Y"}, "press, one frame, release, one frame",
+        {"tap",
+         {"X", "Y"},
+         "press, one frame, release, one frame",
          [](HeadlessDriver& d, const Values& v) { d.tap(parsePoint(v[0], "X"), parsePoint(v[1], "Y")); }},
-        {"gui-tap", {"X", "Y"},
+        {"gui-tap",
+         {"X", "Y"},
          "a tap at (X, Y) in the scoreboard's 800x600 units (origin top left), e.g. `gui-tap 400 526` presses 501",
          [](HeadlessDriver& d, const Values& v) { d.guiTap(parsePoint(v[0], "X"), parsePoint(v[1], "Y")); }},
-        {"set", {"FIELD", "VALUE"},
+        {"set",
+         {"FIELD", "VALUE"},
          "write an integer (32-bit), float (-1000000 to 1000000) or boolean field of the match controller, e.g. "
          "`set computerDelay 0`",
          [](HeadlessDriver& d, const Values& v) { d.setField(v[0], v[1]); }},
-        {"option", {"NAME", "VALUE"},
+        {"option",
+         {"NAME", "VALUE"},
          "set a match option as the start screen does: `level` 1-5, `legs` 1, 2, 3 or 5 (legs to win the "
          "match), `opponent` computer or human, `sound` on or off, `hints` (checkout hints) on or off",
          [](HeadlessDriver& d, const Values& v) { d.setOption(v[0], v[1]); }},
-        {"state", {},
+        {"state",
+         {},
          "print one JSON line: `frame`, every controller field, the darts and markers (`objects`), the sounds "
          "played and runtime errors since the last `state`, the scoreboard's last repaint (`gui`), both players' "
          "leg and match statistics (`stats`), the checkout hint shown (`checkout`) and the touch player's "
          "lifetime statistics (`lifetime`)",
          [](HeadlessDriver& d, const Values&) { d.out() << d.state() << '\n'; }},
-        {"ray", {"X", "Y"},
+        {"ray",
+         {"X", "Y"},
          "print what the ray through screen point (X, Y) meets: `hit`, `name`, `tag`, `point`, and "
          "`score`/`multiplier` on a scoring area",
          [](HeadlessDriver& d, const Values& v) {
@@ -273,7 +288,9 @@ void HeadlessDriver::runLine(const std::string& rawLine) {
         if (w[0] != command.name) continue;
         if (w.size() != command.arguments.size() + 1) {
             const size_t n = command.arguments.size();
-            const std::string count = n == 0 ? "no arguments" : n == 1 ? "one argument" : std::to_string(n) + " arguments";
+            const std::string count = n == 0   ? "no arguments"
+                                      : n == 1 ? "one argument"
+                                               : std::to_string(n) + " arguments";
             throw ScriptError(shown(w[0]) + " takes " + count + ": " + usageOf(command));
         }
         w.erase(w.begin());

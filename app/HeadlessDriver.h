@@ -18,9 +18,9 @@ class HeadlessDriver;
 // play) or a frame time past a second is a mistake in the script, and so is a value that the
 // game's floats would turn into infinity.
 inline constexpr int maxFramesPerCommand = 1000000;
-inline constexpr double maxFrameTime = 1.0;            // seconds
-inline constexpr double maxPointPixels = 1000000.0;    // screen points, either sign
-inline constexpr double maxFieldValue = 1000000.0;     // float fields set by `set`, either sign
+inline constexpr double maxFrameTime = 1.0;          // seconds
+inline constexpr double maxPointPixels = 1000000.0;  // screen points, either sign
+inline constexpr double maxFieldValue = 1000000.0;   // float fields set by `set`, either sign
 
 // One command of the script language. The driver's error texts and the README's command table
 // are made from the list of these.

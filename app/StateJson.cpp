@@ -45,14 +45,18 @@ struct FieldToJson {
     json operator()(bool* v) const { return *v; }
     json operator()(Vector3* v) const { return vec(*v); }
     template <class T>
-    json operator()(Ref<T>* v) const { return nameOf(*v); }
+    json operator()(Ref<T>* v) const {
+        return nameOf(*v);
+    }
     template <class T>
     json operator()(Array<T>* v) const {
         if (v->isNull()) return nullptr;
         json out = json::array();
         for (const T& item : v->items()) {
-            if constexpr (std::is_same_v<T, String>) out.push_back(item.isNull() ? json(nullptr) : json(item.str()));
-            else out.push_back(nameOf(item));
+            if constexpr (std::is_same_v<T, String>)
+                out.push_back(item.isNull() ? json(nullptr) : json(item.str()));
+            else
+                out.push_back(nameOf(item));
         }
         return out;
     }
@@ -67,14 +71,16 @@ std::string stateJson(Game& game) {
     out["frame"] = rt.frameCount();
 
     json fields = json::object();
-    for (const FieldInfo& f : game::MatchController::serializedFields()) fields[f.name] = std::visit(FieldToJson{}, f.slot(mc));
+    for (const FieldInfo& f : game::MatchController::serializedFields())
+        fields[f.name] = std::visit(FieldToJson{}, f.slot(mc));
     out["fields"] = fields;
 
     json objects = json::array();
     auto addObject = [&](const Ref<GameObject>& object) {
         if (!object) return;
         const Ref<Transform> t = object->transform();
-        objects.push_back({{"name", object->name()}, {"position", vec(t->position())}, {"rotation", quat(t->rotation())}});
+        objects.push_back(
+            {{"name", object->name()}, {"position", vec(t->position())}, {"rotation", quat(t->rotation())}});
     };
     for (const auto* darts : {&mc.playerOneDarts, &mc.playerTwoDarts})
         if (!darts->isNull())
@@ -100,8 +106,11 @@ std::string stateJson(Game& game) {
 
     json errors = json::array();
     for (const ErrorReport& e : rt.takeErrors())
-        errors.push_back({{"type", e.type}, {"message", e.message}, {"component", e.component},
-                          {"messageName", e.messageName}, {"count", e.count}});
+        errors.push_back({{"type", e.type},
+                          {"message", e.message},
+                          {"component", e.component},
+                          {"messageName", e.messageName},
+                          {"count", e.count}});
     out["errors"] = errors;
     return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -44,6 +44,8 @@ std::filesystem::path userDataFolder() {
 UserRecord readUserRecord(const std::string& name) {
     if (!isPlainName(name)) return {std::nullopt, "the record name '" + name + "' is not a plain file name"};
     // The text comes back as a malloc'ed UTF-8 copy (wasm32 pointers fit an int).
+    // The JavaScript inside is not C++ for clang-format to lay out.
+    // clang-format off
     char* text = reinterpret_cast<char*>(static_cast<intptr_t>(EM_ASM_INT(
         {
             try {
@@ -58,6 +60,7 @@ UserRecord readUserRecord(const std::string& name) {
             }
         },
         name.c_str())));
+    // clang-format on
     if (!text) return {};
     UserRecord record{std::string(text), ""};
     std::free(text);
@@ -66,6 +69,8 @@ UserRecord readUserRecord(const std::string& name) {
 
 std::string writeUserRecord(const std::string& name, const std::string& text) {
     if (!isPlainName(name)) return "the record name '" + name + "' is not a plain file name";
+    // The JavaScript inside is not C++ for clang-format to lay out.
+    // clang-format off
     const int stored = EM_ASM_INT(
         {
             try {
@@ -76,6 +81,7 @@ std::string writeUserRecord(const std::string& name, const std::string& text) {
             }
         },
         name.c_str(), text.c_str());
+    // clang-format on
     return stored ? "" : "the browser did not store '" + name + "'";
 }
 

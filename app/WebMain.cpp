@@ -85,9 +85,12 @@ void frame(void*) {
 
     if (!g.drawn) {
         g.drawn = true;
+        // The JavaScript inside is not C++ for clang-format to lay out.
+        // clang-format off
         EM_ASM({
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
+        // clang-format on
     }
 }
 
@@ -108,11 +111,14 @@ int main() {
         theGame = new WebGame(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "darts: %s\n", e.what());
+        // The JavaScript inside is not C++ for clang-format to lay out.
+        // clang-format off
         EM_ASM(
             {
                 if (Module.onGameError) Module.onGameError(UTF8ToString($0));
             },
             e.what());
+        // clang-format on
         return 1;
     }
     emscripten_set_main_loop_arg(frame, nullptr, 0, 1);

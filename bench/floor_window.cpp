@@ -50,8 +50,10 @@ int main(int argc, char** argv) {
         SDL_GL_SwapWindow(window);
         const auto now = std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(now - last).count();
-        if (i == 0) firstMs = ms;
-        else times.push_back(ms);
+        if (i == 0)
+            firstMs = ms;
+        else
+            times.push_back(ms);
         last = now;
     }
     std::sort(times.begin(), times.end());

@@ -99,9 +99,7 @@ BENCHMARK(BM_Frame_VerticalGauge);
 void BM_Frame_Flight(benchmark::State& state) {
     frameIn(
         state,
-        [](app::HeadlessDriver& d, game::MatchController&) {
-            startLeg(d), tapBoard(d), tapBoard(d), tapBoard(d);
-        },
+        [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d), tapBoard(d), tapBoard(d), tapBoard(d); },
         [](game::MatchController& mc) { mc.flightProgress = 0; }, game::Flight);
 }
 BENCHMARK(BM_Frame_Flight);
@@ -166,9 +164,11 @@ void raycast(benchmark::State& state, bool towardsTheBoard) {
     game.runtime().makeCurrent();
     const engine::Ray throughTreble20 = engine::Camera::main()->ScreenPointToRay({400, 455, 0});
     // The miss: the same ray turned round, away from the board and the wall behind it.
-    const engine::Ray ray = towardsTheBoard ? throughTreble20 : engine::Ray{throughTreble20.origin, -1.0 * throughTreble20.direction};
+    const engine::Ray ray =
+        towardsTheBoard ? throughTreble20 : engine::Ray{throughTreble20.origin, -1.0 * throughTreble20.direction};
     engine::RaycastHit hit;
-    if (engine::Physics::Raycast(ray, hit, 100) != towardsTheBoard) state.SkipWithError("the ray does not do as expected");
+    if (engine::Physics::Raycast(ray, hit, 100) != towardsTheBoard)
+        state.SkipWithError("the ray does not do as expected");
     for (auto _ : state) benchmark::DoNotOptimize(engine::Physics::Raycast(ray, hit, 100));
 }
 void BM_Raycast_Hit(benchmark::State& state) { raycast(state, true); }

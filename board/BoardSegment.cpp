@@ -28,9 +28,12 @@ void BoardSegment::Awake() {
     // An error below ends start-up where it happens: the tag (and the multiplier, when the
     // letter was read) stay, the score stays 0.
     const Char ring = name[0];
-    if (isLetter(singleLetter, ring)) multiplier = 1;
-    else if (isLetter(doubleLetter, ring)) multiplier = 2;
-    else if (isLetter(tripleLetter, ring)) multiplier = 3;
+    if (isLetter(singleLetter, ring))
+        multiplier = 1;
+    else if (isLetter(doubleLetter, ring))
+        multiplier = 2;
+    else if (isLetter(tripleLetter, ring))
+        multiplier = 3;
 
     const std::string numberText = name.Length() < 3 ? toUtf8({name[1]}) : toUtf8({name[1], name[2]});
     score = checkedMul(parseInt(numberText), multiplier);

@@ -28,7 +28,9 @@ inline Vector3 aimTableToScreen(float x, float y, int screenWidth, int screenHei
     return {double(x) / 8 * (double(screenWidth) / 100), double(y) / 6 * (double(screenHeight) / 100), 0};
 }
 
-inline Vector3 centreOf(const Rect& r) { return {double(r.x) + double(r.width) / 2, double(r.y) + double(r.height) / 2, 0}; }
+inline Vector3 centreOf(const Rect& r) {
+    return {double(r.x) + double(r.width) / 2, double(r.y) + double(r.height) / 2, 0};
+}
 
 // ---- Aim gauges ----
 // A gauge sweeps between 0 and 0.5; at 0.25 the dart flies where it was aimed.

@@ -38,14 +38,14 @@ using engine::Vector3;
 
 // Values of MatchController::gameState.
 enum GameState : int32_t {
-    Selecting = -1,        // start screen with the 301 and 501 buttons; no throwing
-    Aiming = 0,            // a dart in hand; the touch player taps the board, or the computer waits
-    HorizontalGauge = 1,   // the sideways gauge sweeps until the next tap
-    VerticalGauge = 2,     // the up-and-down gauge sweeps; the next tap throws
-    Flight = 3,            // the dart flies to its landing point
-    TurnPause = 4,         // the turn is over; a pause before the other player is up
-    Falling = 5,           // a dart that scored nothing drops off the board
-    LegOver = 6,           // a player has checked out; winner banner and restart button
+    Selecting = -1,       // start screen with the 301 and 501 buttons; no throwing
+    Aiming = 0,           // a dart in hand; the touch player taps the board, or the computer waits
+    HorizontalGauge = 1,  // the sideways gauge sweeps until the next tap
+    VerticalGauge = 2,    // the up-and-down gauge sweeps; the next tap throws
+    Flight = 3,           // the dart flies to its landing point
+    TurnPause = 4,        // the turn is over; a pause before the other player is up
+    Falling = 5,          // a dart that scored nothing drops off the board
+    LegOver = 6,          // a player has checked out; winner banner and restart button
 };
 
 // Names of the scene objects that start-up finds.

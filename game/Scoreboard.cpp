@@ -11,9 +11,7 @@ using namespace engine;
 
 namespace {
 // Images keep their own shape, centred in their rectangles, blended by their alpha.
-void draw(const Rect& where, Ref<Texture> image) {
-    GUI::DrawTexture(where, image, ScaleMode::ScaleToFit, true, 0);
-}
+void draw(const Rect& where, Ref<Texture> image) { GUI::DrawTexture(where, image, ScaleMode::ScaleToFit, true, 0); }
 constexpr double singlePrecision1_6 = 1.6f;  // the marker travel factor, as the float 1.6
 }  // namespace
 

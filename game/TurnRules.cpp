@@ -62,9 +62,12 @@ Vector3 MatchController::chooseComputerTarget() {
 float MatchController::lookUpAimCoordinate(int32_t number, std::string_view areaLetter, int32_t axis) {
     // Each entry is six three-digit numbers: single x, y; double x, y; treble x, y.
     int32_t at = 0;
-    if (areaLetter == board::singleLetter) at = axis == 1 ? 0 : 3;
-    else if (areaLetter == board::doubleLetter) at = axis == 1 ? 6 : 9;
-    else if (areaLetter == board::tripleLetter) at = axis == 1 ? 12 : 15;
+    if (areaLetter == board::singleLetter)
+        at = axis == 1 ? 0 : 3;
+    else if (areaLetter == board::doubleLetter)
+        at = axis == 1 ? 6 : 9;
+    else if (areaLetter == board::tripleLetter)
+        at = axis == 1 ? 12 : 15;
     const String& entry = computerAimTable[number];
     const std::string digits = toUtf8({entry[at], entry[at + 1], entry[at + 2]});
     return static_cast<float>(parseInt(digits));

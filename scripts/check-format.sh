@@ -3,7 +3,8 @@
 # formats them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v '^cmake/forbidden/')
+# Generated code is left as its generator writes it (a test compares the two).
+mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v -e '^cmake/forbidden/' -e '^game/CheckoutTable.cpp$')
 if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0

@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   xvfb xauth
-  clang libclang-rt-14-dev libx11-dev
+  clang clang-format libclang-rt-14-dev libx11-dev
   emscripten pngquant zopfli terser nodejs npm chromium
 )
 

@@ -59,7 +59,8 @@ TEST_P(ShippedAimTable, EveryPointHitsItsArea) {
             char expected[16];
             std::snprintf(expected, sizeof expected, area.format, number);
             SCOPED_TRACE(std::string(expected) + " from entry " + std::to_string(number) + " '" + entry + "'");
-            const auto [x, y] = stretched(std::stoi(entry.substr(area.offset, 3)), std::stoi(entry.substr(area.offset + 3, 3)));
+            const auto [x, y] =
+                stretched(std::stoi(entry.substr(area.offset, 3)), std::stoi(entry.substr(area.offset + 3, 3)));
             const nlohmann::json hit = ray(x, y);
             ASSERT_TRUE(hit["hit"].get<bool>()) << hit.dump();
             EXPECT_EQ(hit["name"], expected) << hit.dump();
@@ -87,8 +88,9 @@ TEST_P(ShippedAimTable, BesideTheBoardIsTheWallWithNoScore) {
     EXPECT_NEAR(hit["point"][2].get<double>(), -0.15, 1e-4);  // the wall stands behind the board
 }
 
-INSTANTIATE_TEST_SUITE_P(AimTable, ShippedAimTable, testing::Values(ScreenSize{800, 600}, ScreenSize{1024, 768}, ScreenSize{480, 320},
-                                                                 ScreenSize{1280, 720}),
+INSTANTIATE_TEST_SUITE_P(AimTable, ShippedAimTable,
+                         testing::Values(ScreenSize{800, 600}, ScreenSize{1024, 768}, ScreenSize{480, 320},
+                                         ScreenSize{1280, 720}),
                          [](const testing::TestParamInfo<ScreenSize>& testCase) {
                              return std::to_string(testCase.param.width) + "x" + std::to_string(testCase.param.height);
                          });

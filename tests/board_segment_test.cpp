@@ -31,7 +31,7 @@ const std::vector<NamedSegment> namedSegments = {
     {"D25", 2, 50, ""},
     {"S", 1, 0, "IndexOutOfRangeException"},  // a letter alone: no number text to read
     {"S25", 1, 25, ""},
-    {"S 5", 1, 5, ""},  // the integer parse accepts white space around the digits
+    {"S 5", 1, 5, ""},                       // the integer parse accepts white space around the digits
     {"", 0, 0, "IndexOutOfRangeException"},  // no letter at all: fails before the multiplier
     {"S-5", 1, -5, ""},
     {"X20", 0, 0, ""},  // not a ring letter: the multiplier stays 0, so 20 times 0

@@ -34,10 +34,14 @@ struct ParseCase {
 std::string shown(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
-        if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return out + "\"";
 }
@@ -143,33 +147,16 @@ struct ArithmeticCase {
 
 TEST(CheckedArithmetic, GivesTheExactResultOrRaisesOverflow) {
     const std::vector<ArithmeticCase> cases = {
-        {Op::Add, 501, -60, false},
-        {Op::Add, kMax, 0, false},
-        {Op::Add, kMax, kMin, false},
-        {Op::Add, kMax - 1, 1, false},
-        {Op::Add, kMin + 1, -1, false},
-        {Op::Add, kMax, 1, true},
-        {Op::Add, 1, kMax, true},
-        {Op::Add, kMin, -1, true},
-        {Op::Add, kMax, kMax, true},
-        {Op::Add, kMin, kMin, true},
-        {Op::Sub, 60, 41, false},
-        {Op::Sub, -1, kMin, false},
-        {Op::Sub, kMin, 0, false},
-        {Op::Sub, kMin, 1, true},
-        {Op::Sub, 0, kMin, true},
-        {Op::Sub, kMax, -1, true},
-        {Op::Sub, kMin, kMax, true},
-        {Op::Mul, 20, 3, false},
-        {Op::Mul, 0, kMin, false},
-        {Op::Mul, -1, kMax, false},
-        {Op::Mul, 46340, 46340, false},
-        {Op::Mul, -65536, 32768, false},  // exactly the most negative value
-        {Op::Mul, 46341, 46341, true},
-        {Op::Mul, 65536, 32768, true},  // 2^31, one past the top
-        {Op::Mul, kMin, -1, true},
-        {Op::Mul, -1, kMin, true},
-        {Op::Mul, kMax, 2, true},
+        {Op::Add, 501, -60, false},      {Op::Add, kMax, 0, false},      {Op::Add, kMax, kMin, false},
+        {Op::Add, kMax - 1, 1, false},   {Op::Add, kMin + 1, -1, false}, {Op::Add, kMax, 1, true},
+        {Op::Add, 1, kMax, true},        {Op::Add, kMin, -1, true},      {Op::Add, kMax, kMax, true},
+        {Op::Add, kMin, kMin, true},     {Op::Sub, 60, 41, false},       {Op::Sub, -1, kMin, false},
+        {Op::Sub, kMin, 0, false},       {Op::Sub, kMin, 1, true},       {Op::Sub, 0, kMin, true},
+        {Op::Sub, kMax, -1, true},       {Op::Sub, kMin, kMax, true},    {Op::Mul, 20, 3, false},
+        {Op::Mul, 0, kMin, false},       {Op::Mul, -1, kMax, false},     {Op::Mul, 46340, 46340, false},
+        {Op::Mul, -65536, 32768, false},                                 // exactly the most negative value
+        {Op::Mul, 46341, 46341, true},   {Op::Mul, 65536, 32768, true},  // 2^31, one past the top
+        {Op::Mul, kMin, -1, true},       {Op::Mul, -1, kMin, true},      {Op::Mul, kMax, 2, true},
         {Op::Mul, kMin, 2, true},
     };
     for (const ArithmeticCase& c : cases) {
@@ -181,7 +168,9 @@ TEST(CheckedArithmetic, GivesTheExactResultOrRaisesOverflow) {
         // The table states which cases leave the range; check the table against the exact value.
         ASSERT_EQ(c.overflows, exact < kMin || exact > kMax);
         auto run = [&] {
-            return c.op == Op::Add ? checkedAdd(c.a, c.b) : c.op == Op::Sub ? checkedSub(c.a, c.b) : checkedMul(c.a, c.b);
+            return c.op == Op::Add   ? checkedAdd(c.a, c.b)
+                   : c.op == Op::Sub ? checkedSub(c.a, c.b)
+                                     : checkedMul(c.a, c.b);
         };
         if (c.overflows) {
             try {

@@ -61,8 +61,8 @@ TEST(Driver, UnknownCommandStopsWithItsLineAndName) {
 }
 
 TEST(Driver, MalformedLinesStopTheScript) {
-    for (const char* bad : {"frames x", "tap 1", "tap 1 y", "set gameState 1.5", "set computerAimTable 1",
-                            "set noSuchField 1"}) {
+    for (const char* bad :
+         {"frames x", "tap 1", "tap 1 y", "set gameState 1.5", "set computerAimTable 1", "set noSuchField 1"}) {
         SCOPED_TRACE(bad);
         const DartsRun run = runDarts(std::string("frames 1\n") + bad + "\nstate\n");
         EXPECT_EQ(run.status, 2);
@@ -82,7 +82,7 @@ TEST(Driver, SetFieldThenStateShowsItWithEveryPart) {
     for (const auto& [key, value] : s.items()) keys.push_back(key);
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<std::string>{"checkout", "errors", "fields", "frame", "gui", "lifetime", "objects",
-                                               "sounds", "stats"}));
+                                              "sounds", "stats"}));
 
     EXPECT_EQ(s["frame"], 1);
     EXPECT_EQ(s["fields"]["gameState"], 0);  // the load step left -1; the set replaced it
@@ -106,7 +106,6 @@ TEST(Driver, ScreenOptionSizesTheGameAndGuiTaps) {
     ASSERT_EQ(unscaled.status, 0) << unscaled.err;
     EXPECT_EQ(unscaled.stateLines().at(0)["fields"]["gameState"], -1);
 }
-
 
 TEST(Driver, TheReadmeTableListsEveryCommandAsTheDriverRunsIt) {
     std::ifstream in(testing_support::sourceDir() / "README.md");
@@ -153,8 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ScriptLine{"FramesAtTheLimit", "frames 0", {}},
         ScriptLine{"FramesPastTheLimit", "frames 1000000000", {"frame count", "0 to 1000000", "'1000000000'"}},
-        ScriptLine{"FramesNegative", "frames -1", {"0 to 1000000"}},
-        ScriptLine{"FrameTimeDecimal", "dt 0.05", {}},
+        ScriptLine{"FramesNegative", "frames -1", {"0 to 1000000"}}, ScriptLine{"FrameTimeDecimal", "dt 0.05", {}},
         ScriptLine{"FrameTimeWithPlusAndExponent", "dt +5e-2", {}},
         ScriptLine{"FrameTimeTooLargeForAFloat", "dt 1e39", {"frame time", "from 0 to 1", "'1e39'"}},
         ScriptLine{"FrameTimeOverASecond", "dt 1.5", {"from 0 to 1"}},
@@ -167,7 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptLine{"IntFieldPast32Bits", "set playerOneRemaining 2147483648", {"32-bit"}},
         ScriptLine{"IntFieldPast64Bits", "set playerOneRemaining 18446744073709551615", {"32-bit"}},
         ScriptLine{"PointFarOffScreen", "tap 1e300 10", {"X", "-1000000 to 1000000"}},
-        ScriptLine{"ControlBytesInACommand", "fr\x1b" "ames\x07 1", {"unknown command", "'fr\\x1bames\\x07'"}},
+        ScriptLine{"ControlBytesInACommand",
+                   "fr\x1b"
+                   "ames\x07 1",
+                   {"unknown command", "'fr\\x1bames\\x07'"}},
         ScriptLine{"BrokenUtf8InAValue", "set computerDelay 1\xC3", {"'1\\xc3'"}},
         ScriptLine{"TenMegabyteArgument", "set computerDelay " + std::string(10 << 20, '9'), {"(10485760 bytes)"}},
         ScriptLine{"WindowsLineEnd", "state\r", {}}),
@@ -183,7 +184,9 @@ TEST(Driver, AFolderAsTheScriptIsRefused) {
 }
 
 TEST(Driver, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
-    const DartsRun run = runDarts("\xEF\xBB\xBF" "frames 2\nstate\n");
+    const DartsRun run = runDarts(
+        "\xEF\xBB\xBF"
+        "frames 2\nstate\n");
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.stateLines().size(), 1u);
     EXPECT_EQ(run.stateLines()[0]["frame"], 2);

@@ -54,8 +54,8 @@ TEST(Vector3Lerp, ClampsTToTheSegment) {
         Vector3 expected;
     };
     const std::vector<Case> cases = {
-        {-1.0, from}, {-0.001, from}, {0.0, from}, {0.25, {2, 1, 5}},
-        {0.5, {3, 0, 7}}, {1.0, to}, {1.5, to}, {100.0, to},
+        {-1.0, from},     {-0.001, from}, {0.0, from}, {0.25, {2, 1, 5}},
+        {0.5, {3, 0, 7}}, {1.0, to},      {1.5, to},   {100.0, to},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("t = " + std::to_string(c.t));
@@ -73,12 +73,10 @@ TEST(QuaternionEuler, SingleTurnsFollowTheLeftHandedFrame) {
         Vector3 expected;
     };
     const std::vector<Case> cases = {
-        {{0, 90, 0}, Vector3::forward(), Vector3::right()},   // yaw right
-        {{0, 90, 0}, Vector3::right(), {0, 0, -1}},
-        {{90, 0, 0}, Vector3::forward(), {0, -1, 0}},         // pitch down
-        {{90, 0, 0}, Vector3::up(), Vector3::forward()},
-        {{0, 0, 90}, Vector3::right(), Vector3::up()},        // roll
-        {{0, 180, 0}, Vector3::forward(), {0, 0, -1}},        // the scene camera's turn
+        {{0, 90, 0}, Vector3::forward(), Vector3::right()},                                                // yaw right
+        {{0, 90, 0}, Vector3::right(), {0, 0, -1}},         {{90, 0, 0}, Vector3::forward(), {0, -1, 0}},  // pitch down
+        {{90, 0, 0}, Vector3::up(), Vector3::forward()},    {{0, 0, 90}, Vector3::right(), Vector3::up()},  // roll
+        {{0, 180, 0}, Vector3::forward(), {0, 0, -1}},  // the scene camera's turn
         {{0, 180, 0}, Vector3::right(), {-1, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -103,8 +101,8 @@ TEST(QuaternionEuler, TurnsAboutZThenXThenY) {
 TEST(QuaternionEuler, EulerAnglesRoundTrip) {
     // x (the pitch) lies in -90..90 for a unique answer; angles come back in 0..360.
     const std::vector<Vector3> angles = {
-        {0, 0, 0},     {30, 45, 60},  {10, 200, 300}, {80, 350, 5},  {0, 90, 0},
-        {300, 0, 0},   {-45, -30, -10}, {89, 10, 20},  {275, 123, 359}, {15, 180, 180},
+        {0, 0, 0},   {30, 45, 60},    {10, 200, 300}, {80, 350, 5},    {0, 90, 0},
+        {300, 0, 0}, {-45, -30, -10}, {89, 10, 20},   {275, 123, 359}, {15, 180, 180},
     };
     for (const Vector3& a : angles) {
         SCOPED_TRACE("Euler" + str(a));
@@ -153,10 +151,8 @@ TEST(TransformLookAt, PointsForwardAtTheTargetAndKeepsWorldUp) {
     };
     const std::vector<Case> cases = {
         {{0, -0.41, 7}, {0, -0.41, 0}},  // the scene camera looking at the board
-        {{1, 2, 3}, {4, -1, 7}},
-        {{0, 0, 0}, {-3, 0.5, -2}},
-        {{5, 5, 5}, {5, 0, 6}},           // steeply down
-        {{0, 0, 0}, {0, 0.2, -1}},        // back and a little up
+        {{1, 2, 3}, {4, -1, 7}},        {{0, 0, 0}, {-3, 0.5, -2}}, {{5, 5, 5}, {5, 0, 6}},  // steeply down
+        {{0, 0, 0}, {0, 0.2, -1}},                                                           // back and a little up
     };
     for (GameObject* object : {&free, &child}) {
         for (const Case& c : cases) {
@@ -199,11 +195,14 @@ TEST(TransformRotate, TurnsAboutTheObjectsOwnAxes) {
         Vector3 (*newRight)(const Vector3& right, const Vector3& up, const Vector3& forward);
     };
     const std::vector<Case> cases = {
-        {{90, 0, 0}, [](const Vector3&, const Vector3& u, const Vector3&) { return -u; },
+        {{90, 0, 0},
+         [](const Vector3&, const Vector3& u, const Vector3&) { return -u; },
          [](const Vector3& r, const Vector3&, const Vector3&) { return r; }},
-        {{0, 90, 0}, [](const Vector3& r, const Vector3&, const Vector3&) { return r; },
+        {{0, 90, 0},
+         [](const Vector3& r, const Vector3&, const Vector3&) { return r; },
          [](const Vector3&, const Vector3&, const Vector3& f) { return -f; }},
-        {{0, 0, 90}, [](const Vector3&, const Vector3&, const Vector3& f) { return f; },
+        {{0, 0, 90},
+         [](const Vector3&, const Vector3&, const Vector3& f) { return f; },
          [](const Vector3&, const Vector3& u, const Vector3&) { return u; }},
     };
     for (GameObject* object : {&free, &child}) {
@@ -338,9 +337,11 @@ TEST(CameraMapping, ScreenPointRayPassesThroughTheWorldPoint) {
                 EXPECT_LT(Vector3::Distance(ray.GetPoint(along), world), 1e-4);
             }
             // And the other way: points along a screen point's ray land on that screen point.
-            for (const auto& [sx, sy] : std::vector<std::pair<double, double>>{
-                     {0, 0}, {screen.width / 2.0, screen.height / 2.0}, {screen.width * 0.9, screen.height * 0.2},
-                     {13, screen.height - 7.0}}) {
+            for (const auto& [sx, sy] :
+                 std::vector<std::pair<double, double>>{{0, 0},
+                                                        {screen.width / 2.0, screen.height / 2.0},
+                                                        {screen.width * 0.9, screen.height * 0.2},
+                                                        {13, screen.height - 7.0}}) {
                 const Ray ray = camera.ScreenPointToRay({sx, sy, 0});
                 for (double distance : {0.5, 7.0, 40.0}) {
                     const Vector3 back = camera.WorldToScreenPoint(ray.GetPoint(distance));

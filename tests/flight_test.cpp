@@ -145,12 +145,12 @@ TEST_P(Bust, VoidsTheTurnPausesWithTheBustSoundThenTheComputerStartsItsTurn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Landing, Bust,
-    ::testing::Values(BustCase{"FirstDartOvershoots", 40, {"T20"}},               // 60 from 40
-                      BustCase{"FirstDartLeavesOne", 41, {"D20"}},                // 40 from 41
-                      BustCase{"FirstDartZeroOnASingle", 20, {"S20"}},            // 20 on a single
-                      BustCase{"FirstDartZeroOnATreble", 60, {"T20"}},            // 60 on a treble
-                      BustCase{"SecondDartOvershoots", 60, {"S20", "T20"}},       // 40 left, then 60
-                      BustCase{"SecondDartLeavesOne", 60, {"S19", "D20"}},        // 41 left, then 40
+    ::testing::Values(BustCase{"FirstDartOvershoots", 40, {"T20"}},                    // 60 from 40
+                      BustCase{"FirstDartLeavesOne", 41, {"D20"}},                     // 40 from 41
+                      BustCase{"FirstDartZeroOnASingle", 20, {"S20"}},                 // 20 on a single
+                      BustCase{"FirstDartZeroOnATreble", 60, {"T20"}},                 // 60 on a treble
+                      BustCase{"SecondDartOvershoots", 60, {"S20", "T20"}},            // 40 left, then 60
+                      BustCase{"SecondDartLeavesOne", 60, {"S19", "D20"}},             // 41 left, then 40
                       BustCase{"ThirdDartZeroOnASingle", 60, {"S20", "S20", "S20"}}),  // 20 left, then 20
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -307,7 +307,7 @@ TEST_P(Flight, DartIsOnItsTargetForOneFrameBeforeTheArrivalIsHandled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Landing, Flight,
-                         ::testing::Values(FlightCase{"SceneSpeed", 2.5, 4},     // 0.3125 a step
-                                           FlightCase{"OneWholeStep", 8, 1},     // exactly 1
+                         ::testing::Values(FlightCase{"SceneSpeed", 2.5, 4},      // 0.3125 a step
+                                           FlightCase{"OneWholeStep", 8, 1},      // exactly 1
                                            FlightCase{"FarPastTheEnd", 100, 1}),  // 12.5
                          [](const auto& testCase) { return std::string(testCase.param.name); });

@@ -1,8 +1,8 @@
 // The immediate-mode GUI the scoreboard and the start buttons are drawn with: the button press
 // rule, where scaled images land, and the mapping between GUI units and screen pixels.
-#include "engine/runtime/Runtime.h"
 #include "engine/gui/Gui.h"
 #include "engine/gui/Text.h"
+#include "engine/runtime/Runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +55,10 @@ TEST(ButtonBehavior, PressOnlyWhenATouchBeginsAndEndsInside) {
     const int A = 7, B = 9;
     const std::vector<Row> rows = {
         {"press inside, release inside", {{A, true, EventType::MouseDown, false}, {A, true, EventType::MouseUp, true}}},
-        {"press inside, release outside", {{A, true, EventType::MouseDown, false}, {A, false, EventType::MouseUp, false}}},
-        {"press outside, release inside", {{A, false, EventType::MouseDown, false}, {A, true, EventType::MouseUp, false}}},
+        {"press inside, release outside",
+         {{A, true, EventType::MouseDown, false}, {A, false, EventType::MouseUp, false}}},
+        {"press outside, release inside",
+         {{A, false, EventType::MouseDown, false}, {A, true, EventType::MouseUp, false}}},
         {"release with no press", {{A, true, EventType::MouseUp, false}}},
         {"layout and repaint between press and release",
          {{A, true, EventType::MouseDown, false},
@@ -64,14 +66,18 @@ TEST(ButtonBehavior, PressOnlyWhenATouchBeginsAndEndsInside) {
           {A, true, EventType::Repaint, false},
           {A, true, EventType::MouseUp, true}}},
         {"one press, one release, a second release",
-         {{A, true, EventType::MouseDown, false}, {A, true, EventType::MouseUp, true}, {A, true, EventType::MouseUp, false}}},
+         {{A, true, EventType::MouseDown, false},
+          {A, true, EventType::MouseUp, true},
+          {A, true, EventType::MouseUp, false}}},
         {"pressed on one button, released on another",
          {{A, true, EventType::MouseDown, false},
           {B, false, EventType::MouseDown, false},
           {A, false, EventType::MouseUp, false},
           {B, true, EventType::MouseUp, false}}},
         {"slid off and back on before the release",
-         {{A, true, EventType::MouseDown, false}, {A, false, EventType::Repaint, false}, {A, true, EventType::MouseUp, true}}},
+         {{A, true, EventType::MouseDown, false},
+          {A, false, EventType::Repaint, false},
+          {A, true, EventType::MouseUp, true}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -107,8 +113,8 @@ struct GuiRig {
         script = &runtime.scene().createObject("Hud").AddComponent<GuiScript>();
     }
     Ref<Texture> texture(const std::string& name, int width, int height) {
-        return &runtime.adopt(std::make_unique<Texture>(name, width, height,
-                                                        std::vector<uint8_t>(size_t(width) * height * 4, 255)));
+        return &runtime.adopt(
+            std::make_unique<Texture>(name, width, height, std::vector<uint8_t>(size_t(width) * height * 4, 255)));
     }
     void frame(const std::vector<InputEvent>& events = {}) { runtime.frame(1.0f / 60, events); }
 };
@@ -128,7 +134,13 @@ TEST(DrawTexture, ScaleModesPlaceTheImageInItsRectangle) {
         // Fit: a 1:4 image in an 80 x 80 square is 20 x 80, centred horizontally.
         {"tall, fit", 50, 200, {0, 0, 80, 80}, ScaleMode::ScaleToFit, {30, 0, 20, 80}, {0, 0, 1, 1}},
         // A wide rectangle and a wider image: full width, centred vertically.
-        {"wider than a wide rect, fit", 400, 100, {0, 0, 200, 100}, ScaleMode::ScaleToFit, {0, 25, 200, 50}, {0, 0, 1, 1}},
+        {"wider than a wide rect, fit",
+         400,
+         100,
+         {0, 0, 200, 100},
+         ScaleMode::ScaleToFit,
+         {0, 25, 200, 50},
+         {0, 0, 1, 1}},
         {"same aspect, fit", 64, 32, {5, 5, 128, 64}, ScaleMode::ScaleToFit, {5, 5, 128, 64}, {0, 0, 1, 1}},
         {"stretch", 200, 100, {10, 20, 100, 100}, ScaleMode::StretchToFill, {10, 20, 100, 100}, {0, 0, 1, 1}},
         // Crop: the square shows the middle half of the 2:1 image's width.

@@ -16,8 +16,8 @@ namespace {
 
 // The match as it stands in the frame a dart has landed.
 struct Landed {
-    int player;      // who threw it
-    int dart;        // which dart of the turn it was
+    int player;  // who threw it
+    int dart;    // which dart of the turn it was
     int state;
     int remaining[2];
     int turnStart[2];
@@ -46,10 +46,13 @@ PlayedLeg playLeg(uint64_t seed) {
         // The next dart is put in hand in the landing frame itself, so then the one that landed
         // is the one before it.
         const int dart = mc.gameState == game::Aiming ? mc.dartNumber - 1 : mc.dartNumber;
-        leg.darts.push_back({mc.currentPlayer, dart, mc.gameState,
+        leg.darts.push_back({mc.currentPlayer,
+                             dart,
+                             mc.gameState,
                              {mc.playerOneRemaining, mc.playerTwoRemaining},
                              {mc.playerOneTurnStart, mc.playerTwoTurnStart},
-                             mc.dartScore, mc.dartMultiplier});
+                             mc.dartScore,
+                             mc.dartMultiplier});
     });
     leg.winner = mc.winner;
     leg.finalState = mc.gameState;
@@ -80,8 +83,8 @@ TEST_P(SimulatedLeg, EndsInADoubleCheckoutWithTheCountsConsistentAfterEveryDart)
     for (size_t i = 0; i < leg.darts.size(); ++i) {
         const Landed& d = leg.darts[i];
         const int p = d.player - 1, other = 1 - p;
-        SCOPED_TRACE("dart " + std::to_string(i + 1) + " of the leg, dart " + std::to_string(d.dart) +
-                     " of player " + std::to_string(d.player) + "'s turn");
+        SCOPED_TRACE("dart " + std::to_string(i + 1) + " of the leg, dart " + std::to_string(d.dart) + " of player " +
+                     std::to_string(d.player) + "'s turn");
         for (int k = 0; k < 2; ++k) {
             EXPECT_GE(d.remaining[k], 0);
             EXPECT_NE(d.remaining[k], 1);

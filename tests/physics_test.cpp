@@ -1,11 +1,11 @@
 // Ray casts against mesh colliders: what a dart's landing point and a touch on the board resolve
 // to. The nearest collider along the ray wins, wherever the colliders sit in the scene order and
 // in the transform hierarchy.
+#include "engine/physics/Physics.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Mesh.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/io/SceneLoader.h"
-#include "engine/physics/Physics.h"
+#include "engine/runtime/Runtime.h"
 #include "game/MatchController.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/VectorText.h"

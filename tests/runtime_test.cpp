@@ -1,8 +1,8 @@
 // The runtime's message loop: start-up order, each message call in its own try block, and error
 // reports that count repeats instead of flooding the log with the same line every frame.
+#include "engine/runtime/Runtime.h"
 #include "engine/core/Checked.h"
 #include "engine/core/Handles.h"
-#include "engine/runtime/Runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -87,10 +87,26 @@ TEST(RuntimeErrors, EachEngineErrorIsReportedUnderItsOwnType) {
         std::function<void()> raise;
     };
     const std::vector<Case> cases = {
-        {"NullReferenceException", [] { engine::Ref<GameObject> missing; (void)missing->name(); }},
-        {"IndexOutOfRangeException", [] { engine::Array<int> three(std::vector<int>{1, 2, 3}); (void)three[3]; }},
-        {"NullReferenceException", [] { engine::Array<int> none; (void)none.Length(); }},
-        {"IndexOutOfRangeException", [] { engine::String name("T2"); (void)name[2]; }},
+        {"NullReferenceException",
+         [] {
+             engine::Ref<GameObject> missing;
+             (void)missing->name();
+         }},
+        {"IndexOutOfRangeException",
+         [] {
+             engine::Array<int> three(std::vector<int>{1, 2, 3});
+             (void)three[3];
+         }},
+        {"NullReferenceException",
+         [] {
+             engine::Array<int> none;
+             (void)none.Length();
+         }},
+        {"IndexOutOfRangeException",
+         [] {
+             engine::String name("T2");
+             (void)name[2];
+         }},
         {"FormatException", [] { (void)engine::parseInt("2O"); }},
         {"OverflowException", [] { (void)engine::checkedMul(1 << 20, 1 << 12); }},
         {"ArgumentException", [] { engine::currentScene().createObject("X").setTag("NotDeclared"); }},

@@ -19,8 +19,8 @@ std::string bytesOf(const std::filesystem::path& file) {
 
 TEST(SceneGenerator, RegeneratesTheCommittedSceneAndSkin) {
     const std::filesystem::path out = testing_support::scratchDir("SceneGenerator");
-    const std::string command =
-        std::string("\"") + MAKE_SCENE_EXECUTABLE + "\" \"" + out.string() + "\" > \"" + (out / "log.txt").string() + "\" 2>&1";
+    const std::string command = std::string("\"") + MAKE_SCENE_EXECUTABLE + "\" \"" + out.string() + "\" > \"" +
+                                (out / "log.txt").string() + "\" 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << bytesOf(out / "log.txt");
 
     for (const char* file : {"scene.json", "skins/scoreboard.json", "skins/stats.json"}) {
@@ -28,9 +28,9 @@ TEST(SceneGenerator, RegeneratesTheCommittedSceneAndSkin) {
         const std::string generated = bytesOf(out / file);
         const std::string committed = bytesOf(testing_support::assetsDir() / file);
         ASSERT_FALSE(committed.empty());
-        EXPECT_TRUE(generated == committed) << "assets/" << file << " differs from what make_scene writes ("
-                                            << generated.size() << " bytes generated, " << committed.size()
-                                            << " committed); regenerate it with the 'assets' target";
+        EXPECT_TRUE(generated == committed)
+            << "assets/" << file << " differs from what make_scene writes (" << generated.size() << " bytes generated, "
+            << committed.size() << " committed); regenerate it with the 'assets' target";
     }
 }
 

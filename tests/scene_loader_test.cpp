@@ -59,10 +59,10 @@ std::string readFile(const fs::path& file) {
 
 struct BadScene {
     const char* label;
-    std::string fixture;                           // a file in the fixtures folder, or
-    std::function<fs::path()> write;               // a scene written by the test
-    std::string place;                             // the JSON pointer, or line and column
-    std::vector<std::string> expected;             // what the message must say is wrong
+    std::string fixture;                // a file in the fixtures folder, or
+    std::function<fs::path()> write;    // a scene written by the test
+    std::string place;                  // the JSON pointer, or line and column
+    std::vector<std::string> expected;  // what the message must say is wrong
 };
 
 std::vector<BadScene> badScenes() {
@@ -70,47 +70,133 @@ std::vector<BadScene> badScenes() {
         {"JSON syntax error", "syntax_error.json", {}, "line 3, column 18", {"JSON"}},
         {"root not an object", "root_not_object.json", {}, "/", {"object", "array"}},
         {"object without a name", "missing_name.json", {}, "/objects/1", {"name"}},
-        {"float field given a string", "mistyped_float.json", {}, "/objects/1/components/1/flightSpeed", {"number", "string"}},
-        {"int field given a fraction", "fractional_int.json", {}, "/objects/0/components/0/playerOneRemaining", {"integer"}},
-        {"int field out of range", "int_out_of_range.json", {}, "/objects/0/components/0/playerOneRemaining", {"32-bit", "3000000000"}},
-        {"bool field given a number", "mistyped_bool.json", {}, "/objects/0/components/0/gaugeRising", {"true or false"}},
+        {"float field given a string",
+         "mistyped_float.json",
+         {},
+         "/objects/1/components/1/flightSpeed",
+         {"number", "string"}},
+        {"int field given a fraction",
+         "fractional_int.json",
+         {},
+         "/objects/0/components/0/playerOneRemaining",
+         {"integer"}},
+        {"int field out of range",
+         "int_out_of_range.json",
+         {},
+         "/objects/0/components/0/playerOneRemaining",
+         {"32-bit", "3000000000"}},
+        {"bool field given a number",
+         "mistyped_bool.json",
+         {},
+         "/objects/0/components/0/gaugeRising",
+         {"true or false"}},
         {"vector with two numbers", "short_vector.json", {}, "/objects/0/components/0/fallSpin", {"three numbers"}},
         {"unknown component type", "unknown_component.json", {}, "/objects/0/components/0/type", {"Rigidbody"}},
-        {"unknown field name", "unknown_field.json", {}, "/objects/0/components/0/flightSped", {"MatchController", "flightSped"}},
-        {"reference to a missing object", "missing_reference.json", {}, "/objects/1/components/0/aimMarker", {"Nowhere"}},
-        {"array element naming a missing object", "missing_array_reference.json", {}, "/objects/1/components/0/playerOneDarts/1", {"Ghost"}},
+        {"unknown field name",
+         "unknown_field.json",
+         {},
+         "/objects/0/components/0/flightSped",
+         {"MatchController", "flightSped"}},
+        {"reference to a missing object",
+         "missing_reference.json",
+         {},
+         "/objects/1/components/0/aimMarker",
+         {"Nowhere"}},
+        {"array element naming a missing object",
+         "missing_array_reference.json",
+         {},
+         "/objects/1/components/0/playerOneDarts/1",
+         {"Ghost"}},
         {"parent that does not exist", "missing_parent.json", {}, "/objects/1/parent", {"Nowhere"}},
-        {"missing asset file", "missing_asset.json", {}, "/objects/0/components/0/startScreen", {"textures/missing.png", "not found"}},
-        {"absolute asset path", "absolute_asset_path.json", {}, "/objects/0/components/0/startScreen", {"/textures/tiny.png", "relative"}},
+        {"missing asset file",
+         "missing_asset.json",
+         {},
+         "/objects/0/components/0/startScreen",
+         {"textures/missing.png", "not found"}},
+        {"absolute asset path",
+         "absolute_asset_path.json",
+         {},
+         "/objects/0/components/0/startScreen",
+         {"/textures/tiny.png", "relative"}},
         {"absolute path to a file that exists",
          {},
          [] {
-             nlohmann::json scene = {{"objects", {{{"name", "Controller"},
-                                                   {"components", {{{"type", "MatchController"},
-                                                                    {"startScreen", (fixtures() / "textures" / "tiny.png").string()}}}}}}}};
+             nlohmann::json scene = {{"objects",
+                                      {{{"name", "Controller"},
+                                        {"components",
+                                         {{{"type", "MatchController"},
+                                           {"startScreen", (fixtures() / "textures" / "tiny.png").string()}}}}}}}};
              return testing_support::writeScene(scene, "SceneLoader.absoluteExisting");
          },
          "/objects/0/components/0/startScreen",
          {"tiny.png", "relative"}},
-        {"asset path through ..", "parent_dir_asset_path.json", {}, "/objects/0/components/0/startScreen", {"../loader/textures/tiny.png", "relative"}},
+        {"asset path through ..",
+         "parent_dir_asset_path.json",
+         {},
+         "/objects/0/components/0/startScreen",
+         {"../loader/textures/tiny.png", "relative"}},
         {"text file named .png", "not_a_png.json", {}, "/objects/0/components/0/startScreen", {"not_a_png.png", "PNG"}},
-        {"text file named .wav", "not_a_wav.json", {}, "/objects/0/components/0/dartHitSound", {"not_a_wav.wav", "WAV"}},
-        {"truncated WAV", "truncated_wav.json", {}, "/objects/0/components/0/dartHitSound", {"truncated.wav", "WAV", "end"}},
+        {"text file named .wav",
+         "not_a_wav.json",
+         {},
+         "/objects/0/components/0/dartHitSound",
+         {"not_a_wav.wav", "WAV"}},
+        {"truncated WAV",
+         "truncated_wav.json",
+         {},
+         "/objects/0/components/0/dartHitSound",
+         {"truncated.wav", "WAV", "end"}},
         {"undeclared tag", "undeclared_tag.json", {}, "/objects/0/tag", {"Board", "tags"}},
         {"duplicate object name", "duplicate_name.json", {}, "/objects/2/name", {"Dart", "twice"}},
-        {"number too large for a double", "number_overflow.json", {}, "line 2, column 3", {"JSON", "number overflow", "1e309"}},
-        {"int field past 64 bits unsigned", "huge_unsigned_int.json", {}, "/objects/0/components/0/playerOneRemaining", {"32-bit", "18446744073709551615"}},
-        {"misspelt object key", "unknown_object_key.json", {}, "/objects/0/positon", {"unknown key", "positon", "position"}},
+        {"number too large for a double",
+         "number_overflow.json",
+         {},
+         "line 2, column 3",
+         {"JSON", "number overflow", "1e309"}},
+        {"int field past 64 bits unsigned",
+         "huge_unsigned_int.json",
+         {},
+         "/objects/0/components/0/playerOneRemaining",
+         {"32-bit", "18446744073709551615"}},
+        {"misspelt object key",
+         "unknown_object_key.json",
+         {},
+         "/objects/0/positon",
+         {"unknown key", "positon", "position"}},
         {"misspelt top-level key", "unknown_root_key.json", {}, "/tag", {"unknown key", "tags"}},
         {"unknown mesh parameter", "unknown_mesh_key.json", {}, "/objects/0/mesh/depth", {"unknown key", "width"}},
-        {"misspelt material key", "unknown_material_key.json", {}, "/objects/0/material/colour", {"unknown key", "color"}},
+        {"misspelt material key",
+         "unknown_material_key.json",
+         {},
+         "/objects/0/material/colour",
+         {"unknown key", "color"}},
         {"material without a mesh", "material_without_mesh.json", {}, "/objects/0/material", {"mesh"}},
         {"parents in a loop", "parent_loop.json", {}, "/objects/2/parent", {"'C'", "loop"}},
-        {"asset path with a NUL byte", "nul_in_asset_path.json", {}, "/objects/0/components/0/startScreen", {"tiny.png\\x00.txt", "relative"}},
-        {"image claiming 16000x16000 pixels", "huge_image.json", {}, "/objects/0/components/0/startScreen", {"huge_claim.png", "16000x16000", "4096x4096"}},
-        {"PNG chunk claiming 2 GB in a small file", "png_chunk_past_end.json", {}, "/objects/0/components/0/startScreen", {"chunk_past_end.png", "past the end"}},
-        {"syntax error inside a skin", "skin_syntax_error.json", {}, "/objects/0/components/0/scoreboardSkin", {"syntax_error_skin.json: line 2, column 40: not valid JSON"}},
-        {"unknown key inside a skin", "skin_unknown_key.json", {}, "/objects/0/components/0/scoreboardSkin", {"/styles/Go/hover", "unknown key", "active"}},
+        {"asset path with a NUL byte",
+         "nul_in_asset_path.json",
+         {},
+         "/objects/0/components/0/startScreen",
+         {"tiny.png\\x00.txt", "relative"}},
+        {"image claiming 16000x16000 pixels",
+         "huge_image.json",
+         {},
+         "/objects/0/components/0/startScreen",
+         {"huge_claim.png", "16000x16000", "4096x4096"}},
+        {"PNG chunk claiming 2 GB in a small file",
+         "png_chunk_past_end.json",
+         {},
+         "/objects/0/components/0/startScreen",
+         {"chunk_past_end.png", "past the end"}},
+        {"syntax error inside a skin",
+         "skin_syntax_error.json",
+         {},
+         "/objects/0/components/0/scoreboardSkin",
+         {"syntax_error_skin.json: line 2, column 40: not valid JSON"}},
+        {"unknown key inside a skin",
+         "skin_unknown_key.json",
+         {},
+         "/objects/0/components/0/scoreboardSkin",
+         {"/styles/Go/hover", "unknown key", "active"}},
         {"a folder as the scene", {}, [] { return testing_support::scratchDir("SceneLoader.folder"); }, "", {"folder"}},
         {"an endless device as the scene", {}, [] { return fs::path("/dev/zero"); }, "", {"limit of 16 MB"}},
     };
@@ -130,7 +216,8 @@ TEST(SceneLoaderErrors, EachBadSceneNamesTheFileThePlaceAndWhatWasExpected) {
         if (!c.place.empty()) {
             EXPECT_NE(message.find(": " + c.place + ": "), std::string::npos) << message;
         }
-        for (const std::string& word : c.expected) EXPECT_NE(message.find(word), std::string::npos) << "'" << word << "' in: " << message;
+        for (const std::string& word : c.expected)
+            EXPECT_NE(message.find(word), std::string::npos) << "'" << word << "' in: " << message;
     }
 }
 
@@ -164,7 +251,8 @@ TEST(SceneLoaderErrors, SyntaxErrorPlaceCountsLinesAndColumnsFromOne) {
         const fs::path file = dir / ("case" + std::to_string(i) + ".json");
         std::ofstream(file, std::ios::binary) << cases[i].text;
         const std::string message = loadErrorOf(file);
-        const std::string place = "line " + std::to_string(cases[i].line) + ", column " + std::to_string(cases[i].column);
+        const std::string place =
+            "line " + std::to_string(cases[i].line) + ", column " + std::to_string(cases[i].column);
         EXPECT_EQ(message.rfind(file.string() + ": " + place + ": ", 0), 0u) << message;
     }
 }
@@ -290,8 +378,8 @@ TEST(SceneLoader, AGoodSceneLoadsEveryValueIntoItsField) {
     ASSERT_EQ(tiny.height(), 2);
     ASSERT_EQ(tiny.rgba().size(), 24u);
     const std::vector<uint8_t> pixels(tiny.rgba().begin(), tiny.rgba().end());
-    EXPECT_EQ(pixels, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,  //
-                                            255, 255, 255, 255, 0, 0, 0, 255, 10, 20, 30, 128}));
+    EXPECT_EQ(pixels, (std::vector<uint8_t>{255, 0,   0,   255, 0, 255, 0, 255, 0,  0,  255, 255,  //
+                                            255, 255, 255, 255, 0, 0,   0, 255, 10, 20, 30,  128}));
 
     // The sound: 16-bit stereo at 8000 Hz mixed down to mono, past a chunk of odd size.
     ASSERT_TRUE(mc.dartHitSound);
@@ -399,7 +487,8 @@ TEST(SceneLoaderProgram, ABrokenSceneExitsWithStatusOneAndOneMessage) {
         const fs::path scene = fixtures() / fixture;
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
         const std::string command = "'" + std::string(DARTS_EXECUTABLE) + "' --headless --scene '" + scene.string() +
-                                    "' - < '" + emptyInput.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
+                                    "' - < '" + emptyInput.string() + "' > '" + out.string() + "' 2> '" + err.string() +
+                                    "'";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << command;
         EXPECT_EQ(WEXITSTATUS(status), 1) << command;

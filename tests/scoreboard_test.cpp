@@ -1,8 +1,8 @@
 // The scoreboard through the real scene and skin: what each repaint draws, where, and what its
 // three buttons do; the digits of a count; a stretched screen; a digit array that is too short.
-#include "tests/support/TestGame.h"
 #include "game/Layout.h"
 #include "game/StatsBoard.h"
+#include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +42,7 @@ bool drawnByStatsBoard(const nlohmann::json& g) {
     if (g.contains("text")) return true;
     const std::string name = g.contains("texture") ? g["texture"].get<std::string>() : g["button"].get<std::string>();
     for (const char* own : {game::statsStyle, game::statsResetStyle, game::statsCloseStyle, game::hintsOnStyle,
-                            game::hintsOffStyle, "textures/hint_plate.png",
-                            "textures/stats_panel.png"})
+                            game::hintsOffStyle, "textures/hint_plate.png", "textures/stats_panel.png"})
         if (name == own) return true;
     return false;
 }
@@ -55,7 +54,8 @@ Items itemsOf(const nlohmann::json& state) {
         if (drawnByStatsBoard(g)) continue;
         const bool texture = g.contains("texture");
         const auto& r = g["rect"];
-        items.push_back({texture ? "texture" : "button", g[texture ? "texture" : "button"].get<std::string>(),
+        items.push_back({texture ? "texture" : "button",
+                         g[texture ? "texture" : "button"].get<std::string>(),
                          {r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()}});
     }
     return items;
@@ -75,8 +75,10 @@ Items panelsAndDigits(game::MatchController& mc, int playerOne, int playerTwo, i
     Items items = {image(mc.playerOnePanel, 30, 30, 125, 101), image(mc.playerTwoPanel, 645, 30, 125, 101),
                    image(mc.turnPanel, 340, 380, 117, 70)};
     const int places[] = {100, 10, 1};
-    for (int i = 0; i < 3; ++i) items.push_back(image(mc.playerOneDigits[digit(playerOne, places[i])], 42 + 36 * i, 68, 31, 53));
-    for (int i = 0; i < 3; ++i) items.push_back(image(mc.playerTwoDigits[digit(playerTwo, places[i])], 657 + 36 * i, 68, 31, 53));
+    for (int i = 0; i < 3; ++i)
+        items.push_back(image(mc.playerOneDigits[digit(playerOne, places[i])], 42 + 36 * i, 68, 31, 53));
+    for (int i = 0; i < 3; ++i)
+        items.push_back(image(mc.playerTwoDigits[digit(playerTwo, places[i])], 657 + 36 * i, 68, 31, 53));
     const double turnX[] = {348, 384, 419};
     for (int i = 0; i < 3; ++i) items.push_back(image(mc.turnDigits[digit(turn, places[i])], turnX[i], 390, 31, 53));
     return items;
@@ -240,16 +242,16 @@ TEST(Scoreboard, DigitImagesAreTheScenesOwnForEachNumber) {
     t.driver().frames(1);
     const Items items = drawn(t);
     ASSERT_EQ(items.size(), 12u);
-    const char* expected[] = {"textures/digit_p1_3.png", "textures/digit_p1_0.png", "textures/digit_p1_1.png",
-                              "textures/digit_p2_0.png", "textures/digit_p2_4.png", "textures/digit_p2_5.png",
+    const char* expected[] = {"textures/digit_p1_3.png",   "textures/digit_p1_0.png",   "textures/digit_p1_1.png",
+                              "textures/digit_p2_0.png",   "textures/digit_p2_4.png",   "textures/digit_p2_5.png",
                               "textures/digit_turn_0.png", "textures/digit_turn_0.png", "textures/digit_turn_0.png"};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(items[3 + i].name, expected[i]) << "digit image " << i;
 }
 
 struct GaugeCase {
     const char* name;
-    int taps;           // 1 aims (sideways gauge), 2 stops it (up-and-down gauge), 3 throws
-    bool computerUp;    // the computer made the player who is up
+    int taps;         // 1 aims (sideways gauge), 2 stops it (up-and-down gauge), 3 throws
+    bool computerUp;  // the computer made the player who is up
     bool shown;
 };
 
@@ -353,11 +355,10 @@ TEST_P(LegOverBoard, ShowsTheWinnersBannerAndARestartButtonThatLeadsBackToTheSel
     EXPECT_EQ(drawn(t), panelsAndDigits(mc) + selection(mc));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scoreboard, LegOverBoard,
-    ::testing::Values(LegOverCase{"PlayerOneWon", 1}, LegOverCase{"PlayerTwoWon", 2}, LegOverCase{"NoWinner", 0},
-                      LegOverCase{"UnknownWinner", 3}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scoreboard, LegOverBoard,
+                         ::testing::Values(LegOverCase{"PlayerOneWon", 1}, LegOverCase{"PlayerTwoWon", 2},
+                                           LegOverCase{"NoWinner", 0}, LegOverCase{"UnknownWinner", 3}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Scoreboard, SmallScreenStretchesTheReferenceLayoutOntoIt) {
     app::GameOptions options;
@@ -399,19 +400,41 @@ TEST(Scoreboard, DigitOfGivesHundredsTensAndOnesOfZeroTo999AndZeroOtherwise) {
     struct Case {
         int number, position, digit;
     };
-    const std::vector<Case> cases = {
-        {123, 1, 1}, {123, 2, 2}, {123, 3, 3}, {45, 1, 0}, {45, 2, 4}, {45, 3, 5}, {7, 1, 0}, {7, 2, 0}, {7, 3, 7},
-        {999, 1, 9}, {999, 2, 9}, {999, 3, 9}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0},
-        // Out of range numbers and places give 0.
-        {1000, 1, 0}, {1000, 2, 0}, {1000, 3, 0}, {5000, 1, 0}, {5000, 2, 0}, {5000, 3, 0},
-        {-1, 1, 0}, {-1, 2, 0}, {-1, 3, 0}, {123, 0, 0}, {123, 4, 0}, {-45, 3, 0}};
+    const std::vector<Case> cases = {{123, 1, 1},
+                                     {123, 2, 2},
+                                     {123, 3, 3},
+                                     {45, 1, 0},
+                                     {45, 2, 4},
+                                     {45, 3, 5},
+                                     {7, 1, 0},
+                                     {7, 2, 0},
+                                     {7, 3, 7},
+                                     {999, 1, 9},
+                                     {999, 2, 9},
+                                     {999, 3, 9},
+                                     {0, 1, 0},
+                                     {0, 2, 0},
+                                     {0, 3, 0},
+                                     // Out of range numbers and places give 0.
+                                     {1000, 1, 0},
+                                     {1000, 2, 0},
+                                     {1000, 3, 0},
+                                     {5000, 1, 0},
+                                     {5000, 2, 0},
+                                     {5000, 3, 0},
+                                     {-1, 1, 0},
+                                     {-1, 2, 0},
+                                     {-1, 3, 0},
+                                     {123, 0, 0},
+                                     {123, 4, 0},
+                                     {-45, 3, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(t.mc().digitOf(c.number, c.position), c.digit) << "digitOf(" << c.number << ", " << c.position << ")";
 }
 
 struct ShortDigitsCase {
-    int count;        // player 1's count
-    size_t itemsDrawn; // before the image that is missing
+    int count;          // player 1's count
+    size_t itemsDrawn;  // before the image that is missing
 };
 
 // A failing case prints by name, not as bytes.

@@ -1,7 +1,7 @@
 // Placing the darts between throws and turns, through the real scene: the next dart of a
 // turn, the change of turn, and a new game from either player's turn.
-#include "tests/support/TestGame.h"
 #include "game/Layout.h"
+#include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +110,8 @@ TEST_P(ChangeOfTurn, SendsTheThrowersDartsHomeAndPutsTheOthersFirstDartInHand) {
     const bool rising = mc().gaugeRising;
     ASSERT_NE(horizontal, 0.25f);
     ASSERT_GT(mc().turnTotal, 0);
-    const int counts[] = {mc().playerOneRemaining, mc().playerOneTurnStart, mc().playerTwoRemaining, mc().playerTwoTurnStart};
+    const int counts[] = {mc().playerOneRemaining, mc().playerOneTurnStart, mc().playerTwoRemaining,
+                          mc().playerTwoTurnStart};
 
     const int other = 3 - thrower;
     ASSERT_TRUE(t.runUntil([&] { return mc().currentPlayer == other; }));
@@ -123,7 +124,8 @@ TEST_P(ChangeOfTurn, SendsTheThrowersDartsHomeAndPutsTheOthersFirstDartInHand) {
     EXPECT_EQ(mc().horizontalAim, horizontal);
     EXPECT_EQ(mc().verticalAim, vertical);
     EXPECT_EQ(mc().gaugeRising, rising);
-    const int after[] = {mc().playerOneRemaining, mc().playerOneTurnStart, mc().playerTwoRemaining, mc().playerTwoTurnStart};
+    const int after[] = {mc().playerOneRemaining, mc().playerOneTurnStart, mc().playerTwoRemaining,
+                         mc().playerTwoTurnStart};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], counts[i]) << "count " << i;
 }
 

@@ -27,7 +27,7 @@ struct StartupCase {
     const char* error;        // the error Start raises, or nullptr
     int playerOneHomesPosed;  // how many of player 1's home markers took their dart's pose
     int playerTwoHomesPosed;
-    bool completed;           // the first dart is in hand and player 1 is up
+    bool completed;  // the first dart is in hand and player 1 is up
 };
 
 void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
@@ -116,12 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"DartTargetObject", [](json& s) { removeObject(s, "DartLanding"); }, nullptr, 3, 3, true},
         StartupCase{"ThrowPointObject", [](json& s) { removeObject(s, "Toe"); }, "NullReferenceException", 0, 0, false},
         StartupCase{"PlayerOneDartsNull", setField("playerOneDarts", nullptr), "NullReferenceException", 0, 0, false},
-        StartupCase{"PlayerOneDartsOnlyTwo", setField("playerOneDarts", json::array({"PlayerOneDart1", "PlayerOneDart2"})),
+        StartupCase{"PlayerOneDartsOnlyTwo",
+                    setField("playerOneDarts", json::array({"PlayerOneDart1", "PlayerOneDart2"})),
                     "IndexOutOfRangeException", 2, 0, false},
-        StartupCase{"PlayerOneSecondDartNull", setField("playerOneDarts", json::array({"PlayerOneDart1", nullptr, "PlayerOneDart3"})),
+        StartupCase{"PlayerOneSecondDartNull",
+                    setField("playerOneDarts", json::array({"PlayerOneDart1", nullptr, "PlayerOneDart3"})),
                     "NullReferenceException", 1, 0, false},
         StartupCase{"PlayerTwoDartsNull", setField("playerTwoDarts", nullptr), "NullReferenceException", 3, 0, false},
-        StartupCase{"PlayerTwoDartsOnlyTwo", setField("playerTwoDarts", json::array({"PlayerTwoDart1", "PlayerTwoDart2"})),
+        StartupCase{"PlayerTwoDartsOnlyTwo",
+                    setField("playerTwoDarts", json::array({"PlayerTwoDart1", "PlayerTwoDart2"})),
                     "IndexOutOfRangeException", 3, 2, false},
         StartupCase{"PlayerOneHome2Null", setField("playerOneHome2", nullptr), "NullReferenceException", 1, 0, false},
         StartupCase{"PlayerTwoHome3Null", setField("playerTwoHome3", nullptr), "NullReferenceException", 3, 2, false},

@@ -18,7 +18,8 @@ TEST(Startup, RealSceneStartsInSelectionWithFirstDartInHand) {
     const nlohmann::json& toe = objects.at("Toe");
     EXPECT_EQ(objects.at("PlayerOneDart1")["position"], toe["position"]);
     EXPECT_EQ(objects.at("PlayerOneDart1")["rotation"], toe["rotation"]);
-    for (const char* rest : {"PlayerOneDart2", "PlayerOneDart3", "PlayerTwoDart1", "PlayerTwoDart2", "PlayerTwoDart3"}) {
+    for (const char* rest :
+         {"PlayerOneDart2", "PlayerOneDart3", "PlayerTwoDart1", "PlayerTwoDart2", "PlayerTwoDart3"}) {
         const nlohmann::json& placed = testing_support::objectNamed(scene, rest)["position"];
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(objects.at(rest)["position"][i].get<double>(), placed[i].get<double>(), 1e-6) << rest;

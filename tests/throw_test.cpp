@@ -74,7 +74,8 @@ TEST(ThrowInput, ThreeTapsAimStopTheSidewaysGaugeStopTheUpDownGaugeAndRelease) {
     EXPECT_FLOAT_EQ(mc.verticalAim, 0.125f);
     EXPECT_TRUE(mc.gaugeRising);
     const Vector3 aim = positionOf(t, "AimReticule");
-    EXPECT_TRUE(samePoint(aim, {ray["point"][0].get<double>(), ray["point"][1].get<double>(), ray["point"][2].get<double>()}));
+    EXPECT_TRUE(
+        samePoint(aim, {ray["point"][0].get<double>(), ray["point"][1].get<double>(), ray["point"][2].get<double>()}));
 
     // The press frame still sweeps; the release frame stops the gauge before it would step.
     t.driver().tap(at.x, at.y);
@@ -91,8 +92,8 @@ TEST(ThrowInput, ThreeTapsAimStopTheSidewaysGaugeStopTheUpDownGaugeAndRelease) {
     EXPECT_FLOAT_EQ(mc.verticalAim, static_cast<float>(double(v2) - 0.25));
     // The release frame already makes the first flight step.
     EXPECT_FLOAT_EQ(mc.flightProgress, static_cast<float>(double(mc.flightSpeed) * dt));
-    EXPECT_TRUE(samePoint(positionOf(t, "DartLanding"),
-                          {double(aim.x) - (double(h2) - 0.25), double(aim.y) - (double(v2) - 0.25), double(aim.z) - 0.025}));
+    EXPECT_TRUE(samePoint(positionOf(t, "DartLanding"), {double(aim.x) - (double(h2) - 0.25),
+                                                         double(aim.y) - (double(v2) - 0.25), double(aim.z) - 0.025}));
     EXPECT_TRUE(t.state()["errors"].empty());
 }
 
@@ -121,9 +122,9 @@ TEST(ThrowInput, GaugeOvershootsATurningPointByOneStepThenTurnsBack) {
 
 struct MissedAimCase {
     const char* name;
-    bool withoutWall;     // the scene without the wall behind the board: only sky there
-    Vector3 worldPoint;   // a point the tap is aimed through
-    const char* firstMet; // what the camera ray meets there ("" for nothing)
+    bool withoutWall;      // the scene without the wall behind the board: only sky there
+    Vector3 worldPoint;    // a point the tap is aimed through
+    const char* firstMet;  // what the camera ray meets there ("" for nothing)
 };
 
 // A failing case prints by name, not as bytes.
@@ -194,7 +195,8 @@ TEST_P(GaugeStops, MoveTheLandingPointAwayFromTheAimPoint) {
     const Vector3 aim = positionOf(t, "AimReticule");
     EXPECT_NEAR(aim.x, 0, 1e-5);
     EXPECT_NEAR(aim.y, boardgeo::toUnits((boardgeo::trebleInnerMm + boardgeo::trebleOuterMm) / 2), 1e-5);
-    const Vector3 expected{double(aim.x) - (c.horizontal - 0.25), double(aim.y) - (c.vertical - 0.25), double(aim.z) - 0.025};
+    const Vector3 expected{double(aim.x) - (c.horizontal - 0.25), double(aim.y) - (c.vertical - 0.25),
+                           double(aim.z) - 0.025};
     EXPECT_TRUE(samePoint(positionOf(t, "DartLanding"), expected));
     EXPECT_FLOAT_EQ(mc.horizontalAim, static_cast<float>(c.horizontal - 0.25));
     EXPECT_FLOAT_EQ(mc.verticalAim, static_cast<float>(c.vertical - 0.25));
@@ -345,8 +347,7 @@ INSTANTIATE_TEST_SUITE_P(ThrowInput, ComputerDelay,
                          ::testing::Values(ComputerDelayCase{"ExactlyFourFrames", 0.5, 4},
                                            ComputerDelayCase{"BetweenFrames", 0.45, 4},
                                            ComputerDelayCase{"JustPastFourFrames", 0.55, 5},
-                                           ComputerDelayCase{"None", 0.0, 0},
-                                           ComputerDelayCase{"Negative", -1.0, 0}),
+                                           ComputerDelayCase{"None", 0.0, 0}, ComputerDelayCase{"Negative", -1.0, 0}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ThrowInput, TapsWhileTheComputerIsUpDoNothing) {

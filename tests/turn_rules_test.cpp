@@ -23,7 +23,7 @@ struct DartCase {
     int player;
     int remaining, turnStart;
     int dartScore, multiplier;
-    int result;            // 1 counted, 0 bust, 2 checkout
+    int result;  // 1 counted, 0 bust, 2 checkout
     int remainingAfter;
 };
 
@@ -304,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The treble's x starts at the thirteenth character.
         BrokenTable{"ShortEntry", [](auto& table, bool&) { table[20] = "400504400536"; }, "IndexOutOfRangeException"},
         BrokenTable{"NotDigits", [](auto& table, bool&) { table[20] = "400504400536abc473"; }, "FormatException"},
-        BrokenTable{"NonAsciiDigit", [](auto& table, bool&) { table[20] = "400504400536\u00e947473"; }, "FormatException"},
+        BrokenTable{"NonAsciiDigit", [](auto& table, bool&) { table[20] = "400504400536\u00e947473"; },
+                    "FormatException"},
         BrokenTable{"TableWithoutEntry20", [](auto& table, bool&) { table.resize(20); }, "IndexOutOfRangeException"}),
     [](const testing::TestParamInfo<BrokenTable>& testCase) { return std::string(testCase.param.name); });
 

@@ -54,11 +54,16 @@ engine::Vector3 areaCentre(int number, Ring ring) {
     }
     const double angle = screenAngleOf(number);
     switch (ring) {
-        case Ring::InnerSingle: return boardPoint(toUnits(outerBullRadiusMm + trebleInnerMm) / 2, angle);
-        case Ring::Treble: return boardPoint(toUnits(trebleInnerMm + trebleOuterMm) / 2, angle);
-        case Ring::OuterSingle: return boardPoint(toUnits(trebleOuterMm + doubleInnerMm) / 2, angle);
-        case Ring::Double: return boardPoint(toUnits(doubleInnerMm + doubleOuterMm) / 2, angle);
-        default: return {0, 0, 0};
+        case Ring::InnerSingle:
+            return boardPoint(toUnits(outerBullRadiusMm + trebleInnerMm) / 2, angle);
+        case Ring::Treble:
+            return boardPoint(toUnits(trebleInnerMm + trebleOuterMm) / 2, angle);
+        case Ring::OuterSingle:
+            return boardPoint(toUnits(trebleOuterMm + doubleInnerMm) / 2, angle);
+        case Ring::Double:
+            return boardPoint(toUnits(doubleInnerMm + doubleOuterMm) / 2, angle);
+        default:
+            return {0, 0, 0};
     }
 }
 

@@ -29,20 +29,20 @@ inline constexpr double numberRingOuterMm = 200;
 inline constexpr double boardEdgeMm = 225;
 
 // The numbers clockwise from the top.
-inline constexpr std::array<int, 20> numbersClockwise = {20, 1, 18, 4, 13, 6, 10, 15, 2, 17,
-                                                         3, 19, 7, 16, 8, 11, 14, 9, 12, 5};
+inline constexpr std::array<int, 20> numbersClockwise = {20, 1,  18, 4,  13, 6,  10, 15, 2,  17,
+                                                         3,  19, 7,  16, 8,  11, 14, 9,  12, 5};
 
 enum class Ring { Bull, OuterBull, InnerSingle, Treble, OuterSingle, Double };
 
 struct ScoringArea {
-    std::string name;     // ring letter, two-digit number, optional suffix: "T20", "S05_inner"
-    int number;           // 1..20, or 25 for the bulls
+    std::string name;  // ring letter, two-digit number, optional suffix: "T20", "S05_inner"
+    int number;        // 1..20, or 25 for the bulls
     Ring ring;
-    int multiplier;       // 1, 2 or 3
-    double innerRadius;   // world units
+    int multiplier;      // 1, 2 or 3
+    double innerRadius;  // world units
     double outerRadius;
-    double screenAngle;   // centre of the area, degrees clockwise from the top
-    double halfWidth;     // half the angular width in degrees (180 for the round bulls)
+    double screenAngle;  // centre of the area, degrees clockwise from the top
+    double halfWidth;    // half the angular width in degrees (180 for the round bulls)
 };
 
 // All 82 scoring areas: for each number its inner single, treble, outer single and double,

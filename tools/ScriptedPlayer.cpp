@@ -21,10 +21,17 @@ Vector3 ScriptedPlayer::aimPoint(const std::string& area) {
     const int number = std::stoi(area.substr(1, 2));
     boardgeo::Ring ring;
     switch (area[0]) {
-        case 'T': ring = boardgeo::Ring::Treble; break;
-        case 'D': ring = number == 25 ? boardgeo::Ring::Bull : boardgeo::Ring::Double; break;
-        case 'S': ring = number == 25 ? boardgeo::Ring::OuterBull : boardgeo::Ring::OuterSingle; break;
-        default: throw std::invalid_argument("unknown ring letter in " + area);
+        case 'T':
+            ring = boardgeo::Ring::Treble;
+            break;
+        case 'D':
+            ring = number == 25 ? boardgeo::Ring::Bull : boardgeo::Ring::Double;
+            break;
+        case 'S':
+            ring = number == 25 ? boardgeo::Ring::OuterBull : boardgeo::Ring::OuterSingle;
+            break;
+        default:
+            throw std::invalid_argument("unknown ring letter in " + area);
     }
     game_.runtime().makeCurrent();
     return Camera::main()->WorldToScreenPoint(boardgeo::areaCentre(number, ring));
@@ -102,9 +109,7 @@ std::string ScriptedPlayer::chooseTarget(int32_t remaining) {
 
 bool ScriptedPlayer::playLeg(float spread, const std::function<void()>& afterDart, int dartLimit) {
     MatchController& mc = game_.controller();
-    auto jitter = [&](float around) {
-        return static_cast<float>(around + (random_.nextUnit() * 2 - 1) * spread);
-    };
+    auto jitter = [&](float around) { return static_cast<float>(around + (random_.nextUnit() * 2 - 1) * spread); };
     // Watches every landing of either player: the frame in which a dart's flight ends.
     auto runWatching = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 100000; ++i) {
@@ -116,7 +121,9 @@ bool ScriptedPlayer::playLeg(float spread, const std::function<void()>& afterDar
         return false;
     };
     for (int dart = 0; dart < dartLimit; ++dart) {
-        if (!runWatching([&] { return mc.gameState == game::LegOver || (mc.currentPlayer == 1 && mc.gameState == game::Aiming); }))
+        if (!runWatching([&] {
+                return mc.gameState == game::LegOver || (mc.currentPlayer == 1 && mc.gameState == game::Aiming);
+            }))
             return false;
         if (mc.gameState == game::LegOver) return true;
         if (!throwDart(chooseTarget(mc.playerOneRemaining), jitter(centre), jitter(centre))) return false;

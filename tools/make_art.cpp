@@ -100,9 +100,7 @@ float sd_rrect(float u, float v, float x0, float y0, float x1, float y1, float r
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-float sd_circle(float u, float v, float cx, float cy, float r) {
-    return std::hypot(u - cx, v - cy) - r;
-}
+float sd_circle(float u, float v, float cx, float cy, float r) { return std::hypot(u - cx, v - cy) - r; }
 
 struct Pt {
     float x, y;
@@ -118,7 +116,7 @@ float sd_polygon(float u, float v, const std::vector<Pt>& p) {
         float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
         float bx = wx - ex * t, by = wy - ey * t;
         d = std::min(d, bx * bx + by * by);
-        bool c1 = v >= p[i].y, c2 = v < p[j].y, c3 = ex * wy > ey * wx;
+        bool c1 = v >= p[i].y, c2 = v<p[j].y, c3 = ex * wy> ey * wx;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -155,7 +153,8 @@ struct Canvas {
     int w, h;
     std::vector<float> p;  // premultiplied RGBA
     Canvas(int wref, int href)
-        : w(static_cast<int>(wref * kScale)), h(static_cast<int>(href * kScale)),
+        : w(static_cast<int>(wref * kScale)),
+          h(static_cast<int>(href * kScale)),
           p(static_cast<size_t>(w) * h * 4, 0.0f) {}
     Mask blank() const { return Mask(w, h); }
 };
@@ -187,7 +186,8 @@ void paint(Canvas& c, const Mask& m, F colour_at, float opacity = 1.0f) {
 }
 
 void paint(Canvas& c, const Mask& m, Col k, float opacity = 1.0f) {
-    paint(c, m, [k](float, float) { return k; }, opacity);
+    paint(
+        c, m, [k](float, float) { return k; }, opacity);
 }
 
 Mask multiply(const Mask& a, const Mask& b) {
@@ -484,8 +484,8 @@ struct Fonts {
 // and a dark "display window" leaves room for the score digits.
 struct PanelLayout {
     float w, h, radius;
-    float strip_h;                   // height of the label strip
-    float wx0, wy0, wx1, wy1, wr;    // display window
+    float strip_h;                 // height of the label strip
+    float wx0, wy0, wx1, wy1, wr;  // display window
     float label_cap, label_tracking;
     Col label_colour;
 };
@@ -504,9 +504,8 @@ void draw_panel(Canvas& c, const Fonts& f, const PanelLayout& L, const std::stri
                         body_sdf(u, v));
     });
     paint(c, gloss, [&](float, float v) { return hex(0xFFFFFF, 0.22f * (1.0f - v / (L.strip_h * 0.5f))); });
-    Mask edge = shape(c, [&](float u, float v) {
-        return std::max(body_sdf(u, v), std::fabs(v - L.strip_h + 0.5f) - 0.5f);
-    });
+    Mask edge =
+        shape(c, [&](float u, float v) { return std::max(body_sdf(u, v), std::fabs(v - L.strip_h + 0.5f) - 0.5f); });
     paint(c, edge, darker(accent, 0.6f));
 
     // Display window: flat and dark where the digits go, with a soft inner
@@ -542,7 +541,8 @@ void make_player_panel(const Fonts& f, const std::filesystem::path& dir, const s
                        const std::string& label, Col accent) {
     namespace layout = game::layout;
     Canvas c(static_cast<int>(layout::playerOnePanel.width), static_cast<int>(layout::playerOnePanel.height));
-    PanelLayout L{layout::playerOnePanel.width, layout::playerOnePanel.height, 9, 36, 7, 37.5f, 120, 95, 4.5f, 17, 1.5f, kCream};
+    PanelLayout L{
+        layout::playerOnePanel.width, layout::playerOnePanel.height, 9, 36, 7, 37.5f, 120, 95, 4.5f, 17, 1.5f, kCream};
     draw_panel(c, f, L, label, accent);
     save(c, dir, name);
 }
@@ -550,7 +550,8 @@ void make_player_panel(const Fonts& f, const std::filesystem::path& dir, const s
 void make_turn_panel(const Fonts& f, const std::filesystem::path& dir) {
     namespace layout = game::layout;
     Canvas c(static_cast<int>(layout::turnPanel.width), static_cast<int>(layout::turnPanel.height));
-    PanelLayout L{layout::turnPanel.width, layout::turnPanel.height, 7, 9, 4, 9, 113, 66, 3.5f, 5.2f, 1.6f, hex(0x1A1408)};
+    PanelLayout L{
+        layout::turnPanel.width, layout::turnPanel.height, 7, 9, 4, 9, 113, 66, 3.5f, 5.2f, 1.6f, hex(0x1A1408)};
     draw_panel(c, f, L, "TURN", kGold);
     save(c, dir, "panel_turn.png");
 }
@@ -747,7 +748,8 @@ void draw_divider(Canvas& c, float x0, float x1, float y) {
 }
 
 void make_start_screen(const Fonts& f, const std::filesystem::path& dir) {
-    const auto W = static_cast<float>(game::layout::referenceWidth), H = static_cast<float>(game::layout::referenceHeight);
+    const auto W = static_cast<float>(game::layout::referenceWidth),
+               H = static_cast<float>(game::layout::referenceHeight);
     Canvas c(800, 600);
 
     // Dark veil over the board, slightly lighter in the middle.
@@ -857,8 +859,7 @@ void make_banner(const Fonts& f, const std::filesystem::path& dir, const std::st
           [&](float, float v) { return hex(0xFFFFFF, 0.2f * (1.0f - v / (H * 0.48f))); });
     paint(c, multiply(in, invert(blur(shape(c, [&](float u, float v) { return inner(u, v - 1.0f) + 2.5f; }), 1.5f))),
           hex(0x000000, 0.45f));
-    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(inner(u, v) + 3.0f, 0.8f); }),
-          hex(0xFFF6DC, 0.45f));
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(inner(u, v) + 3.0f, 0.8f); }), hex(0xFFF6DC, 0.45f));
     paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(outer(u, v), 1.0f); }), darker(frame_bottom, 0.4f));
 
     const float side = stars ? 64.0f : 48.0f;
@@ -877,7 +878,8 @@ void make_banner(const Fonts& f, const std::filesystem::path& dir, const std::st
             auto sd = [&](float u, float v) { return sd_circle(u, v, cx, cy, 9); };
             paint(c, blur(shape(c, [&](float u, float v) { return sd(u, v - 1.5f); }), 1.0f), hex(0x000000, 0.5f));
             paint(c, shape(c, sd), vgrad(frame_top, frame_bottom, cy - 9, cy + 9));
-            paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(sd(u, v), 1.0f); }), darker(frame_bottom, 0.5f));
+            paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(sd(u, v), 1.0f); }),
+                  darker(frame_bottom, 0.5f));
             Mask slot = shape(c, [&](float u, float v) {
                 float du = u - cx, dv = v - cy;
                 float a = (du - dv) * 0.7071f, b = (du + dv) * 0.7071f;
@@ -929,9 +931,8 @@ void make_button(const Fonts& f, const std::filesystem::path& dir, const std::st
         paint(c, multiply(fm, invert(blur(in, 1.6f))), hex(0x000000, 0.5f));
     } else {
         float gh = (fy1 - fy0) * 0.5f;
-        Mask gloss = shape(c, [&](float u, float v) {
-            return std::max(sd_rrect(u, v, 3, 2, W - 3, gh, R - 3), face(u, v));
-        });
+        Mask gloss =
+            shape(c, [&](float u, float v) { return std::max(sd_rrect(u, v, 3, 2, W - 3, gh, R - 3), face(u, v)); });
         paint(c, gloss, [&](float, float v) { return hex(0xFFFFFF, 0.32f * (1.0f - clamp01((v - 2) / (gh - 2)))); });
     }
     paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v), 1.2f); }),
@@ -1017,7 +1018,8 @@ void make_board_numbers(const Fonts& f, const std::filesystem::path& dir) {
     const TextStyle st = fit(f.bold, "20", 20.0f, W - 4.0f);
     Canvas c(static_cast<int>(W * 5), static_cast<int>(H * 4));
     for (int n = 1; n <= 20; ++n) {
-        const float cx = W * (static_cast<float>((n - 1) % 5) + 0.5f), cy = H * (static_cast<float>((n - 1) / 5) + 0.5f);
+        const float cx = W * (static_cast<float>((n - 1) % 5) + 0.5f),
+                    cy = H * (static_cast<float>((n - 1) / 5) + 0.5f);
         const std::string text = std::to_string(n);
         const Mask glyphs = text_centred(c, st, text, cx, cy);
         draw_text(c, glyphs, TextLook{}, [&](float, float v) {
@@ -1129,11 +1131,9 @@ int main(int argc, char** argv) {
         auto w = [](const engine::Rect& r) { return static_cast<int>(r.width); };
         auto h = [](const engine::Rect& r) { return static_cast<int>(r.height); };
         make_banner(f, out, "banner_player1_wins.png", w(layout::playerOneWinsBanner), h(layout::playerOneWinsBanner),
-                    "YOU WIN!", hex(0xF8D870), hex(0xB07A16),
-                    hex(0x41C46C), hex(0x186636), hex(0x0C2A16), true);
+                    "YOU WIN!", hex(0xF8D870), hex(0xB07A16), hex(0x41C46C), hex(0x186636), hex(0x0C2A16), true);
         make_banner(f, out, "banner_player2_wins.png", w(layout::playerTwoWinsBanner), h(layout::playerTwoWinsBanner),
-                    "COMPUTER WINS", hex(0xE6EBF1), hex(0x7D8896),
-                    hex(0xE24B3F), hex(0x7E1A1A), hex(0x2E0707), false);
+                    "COMPUTER WINS", hex(0xE6EBF1), hex(0x7D8896), hex(0xE24B3F), hex(0x7E1A1A), hex(0x2E0707), false);
 
         const ButtonLook green{hex(0x46C672), hex(0x1F7D43), hex(0x11502A), hex(0xFFF8E8), hex(0x0B2E18, 0.8f)};
         const ButtonLook red{hex(0xEA5D52), hex(0xA8262A), hex(0x661317), hex(0xFFF8E8), hex(0x3A0A0C, 0.8f)};

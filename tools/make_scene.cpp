@@ -15,8 +15,8 @@
 #include "game/StatsBoard.h"
 #include "tools/BoardGeometry.h"
 
-#include <nlohmann/ordered_map.hpp>
 #include <nlohmann/json.hpp>
+#include <nlohmann/ordered_map.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -46,11 +46,11 @@ constexpr double cameraAspect = game::layout::referenceWidth / game::layout::ref
 // a little faster, so a well-timed tap is rewarded but a late one drifts by a segment or two.
 constexpr double horizontalGaugeSpeed = 0.6;
 constexpr double verticalGaugeSpeed = 0.7;
-constexpr double computerDelay = 1.0;       // the computer "thinks" for a second before each dart
-constexpr double flightSpeed = 2.5;         // a flight of 0.4 s: quick, but the eye can follow it
-constexpr double fallSpeed = 2.0;           // a missed dart drops in half a second
+constexpr double computerDelay = 1.0;        // the computer "thinks" for a second before each dart
+constexpr double flightSpeed = 2.5;          // a flight of 0.4 s: quick, but the eye can follow it
+constexpr double fallSpeed = 2.0;            // a missed dart drops in half a second
 const engine::Vector3 fallSpin{240, 0, 90};  // tumbling as it falls, degrees per second
-constexpr double turnPauseDuration = 1.5;   // time to read the turn before the other player is up
+constexpr double turnPauseDuration = 1.5;    // time to read the turn before the other player is up
 
 // Looks only: a landed dart settles in half a second; a score pop-up shows for most of a second.
 constexpr double wobbleDuration = 0.45, wobbleAngle = 4, wobbleFrequency = 7;
@@ -182,7 +182,8 @@ std::string aimEntry(const engine::Camera& camera, int number) {
 
 ordered_json computeAimTable() {
     engine::Runtime runtime;
-    runtime.setScreenSize(static_cast<int>(game::layout::referenceWidth), static_cast<int>(game::layout::referenceHeight));
+    runtime.setScreenSize(static_cast<int>(game::layout::referenceWidth),
+                          static_cast<int>(game::layout::referenceHeight));
     engine::GameObject& cameraObject = runtime.scene().createObject("MainCamera");
     cameraObject.setTagUnchecked("MainCamera");
     cameraObject.transform()->setLocalPosition(cameraPosition);
@@ -211,8 +212,12 @@ ordered_json buildScene() {
                        {"tag", "MainCamera"},
                        {"position", vec(cameraPosition)},
                        {"rotation", vec(0, 180, 0)},
-                       {"components", {{{"type", "Camera"}, {"fieldOfView", cameraFieldOfView},
-                                        {"nearClipPlane", 0.1}, {"farClipPlane", 100}, {"aspect", tidy(cameraAspect)}}}}});
+                       {"components",
+                        {{{"type", "Camera"},
+                          {"fieldOfView", cameraFieldOfView},
+                          {"nearClipPlane", 0.1},
+                          {"farClipPlane", 100},
+                          {"aspect", tidy(cameraAspect)}}}}});
 
     // The board: a wall and a cabinet behind it, the surround and the number ring, every scoring
     // area, then the wire over them. None of it moves, so it is drawn as one batch.
@@ -229,7 +234,10 @@ ordered_json buildScene() {
                        {"material", material(rgb(0.24, 0.14, 0.08), "wood")}});
     objects.push_back({{"name", "Dartboard"}});
     const auto boardPart = [&](const std::string& name, ordered_json mesh, ordered_json look, bool collider) {
-        ordered_json o = {{"name", name}, {"parent", "Dartboard"}, {"static", true}, {"mesh", std::move(mesh)},
+        ordered_json o = {{"name", name},
+                          {"parent", "Dartboard"},
+                          {"static", true},
+                          {"mesh", std::move(mesh)},
                           {"material", std::move(look)}};
         if (collider) o["collider"] = "mesh";
         objects.push_back(std::move(o));
@@ -247,28 +255,32 @@ ordered_json buildScene() {
     for (int number : numbersClockwise) {
         const engine::Vector3 at = boardPoint(toUnits(doubleOuterMm + numberRingOuterMm) / 2, screenAngleOf(number));
         const double u = ((number - 1) % 5) / 5.0, v = ((number - 1) / 5) / 4.0;
-        ordered_json* o = boardPart("Number" + std::to_string(number),
-                                    {{"primitive", "quad"}, {"width", 0.16}, {"height", 0.12},
-                                     {"uv", ordered_json::array({tidy(u), tidy(v), tidy(u + 0.2), tidy(v + 0.25)})}},
-                                    {{"color", rgb(1, 1, 1)}, {"texture", textures("board_numbers.png")}, {"finish", "metal"}},
-                                    false);
+        ordered_json* o = boardPart(
+            "Number" + std::to_string(number),
+            {{"primitive", "quad"},
+             {"width", 0.16},
+             {"height", 0.12},
+             {"uv", ordered_json::array({tidy(u), tidy(v), tidy(u + 0.2), tidy(v + 0.25)})}},
+            {{"color", rgb(1, 1, 1)}, {"texture", textures("board_numbers.png")}, {"finish", "metal"}}, false);
         (*o)["position"] = vec(at.x, at.y, 0.003);
         (*o)["rotation"] = vec(0, 180, 0);
     }
     for (const ScoringArea& area : scoringAreas()) {
         const bool bull = area.ring == Ring::Bull || area.ring == Ring::OuterBull;
-        ordered_json* o = boardPart(area.name,
-                                    sector(area.innerRadius, area.outerRadius, area.screenAngle, area.halfWidth, bull ? 32 : 6),
-                                    material(areaColour(area), "sisal"), true);
+        ordered_json* o = boardPart(
+            area.name, sector(area.innerRadius, area.outerRadius, area.screenAngle, area.halfWidth, bull ? 32 : 6),
+            material(areaColour(area), "sisal"), true);
         (*o)["components"] = {{{"type", "BoardSegment"}}};
     }
     // The wire: a ring on every ring edge and a spoke between each two numbers, standing a
     // little off the sisal.
     constexpr double wireMm = 1.1;
-    const double ringEdges[] = {bullRadiusMm, outerBullRadiusMm, trebleInnerMm, trebleOuterMm, doubleInnerMm, doubleOuterMm};
+    const double ringEdges[] = {bullRadiusMm,  outerBullRadiusMm, trebleInnerMm,
+                                trebleOuterMm, doubleInnerMm,     doubleOuterMm};
     for (int k = 0; k < 6; ++k) {
         const double r = ringEdges[k];
-        (*boardPart("WireRing" + std::to_string(k + 1), sector(toUnits(r - wireMm / 2), toUnits(r + wireMm / 2), 0, 180, r < 20 ? 32 : 80),
+        (*boardPart("WireRing" + std::to_string(k + 1),
+                    sector(toUnits(r - wireMm / 2), toUnits(r + wireMm / 2), 0, 180, r < 20 ? 32 : 80),
                     material(wire, "metal"), false))["position"] = vec(0, 0, 0.003);
     }
     for (int k = 0; k < 20; ++k) {
@@ -276,8 +288,8 @@ ordered_json buildScene() {
         const double inner = toUnits(outerBullRadiusMm), outer = toUnits(doubleOuterMm);
         const engine::Vector3 mid = boardPoint((inner + outer) / 2, angle);
         (*boardPart("WireSpoke" + std::to_string(k + 1),
-                    {{"primitive", "box"}, {"size", vec(toUnits(wireMm), outer - inner, 0.004)}}, material(wire, "metal"),
-                    false))
+                    {{"primitive", "box"}, {"size", vec(toUnits(wireMm), outer - inner, 0.004)}},
+                    material(wire, "metal"), false))
             .update({{"position", vec(mid.x, mid.y, 0.002)}, {"rotation", vec(0, 0, angle)}});
     }
 
@@ -308,14 +320,14 @@ ordered_json buildScene() {
     ordered_json playerOne = ordered_json::array(), playerTwo = ordered_json::array();
     for (int k = 0; k < 3; ++k) {
         const double x = rackX + 0.13 * (k - 1);
-        playerOne.push_back(dartObjects("PlayerOneDart" + std::to_string(k + 1), {x, tipY, rackZ},
-                                        rgb(0.15, 0.45, 0.95), objects));
-        playerTwo.push_back(dartObjects("PlayerTwoDart" + std::to_string(k + 1), {-x, tipY, rackZ},
-                                        rgb(0.90, 0.25, 0.15), objects));
+        playerOne.push_back(
+            dartObjects("PlayerOneDart" + std::to_string(k + 1), {x, tipY, rackZ}, rgb(0.15, 0.45, 0.95), objects));
+        playerTwo.push_back(
+            dartObjects("PlayerTwoDart" + std::to_string(k + 1), {-x, tipY, rackZ}, rgb(0.90, 0.25, 0.15), objects));
     }
     // The home markers only hold poses; start-up moves each onto its dart.
-    for (const char* home : {"PlayerOneHome1", "PlayerOneHome2", "PlayerOneHome3", "PlayerTwoHome1",
-                             "PlayerTwoHome2", "PlayerTwoHome3"})
+    for (const char* home :
+         {"PlayerOneHome1", "PlayerOneHome2", "PlayerOneHome3", "PlayerTwoHome1", "PlayerTwoHome2", "PlayerTwoHome3"})
         objects.push_back({{"name", home}});
 
     ordered_json controller = {
@@ -366,7 +378,8 @@ ordered_json buildScene() {
     // What each dart says: pop-ups where it lands and call-outs of busts, maximums and checkouts.
     ordered_json labels = ordered_json::array({textures("popup_miss.png")});
     for (const char* ring : {"s", "d", "t"})
-        for (int n = 1; n <= 20; ++n) labels.push_back(textures(std::string("popup_") + ring + std::to_string(n) + ".png"));
+        for (int n = 1; n <= 20; ++n)
+            labels.push_back(textures(std::string("popup_") + ring + std::to_string(n) + ".png"));
     labels.push_back(textures("popup_25.png"));
     labels.push_back(textures("popup_bull.png"));
     const ordered_json callouts = {{"type", "Callouts"},

@@ -36,14 +36,22 @@ int main(int argc, char** argv) {
         }
         const std::string v = argv[++i];
         try {
-            if (a == "--legs") legs = std::stoi(v);
-            else if (a == "--seed") seed = std::stoull(v);
-            else if (a == "--start") start = std::stoi(v);
-            else if (a == "--spread") spread = std::stof(v);
-            else if (a == "--scene") options.scene = v;
-            else if (a == "--record") recordPath = v;
-            else if (a == "--level") level = std::stoi(v);
-            else throw std::invalid_argument(a);
+            if (a == "--legs")
+                legs = std::stoi(v);
+            else if (a == "--seed")
+                seed = std::stoull(v);
+            else if (a == "--start")
+                start = std::stoi(v);
+            else if (a == "--spread")
+                spread = std::stof(v);
+            else if (a == "--scene")
+                options.scene = v;
+            else if (a == "--record")
+                recordPath = v;
+            else if (a == "--level")
+                level = std::stoi(v);
+            else
+                throw std::invalid_argument(a);
         } catch (const std::exception&) {
             std::cerr << "simulate_legs: bad option " << a << " " << v << '\n';
             return 2;
@@ -99,8 +107,8 @@ int main(int argc, char** argv) {
                 if (!script) throw std::runtime_error("cannot write " + recordPath);
                 script << "# A " << start << " leg: the touch player against the computer, to a checkout.\n"
                        << "# Replay it with: darts --headless --seed " << options.seed << " " << recordPath << "\n"
-                       << "# Written by simulate_legs --start " << start << " --seed " << options.seed
-                       << " --spread " << spread << " --record; each `state` line follows a dart.\n";
+                       << "# Written by simulate_legs --start " << start << " --seed " << options.seed << " --spread "
+                       << spread << " --record; each `state` line follows a dart.\n";
                 driver.record(&script);
             }
             game.controller().options.computerLevel = level;

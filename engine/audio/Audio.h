@@ -53,7 +53,7 @@ private:
         const AudioClip* clip;
         double position;  // in clip samples
         float volume;
-        double age = 0;   // seconds of game time since it started
+        double age = 0;  // seconds of game time since it started
     };
     // Once a device has pulled samples, the device decides when a voice ends; the clock only
     // drops voices it has left far behind (a stalled device).

@@ -15,9 +15,7 @@ int32_t narrow(int64_t value, const char* what) {
     return static_cast<int32_t>(value);
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
@@ -37,24 +35,21 @@ int32_t parseInt(std::string_view text) {
         negative = text[begin] == '-';
         ++begin;
     }
-    if (begin == end)
-        throw FormatException("Input string " + quoted + " was not in a correct format");
+    if (begin == end) throw FormatException("Input string " + quoted + " was not in a correct format");
 
     // Accumulate as a negative number so that the most negative int32 parses too.
     int64_t value = 0;
     bool tooLarge = false;
     for (size_t i = begin; i < end; ++i) {
         const char c = text[i];
-        if (c < '0' || c > '9')
-            throw FormatException("Input string " + quoted + " was not in a correct format");
+        if (c < '0' || c > '9') throw FormatException("Input string " + quoted + " was not in a correct format");
         if (!tooLarge) {
             value = value * 10 - (c - '0');
             if (value < std::numeric_limits<int32_t>::min()) tooLarge = true;
         }
     }
     if (!negative) value = -value;
-    if (tooLarge || value > std::numeric_limits<int32_t>::max() ||
-        value < std::numeric_limits<int32_t>::min())
+    if (tooLarge || value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
         throw OverflowException("Value " + quoted + " was either too large or too small for an Int32");
     return static_cast<int32_t>(value);
 }

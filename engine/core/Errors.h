@@ -9,8 +9,7 @@ namespace engine {
 
 class RuntimeError : public std::runtime_error {
 public:
-    RuntimeError(const char* type, const std::string& message)
-        : std::runtime_error(message), type_(type) {}
+    RuntimeError(const char* type, const std::string& message) : std::runtime_error(message), type_(type) {}
     // The error's type name as reported, e.g. "NullReferenceException".
     const char* type() const { return type_; }
 
@@ -20,26 +19,22 @@ private:
 
 class NullReferenceException : public RuntimeError {
 public:
-    explicit NullReferenceException(const std::string& message)
-        : RuntimeError("NullReferenceException", message) {}
+    explicit NullReferenceException(const std::string& message) : RuntimeError("NullReferenceException", message) {}
 };
 
 class IndexOutOfRangeException : public RuntimeError {
 public:
-    explicit IndexOutOfRangeException(const std::string& message)
-        : RuntimeError("IndexOutOfRangeException", message) {}
+    explicit IndexOutOfRangeException(const std::string& message) : RuntimeError("IndexOutOfRangeException", message) {}
 };
 
 class FormatException : public RuntimeError {
 public:
-    explicit FormatException(const std::string& message)
-        : RuntimeError("FormatException", message) {}
+    explicit FormatException(const std::string& message) : RuntimeError("FormatException", message) {}
 };
 
 class OverflowException : public RuntimeError {
 public:
-    explicit OverflowException(const std::string& message)
-        : RuntimeError("OverflowException", message) {}
+    explicit OverflowException(const std::string& message) : RuntimeError("OverflowException", message) {}
 };
 
 }  // namespace engine

@@ -20,9 +20,9 @@ class AudioClip;
 class GUISkin;
 
 // A pointer to one field of one component, by the field's type.
-using FieldSlot = std::variant<int32_t*, float*, bool*, Vector3*, Ref<GameObject>*, Ref<Transform>*,
-                               Array<Ref<GameObject>>*, Ref<Texture>*, Array<Ref<Texture>>*, Array<String>*,
-                               Ref<GUISkin>*, Ref<AudioClip>*>;
+using FieldSlot =
+    std::variant<int32_t*, float*, bool*, Vector3*, Ref<GameObject>*, Ref<Transform>*, Array<Ref<GameObject>>*,
+                 Ref<Texture>*, Array<Ref<Texture>>*, Array<String>*, Ref<GUISkin>*, Ref<AudioClip>*>;
 
 struct FieldInfo {
     std::string name;

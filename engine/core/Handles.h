@@ -108,9 +108,7 @@ public:
         if (null_) throw NullReferenceException("Object reference not set to an instance of an object (string)");
         return text_;
     }
-    friend bool operator==(const String& a, const String& b) {
-        return a.null_ == b.null_ && a.text_ == b.text_;
-    }
+    friend bool operator==(const String& a, const String& b) { return a.null_ == b.null_ && a.text_ == b.text_; }
 
 private:
     void countCharacters() {

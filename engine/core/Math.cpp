@@ -54,8 +54,7 @@ Vector3 operator*(const Quaternion& q, const Vector3& v) {
     const double tx = 2 * (uy * vz - uz * vy);
     const double ty = 2 * (uz * vx - ux * vz);
     const double tz = 2 * (ux * vy - uy * vx);
-    return {vx + w * tx + (uy * tz - uz * ty), vy + w * ty + (uz * tx - ux * tz),
-            vz + w * tz + (ux * ty - uy * tx)};
+    return {vx + w * tx + (uy * tz - uz * ty), vy + w * ty + (uz * tx - ux * tz), vz + w * tz + (ux * ty - uy * tx)};
 }
 
 Quaternion Quaternion::AngleAxis(double degrees, const Vector3& axis) {
@@ -243,8 +242,7 @@ Vector3 Matrix4x4::MultiplyPoint(const Vector3& p) const {
 
 Vector3 Matrix4x4::MultiplyPoint3x4(const Vector3& p) const {
     const double x = p.x, y = p.y, z = p.z;
-    return {m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3],
-            m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3],
+    return {m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3], m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3],
             m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3]};
 }
 

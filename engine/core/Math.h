@@ -45,8 +45,7 @@ struct Quaternion {
 
     constexpr Quaternion() = default;
     constexpr Quaternion(double x_, double y_, double z_, double w_)
-        : x(static_cast<float>(x_)), y(static_cast<float>(y_)), z(static_cast<float>(z_)),
-          w(static_cast<float>(w_)) {}
+        : x(static_cast<float>(x_)), y(static_cast<float>(y_)), z(static_cast<float>(z_)), w(static_cast<float>(w_)) {}
 
     static constexpr Quaternion identity() { return {0, 0, 0, 1}; }
     // Rotation by Euler angles in degrees: about z first, then x, then y.
@@ -77,7 +76,7 @@ struct Matrix4x4 {
     static Matrix4x4 TRS(const Vector3& t, const Quaternion& r, const Vector3& s);
 
     Matrix4x4 inverse() const;
-    Vector3 MultiplyPoint(const Vector3& p) const;   // with perspective divide
+    Vector3 MultiplyPoint(const Vector3& p) const;     // with perspective divide
     Vector3 MultiplyPoint3x4(const Vector3& p) const;  // affine part only
     Vector3 MultiplyVector(const Vector3& v) const;    // no translation
 
@@ -89,15 +88,15 @@ struct Rect {
 
     constexpr Rect() = default;
     constexpr Rect(double x_, double y_, double w_, double h_)
-        : x(static_cast<float>(x_)), y(static_cast<float>(y_)), width(static_cast<float>(w_)),
+        : x(static_cast<float>(x_)),
+          y(static_cast<float>(y_)),
+          width(static_cast<float>(w_)),
           height(static_cast<float>(h_)) {}
 
     float xMax() const { return static_cast<float>(double(x) + width); }
     float yMax() const { return static_cast<float>(double(y) + height); }
     // Half-open on the far edges, so two touching rectangles never both contain a point.
-    bool Contains(double px, double py) const {
-        return px >= x && px < xMax() && py >= y && py < yMax();
-    }
+    bool Contains(double px, double py) const { return px >= x && px < xMax() && py >= y && py < yMax(); }
     friend bool operator==(const Rect& a, const Rect& b) = default;
 };
 

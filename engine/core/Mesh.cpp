@@ -29,8 +29,7 @@ Mesh quad(double width, double height, const std::array<float, 4>& uvRect) {
     return mesh;
 }
 
-Mesh annularSector(double innerRadius, double outerRadius, double startDegrees, double endDegrees,
-                   int segments) {
+Mesh annularSector(double innerRadius, double outerRadius, double startDegrees, double endDegrees, int segments) {
     Mesh mesh;
     if (segments < 1) segments = 1;
     for (int i = 0; i <= segments; ++i) {
@@ -88,8 +87,7 @@ Mesh cone(double radius, double length, int sides) {
 Mesh box(const Vector3& size) {
     Mesh mesh;
     const double x = size.x / 2, y = size.y / 2, z = size.z / 2;
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.push_back({(i & 1) ? x : -x, (i & 2) ? y : -y, (i & 4) ? z : -z});
+    for (int i = 0; i < 8; ++i) mesh.vertices.push_back({(i & 1) ? x : -x, (i & 2) ? y : -y, (i & 4) ? z : -z});
     addQuad(mesh, 0, 2, 3, 1);  // -z
     addQuad(mesh, 4, 5, 7, 6);  // +z
     addQuad(mesh, 0, 1, 5, 4);  // -y
@@ -112,9 +110,12 @@ Mesh lathe(const std::vector<std::array<double, 2>>& profile, int sides) {
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t j = (i + 1) % n, here = ring * n, next = (ring + 1) * n;
             // A side that shrinks to the axis is a fan of triangles, not of flat quads.
-            if (profile[ring][1] == 0) mesh.indices.insert(mesh.indices.end(), {here, next + j, next + i});
-            else if (profile[ring + 1][1] == 0) mesh.indices.insert(mesh.indices.end(), {here + i, here + j, next});
-            else addQuad(mesh, here + i, here + j, next + j, next + i);
+            if (profile[ring][1] == 0)
+                mesh.indices.insert(mesh.indices.end(), {here, next + j, next + i});
+            else if (profile[ring + 1][1] == 0)
+                mesh.indices.insert(mesh.indices.end(), {here + i, here + j, next});
+            else
+                addQuad(mesh, here + i, here + j, next + j, next + i);
         }
     return mesh;
 }

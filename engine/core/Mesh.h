@@ -30,8 +30,7 @@ Mesh quad(double width, double height);
 Mesh quad(double width, double height, const std::array<float, 4>& uvRect);
 // A flat ring sector in the xy plane. Angles are in degrees, measured from +y towards +x;
 // `segments` is the number of slices the arc is cut into. An inner radius of 0 gives a pie slice.
-Mesh annularSector(double innerRadius, double outerRadius, double startDegrees, double endDegrees,
-                   int segments);
+Mesh annularSector(double innerRadius, double outerRadius, double startDegrees, double endDegrees, int segments);
 // A closed cylinder along +z from z = 0 to z = length.
 Mesh cylinder(double radius, double length, int sides);
 // A cone along +z with its base (radius) at z = 0 and its tip at z = length.

@@ -38,8 +38,7 @@ Vector3 Transform::position() const {
 }
 
 void Transform::setPosition(const Vector3& worldPosition) {
-    localPosition_ = parent_ ? parent_->localToWorldMatrix().inverse().MultiplyPoint3x4(worldPosition)
-                             : worldPosition;
+    localPosition_ = parent_ ? parent_->localToWorldMatrix().inverse().MultiplyPoint3x4(worldPosition) : worldPosition;
 }
 
 Quaternion Transform::rotation() const {
@@ -75,8 +74,7 @@ GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(st
 Ref<GameObject> GameObject::Find(const std::string& name) { return currentScene().find(name); }
 
 void GameObject::setTag(const std::string& tag) {
-    if (!currentScene().isTagDeclared(tag))
-        throw RuntimeError("ArgumentException", "Tag: " + tag + " is not defined.");
+    if (!currentScene().isTagDeclared(tag)) throw RuntimeError("ArgumentException", "Tag: " + tag + " is not defined.");
     tag_ = tag;
 }
 

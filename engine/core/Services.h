@@ -43,7 +43,6 @@ struct FrameState : CurrentInstance<FrameState> {
     bool mouseUp = false;
     bool mouseDown = false;
     bool mouseHeld = false;
-
 };
 
 // The scene of the current frame state.

@@ -102,7 +102,8 @@ void DrawTexture(const Rect& position, Ref<Texture> image, ScaleMode scaleMode, 
             uv = {(1 - shown) / 2, 0, shown, 1};
         }
     }
-    gui.record({DrawItem::Kind::Texture, texture.name(), position, gui.toScreenRect(placed), uv, image, alphaBlend, {}});
+    gui.record(
+        {DrawItem::Kind::Texture, texture.name(), position, gui.toScreenRect(placed), uv, image, alphaBlend, {}});
 }
 
 bool Button(const Rect& position, const std::string& /*text*/, const GUIStyle& style) {
@@ -114,7 +115,14 @@ bool Button(const Rect& position, const std::string& /*text*/, const GUIStyle& s
     if (gui.event().type == EventType::Repaint) {
         const bool looksPressed = gui.activeControl() == id && gui.touchHeld() && inside;
         const Ref<Texture> image = looksPressed && style.active() ? style.active() : style.normal();
-        gui.record({DrawItem::Kind::Button, style.name(), position, gui.toScreenRect(position), {0, 0, 1, 1}, image, true, {}});
+        gui.record({DrawItem::Kind::Button,
+                    style.name(),
+                    position,
+                    gui.toScreenRect(position),
+                    {0, 0, 1, 1},
+                    image,
+                    true,
+                    {}});
     }
     return pressed;
 }

@@ -74,11 +74,11 @@ struct Glyph {
 struct DrawItem {
     enum class Kind { Texture, Button, Text };
     Kind kind;
-    std::string name;        // texture asset name, the button's style name, or the line of text
-    Rect rect;               // as passed, in GUI units
-    Rect screenRect;         // where the image lands on screen: pixels, origin top left
-    Rect uv{0, 0, 1, 1};     // part of the texture shown (scale-and-crop shows a part)
-    Ref<Texture> texture;    // may be null for a button style without an image
+    std::string name;      // texture asset name, the button's style name, or the line of text
+    Rect rect;             // as passed, in GUI units
+    Rect screenRect;       // where the image lands on screen: pixels, origin top left
+    Rect uv{0, 0, 1, 1};   // part of the texture shown (scale-and-crop shows a part)
+    Ref<Texture> texture;  // may be null for a button style without an image
     bool alphaBlend = true;
     std::vector<Glyph> glyphs;  // text only: a quad per character, drawn from `texture`
 };

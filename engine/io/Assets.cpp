@@ -113,7 +113,8 @@ std::unique_ptr<Texture> decodeTexture(const std::vector<uint8_t>& bytes, const 
                                        const std::string& file) {
     int width = 0, height = 0, channels = 0;
     const int size = static_cast<int>(bytes.size());
-    if (!pngChunksFitTheFile(bytes)) throw LoadError(file + ": not a PNG image (a chunk runs past the end of the file)");
+    if (!pngChunksFitTheFile(bytes))
+        throw LoadError(file + ": not a PNG image (a chunk runs past the end of the file)");
     // The header alone says how much memory the pixels would take; a small file may claim a
     // huge image, so the claim is checked before anything is decoded.
     if (stbi_info_from_memory(bytes.data(), size, &width, &height, &channels) &&

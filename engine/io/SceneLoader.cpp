@@ -1,8 +1,8 @@
 #include "engine/io/SceneLoader.h"
 
 #include "engine/core/Camera.h"
-#include "engine/core/Text.h"
 #include "engine/core/Mesh.h"
+#include "engine/core/Text.h"
 #include "engine/io/Assets.h"
 #include "engine/physics/Physics.h"
 
@@ -11,8 +11,8 @@
 #include <initializer_list>
 #include <limits>
 #include <map>
-#include <unordered_map>
 #include <numeric>
+#include <unordered_map>
 
 namespace engine {
 
@@ -48,15 +48,23 @@ bool inRange(const json& v, int64_t low, int64_t high) {
 
 const char* describe(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a number";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
-        default: return "something else";
+        case json::value_t::number_unsigned:
+            return "an integer";
+        case json::value_t::number_float:
+            return "a number";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -118,8 +126,8 @@ json parseJsonText(const std::string& source, const std::filesystem::path& file)
         // A number too large is reported after it has been read: point at its first character.
         size_t at = place.position;
         if (e.id == 406 && place.token.size() < at) at -= place.token.size() - 1;
-        throw LoadError(file.string() + ": " + lineAndColumn(source, at) + ": not valid JSON: " +
-                        cleanParseMessage(e.what()));
+        throw LoadError(file.string() + ": " + lineAndColumn(source, at) +
+                        ": not valid JSON: " + cleanParseMessage(e.what()));
     }
 }
 
@@ -135,7 +143,8 @@ public:
     void load() { load(parseJsonFile(file_)); }
     void loadText(const std::string& source) {
         if (source.size() > maxTextFileBytes)
-            throw LoadError(file_.string() + ": larger than the limit of " + std::to_string(maxTextFileBytes >> 20) + " MB");
+            throw LoadError(file_.string() + ": larger than the limit of " + std::to_string(maxTextFileBytes >> 20) +
+                            " MB");
         load(parseJsonText(source, file_));
     }
 
@@ -164,7 +173,8 @@ private:
             bool found = false;
             for (const char* k : known) found = found || item.key() == k;
             if (!found) {
-                const std::string list = std::accumulate(known.begin(), known.end(), std::string(),
+                const std::string list = std::accumulate(
+                    known.begin(), known.end(), std::string(),
                     [](const std::string& a, const char* b) { return a.empty() ? std::string(b) : a + ", " + b; });
                 fail(n[item.key()], "unknown key '" + printable(item.key()) + "' (expected one of: " + list + ")");
             }
@@ -209,8 +219,8 @@ private:
 
     void createObject(const Node& n) {
         if (!n.value.is_object()) expected(n, "an object");
-        onlyKeys(n, {"name", "tag", "parent", "position", "rotation", "scale", "static", "mesh", "material",
-                     "collider", "components"});
+        onlyKeys(n, {"name", "tag", "parent", "position", "rotation", "scale", "static", "mesh", "material", "collider",
+                     "components"});
         const std::string name = string(require(n, "name"));
         if (name.empty()) fail(n["name"], "an object name may not be empty");
         if (runtime_.scene().find(name)) fail(n["name"], "the object name '" + printable(name) + "' is used twice");
@@ -220,7 +230,8 @@ private:
 
         if (n.has("tag")) {
             const std::string tag = string(n["tag"]);
-            if (!runtime_.scene().isTagDeclared(tag)) fail(n["tag"], "the tag '" + printable(tag) + "' is not declared in 'tags'");
+            if (!runtime_.scene().isTagDeclared(tag))
+                fail(n["tag"], "the tag '" + printable(tag) + "' is not declared in 'tags'");
             object.setTagUnchecked(tag);
         }
         Transform& t = *object.transform();
@@ -268,8 +279,10 @@ private:
 
     Finish finishOf(const Node& n) const {
         const std::string name = string(n);
-        const std::pair<const char*, Finish> finishes[] = {{"matte", Finish::Matte}, {"sisal", Finish::Sisal},
-                                                           {"metal", Finish::Metal}, {"wood", Finish::Wood},
+        const std::pair<const char*, Finish> finishes[] = {{"matte", Finish::Matte},
+                                                           {"sisal", Finish::Sisal},
+                                                           {"metal", Finish::Metal},
+                                                           {"wood", Finish::Wood},
                                                            {"shadow", Finish::Shadow}};
         for (const auto& [known, finish] : finishes)
             if (name == known) return finish;
@@ -310,8 +323,8 @@ private:
         }
         if (primitive == "annularSector") {
             onlyKeys(n, {"primitive", "innerRadius", "outerRadius", "startAngle", "endAngle", "segments"});
-            return primitives::annularSector(num("innerRadius"), num("outerRadius"), num("startAngle"),
-                                             num("endAngle"), count("segments", 8));
+            return primitives::annularSector(num("innerRadius"), num("outerRadius"), num("startAngle"), num("endAngle"),
+                                             count("segments", 8));
         }
         if (primitive == "cylinder" || primitive == "cone") {
             onlyKeys(n, {"primitive", "radius", "length", "sides"});
@@ -426,15 +439,18 @@ private:
 
     std::filesystem::path resolve(const Node& n, const std::string& path) const {
         if (!isSafeAssetPath(path))
-            fail(n, "the asset path '" + printable(path) + "' must be relative to the assets folder and stay inside it");
+            fail(n,
+                 "the asset path '" + printable(path) + "' must be relative to the assets folder and stay inside it");
         const std::filesystem::path full = root_ / path;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(full, ec)) fail(n, "asset file '" + printable(path) + "' not found in " + root_.string());
+        if (!std::filesystem::is_regular_file(full, ec))
+            fail(n, "asset file '" + printable(path) + "' not found in " + root_.string());
         // A link inside the folder may still point out of it.
         const auto canonicalRoot = std::filesystem::weakly_canonical(root_, ec);
         const auto canonicalFile = std::filesystem::weakly_canonical(full, ec);
         const auto rel = canonicalFile.lexically_relative(canonicalRoot);
-        if (rel.empty() || *rel.begin() == "..") fail(n, "the asset path '" + printable(path) + "' leads out of the assets folder");
+        if (rel.empty() || *rel.begin() == "..")
+            fail(n, "the asset path '" + printable(path) + "' leads out of the assets folder");
         return full;
     }
 
@@ -448,9 +464,12 @@ private:
         const std::filesystem::path full = resolve(n, path);
         T* loaded = nullptr;
         try {
-            if constexpr (std::is_same_v<T, Texture>) loaded = &runtime_.adopt(loadTexture(full, path));
-            else if constexpr (std::is_same_v<T, AudioClip>) loaded = &runtime_.adopt(loadAudioClip(full, path));
-            else loaded = &runtime_.adopt(loadSkin(full, path));
+            if constexpr (std::is_same_v<T, Texture>)
+                loaded = &runtime_.adopt(loadTexture(full, path));
+            else if constexpr (std::is_same_v<T, AudioClip>)
+                loaded = &runtime_.adopt(loadAudioClip(full, path));
+            else
+                loaded = &runtime_.adopt(loadSkin(full, path));
         } catch (const LoadError& e) {
             fail(n, e.what());
         }

@@ -86,8 +86,9 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
         const double reach = std::min<double>(maxDistance, best);
         if (shape.vertices.empty() || !reachesBox(origin, dir, toD(shape.lo), toD(shape.hi), reach)) continue;
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-            const double t = intersect(origin, dir, toD(shape.vertices[mesh.indices[i]]),
-                                       toD(shape.vertices[mesh.indices[i + 1]]), toD(shape.vertices[mesh.indices[i + 2]]));
+            const double t =
+                intersect(origin, dir, toD(shape.vertices[mesh.indices[i]]), toD(shape.vertices[mesh.indices[i + 1]]),
+                          toD(shape.vertices[mesh.indices[i + 2]]));
             if (t >= 0 && t <= maxDistance && t < best) {
                 best = t;
                 bestCollider = collider;
@@ -102,4 +103,3 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
 }
 
 }  // namespace engine
-

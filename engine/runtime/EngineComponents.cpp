@@ -11,7 +11,8 @@ ComponentRegistry ComponentRegistry::withEngineTypes() {
                   [] { return std::make_unique<Camera>(); },
                   {field("fieldOfView", &Camera::fieldOfView), field("nearClipPlane", &Camera::nearClipPlane),
                    field("farClipPlane", &Camera::farClipPlane), field("aspect", &Camera::aspect)}});
-    registry.add({"AudioSource", [] { return std::make_unique<AudioSource>(); }, {field("volume", &AudioSource::volume)}});
+    registry.add(
+        {"AudioSource", [] { return std::make_unique<AudioSource>(); }, {field("volume", &AudioSource::volume)}});
     return registry;
 }
 

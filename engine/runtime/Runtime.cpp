@@ -87,8 +87,7 @@ void Runtime::runGuiEvent(GuiEvent event) {
 
 namespace {
 bool sameError(const ErrorReport& a, const ErrorReport& b) {
-    return a.type == b.type && a.message == b.message && a.component == b.component &&
-           a.messageName == b.messageName;
+    return a.type == b.type && a.message == b.message && a.component == b.component && a.messageName == b.messageName;
 }
 }  // namespace
 

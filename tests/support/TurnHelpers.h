@@ -86,16 +86,16 @@ inline Pose scenePose(const std::string& name) {
 inline Pose poseOf(TestGame& t, const std::string& name) { return {positionOf(t, name), rotationOf(t, name)}; }
 
 inline ::testing::AssertionResult samePose(const Pose& actual, const Pose& expected, double tolerance = 1e-5) {
-    const float a[] = {actual.position.x, actual.position.y, actual.position.z,
-                       actual.rotation.x, actual.rotation.y, actual.rotation.z, actual.rotation.w};
-    const float e[] = {expected.position.x, expected.position.y, expected.position.z,
-                       expected.rotation.x, expected.rotation.y, expected.rotation.z, expected.rotation.w};
+    const float a[] = {actual.position.x, actual.position.y, actual.position.z, actual.rotation.x,
+                       actual.rotation.y, actual.rotation.z, actual.rotation.w};
+    const float e[] = {expected.position.x, expected.position.y, expected.position.z, expected.rotation.x,
+                       expected.rotation.y, expected.rotation.z, expected.rotation.w};
     for (int i = 0; i < 7; ++i)
         if (std::abs(double(a[i]) - e[i]) > tolerance) {
             auto failure = ::testing::AssertionFailure() << "position (";
-            failure << a[0] << ", " << a[1] << ", " << a[2] << ") rotation (" << a[3] << ", " << a[4] << ", "
-                    << a[5] << ", " << a[6] << "), expected (" << e[0] << ", " << e[1] << ", " << e[2]
-                    << ") rotation (" << e[3] << ", " << e[4] << ", " << e[5] << ", " << e[6] << ")";
+            failure << a[0] << ", " << a[1] << ", " << a[2] << ") rotation (" << a[3] << ", " << a[4] << ", " << a[5]
+                    << ", " << a[6] << "), expected (" << e[0] << ", " << e[1] << ", " << e[2] << ") rotation (" << e[3]
+                    << ", " << e[4] << ", " << e[5] << ", " << e[6] << ")";
             return failure;
         }
     return ::testing::AssertionSuccess();

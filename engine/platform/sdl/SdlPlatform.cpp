@@ -15,8 +15,7 @@ double seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPe
 SdlBackend::SdlBackend(const std::string& title, int width, int height, AudioMixer& mixer) : audio_(mixer) {
     // Mesa under X only gives an OpenGL ES context through EGL.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("no video: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("no video: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -66,12 +65,15 @@ bool SdlBackend::pollEvents(std::vector<InputEvent>& events) {
     int windowW = 0, windowH = 0;
     SDL_GetWindowSize(window_, &windowW, &windowH);
     // Window coordinates to drawable pixels (they differ on high-density screens), y flipped.
-    const double sx = windowW > 0 ? double(drawableWidth()) / windowW : 1, sy = windowH > 0 ? double(drawableHeight()) / windowH : 1;
+    const double sx = windowW > 0 ? double(drawableWidth()) / windowW : 1,
+                 sy = windowH > 0 ? double(drawableHeight()) / windowH : 1;
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) open = false;
                 break;
@@ -83,7 +85,8 @@ bool SdlBackend::pollEvents(std::vector<InputEvent>& events) {
                                   static_cast<float>(e.button.x * sx),
                                   static_cast<float>(drawableHeight() - e.button.y * sy)});
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return open;
