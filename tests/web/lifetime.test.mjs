@@ -4,23 +4,7 @@
 //   DARTS_WEB_DIR: the web site (build-web/site).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
-import { serve } from '../../web/serve.mjs';
-
-const webDir = process.env.DARTS_WEB_DIR;
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch { /* not this one */ }
-  }
-  return null;
-}
+import { start } from './support.mjs';
 
 const key = 'darts.lifetime-stats.txt';
 const kept = 'darts lifetime statistics 1\nlegsPlayed 12\nlegsWon 7\nbestLeg 15\ndarts 250\npoints 5100\n' +
@@ -29,23 +13,13 @@ const kept = 'darts lifetime statistics 1\nlegsPlayed 12\nlegsWon 7\nbestLeg 15\
 const statsButton = [717, 570], resetButton = [592, 270];
 
 test('lifetime statistics come from local storage and a reset is kept there', async (t) => {
-  assert.ok(webDir && existsSync(path.join(webDir, 'index.html')), `no web site in ${webDir}`);
-  const executablePath = findChromium();
-  assert.ok(executablePath, 'chromium is not on PATH');
-
-  const server = await serve(webDir);
-  const browser = await chromium.launch({
-    executablePath,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  t.after(async () => { await browser.close(); server.close(); });
+  const { browser, url: site } = await start(t);
 
   const context = await browser.newContext({ viewport: { width: 800, height: 600 }, hasTouch: true, isMobile: true });
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
-  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  const url = `${site}index.html`;
   const ready = () => page.waitForFunction(() => window.dartsReady === true, null, { timeout: 30000 });
   const state = () => page.evaluate(() => window.dartsState());
 

@@ -5,45 +5,19 @@
 //   DARTS_WEB_DIR: the web site (build-web/site).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
-import { serve } from '../../web/serve.mjs';
-
-const webDir = process.env.DARTS_WEB_DIR;
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch { /* not this one */ }
-  }
-  return null;
-}
+import { start } from './support.mjs';
 
 // The centre of the level choice in the game's 800x600 layout (origin top left).
 const levelChoice = [263 + 131 / 2, 362 + 42 / 2];
 
 test('a chosen level plays the leg and is remembered', async (t) => {
-  assert.ok(webDir && existsSync(path.join(webDir, 'index.html')), `no web site in ${webDir}`);
-  const executablePath = findChromium();
-  assert.ok(executablePath, 'chromium is not on PATH');
-
-  const server = await serve(webDir);
-  const browser = await chromium.launch({
-    executablePath,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  t.after(async () => { await browser.close(); server.close(); });
+  const { browser, url: site } = await start(t);
 
   const context = await browser.newContext({ viewport: { width: 800, height: 600 }, hasTouch: true, isMobile: true });
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
-  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  const url = `${site}index.html`;
   await page.goto(url);
   await page.waitForFunction(() => window.dartsReady === true, null, { timeout: 30000 });
 
