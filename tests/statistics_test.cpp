@@ -15,19 +15,6 @@ namespace {
 
 using Route = std::vector<std::string>;
 
-int pointsOf(const std::string& area) {
-    const int number = std::stoi(area.substr(1, 2));
-    return number * (area[0] == 'T' ? 3 : area[0] == 'D' ? 2 : 1);
-}
-
-// Throws the touch player's dart at an area and waits until it has landed (and fallen, when it
-// scored nothing).
-void throwAndLand(TestGame& t, bot::ScriptedPlayer& player, const std::string& area) {
-    ASSERT_TRUE(player.throwDart(area)) << area;
-    ASSERT_TRUE(t.runUntil([&] { return t.mc().gameState != game::Flight; }, 600)) << area;
-    ASSERT_EQ(t.mc().dartScore, pointsOf(area)) << "the dart aimed at " << area << " landed elsewhere";
-}
-
 // The texts drawn in the last repaint.
 std::vector<std::string> textsOf(const nlohmann::json& state) {
     std::vector<std::string> texts;

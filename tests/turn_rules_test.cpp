@@ -4,6 +4,7 @@
 #include "engine/runtime/Runtime.h"
 #include "game/MatchController.h"
 #include "tests/support/TestGame.h"
+#include "tests/support/TurnHelpers.h"
 #include "tools/ScriptedPlayer.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace {
 
 using testing_support::TestGame;
+using testing_support::throwAndLand;
 
 // ---- applyDartScore ---------------------------------------------------------------------------
 
@@ -86,18 +88,6 @@ TEST(TurnRules, ApplyDartScoreTable) {
 }
 
 // ---- A bust voids the whole turn, through real play -------------------------------------------
-
-int pointsOf(const std::string& area) {
-    const int number = std::stoi(area.substr(1, 2));
-    return number * (area[0] == 'T' ? 3 : area[0] == 'D' ? 2 : 1);
-}
-
-// Throws one touch-player dart and runs the game until it has landed.
-void throwAndLand(TestGame& t, bot::ScriptedPlayer& player, const std::string& area) {
-    ASSERT_TRUE(player.throwDart(area)) << area;
-    ASSERT_TRUE(t.runUntil([&] { return t.mc().gameState != game::Flight; }, 600)) << area;
-    ASSERT_EQ(t.mc().dartScore, pointsOf(area)) << "the dart aimed at " << area << " landed elsewhere";
-}
 
 // Plays a whole turn of counted darts, then the computer's turn, and comes back to the touch player.
 void fullTurnThenComputer(TestGame& t, bot::ScriptedPlayer& player, const std::vector<std::string>& areas) {

@@ -174,8 +174,8 @@ std::array<float, 16> columnMajor(const Matrix4x4& m) {
 }  // namespace
 
 namespace {
-// A texture made here rather than loaded.
-unsigned makeTexture(int size, const std::vector<uint8_t>& rgba, GLint wrap) {
+// A texture from RGBA pixels. No mipmaps, so images of any size work in GLES 2 and WebGL 1.
+unsigned makeTexture(int width, int height, const uint8_t* rgba, GLint wrap) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -184,7 +184,7 @@ unsigned makeTexture(int size, const std::vector<uint8_t>& rgba, GLint wrap) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return name;
 }
 }  // namespace
@@ -193,7 +193,8 @@ Renderer::Renderer() {
     meshProgram_ = link(meshVertexShader, meshFragmentShader);
     guiProgram_ = link(guiVertexShader, guiFragmentShader);
     glGenBuffers(1, &guiBuffer_);
-    white_ = makeTexture(1, {255, 255, 255, 255}, GL_CLAMP_TO_EDGE);
+    const uint8_t white[] = {255, 255, 255, 255};
+    white_ = makeTexture(1, 1, white, GL_CLAMP_TO_EDGE);
 }
 
 Renderer::~Renderer() {
@@ -259,17 +260,8 @@ void Renderer::buildStaticBatches(Runtime& runtime) {
 
 unsigned Renderer::upload(const Texture& texture) {
     if (auto it = textures_.find(&texture); it != textures_.end()) return it->second;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    // No mipmaps and clamped edges, so images of any size work in GLES 2 and WebGL 1.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture.rgba().data());
+    // Clamped edges, as GLES 2 and WebGL 1 need for images whose sides are not powers of two.
+    const unsigned name = makeTexture(texture.width(), texture.height(), texture.rgba().data(), GL_CLAMP_TO_EDGE);
     return textures_[&texture] = name;
 }
 

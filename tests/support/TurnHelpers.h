@@ -118,4 +118,18 @@ inline std::string dartName(int player, int number) {
     return std::string(player == 1 ? "PlayerOneDart" : "PlayerTwoDart") + std::to_string(number);
 }
 
+// The points of an area named as the board names them ("T20" is 60, "D05" is 10, "S25" is 25).
+inline int pointsOf(const std::string& area) {
+    const int number = std::stoi(area.substr(1, 2));
+    return number * (area[0] == 'T' ? 3 : area[0] == 'D' ? 2 : 1);
+}
+
+// Throws the touch player's dart at an area and waits until it has landed (and fallen, when it
+// scored nothing); fails the test if it landed elsewhere.
+inline void throwAndLand(TestGame& t, bot::ScriptedPlayer& player, const std::string& area) {
+    ASSERT_TRUE(player.throwDart(area)) << area;
+    ASSERT_TRUE(t.runUntil([&] { return t.mc().gameState != game::Flight; }, 600)) << area;
+    ASSERT_EQ(t.mc().dartScore, pointsOf(area)) << "the dart aimed at " << area << " landed elsewhere";
+}
+
 }  // namespace testing_support
