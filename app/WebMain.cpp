@@ -4,13 +4,17 @@
 // start (Module.onGameError). After every dart a screen reader hears what it scored and both
 // counts.
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/Game.h"
 #include "app/Settings.h"
+#include "app/SoundSynth.h"
 #include "app/StateJson.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Renderer.h"
@@ -94,6 +98,24 @@ void frame(void*) {
     }
 }
 
+// The sounds are made here rather than downloaded: the same synthesis that wrote the desktop's
+// files, into the files the scene names, in a few tens of milliseconds.
+void makeSounds() {
+    const double start = emscripten_get_now();
+    mkdir("/assets/sounds", 0755);
+    for (const app::SynthSound& sound : app::synthesiseSounds()) {
+        const std::string path = "/assets/sounds/" + sound.file;
+        const std::vector<uint8_t> bytes = app::wavFile(sound.samples);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (!file || std::fclose(file) != 0 || !written) throw std::runtime_error(path + " cannot be written");
+    }
+    // The JavaScript inside is not C++ for clang-format to lay out.
+    // clang-format off
+    EM_ASM({ Module.dartsSoundsMs = $0; }, emscripten_get_now() - start);
+    // clang-format on
+}
+
 }  // namespace
 
 // The driver's state line: for the page's tests and for curious players in the console.
@@ -108,6 +130,7 @@ int main() {
         app::GameOptions options;
         options.scene = "/assets/scene.json";
         options.keepUserData = true;  // the page's local storage
+        makeSounds();
         theGame = new WebGame(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "darts: %s\n", e.what());

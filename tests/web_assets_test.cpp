@@ -1,7 +1,8 @@
 // The browser's copy of the assets (make_web_assets, as the web build makes it) is the same game
-// in fewer bytes: every file under its own name, the scene file untouched, every texture at half
-// the art's size, and every sound, once the engine decodes its 4-bit IMA ADPCM, close to the
-// desktop's at half the sample rate.
+// in fewer bytes: every texture under its own name, the scene file untouched, what a player reads
+// and watches at the art's full size (as many texels as a phone's pixel ratio 3 shows), the rest
+// at half; the sounds are left to the browser, which makes them at start-up with the same
+// synthesis that wrote the desktop's files.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/SoundSynth.h"
 #include "engine/io/Assets.h"
 
 namespace {
@@ -40,57 +42,80 @@ protected:
     int status_ = -1;
 };
 
-TEST_F(WebAssets, HoldEveryFileUnderItsOwnNameAndTheSameScene) {
+TEST_F(WebAssets, HoldEveryTextureUnderItsOwnNameAndTheSameScene) {
     ASSERT_EQ(status_, 0) << readAll(out_.string() + ".log");
     for (const auto& entry : fs::recursive_directory_iterator(assets())) {
         if (!entry.is_regular_file()) continue;
         const fs::path relative = fs::relative(entry.path(), assets());
-        EXPECT_TRUE(fs::exists(out_ / relative)) << relative;
+        if (entry.path().extension() == ".wav")
+            EXPECT_FALSE(fs::exists(out_ / relative)) << relative << ": the browser makes its sounds itself";
+        else
+            EXPECT_TRUE(fs::exists(out_ / relative)) << relative;
     }
     EXPECT_EQ(readAll(out_ / "scene.json"), readAll(assets() / "scene.json"));
 }
 
-TEST_F(WebAssets, TexturesAreHalfTheArtsSize) {
+// A phone held sideways shows a unit of the 800x600 layout on 0.65 CSS px, 1.95 device pixels at
+// pixel ratio 3: the scoreboard's digits, its panels, the gauges and the glyphs of the text keep
+// the art's 2 texels a unit; everything else has at least 1.
+TEST_F(WebAssets, WhatAPlayerReadsKeepsTheArtsSize) {
     ASSERT_EQ(status_, 0);
-    int checked = 0;
+    const auto sharp = [](const std::string& name) {
+        for (const char* prefix : {"digit_", "panel_", "gauge_", "font_atlas"})
+            if (name.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    int full = 0;
     for (const auto& entry : fs::directory_iterator(assets() / "textures")) {
+        const std::string name = entry.path().filename().string();
         const auto art = engine::loadTexture(entry.path(), "art");
-        const auto web = engine::loadTexture(out_ / "textures" / entry.path().filename(), "web");
-        EXPECT_EQ(web->width(), std::max(1L, std::lround(art->width() * 0.5))) << entry.path().filename();
-        EXPECT_EQ(web->height(), std::max(1L, std::lround(art->height() * 0.5))) << entry.path().filename();
-        ++checked;
+        const auto web = engine::loadTexture(out_ / "textures" / name, "web");
+        if (sharp(name)) {
+            EXPECT_EQ(web->width(), art->width()) << name;
+            EXPECT_EQ(web->height(), art->height()) << name;
+            ++full;
+        } else {
+            EXPECT_GE(web->width(), std::max(1L, std::lround(art->width() * 0.5))) << name;
+            EXPECT_GE(web->height(), std::max(1L, std::lround(art->height() * 0.5))) << name;
+        }
     }
-    EXPECT_GT(checked, 10);
+    EXPECT_GT(full, 30);  // the 30 digits, the panels, the gauges and the glyphs
 }
 
-// The error of each decoded sound against the desktop's, averaged to the browser's rate, stays
-// below half the sound itself. ADPCM follows the tones closely (0.03 to 0.21 here) and the sharp
-// edges of the bust buzzer least (0.44); a fault in the coding (a swapped nibble, a lost step
-// index, a wrong sign) strays by more than the sound.
-TEST_F(WebAssets, SoundsDecodeCloseToTheDesktopsAtHalfTheRate) {
-    ASSERT_EQ(status_, 0);
-    int checked = 0;
-    for (const auto& entry : fs::directory_iterator(assets() / "sounds")) {
-        const std::string name = entry.path().filename().string();
-        const auto desktop = engine::loadAudioClip(entry.path(), "desktop");
-        const auto web = engine::loadAudioClip(out_ / "sounds" / name, "web");
-        ASSERT_EQ(desktop->sampleRate(), 2 * web->sampleRate()) << name;
-        EXPECT_NEAR(web->length(), desktop->length(), 0.05) << name;
+// The browser's sounds are the desktop's: the synthesis, run here, gives the committed files to
+// within rounding (a different maths library may move a sample by one step, 100 dB down).
+TEST(SoundSynth, MakesTheDesktopsSoundFiles) {
+    const auto sounds = app::synthesiseSounds();
+    ASSERT_EQ(sounds.size(), 6u);
+    for (const app::SynthSound& sound : sounds) {
+        const auto desktop =
+            engine::loadAudioClip(fs::path(DARTS_SOURCE_DIR) / "assets" / "sounds" / sound.file, "desktop");
+        ASSERT_EQ(desktop->sampleRate(), app::kSoundRate) << sound.file;
         const auto& d = desktop->samples();
-        const auto& w = web->samples();
+        ASSERT_EQ(d.size(), sound.samples.size()) << sound.file;
         double signal = 0, error = 0;
-        for (size_t i = 0; i < w.size() && 2 * i + 1 < d.size(); ++i) {
-            const double expected = (double(d[2 * i]) + d[2 * i + 1]) / 2;
-            signal += expected * expected;
-            error += (w[i] - expected) * (w[i] - expected);
+        for (size_t i = 0; i < d.size(); ++i) {
+            const double made = sound.samples[i] / 32768.0;
+            signal += double(d[i]) * d[i];
+            error += (made - d[i]) * (made - d[i]);
         }
-        ASSERT_GT(signal, 0) << name;
-        const double stray = std::sqrt(error / signal);
-        EXPECT_LT(stray, 0.5) << name << ": the decoded sound strays from the desktop's";
-        std::printf("%s: decoded error %.3f of the sound\n", name.c_str(), stray);
-        ++checked;
+        ASSERT_GT(signal, 0) << sound.file;
+        EXPECT_LT(error, signal * 1e-6) << sound.file << ": more than 60 dB of difference from the desktop's file";
     }
-    EXPECT_GT(checked, 3);
+}
+
+// The WAV file the browser writes for the engine holds exactly the samples it was given.
+TEST(SoundSynth, WavFilesReadBackAsTheirSamples) {
+    const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 1234, -4321};
+    const std::vector<uint8_t> bytes = app::wavFile(samples);
+    const fs::path file = fs::path(DARTS_BINARY_DIR) / "sound_synth_roundtrip.wav";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const auto clip = engine::loadAudioClip(file, "roundtrip");
+    ASSERT_EQ(clip->sampleRate(), app::kSoundRate);
+    ASSERT_EQ(clip->samples().size(), samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        EXPECT_NEAR(clip->samples()[i], samples[i] / 32768.0, 4e-5) << i;  // one step of 16 bits
 }
 
 }  // namespace

@@ -1,30 +1,43 @@
 // The game's service worker: the whole site in one cache on the first visit, so the game opens
-// again without a network. The site builder fills in the cache's name (from the contents of
-// every file) and the file list; a new build means a new cache, and the old one is dropped.
+// again without a network, and at once on a slow or silent one. The site builder fills in the
+// cache's name (from the contents of every file) and the file list.
+//
+// The page comes from the cache as soon as there is a copy: nothing waits for the network. A new
+// build is found by the browser's own check of this file (on every visit, in the background): its
+// cache has a new name, the new worker keeps the new site beside the old one, takes over, drops the
+// old cache and tells the open pages that the update is ready; the next visit opens the new build.
 const CACHE = '%CACHE%';
 const FILES = ['%FILES%'];
+
+const oldCaches = async () => (await caches.keys()).filter((key) => key.startsWith('darts-') && key !== CACHE);
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys()
-    .then((keys) => Promise.all(keys.filter((key) => key.startsWith('darts-') && key !== CACHE).map((key) => caches.delete(key))))
-    .then(() => self.clients.claim()));
+  event.waitUntil((async () => {
+    const replaced = (await oldCaches()).length > 0;
+    await self.clients.claim();
+    // Only a replaced build is news: the first visit's worker has nothing to announce.
+    if (replaced) {
+      for (const client of await self.clients.matchAll({ type: 'window' }))
+        client.postMessage({ type: 'darts-update-ready' });
+    }
+  })());
 });
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   if (request.mode === 'navigate') {
-    // The page itself from the network while there is one, so a new build shows at once;
-    // the kept copy when offline.
-    event.respondWith(fetch(request).catch(() => caches.open(CACHE).then((cache) => cache.match('./'))
-      .then((page) => page || Response.error())));
+    event.respondWith(caches.open(CACHE).then((cache) => cache.match('./')).then((page) => page || fetch(request)));
+    // A page of this build is opening: the old build's files are no longer asked for (a page that
+    // was still loading them when this worker took over had them from the old cache).
+    event.waitUntil(oldCaches().then((old) => Promise.all(old.map((key) => caches.delete(key)))));
     return;
   }
-  // Every other file's name carries its content hash: a kept copy is always the right one.
-  event.respondWith(caches.open(CACHE).then((cache) => cache.match(request, { ignoreSearch: true }))
-    .then((hit) => hit || fetch(request)));
+  // Every other file's name carries its content hash: a kept copy, in this build's cache or the
+  // old one's, is always the right one.
+  event.respondWith(caches.match(request, { ignoreSearch: true }).then((hit) => hit || fetch(request)));
 });
