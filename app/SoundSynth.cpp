@@ -12,7 +12,6 @@
 namespace app {
 namespace {
 
-
 constexpr int kRate = kSoundRate;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 2.0f * kPi;
@@ -107,13 +106,10 @@ void add_bell(Buffer& buf, float start, float freq, float amp, float decay, floa
 
 // Band-limited sawtooth (all harmonics, the k-th at 1/k^tilt) or square (odd harmonics) sample
 // for a running phase measured in cycles, with the given fundamental. The harmonics' sines come
-// from the recurrence sin((k+1)x) = 2 cos(x) sin(kx) - sin((k-1)x), two multiplications each
-// instead of a sine: the low notes have up to 75 harmonics, and the browser makes these sounds
-// while the game starts.
-float harmonic_sum(double phase, float freq, int first_step, float tilt) {
-    const double x = static_cast<double>(kTwoPi) * (phase - std::floor(phase));
-    const double twice_cos = 2.0 * std::cos(x);
-    double previous = 0.0, current = std::sin(x);  // sin(0x), sin(1x)
+// from the recurrence sin((k+2)x) = 2 cos(2x) sin(kx) - sin((k-2)x), a multiplication and a
+// subtraction each instead of a sine, the odd and the even ones in two chains side by side: the
+// low notes have up to 75 harmonics, and the browser makes these sounds while the game starts.
+float harmonic_sum(double phase, float freq, bool even_too, float tilt) {
     // The weights 1/k^tilt, kept while the tilt stays (it moves only in a note's attack).
     static float weights_tilt = -1.0f;
     static std::vector<float> weights;
@@ -121,21 +117,33 @@ float harmonic_sum(double phase, float freq, int first_step, float tilt) {
         weights_tilt = tilt;
         weights.assign(1, 0.0f);
     }
-    float s = 0.0f;
-    for (int k = 1; static_cast<float>(k) * freq < kNyquistGuard; ++k) {
-        if (static_cast<size_t>(k) >= weights.size())
-            weights.push_back(tilt == 1.0f ? 1.0f / static_cast<float>(k) : 1.0f / std::pow(static_cast<float>(k), tilt));
-        if ((k - 1) % first_step == 0) s += static_cast<float>(current) * weights[static_cast<size_t>(k)];
-        const double next = twice_cos * current - previous;
-        previous = current;
-        current = next;
+    const int harmonics = static_cast<int>(std::ceil(kNyquistGuard / freq)) - 1;
+    while (static_cast<int>(weights.size()) <= harmonics + 1) {
+        const float k = static_cast<float>(weights.size());
+        weights.push_back(tilt == 1.0f ? 1.0f / k : 1.0f / std::pow(k, tilt));
     }
-    return s;
+    const double x = static_cast<double>(kTwoPi) * (phase - std::floor(phase));
+    const double sin_x = std::sin(x), cos_x = std::cos(x);
+    const double twice_cos_2x = 2.0 * (2.0 * cos_x * cos_x - 1.0);
+    double odd_before = -sin_x, odd = sin_x;               // sin(-x), sin(x)
+    double even_before = 0.0, even = 2.0 * sin_x * cos_x;  // sin(0x), sin(2x)
+    double s = 0.0;
+    for (int k = 1; k <= harmonics; k += 2) {
+        s += odd * static_cast<double>(weights[static_cast<size_t>(k)]);
+        if (even_too && k + 1 <= harmonics) s += even * static_cast<double>(weights[static_cast<size_t>(k + 1)]);
+        const double odd_next = twice_cos_2x * odd - odd_before;
+        const double even_next = twice_cos_2x * even - even_before;
+        odd_before = odd;
+        odd = odd_next;
+        even_before = even;
+        even = even_next;
+    }
+    return static_cast<float>(s);
 }
 
-float saw_at(double phase, float freq, float tilt = 1.0f) { return harmonic_sum(phase, freq, 1, tilt); }
+float saw_at(double phase, float freq, float tilt = 1.0f) { return harmonic_sum(phase, freq, true, tilt); }
 
-float square_at(double phase, float freq) { return harmonic_sum(phase, freq, 2, 1.0f); }
+float square_at(double phase, float freq) { return harmonic_sum(phase, freq, false, 1.0f); }
 
 // Held note with brass-like harmonics and a slow vibrato.
 void add_brass(Buffer& buf, float start, float length, float freq, float amp, float vibrato) {

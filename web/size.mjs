@@ -3,8 +3,9 @@
 //
 //   node web/size.mjs [SITE_DIR] [--budget-kb N]
 //
-// With --budget-kb it exits 1 when the whole site, gzip-compressed, is larger than N KB (1 KB =
-// 1024 bytes): the download a phone makes on its first visit.
+// With --budget-kb it exits 1 when the whole site, brotli-compressed, is larger than N KB (1 KB =
+// 1024 bytes): the download a phone makes on its first visit (every browser engine takes brotli
+// over HTTPS; the gzip copies are for the rest).
 import { readdirSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -41,7 +42,7 @@ for (const r of rows) console.log(line(r));
 console.log(line(total));
 const kb = (n) => (n / 1024).toFixed(1);
 console.log(`in KB: raw ${kb(total.raw)}, gzip ${kb(total.gzip)}, brotli ${kb(total.brotli)}`);
-if (budget !== null && total.gzip > budget * 1024) {
-  console.error(`size: the site is ${kb(total.gzip)} KB gzip-compressed, over its budget of ${budget} KB`);
+if (budget !== null && total.brotli > budget * 1024) {
+  console.error(`size: the site is ${kb(total.brotli)} KB brotli-compressed, over its budget of ${budget} KB`);
   process.exit(1);
 }

@@ -33,8 +33,11 @@ self.addEventListener('fetch', (event) => {
   if (request.mode === 'navigate') {
     event.respondWith(caches.open(CACHE).then((cache) => cache.match('./')).then((page) => page || fetch(request)));
     // A page of this build is opening: the old build's files are no longer asked for (a page that
-    // was still loading them when this worker took over had them from the old cache).
-    event.waitUntil(oldCaches().then((old) => Promise.all(old.map((key) => caches.delete(key)))));
+    // was still loading them when this worker took over had them from the old cache). While a
+    // newer worker is still filling its cache, that cache is not this one's to drop.
+    const registration = self.registration;
+    if (!registration.installing && !registration.waiting)
+      event.waitUntil(oldCaches().then((old) => Promise.all(old.map((key) => caches.delete(key)))));
     return;
   }
   // Every other file's name carries its content hash: a kept copy, in this build's cache or the

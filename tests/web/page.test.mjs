@@ -71,6 +71,11 @@ test('a new build replaces the kept copy of the old one', async (t) => {
   writeFileSync(path.join(dir, 'sw.js'), worker.replace(old, 'darts-0123456789'));
   rmSync(path.join(dir, 'sw.js.gz'), { force: true });
   rmSync(path.join(dir, 'sw.js.br'), { force: true });
+  // The visit that finds it keeps the new build beside the old one; the next one drops the old.
+  await page.reload();
+  await game.ready();
+  await game.until('window.dartsUpdateReady === true', { what: 'the new build to be kept and the page told' });
+  assert.ok((await game.js('caches.keys()')).includes('darts-0123456789'), 'the new build has its cache');
   await page.reload();
   await game.ready();
   await game.until("caches.keys().then((k) => k.join() === 'darts-0123456789')", { what: 'the old cache to be replaced' });
