@@ -29,7 +29,9 @@ std::vector<DartOutcome> throwAll(PracticeGame& game, const std::vector<std::str
     return outcomes;
 }
 
-std::vector<std::string> repeat(const std::string& name, int times) { return std::vector<std::string>(size_t(times), name); }
+std::vector<std::string> repeat(const std::string& name, int times) {
+    return std::vector<std::string>(size_t(times), name);
+}
 
 std::vector<std::string> join(std::vector<std::vector<std::string>> parts) {
     std::vector<std::string> all;
@@ -46,11 +48,11 @@ TEST(PracticeAreas, NamesReadAsTheBoardNamesItsAreas) {
         const char* label;
     };
     const Case cases[] = {
-        {"T20", Area{20, 3}, "T20"}, {"D16", Area{16, 2}, "D16"}, {"S5", Area{5, 1}, "5"},
-        {"t1", Area{1, 3}, "T1"},    {"S25", Area{25, 1}, "25"},  {"D25", Area{25, 2}, "BULL"},
-        {"BULL", Area{25, 2}, "BULL"}, {"T25", std::nullopt, ""}, {"D0", std::nullopt, ""},
-        {"S21", std::nullopt, ""},   {"T05", std::nullopt, ""},   {"X5", std::nullopt, ""},
-        {"T2x", std::nullopt, ""},   {"", std::nullopt, ""},      {"T", std::nullopt, ""},
+        {"T20", Area{20, 3}, "T20"},   {"D16", Area{16, 2}, "D16"}, {"S5", Area{5, 1}, "5"},
+        {"t1", Area{1, 3}, "T1"},      {"S25", Area{25, 1}, "25"},  {"D25", Area{25, 2}, "BULL"},
+        {"BULL", Area{25, 2}, "BULL"}, {"T25", std::nullopt, ""},   {"D0", std::nullopt, ""},
+        {"S21", std::nullopt, ""},     {"T05", std::nullopt, ""},   {"X5", std::nullopt, ""},
+        {"T2x", std::nullopt, ""},     {"", std::nullopt, ""},      {"T", std::nullopt, ""},
         {"D-1", std::nullopt, ""},
     };
     for (const Case& c : cases) {
@@ -289,12 +291,17 @@ TEST(Checkout121, NineDartsToCheckOutByTheUsualRules) {
         {"one left is a bust and ends the turn", {"T20", "T20"}, 121, 121, 0, "BUST", true},
         {"below zero is a bust", {"T20", "T19", "T20"}, 121, 121, 0, "BUST", true},
         {"a bust goes back to the turn's start, not the target's",
-         {"T20", "S20", "S1", "S20", "S20"}, 121, 40, 0, "BUST", true},
+         {"T20", "S20", "S1", "S20", "S20"},
+         121,
+         40,
+         0,
+         "BUST",
+         true},
         {"zero with a treble is a bust", {"T20", "S1", "T20"}, 121, 121, 0, "BUST", true},
         {"the bull is a double", {"T20", "S11", "D25"}, 122, 122, 121, "CHECKOUT", true},
         {"nine darts without a checkout: the target stays at 121", repeat("MISS", 9), 121, 121, 0, "", true},
-        {"a failure after a checkout goes down one", join({{"T20", "T11", "D14"}, repeat("MISS", 9)}), 121, 121,
-         121, "", true},
+        {"a failure after a checkout goes down one", join({{"T20", "T11", "D14"}, repeat("MISS", 9)}), 121, 121, 121,
+         "", true},
         {"two checkouts", {"T20", "T11", "D14", "T20", "T14", "D10"}, 123, 123, 122, "CHECKOUT", true},
         {"three busts use up the target", {"T20", "T20", "T20", "T20", "T20", "T20"}, 121, 121, 0, "BUST", true},
     };
@@ -478,10 +485,11 @@ TEST(PracticeRecords, KeepsTheTenLatestResultsAndReadsBackWhatItWrote) {
     EXPECT_EQ(clock.recent, (std::vector<int32_t>{32, 34, 36, 38, 40, 42, 44, 46, 48, 50}));
 
     const std::string text = records.toText();
-    EXPECT_EQ(text, "darts practice records 1\n"
-                    "hundred-darts:D25 1 400 400\n"
-                    "round-the-clock 15 32 32 34 36 38 40 42 44 46 48 50\n"
-                    "twenty-seven 1 -3 -3\n");
+    EXPECT_EQ(text,
+              "darts practice records 1\n"
+              "hundred-darts:D25 1 400 400\n"
+              "round-the-clock 15 32 32 34 36 38 40 42 44 46 48 50\n"
+              "twenty-seven 1 -3 -3\n");
     std::string error;
     const std::optional<PracticeRecords> read = PracticeRecords::fromText(text, error);
     ASSERT_TRUE(read) << error;
@@ -510,8 +518,7 @@ TEST(PracticeRecords, ARecordThatIsNotOneGivesNothingAndSaysWhy) {
         {std::string(header) + "round-the-clock 1 40 30\n", "line 2 does not add up"},
         {std::string(header) + "twenty-seven 1 - 5\n", "line 2 does not add up"},
         {std::string(header) + "twenty-seven 1 9 5 7\n", "line 2 does not add up"},
-        {std::string(header) + "twenty-seven 12 9 1 1 1 1 1 1 1 1 1 1 1\n",
-         "line 2 has a result that is not one"},
+        {std::string(header) + "twenty-seven 12 9 1 1 1 1 1 1 1 1 1 1 1\n", "line 2 has a result that is not one"},
         {std::string(header) + "\n", "line 2 is not a game's record"},
     };
     for (const auto& [text, why] : cases) {

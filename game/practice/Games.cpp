@@ -196,8 +196,8 @@ Progress Checkout121::progress() const {
     p.scoreName = "BEST";
     const int32_t tried = static_cast<int32_t>(attempts_.size());
     p.line = finished() ? "DONE"
-                        : std::to_string(count_) + " LEFT, DART " + std::to_string(dartsAtTarget_ + 1) +
-                              " OF 9, TRY " + std::to_string(tried + 1) + " OF " + std::to_string(targetsPerSession);
+                        : std::to_string(count_) + " LEFT, DART " + std::to_string(dartsAtTarget_ + 1) + " OF 9, TRY " +
+                              std::to_string(tried + 1) + " OF " + std::to_string(targetsPerSession);
     return p;
 }
 

@@ -45,10 +45,20 @@ std::optional<Area> parseArea(std::string_view text) {
     if (text.size() < 2 || text.size() > 3) return std::nullopt;
     int32_t multiplier = 0;
     switch (text[0]) {
-    case 'S': case 's': multiplier = 1; break;
-    case 'D': case 'd': multiplier = 2; break;
-    case 'T': case 't': multiplier = 3; break;
-    default: return std::nullopt;
+        case 'S':
+        case 's':
+            multiplier = 1;
+            break;
+        case 'D':
+        case 'd':
+            multiplier = 2;
+            break;
+        case 'T':
+        case 't':
+            multiplier = 3;
+            break;
+        default:
+            return std::nullopt;
     }
     const std::string_view digits = text.substr(1);
     if (digits[0] == '0') return std::nullopt;
@@ -85,11 +95,16 @@ DartOutcome PracticeGame::apply(Dart dart) {
 
 std::unique_ptr<PracticeGame> makeGame(const GameSetup& setup) {
     switch (setup.kind) {
-    case GameKind::RoundTheClock: return std::make_unique<RoundTheClock>();
-    case GameKind::DoublesRoundTheClock: return std::make_unique<DoublesRoundTheClock>();
-    case GameKind::TwentySeven: return std::make_unique<TwentySeven>();
-    case GameKind::Checkout121: return std::make_unique<Checkout121>();
-    case GameKind::HundredDarts: return std::make_unique<HundredDarts>(setup.hundredDartsArea);
+        case GameKind::RoundTheClock:
+            return std::make_unique<RoundTheClock>();
+        case GameKind::DoublesRoundTheClock:
+            return std::make_unique<DoublesRoundTheClock>();
+        case GameKind::TwentySeven:
+            return std::make_unique<TwentySeven>();
+        case GameKind::Checkout121:
+            return std::make_unique<Checkout121>();
+        case GameKind::HundredDarts:
+            return std::make_unique<HundredDarts>(setup.hundredDartsArea);
     }
     return std::make_unique<RoundTheClock>();
 }

@@ -42,8 +42,8 @@ std::optional<Area> parseArea(std::string_view text);
 
 // The games, in the order the start screen offers them.
 enum class GameKind { RoundTheClock, DoublesRoundTheClock, TwentySeven, Checkout121, HundredDarts };
-inline constexpr GameKind allGames[] = {GameKind::RoundTheClock, GameKind::DoublesRoundTheClock,
-                                        GameKind::TwentySeven, GameKind::Checkout121, GameKind::HundredDarts};
+inline constexpr GameKind allGames[] = {GameKind::RoundTheClock, GameKind::DoublesRoundTheClock, GameKind::TwentySeven,
+                                        GameKind::Checkout121, GameKind::HundredDarts};
 
 // The name a driver script and the records use ("round-the-clock"), and the one the screens show.
 std::string_view gameId(GameKind kind);
@@ -66,9 +66,9 @@ struct DartOutcome {
 struct Progress {
     std::string target;  // what to aim at now: "7", "D7", "BULL", "T20", "121"; empty at the end
     int32_t dartsUsed = 0;
-    int32_t score = 0;       // the figure the game is scored by, so far
-    std::string scoreName;   // what that figure is: "DARTS", "POINTS", "BEST"
-    std::string line;        // one line more: the rule, the round, the count left
+    int32_t score = 0;      // the figure the game is scored by, so far
+    std::string scoreName;  // what that figure is: "DARTS", "POINTS", "BEST"
+    std::string line;       // one line more: the rule, the round, the count left
 };
 
 // Hits out of darts at one area (or at one target of a session).
@@ -80,9 +80,9 @@ struct HitRate {
 
 struct Summary {
     int32_t score = 0;
-    std::string scoreText;        // the score in words: "41 DARTS", "1234 POINTS", "BEST 124"
-    HitRate overall;              // every dart of the game
-    std::vector<HitRate> rates;   // per area or target, in the order the game went through them
+    std::string scoreText;       // the score in words: "41 DARTS", "1234 POINTS", "BEST 124"
+    HitRate overall;             // every dart of the game
+    std::vector<HitRate> rates;  // per area or target, in the order the game went through them
 };
 
 class PracticeGame {
