@@ -40,12 +40,9 @@ TEST(Tour, AWinBringsOnTheNextOpponentAndALossPlaysTheSameAgain) {
         bool complete;
     };
     const Case cases[] = {
-        {"the start", "", 0, false},
-        {"a loss", "L", 0, false},
-        {"a win", "W", 1, false},
-        {"losses in between", "WLLWL", 2, false},
-        {"all eight", "WWWWWWWW", 8, true},
-        {"after the champion nothing more", "WWWWWWWWWL", 8, true},
+        {"the start", "", 0, false},        {"a loss", "L", 0, false},
+        {"a win", "W", 1, false},           {"losses in between", "WLLWL", 2, false},
+        {"all eight", "WWWWWWWW", 8, true}, {"after the champion nothing more", "WWWWWWWWWL", 8, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
