@@ -2,10 +2,10 @@
 // scoring areas, and darts thrown by its routes at the scene (a round normal scatter, scored by
 // ray casts through the real scene, not by the advice's own sums) finish at least as often as
 // darts thrown by the printed chart.
+#include "game/Advice.h"
 #include "board/BoardConstants.h"
 #include "board/BoardSegment.h"
 #include "engine/physics/Physics.h"
-#include "game/Advice.h"
 #include "game/Checkout.h"
 #include "tests/support/TestGame.h"
 
@@ -92,8 +92,8 @@ double finishingShare(const Policy& policy, double scatterMm, int visitsPerCount
 TEST_F(RealBoard, TheAdvicesBoardScoresEveryPointAsTheSceneDoes) {
     // A polar grid over the whole board and a little beyond, off the ring edges by a hair
     // either way (the scene's rings are polygons of 3-degree steps).
-    const double radii[] = {0.5,   3,     6.2,   6.5,   10,    15.7,  16.1,  40,    98.8,  99.3,  103,  106.8,
-                            107.3, 130,   161.8, 162.3, 166,   169.8, 171,   190};
+    const double radii[] = {0.5, 3,     6.2,   6.5, 10,    15.7,  16.1, 40,    98.8, 99.3,
+                            103, 106.8, 107.3, 130, 161.8, 162.3, 166,  169.8, 171,  190};
     int checked = 0;
     for (double r : radii)
         for (double angle = 0.5; angle < 360; angle += 1.0) {
@@ -127,9 +127,10 @@ TEST_F(RealBoard, AdviceFinishesAtLeastAsOftenAsThePrintedChart) {
         // What the table itself expects of its routes, to see that the model and the scene agree.
         double expected = 0;
         for (int32_t count = 2; count <= 170; ++count) expected += table.finishChance(count, 3) / 169;
-        std::printf("scatter %4.1f mm: advice %.1f%%, chart %.1f%% (thrown at the scene), best route %.1f%% (the "
-                    "table's own figure)\n",
-                    scatter, 100 * byAdvice, 100 * byChart, 100 * expected);
+        std::printf(
+            "scatter %4.1f mm: advice %.1f%%, chart %.1f%% (thrown at the scene), best route %.1f%% (the "
+            "table's own figure)\n",
+            scatter, 100 * byAdvice, 100 * byChart, 100 * expected);
         EXPECT_GE(byAdvice, byChart) << scatter << " mm";
         EXPECT_NEAR(byAdvice, expected, 0.015) << scatter << " mm";
     }
@@ -179,7 +180,8 @@ TEST(Advice, OneDartFinishesGoForTheDoubleAndNoFinishLeavesOne) {
     // With one dart the only finish is the double itself; with one dart and an odd count the dart
     // must set up a double or the bull for the next visit, never bust.
     const AdviceTable& table = game::adviceFor(8);
-    for (int32_t count = 2; count <= 40; count += 2) EXPECT_EQ(table.advise(count, 1).text(), "D" + std::to_string(count / 2));
+    for (int32_t count = 2; count <= 40; count += 2)
+        EXPECT_EQ(table.advise(count, 1).text(), "D" + std::to_string(count / 2));
     EXPECT_EQ(table.advise(50, 1).text(), "BULL");
     for (int32_t count = 3; count <= 41; count += 2) {
         const Advice advice = table.advise(count, 1);
