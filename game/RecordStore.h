@@ -20,8 +20,8 @@ namespace game {
 
 class RecordStore {
 public:
-    using Merge = std::function<std::optional<std::string>(const std::optional<std::string>& text,
-                                                           std::string& unreadable)>;
+    using Merge =
+        std::function<std::optional<std::string>(const std::optional<std::string>& text, std::string& unreadable)>;
     struct Outcome {
         std::string failed;      // empty, or one line: why the record could not be kept
         std::string unreadable;  // why the record found could not be read, when it was kept aside
