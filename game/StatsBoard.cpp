@@ -66,7 +66,7 @@ void StatsBoard::Start() {
 
 void StatsBoard::Update() {
     Statistics& statistics = controller_->statistics;
-    if (controller_->gameState == Selecting)
+    if (controller_->state() == GameState::Selecting)
         statistics.matchOver();
     else
         lifetimeOpen = false;  // the panel belongs to the start screen; a leg closes it
@@ -92,8 +92,10 @@ void StatsBoard::saveLifetime() {
 namespace {
 // The route for the player who is up while a dart is in hand or in flight.
 std::string_view hintTextFor(const MatchController& mc) {
-    const int32_t state = mc.gameState;
-    if (state != Aiming && state != HorizontalGauge && state != VerticalGauge && state != Flight) return {};
+    const GameState state = mc.state();
+    if (state != GameState::Aiming && state != GameState::HorizontalGauge && state != GameState::VerticalGauge &&
+        state != GameState::Flight)
+        return {};
     if (mc.currentPlayer != 1 && mc.currentPlayer != 2) return {};
     if (mc.dartNumber < 1 || mc.dartNumber > 3) return {};
     const int32_t count = mc.currentPlayer == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
@@ -123,10 +125,10 @@ std::vector<std::string> StatsBoard::hintShown() const { return dartsOf(hintText
 void StatsBoard::OnGUI() {
     GUI::skin(statsSkin);
     GUI::matrix(Matrix4x4::Scale({double(Screen::width()) / 800, double(Screen::height()) / 600, 1}));
-    const int32_t state = controller_->gameState;
-    if (state == LegOver)
+    const GameState state = controller_->state();
+    if (state == GameState::LegOver)
         drawLegStatistics();
-    else if (state == Selecting)
+    else if (state == GameState::Selecting)
         drawLifetime();
     else
         drawHint();
