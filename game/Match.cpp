@@ -65,7 +65,8 @@ void Match::startLeg(int32_t firstThrower) {
 }
 
 const PlayerState& Match::player(int32_t number) const {
-    if (number != 1 && number != 2) throw std::out_of_range("a match has players 1 and 2, not " + std::to_string(number));
+    if (number != 1 && number != 2)
+        throw std::out_of_range("a match has players 1 and 2, not " + std::to_string(number));
     return players_[static_cast<size_t>(number - 1)];
 }
 

@@ -20,10 +20,12 @@
 #include "engine/core/Object.h"
 #include "engine/core/Texture.h"
 #include "engine/gui/Gui.h"
+#include "game/Advice.h"
 #include "game/Match.h"
 #include "game/MatchOptions.h"
 #include "game/Statistics.h"
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string_view>
@@ -221,6 +223,9 @@ public:
     Ref<Texture> legToWinMark;            // a leg still to win
     // Not a scene field: the leg and match statistics, fed each dart as it is scored.
     Statistics statistics;
+    // Not a scene field: how far each player's darts land from where they aimed, for the advice
+    // fitted to them (player 1 first).
+    std::array<AccuracyEstimate, 2> accuracy;
 
 private:
     // The fields that mirror the match: read into it before a rule is applied, written from it after.

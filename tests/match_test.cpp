@@ -22,7 +22,8 @@ constexpr Dart t20{20, 3}, s20{20, 1}, s1{1, 1}, miss{};
 struct Recorder {
     std::vector<MatchEvent> events;
     game::MatchSubscription subscription;
-    explicit Recorder(Match& match) : subscription(match.subscribe([this](const MatchEvent& e) { events.push_back(e); })) {}
+    explicit Recorder(Match& match)
+        : subscription(match.subscribe([this](const MatchEvent& e) { events.push_back(e); })) {}
     std::vector<Kind> kinds() const {
         std::vector<Kind> out;
         for (const MatchEvent& e : events) out.push_back(e.kind);
@@ -206,8 +207,8 @@ TEST(Match, DartsFromWhatTheBoardReports) {
         bool valid;
     };
     const std::vector<Case> cases = {
-        {60, 3, {20, 3}, true},  {50, 2, {25, 2}, true}, {25, 1, {25, 1}, true},  {7, 1, {7, 1}, true},
-        {0, 2, {0, 0}, true},    {75, 3, {25, 3}, false}, {21, 1, {21, 1}, false}, {38, 2, {19, 2}, true},
+        {60, 3, {20, 3}, true}, {50, 2, {25, 2}, true},  {25, 1, {25, 1}, true},  {7, 1, {7, 1}, true},
+        {0, 2, {0, 0}, true},   {75, 3, {25, 3}, false}, {21, 1, {21, 1}, false}, {38, 2, {19, 2}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.score) + " x" + std::to_string(c.multiplier));
