@@ -17,9 +17,11 @@
 #include "engine/core/Object.h"
 #include "engine/core/Texture.h"
 #include "engine/gui/Gui.h"
+#include "game/Advice.h"
 #include "game/MatchOptions.h"
 #include "game/Statistics.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -205,6 +207,9 @@ public:
     Ref<Texture> legToWinMark;            // a leg still to win
     // Not a scene field: the leg and match statistics, fed each dart as it is scored.
     Statistics statistics;
+    // Not a scene field: how far each player's darts land from where they aimed, for the advice
+    // fitted to them (player 1 first).
+    std::array<AccuracyEstimate, 2> accuracy;
 };
 
 // Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.

@@ -117,6 +117,12 @@ void MatchController::releaseDart(bool touchPlayer) {
     verticalAim = static_cast<float>(verticalAim - gaugeCentre);
     p.x = static_cast<float>(double(p.x) - horizontalAim);
     p.y = static_cast<float>(double(p.y) - verticalAim);
+    // How far this dart lands from its aim, in millimetres on the board (170 to the unit).
+    if (currentPlayer == 1 || currentPlayer == 2) {
+        const Vector3 aim = aimMarker->transform()->position();
+        accuracy[size_t(currentPlayer - 1)].add(double(aim.x) * 170, double(aim.y) * 170, double(p.x) * 170,
+                                                double(p.y) * 170);
+    }
     dartTarget->transform()->setPosition(p);
     if (touchPlayer) gameState = Flight;
     hitTest(p);
