@@ -16,6 +16,7 @@
 
 #include "app/HeadlessDriver.h"
 #include "engine/core/Camera.h"
+#include "engine/core/Mesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/Layout.h"
@@ -175,6 +176,41 @@ void BM_Raycast_Hit(benchmark::State& state) { raycast(state, true); }
 BENCHMARK(BM_Raycast_Hit);
 void BM_Raycast_Miss(benchmark::State& state) { raycast(state, false); }
 BENCHMARK(BM_Raycast_Miss);
+
+// A chain of colliders each the child of the one before, as deep as a large scene may make it:
+// with world poses kept between calls a ray costs the colliders' count, not the count times
+// the chain's depth. The second holds the chain still; the first moves its root before every
+// ray, so every world pose and shape below it is worked out again.
+void deepChain(benchmark::State& state, bool moveTheRoot) {
+    const auto depth = static_cast<int>(state.range(0));
+    engine::Runtime runtime;
+    const auto quad = std::make_shared<const engine::Mesh>(engine::primitives::quad(0.01, 0.01));
+    engine::Transform* previous = nullptr;
+    engine::Transform* root = nullptr;
+    for (int i = 0; i < depth; ++i) {
+        engine::GameObject& object = runtime.scene().createObject("Link" + std::to_string(i));
+        object.transform()->setLocalPosition({0, 0, 0.0001});
+        object.AddComponent<engine::Collider>(quad);
+        if (previous) object.transform()->setParent(previous);
+        if (!root) root = object.transform().get();
+        previous = object.transform().get();
+    }
+    // Along the chain's axis, through every quad: the nearest is the root's.
+    const engine::Ray ray{{0, 0, -1}, {0, 0, 1}};
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(ray, hit, 100) || hit.collider->name() != "Link0")
+        state.SkipWithError("the ray does not meet the chain's root");
+    double z = 0;
+    for (auto _ : state) {
+        if (moveTheRoot) root->setLocalPosition({0, 0, z += 1e-6});
+        benchmark::DoNotOptimize(engine::Physics::Raycast(ray, hit, 100));
+    }
+    state.SetComplexityN(depth);
+}
+void BM_Raycast_DeepChain_Moved(benchmark::State& state) { deepChain(state, true); }
+BENCHMARK(BM_Raycast_DeepChain_Moved)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+void BM_Raycast_DeepChain_Still(benchmark::State& state) { deepChain(state, false); }
+BENCHMARK(BM_Raycast_DeepChain_Still)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // ---- Loading ----------------------------------------------------------------------------------
 
