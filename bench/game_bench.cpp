@@ -50,14 +50,14 @@ BENCHMARK(BM_Floor_EmptyFrame);
 // whatever the frame would move on (a timer, a flight's progress), so every timed frame is a
 // frame of that state.
 void frameIn(benchmark::State& state, const std::function<void(app::HeadlessDriver&, game::MatchController&)>& enter,
-             const std::function<void(game::MatchController&)>& hold, int expectedState) {
+             const std::function<void(game::MatchController&)>& hold, game::GameState expectedState) {
     app::Game game(quiet());
     std::ostringstream sink;
     app::HeadlessDriver driver(game, sink);
     game::MatchController& mc = game.controller();
     driver.frames(1);
     enter(driver, mc);
-    if (mc.gameState != expectedState) {
+    if (mc.state() != expectedState) {
         state.SkipWithError(("the game is in state " + std::to_string(mc.gameState)).c_str());
         return;
     }
@@ -65,7 +65,7 @@ void frameIn(benchmark::State& state, const std::function<void(app::HeadlessDriv
         hold(mc);
         driver.frames(1);
     }
-    if (mc.gameState != expectedState) state.SkipWithError("the game left the state it was timed in");
+    if (mc.state() != expectedState) state.SkipWithError("the game left the state it was timed in");
 }
 
 void startLeg(app::HeadlessDriver& driver) {
@@ -77,27 +77,27 @@ void nothing(game::MatchController&) {}
 
 void BM_Frame_StartScreen(benchmark::State& state) {
     frameIn(
-        state, [](app::HeadlessDriver&, game::MatchController&) {}, nothing, game::Selecting);
+        state, [](app::HeadlessDriver&, game::MatchController&) {}, nothing, game::GameState::Selecting);
 }
 BENCHMARK(BM_Frame_StartScreen);
 
 void BM_Frame_Aiming(benchmark::State& state) {
     frameIn(
-        state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d); }, nothing, game::Aiming);
+        state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d); }, nothing, game::GameState::Aiming);
 }
 BENCHMARK(BM_Frame_Aiming);
 
 void BM_Frame_HorizontalGauge(benchmark::State& state) {
     frameIn(
         state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d), tapBoard(d); }, nothing,
-        game::HorizontalGauge);
+        game::GameState::HorizontalGauge);
 }
 BENCHMARK(BM_Frame_HorizontalGauge);
 
 void BM_Frame_VerticalGauge(benchmark::State& state) {
     frameIn(
         state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d), tapBoard(d), tapBoard(d); }, nothing,
-        game::VerticalGauge);
+        game::GameState::VerticalGauge);
 }
 BENCHMARK(BM_Frame_VerticalGauge);
 
@@ -105,7 +105,7 @@ void BM_Frame_Flight(benchmark::State& state) {
     frameIn(
         state,
         [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d), tapBoard(d), tapBoard(d), tapBoard(d); },
-        [](game::MatchController& mc) { mc.flightProgress = 0; }, game::Flight);
+        [](game::MatchController& mc) { mc.flightProgress = 0; }, game::GameState::Flight);
 }
 BENCHMARK(BM_Frame_Flight);
 
@@ -114,9 +114,9 @@ void BM_Frame_TurnPause(benchmark::State& state) {
         state,
         [](app::HeadlessDriver& d, game::MatchController& mc) {
             startLeg(d);
-            mc.gameState = game::TurnPause;
+            mc.setState(game::GameState::TurnPause);
         },
-        [](game::MatchController& mc) { mc.turnPauseTimer = 0; }, game::TurnPause);
+        [](game::MatchController& mc) { mc.turnPauseTimer = 0; }, game::GameState::TurnPause);
 }
 BENCHMARK(BM_Frame_TurnPause);
 
@@ -127,9 +127,9 @@ void BM_Frame_Falling(benchmark::State& state) {
             startLeg(d);
             mc.fallStart = mc.currentDart->transform()->position();
             mc.fallEnd = mc.fallStart - engine::Vector3{0, 2, 0};
-            mc.gameState = game::Falling;
+            mc.setState(game::GameState::Falling);
         },
-        [](game::MatchController& mc) { mc.fallProgress = 0; }, game::Falling);
+        [](game::MatchController& mc) { mc.fallProgress = 0; }, game::GameState::Falling);
 }
 BENCHMARK(BM_Frame_Falling);
 
@@ -139,9 +139,9 @@ void BM_Frame_LegOver(benchmark::State& state) {
         [](app::HeadlessDriver& d, game::MatchController& mc) {
             startLeg(d);
             mc.winner = 1;
-            mc.gameState = game::LegOver;
+            mc.setState(game::GameState::LegOver);
         },
-        nothing, game::LegOver);
+        nothing, game::GameState::LegOver);
 }
 BENCHMARK(BM_Frame_LegOver);
 
