@@ -59,7 +59,8 @@ void writeQuads(const fs::path& file, const std::vector<std::string>& imagePaths
 
 std::vector<const Texture*> texturesOf(engine::Runtime& runtime) {
     std::vector<const Texture*> textures;
-    for (const MeshRenderer* r : runtime.scene().componentsOfType<MeshRenderer>()) textures.push_back(r->texture().get());
+    for (const MeshRenderer* r : runtime.scene().componentsOfType<MeshRenderer>())
+        textures.push_back(r->texture().get());
     return textures;
 }
 
