@@ -7,6 +7,7 @@
 //   1. the input state takes this frame's touch events;
 //   2. every behaviour's Update, in scene order;
 //   3. OnGUI once per GUI event: each touch event, then layout, then repaint.
+// A behaviour whose type does not declare Update or OnGUI is not called for it.
 // Every message call runs in its own try block; a runtime error ends that call only and is
 // reported once (repeats of the same error are counted, not printed again).
 #pragma once
@@ -15,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Services.h"
 #include "engine/gui/Gui.h"
+#include "engine/runtime/AssetStore.h"
 
 #include <cstdint>
 #include <functional>
@@ -50,7 +52,12 @@ public:
     AudioMixer& audio() { return audio_; }
     RandomGenerator& random() { return random_; }
 
-    // Assets are owned here for the runtime's life, so handles to them stay valid.
+    // The store the scene loader keeps this runtime's textures, sounds and skins in; its own
+    // unless it is given one shared with other runtimes (before the scene is loaded).
+    AssetStore& assetStore() { return *assetStore_; }
+    void shareAssets(std::shared_ptr<AssetStore> store) { assetStore_ = std::move(store); }
+
+    // Other assets are owned here for the runtime's life, so handles to them stay valid.
     template <class T>
     T& adopt(std::unique_ptr<T> asset) {
         T& ref = *asset;
@@ -92,9 +99,13 @@ private:
     void print(const std::string& line);
     void runGuiEvent(GuiEvent event);
 
+    // Declared before the scene, so that it outlives the components that point into it.
+    std::shared_ptr<AssetStore> assetStore_ = std::make_shared<AssetStore>();
     Scene scene_;
     std::vector<std::unique_ptr<Object>> assets_;
     std::vector<MonoBehaviour*> behaviours_;
+    std::vector<MonoBehaviour*> updaters_;    // those whose type has Update, in scene order
+    std::vector<MonoBehaviour*> guiDrawers_;  // and OnGUI
     GuiState gui_;
     AudioMixer audio_;
     RandomGenerator random_;
