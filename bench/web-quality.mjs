@@ -94,27 +94,39 @@ export function decodePng(bytes) {
   return { width, height, rgba };
 }
 
-// The distinct colours along the middle row, or the middle column of an upright image, among
-// the pixels that show (alpha above zero).
-function coloursAcross(image) {
-  const upright = image.height > image.width;
-  const n = upright ? image.height : image.width;
+// The distinct colours along a line of the image that shows (alpha above zero): the row at a
+// fraction of its height, or the column at a fraction of its width.
+function coloursAlong(image, { axis, at }) {
+  const column = axis === 'column';
+  const n = column ? image.height : image.width;
+  const fixed = Math.min(Math.floor((column ? image.width : image.height) * at), (column ? image.width : image.height) - 1);
   const seen = new Set();
   for (let i = 0; i < n; ++i) {
-    const x = upright ? image.width >> 1 : i, y = upright ? i : image.height >> 1;
+    const [x, y] = column ? [fixed, i] : [i, fixed];
     const o = (y * image.width + x) * 4;
     if (image.rgba[o + 3] > 0) seen.add(image.rgba.readUInt32BE(o));
   }
   return seen.size;
 }
 
-const textures = ['gauge_bar_horizontal', 'gauge_bar_vertical', 'button_301', 'option_match', 'panel_player1',
-                  'digit_p1_5', 'font_atlas', 'start_screen'];
+// Each texture's gradient: the line across it that a player sees shade from one colour to the
+// next (a gauge's ramp along it; a plate's shading down it, beside the text). The glyph atlas has
+// no gradient: only its texels are counted.
+const textures = [
+  { name: 'gauge_bar_horizontal', line: { axis: 'row', at: 0.5 } },
+  { name: 'gauge_bar_vertical', line: { axis: 'column', at: 0.5 } },
+  { name: 'button_301', line: { axis: 'column', at: 0.1 } },
+  { name: 'option_vs_computer', line: { axis: 'column', at: 0.1 } },
+  { name: 'panel_player1', line: { axis: 'column', at: 0.5 } },
+  { name: 'digit_p1_5', line: { axis: 'column', at: 0.5 } },
+  { name: 'start_screen', line: { axis: 'column', at: 0.1 } },
+  { name: 'font_atlas', line: null },
+];
 const cssPerUnit = 390 / 600;
-console.log('textures: colours along the middle row, and texels per layout unit (a phone sideways needs ' +
+console.log('textures: colours along a gradient, and texels per layout unit (a phone sideways needs ' +
             `${(2 * cssPerUnit).toFixed(2)} at pixel ratio 2, ${(3 * cssPerUnit).toFixed(2)} at 3)`);
-console.log(`${'texture'.padEnd(22)} ${'desktop'.padStart(8)} ${'browser'.padStart(8)} ${'share'.padStart(6)} ${'texels/unit'.padStart(12)}`);
-for (const name of textures) {
+console.log(`${'texture'.padEnd(22)} ${'line'.padEnd(12)} ${'desktop'.padStart(8)} ${'browser'.padStart(8)} ${'share'.padStart(6)} ${'texels/unit'.padStart(12)}`);
+for (const { name, line } of textures) {
   let desktop, web;
   try {
     desktop = decodePng(readFileSync(path.join(root, 'assets', 'textures', name + '.png')));
@@ -123,9 +135,14 @@ for (const name of textures) {
     console.log(`${name.padEnd(22)} (${e.message})`);
     continue;
   }
-  const [d, w] = [coloursAcross(desktop), coloursAcross(web)];
-  const texels = 2 * web.width / desktop.width;
-  console.log(`${name.padEnd(22)} ${String(d).padStart(8)} ${String(w).padStart(8)} ${(100 * w / d).toFixed(0).padStart(5)}% ${texels.toFixed(2).padStart(12)}`);
+  const texels = (2 * web.width / desktop.width).toFixed(2).padStart(12);
+  if (!line) {
+    console.log(`${name.padEnd(22)} ${'-'.padEnd(12)} ${'-'.padStart(8)} ${'-'.padStart(8)} ${'-'.padStart(6)} ${texels}`);
+    continue;
+  }
+  const [d, w] = [coloursAlong(desktop, line), coloursAlong(web, line)];
+  const where = `${line.axis} ${Math.round(line.at * 100)}%`;
+  console.log(`${name.padEnd(22)} ${where.padEnd(12)} ${String(d).padStart(8)} ${String(w).padStart(8)} ${(100 * w / d).toFixed(0).padStart(5)}% ${texels}`);
 }
 
 // 16-bit PCM samples of a WAV file.
