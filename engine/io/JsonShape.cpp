@@ -28,7 +28,8 @@ std::optional<JsonShapeProblem> findJsonShapeProblem(const std::string& s, size_
     std::optional<JsonShapeProblem> found;  // a problem reported once the library has read the text
     bool ended = false;                     // the whole value has been read
     const auto valueEnded = [&] { ended = ended || stack.empty(); };
-    for (size_t i = 0; i < s.size();) {
+    // A byte-order mark before the value is skipped, as the library skips it.
+    for (size_t i = s.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; i < s.size();) {
         const char c = s[i];
         if (isJsonSpace(c)) {
             ++i;
