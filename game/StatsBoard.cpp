@@ -64,14 +64,14 @@ void StatsBoard::Update() {
     Statistics& statistics = controller_->statistics;
     // The advice is fitted to each player's darts as they stood when the leg began, so that it
     // is worked out then (a few milliseconds) and holds still through the leg.
-    const bool between = controller_->gameState == Selecting || controller_->gameState == LegOver;
+    const bool between = controller_->state() == GameState::Selecting || controller_->state() == GameState::LegOver;
     if (wasBetweenLegs_ && !between)
         for (size_t p = 0; p < legScatter_.size(); ++p) {
             legScatter_[p] = controller_->accuracy[p].scatterMm();
             game::adviceFor(legScatter_[p]);
         }
     wasBetweenLegs_ = between;
-    if (controller_->gameState == Selecting)
+    if (controller_->state() == GameState::Selecting)
         statistics.matchOver();
     else
         lifetimeOpen = false;  // the panel belongs to the start screen; a leg closes it
@@ -134,8 +134,10 @@ namespace {
 // The advice for the player who is up while a dart is in hand or in flight, worked out for a
 // thrower of `scatterMm`.
 Advice adviceAt(const MatchController& mc, double scatterMm) {
-    const int32_t state = mc.gameState;
-    if (state != Aiming && state != HorizontalGauge && state != VerticalGauge && state != Flight) return {};
+    const GameState state = mc.state();
+    if (state != GameState::Aiming && state != GameState::HorizontalGauge && state != GameState::VerticalGauge &&
+        state != GameState::Flight)
+        return {};
     if (mc.currentPlayer != 1 && mc.currentPlayer != 2) return {};
     if (mc.dartNumber < 1 || mc.dartNumber > 3) return {};
     const int32_t count = mc.currentPlayer == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
@@ -195,10 +197,10 @@ std::string StatsBoard::hintTextShown() const {
 void StatsBoard::OnGUI() {
     GUI::skin(statsSkin);
     GUI::matrix(Matrix4x4::Scale({double(Screen::width()) / 800, double(Screen::height()) / 600, 1}));
-    const int32_t state = controller_->gameState;
-    if (state == LegOver)
+    const GameState state = controller_->state();
+    if (state == GameState::LegOver)
         drawLegStatistics();
-    else if (state == Selecting)
+    else if (state == GameState::Selecting)
         drawLifetime();
     else
         drawHint();

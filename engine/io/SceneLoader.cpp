@@ -464,7 +464,9 @@ private:
 
     // ---- Assets, loaded once per path ----
 
-    std::filesystem::path resolve(const Node& n, const std::string& path) const {
+    // The file's full path, checked to lie inside the assets folder; `canonical` is set to the
+    // path with every link and "." or ".." resolved, which names the file however it is written.
+    std::filesystem::path resolve(const Node& n, const std::string& path, std::string& canonical) const {
         if (!isSafeAssetPath(path))
             fail(n,
                  "the asset path '" + printable(path) + "' must be relative to the assets folder and stay inside it");
@@ -478,6 +480,7 @@ private:
         const auto rel = canonicalFile.lexically_relative(canonicalRoot);
         if (rel.empty() || *rel.begin() == "..")
             fail(n, "the asset path '" + printable(path) + "' leads out of the assets folder");
+        canonical = canonicalFile.string();
         return full;
     }
 
@@ -488,18 +491,25 @@ private:
             if (auto* typed = dynamic_cast<T*>(it->second)) return typed;
             fail(n, "the asset '" + printable(path) + "' is already used as another kind of asset");
         }
-        const std::filesystem::path full = resolve(n, path);
-        T* loaded = nullptr;
-        try {
-            if constexpr (std::is_same_v<T, Texture>)
-                loaded = &runtime_.adopt(loadTexture(full, path));
-            else if constexpr (std::is_same_v<T, AudioClip>)
-                loaded = &runtime_.adopt(loadAudioClip(full, path));
-            else
-                loaded = &runtime_.adopt(loadSkin(full, path));
-        } catch (const LoadError& e) {
-            fail(n, e.what());
+        std::string canonical;
+        const std::filesystem::path full = resolve(n, path, canonical);
+        // One asset per file, kept in the runtime's store (which other games may share): a path
+        // written another way, or a file another game has loaded, is not read again.
+        Object* stored = runtime_.assetStore().find(canonical);
+        if (!stored) {
+            try {
+                if constexpr (std::is_same_v<T, Texture>)
+                    stored = &runtime_.assetStore().add(canonical, loadTexture(full, path));
+                else if constexpr (std::is_same_v<T, AudioClip>)
+                    stored = &runtime_.assetStore().add(canonical, loadAudioClip(full, path));
+                else
+                    stored = &runtime_.assetStore().add(canonical, loadSkin(full, path));
+            } catch (const LoadError& e) {
+                fail(n, e.what());
+            }
         }
+        T* loaded = dynamic_cast<T*>(stored);
+        if (!loaded) fail(n, "the asset '" + printable(path) + "' is already used as another kind of asset");
         cache_[path] = loaded;
         return loaded;
     }

@@ -16,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Services.h"
 #include "engine/gui/Gui.h"
+#include "engine/runtime/AssetStore.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,7 +53,12 @@ public:
     AudioMixer& audio() { return audio_; }
     RandomGenerator& random() { return random_; }
 
-    // Assets are owned here for the runtime's life, so handles to them stay valid.
+    // The store the scene loader keeps this runtime's textures, sounds and skins in; its own
+    // unless it is given one shared with other runtimes (before the scene is loaded).
+    AssetStore& assetStore() { return *assetStore_; }
+    void shareAssets(std::shared_ptr<AssetStore> store) { assetStore_ = std::move(store); }
+
+    // Other assets are owned here for the runtime's life, so handles to them stay valid.
     template <class T>
     T& adopt(std::unique_ptr<T> asset) {
         T& ref = *asset;
@@ -95,6 +101,8 @@ private:
     void print(const std::string& line);
     void runGuiEvent(GuiEvent event);
 
+    // Declared before the scene, so that it outlives the components that point into it.
+    std::shared_ptr<AssetStore> assetStore_ = std::make_shared<AssetStore>();
     Scene scene_;
     std::vector<std::unique_ptr<Object>> assets_;
     std::vector<MonoBehaviour*> behaviours_;
