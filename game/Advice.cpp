@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <numbers>
 
 namespace game {
@@ -349,14 +347,14 @@ double adviceBand(double scatterMm) {
 }
 
 const AdviceTable& adviceFor(double scatterMm) {
-    static std::mutex lock;
-    static std::map<long, std::unique_ptr<AdviceTable>> tables;
+    // A few bands at most in a run of the game: a short list searched from the front. The game
+    // asks from its one thread.
+    static std::vector<std::unique_ptr<AdviceTable>> tables;
     const double band = adviceBand(scatterMm);
-    const long key = std::lround(band * 1000);
-    const std::lock_guard<std::mutex> hold(lock);
-    std::unique_ptr<AdviceTable>& table = tables[key];
-    if (!table) table = std::make_unique<AdviceTable>(band);
-    return *table;
+    for (const std::unique_ptr<AdviceTable>& table : tables)
+        if (std::fabs(table->scatterMm() - band) < 1e-9) return *table;
+    tables.push_back(std::make_unique<AdviceTable>(band));
+    return *tables.back();
 }
 
 void AccuracyEstimate::add(double aimXMm, double aimYMm, double landXMm, double landYMm) {

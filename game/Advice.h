@@ -124,6 +124,7 @@ private:
 
 // The table for a thrower of about `scatterMm`, worked out once for each band of accuracy and
 // kept (the bands are a few per cent of scatter wide, so the advice is the same within one).
+// For the game's one thread.
 const AdviceTable& adviceFor(double scatterMm);
 // The scatter the band of `scatterMm` is worked out for.
 double adviceBand(double scatterMm);
