@@ -6,6 +6,25 @@ namespace game {
 
 bool isOneDartFinish(int32_t count) { return count == 50 || (count >= 2 && count <= 40 && count % 2 == 0); }
 
+void Statistics::take(const MatchEvent& event) {
+    switch (event.kind) {
+        case MatchEvent::Kind::MatchStarted:
+            matchStarted();
+            break;
+        case MatchEvent::Kind::DartLanded:
+            dartLanded(event.player, event.dartNumber, event.countBefore, event.points, event.outcome);
+            break;
+        default:
+            break;
+    }
+}
+
+void Statistics::matchStarted() {
+    match_[0] = match_[1] = PlayerStats{};
+    matchOver_ = false;
+    startLeg();
+}
+
 void Statistics::startLeg() {
     leg_[0] = leg_[1] = PlayerStats{};
     legStarted_ = true;
@@ -15,7 +34,7 @@ void Statistics::startLeg() {
 }
 
 void Statistics::dartLanded(int32_t player, int32_t dartNumber, int32_t countBefore, int32_t points,
-                            DartResult result) {
+                            DartOutcome outcome) {
     if (matchOver_) {
         match_[0] = match_[1] = PlayerStats{};
         matchOver_ = false;
@@ -36,7 +55,7 @@ void Statistics::dartLanded(int32_t player, int32_t dartNumber, int32_t countBef
         if (firstNine) ++s->firstNineDarts;
         if (isOneDartFinish(countBefore)) ++s->checkoutAttempts;
     }
-    if (result == DartResult::Bust) {
+    if (outcome == DartOutcome::Bust) {
         // The turn's earlier darts are voided with it: they count as darts, not as points.
         for (PlayerStats* s : both) {
             s->points -= turnPoints_;
@@ -50,7 +69,7 @@ void Statistics::dartLanded(int32_t player, int32_t dartNumber, int32_t countBef
         s->points += points;
         if (firstNine) s->firstNinePoints += points;
     }
-    if (result == DartResult::Checkout) {
+    if (outcome == DartOutcome::Checkout) {
         for (PlayerStats* s : both) {
             ++s->checkouts;
             s->finishingTurn = leg_[i].turns + 1;

@@ -50,7 +50,14 @@ std::vector<FieldInfo> StatsBoard::serializedFields() {
 
 void StatsBoard::Start() {
     controller_ = match->GetComponent<MatchController>();
-    legsSeen_ = controller_->statistics.legsFinished();
+    // Each finished leg goes into the touch player's lifetime statistics, those of the leg just
+    // won: the statistics have heard its last dart before anyone hears that the leg is won.
+    subscription_ = controller_->match().subscribe([this](const MatchEvent& event) {
+        if (event.kind != MatchEvent::Kind::LegWon) return;
+        const PlayerStats leg = controller_->statistics.leg(1);
+        const bool won = event.player == 1;
+        changeLifetime([leg, won](LifetimeStats& l) { l.addLeg(leg, won); });
+    });
     if (!store_) return;
     const RecordStore::Outcome read = keepLifetime();
     if (!read.unreadable.empty())
@@ -61,25 +68,17 @@ void StatsBoard::Start() {
 }
 
 void StatsBoard::Update() {
-    Statistics& statistics = controller_->statistics;
     // The advice is fitted to each player's darts as they stood when the leg began, so that it
     // is worked out then (a few milliseconds) and holds still through the leg.
-    const bool between = controller_->gameState == Selecting || controller_->gameState == LegOver;
+    const bool between = controller_->state() == GameState::Selecting || controller_->state() == GameState::LegOver;
     if (wasBetweenLegs_ && !between)
         for (size_t p = 0; p < legScatter_.size(); ++p) {
             legScatter_[p] = controller_->accuracy[p].scatterMm();
             game::adviceFor(legScatter_[p]);
         }
     wasBetweenLegs_ = between;
-    if (controller_->gameState == Selecting)
-        statistics.matchOver();
-    else
-        lifetimeOpen = false;  // the panel belongs to the start screen; a leg closes it
-    if (statistics.legsFinished() == legsSeen_) return;
-    legsSeen_ = statistics.legsFinished();
-    const PlayerStats leg = statistics.leg(1);
-    const bool won = statistics.legWinner() == 1;
-    changeLifetime([leg, won](LifetimeStats& l) { l.addLeg(leg, won); });
+    if (controller_->state() != GameState::Selecting)
+        lifetimeOpen = false;  // the start screen's panel; a leg closes it
 }
 
 void StatsBoard::resetLifetime() {
@@ -134,10 +133,12 @@ namespace {
 // The advice for the player who is up while a dart is in hand or in flight, worked out for a
 // thrower of `scatterMm`.
 Advice adviceAt(const MatchController& mc, double scatterMm) {
-    const int32_t state = mc.gameState;
-    const bool inHand = state == Aiming || state == HorizontalGauge || state == VerticalGauge || state == Flight;
-    if (!inHand || (mc.currentPlayer != 1 && mc.currentPlayer != 2) || mc.dartNumber < 1 || mc.dartNumber > 3)
+    const GameState state = mc.state();
+    if (state != GameState::Aiming && state != GameState::HorizontalGauge && state != GameState::VerticalGauge &&
+        state != GameState::Flight)
         return {};
+    if (mc.currentPlayer != 1 && mc.currentPlayer != 2) return {};
+    if (mc.dartNumber < 1 || mc.dartNumber > 3) return {};
     const int32_t count = mc.currentPlayer == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
     return game::adviceFor(scatterMm).advise(count, 4 - mc.dartNumber);
 }
@@ -172,10 +173,10 @@ std::string StatsBoard::hintTextShown() const {
 void StatsBoard::OnGUI() {
     GUI::skin(statsSkin);
     GUI::matrix(Matrix4x4::Scale({double(Screen::width()) / 800, double(Screen::height()) / 600, 1}));
-    const int32_t state = controller_->gameState;
-    if (state == LegOver)
+    const GameState state = controller_->state();
+    if (state == GameState::LegOver)
         drawLegStatistics();
-    else if (state == Selecting)
+    else if (state == GameState::Selecting)
         drawLifetime();
     else
         drawHint();

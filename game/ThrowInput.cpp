@@ -33,29 +33,29 @@ void MatchController::Update() {
     // this same frame: the aiming tap already makes the first gauge step, the release the first
     // flight step.
     if (humanTurn() && Input::GetMouseButtonUp(0)) {
-        if (gameState == Aiming) {
+        if (state() == GameState::Aiming) {
             startAim(Input::mousePosition());
-        } else if (gameState == HorizontalGauge) {
-            gameState = VerticalGauge;
+        } else if (state() == GameState::HorizontalGauge) {
+            setState(GameState::VerticalGauge);
             verticalAim = static_cast<float>(gaugeCentre);
             gaugeRising = true;
-        } else if (gameState == VerticalGauge) {
+        } else if (state() == GameState::VerticalGauge) {
             releaseDart(true);
         }
     }
-    if (currentPlayer == 2 && !options.playerTwoHuman && gameState == Aiming) computerTurnStep();
-    if (gameState == HorizontalGauge) gaugeStep(horizontalAim, horizontalGaugeSpeed);
-    if (gameState == VerticalGauge) gaugeStep(verticalAim, verticalGaugeSpeed);
-    if (gameState == Flight) flyDart(currentDart);
-    if (gameState == TurnPause) turnPauseStep();
-    if (gameState == Falling) dropDart(fallStart, fallEnd, currentDart);
+    if (currentPlayer == 2 && !options.playerTwoHuman && state() == GameState::Aiming) computerTurnStep();
+    if (state() == GameState::HorizontalGauge) gaugeStep(horizontalAim, horizontalGaugeSpeed);
+    if (state() == GameState::VerticalGauge) gaugeStep(verticalAim, verticalGaugeSpeed);
+    if (state() == GameState::Flight) flyDart(currentDart);
+    if (state() == GameState::TurnPause) turnPauseStep();
+    if (state() == GameState::Falling) dropDart(fallStart, fallEnd, currentDart);
 }
 
 void MatchController::startAim(Vector3 screenPoint) {
     RaycastHit hit;
     if (!castAtBoard(screenPoint, hit)) return;  // a tap beside the board is ignored
     aimMarker->transform()->setPosition(hit.point);
-    gameState = HorizontalGauge;
+    setState(GameState::HorizontalGauge);
     horizontalAim = static_cast<float>(gaugeCentre);
     gaugeRising = true;
 }
@@ -124,9 +124,9 @@ void MatchController::releaseDart(bool touchPlayer) {
                                                 double(p.y) * 170);
     }
     dartTarget->transform()->setPosition(p);
-    if (touchPlayer) gameState = Flight;
+    if (touchPlayer) setState(GameState::Flight);
     hitTest(p);
-    if (!touchPlayer) gameState = Flight;
+    if (!touchPlayer) setState(GameState::Flight);
 
     // The dart flies a little into the board.
     Vector3 target = dartTarget->transform()->position();

@@ -106,7 +106,7 @@ TEST(CheckoutHint, FollowsTheCountDartByDartNearThePanelOfThePlayerWhoIsUp) {
     // The third dart: 90 less the bull leaves 40, then the turn is over: no hint in the pause.
     throwAndLand(*t, player, "D25");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(mc.gameState, game::TurnPause);
+    ASSERT_EQ(mc.state(), game::GameState::TurnPause);
     t->driver().frames(1);
     EXPECT_TRUE(t->state()["checkout"].empty());
     EXPECT_TRUE(t->state()["hint"].empty());
@@ -116,7 +116,7 @@ TEST(CheckoutHint, FollowsTheCountDartByDartNearThePanelOfThePlayerWhoIsUp) {
     EXPECT_LT(mc.accuracy[0].scatterMm(), game::AccuracyEstimate::defaultScatterMm);
 
     // The computer is up: its count of 501 has none; at 40 it gets D20, on its own side.
-    ASSERT_TRUE(t->runUntil([&] { return mc.currentPlayer == 2 && mc.gameState == game::Aiming; }, 600));
+    ASSERT_TRUE(t->runUntil([&] { return mc.currentPlayer == 2 && mc.state() == game::GameState::Aiming; }, 600));
     t->driver().setField("playerTwoRemaining", "40");
     t->driver().setField("playerTwoTurnStart", "40");
     t->driver().frames(1);
@@ -181,7 +181,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
             throwAndLand(*t, player, area);
             if (HasFatalFailure()) return;
         }
-        ASSERT_EQ(mc.gameState, game::TurnPause);
+        ASSERT_EQ(mc.state(), game::GameState::TurnPause);
         ASSERT_TRUE(player.waitForTouchPlayer(5000));
         ASSERT_EQ(mc.currentPlayer, 1);
     };
@@ -201,7 +201,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     ASSERT_FALSE(HasFatalFailure());
     throwAndLand(*t, player, "T20");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(mc.gameState, game::TurnPause);
+    ASSERT_EQ(mc.state(), game::GameState::TurnPause);
     ASSERT_TRUE(player.waitForTouchPlayer(5000));
     ASSERT_EQ(mc.playerOneRemaining, 61);
     // 61: treble 15 leaves 16, and double 8 checks out.
@@ -209,7 +209,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     ASSERT_FALSE(HasFatalFailure());
     throwAndLand(*t, player, "D08");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(mc.gameState, game::LegOver);
+    ASSERT_EQ(mc.state(), game::GameState::LegOver);
     ASSERT_EQ(mc.winner, 1);
 
     t->driver().frames(1);
@@ -254,7 +254,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
 
     // A new game from the start screen starts the leg's and the match's numbers afresh.
     t->driver().guiTap(400, 523);
-    ASSERT_EQ(mc.gameState, game::Selecting);
+    ASSERT_EQ(mc.state(), game::GameState::Selecting);
     t->startLeg(301);
     throwAndLand(*t, player, "T20");
     ASSERT_FALSE(HasFatalFailure());
@@ -308,7 +308,7 @@ TEST(LegStatistics, AMatchAddsUpItsLegs) {
         t->driver().setField("playerOneTurnStart", "40");
         throwAndLand(*t, player, "D20");
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(mc.gameState, game::LegOver);
+        ASSERT_EQ(mc.state(), game::GameState::LegOver);
         t->driver().frames(1);
     };
     checkOutFromForty();  // leg 1: one dart
@@ -319,7 +319,7 @@ TEST(LegStatistics, AMatchAddsUpItsLegs) {
     EXPECT_FALSE(drawsText(s, "Match average")) << "one leg is not yet a match";
 
     t->driver().guiTap(400, 523);  // next leg: the computer throws first, three darts at the 1
-    ASSERT_EQ(mc.gameState, game::Aiming);
+    ASSERT_EQ(mc.state(), game::GameState::Aiming);
     checkOutFromForty();
     ASSERT_FALSE(HasFatalFailure());
     s = t->state();
