@@ -121,6 +121,11 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
 
+    // Said before anything else starts (the sound device among them), in one line.
+    if (const std::string why = engine::sdl::noDisplayReason(); !why.empty()) {
+        err << "darts: " << why << '\n';
+        return 1;
+    }
     // The live window starts from a seed of the system's random numbers, so that the computer
     // throws other darts every time the game starts; --seed, and every scripted run, keep theirs.
     const bool seedGiven = std::find(args.begin(), args.end(), "--seed") != args.end();
@@ -130,7 +135,7 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
     try {
         game = std::make_unique<Game>(options);
     } catch (const std::exception& e) {
-        err << "darts: the scene cannot be loaded: " << e.what() << '\n';
+        err << "darts: the scene cannot be loaded: " << engine::printable(e.what(), 400) << '\n';
         return 1;
     }
     try {
