@@ -41,7 +41,7 @@ public:
         const int32_t left = you ? mc.playerOneRemaining : mc.playerTwoRemaining;
         std::string text = (you ? "You: " : "Computer: ") + dartInWords(mc.dartScore, mc.dartMultiplier);
         if (mc.gameState == game::LegOver)
-            text += you ? ". You win the leg." : ". The computer wins the leg.";
+            text += you ? ". You win the leg" : ". The computer wins the leg";
         else if (mc.dartScore > 0 && left != remaining_ - mc.dartScore)
             text += ", bust";
         text += ". You " + std::to_string(mc.playerOneRemaining) + ", computer " +
@@ -72,16 +72,14 @@ WebGame* theGame = nullptr;
 
 void frame(void*) {
     WebGame& g = *theGame;
+    if (g.backend.takeContextRestored()) g.renderer.contextRestored();
     g.announcer.before(g.game.controller());
     engine::platform::runFrame(g.backend, g.game.runtime(),
                                [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
     g.announcer.after(g.game.controller());
     g.settings.afterFrame();
 
-    std::vector<engine::Rect> buttons;
-    for (const engine::DrawItem& item : g.game.runtime().gui().drawList())
-        if (item.kind == engine::DrawItem::Kind::Button) buttons.push_back(item.screenRect);
-    g.backend.setKeyboardTargets(buttons);
+    g.backend.setKeyboardTargets(engine::platform::buttonRects(g.game.runtime()));
 
     if (!g.drawn) {
         g.drawn = true;

@@ -32,6 +32,8 @@ void MatchController::Update() {
     // Each step sees the state the steps before it left, so a state entered here is served in
     // this same frame: the aiming tap already makes the first gauge step, the release the first
     // flight step.
+    // A keyboard player's pointer shows as the aim reticule while it moves over the board.
+    if (humanTurn() && gameState == Aiming && Input::pointerFromKeys()) aimAt(Input::mousePosition());
     if (humanTurn() && Input::GetMouseButtonUp(0)) {
         if (gameState == Aiming) {
             startAim(Input::mousePosition());
