@@ -69,6 +69,7 @@ TEST(KeyboardPointer, TabAndEnterStartALegThenTheArrowsAimAndSpaceThrows) {
     rig.press(Key::Up);
     const Vector3 start = rig.reticule();
     EXPECT_NEAR(start.x, 400, 1) << "the pointer starts in the middle";
+    EXPECT_GT(rig.t.mc().aimMarker->transform()->localScale().x, 1.5f) << "drawn larger for the keyboard";
     rig.hold(Key::Up, 30);
     const Vector3 up = rig.reticule();
     EXPECT_GT(up.y, start.y + 30);
@@ -114,4 +115,9 @@ TEST(KeyboardPointer, TheMouseTakesThePointerBackAndTheReticuleStaysPut) {
     ASSERT_EQ(rig.t.mc().gameState, game::HorizontalGauge);
     EXPECT_NEAR(rig.reticule().x, bull.x, 1);
     EXPECT_NEAR(rig.reticule().y, bull.y, 1);
+    // A tap of the mouse itself: the reticule is its usual size again.
+    rig.t.runtime().frame(static_cast<float>(frameSeconds), {{engine::InputEvent::Type::Press, bull.x, bull.y},
+                                                             {engine::InputEvent::Type::Release, bull.x, bull.y}});
+    EXPECT_EQ(rig.t.mc().gameState, game::VerticalGauge);
+    EXPECT_EQ(rig.t.mc().aimMarker->transform()->localScale().x, 1.0f);
 }

@@ -27,7 +27,7 @@ var LibraryDartsWeb = {
     startAsked: false,  // a touch, click or key has asked the audio to start
     held: [],           // sound mixed while the audio was starting, to play once it runs
     heldFrames: 0,
-    holdSeconds: 2,
+    holdSeconds: 3,
 
     // Only touches on the game itself or on the bare page beside it: the failure screen's button,
     // the rotate overlay and the like keep their own.
