@@ -13,6 +13,9 @@ packages=(
   xvfb xauth
   clang clang-format libclang-rt-14-dev libx11-dev
   emscripten pngquant zopfli terser nodejs npm chromium
+  # The 32-bit build of the asset fuzz targets (scripts/fuzz.sh).
+  gcc-multilib g++-multilib
+  # The browser tests' other engines (tests/web/engines.mjs) and a sound output for Firefox's.
   firefox-esr webkit2gtk-driver pulseaudio
 )
 
