@@ -30,16 +30,17 @@ bool castAtBoard(const Vector3& screenPoint, RaycastHit& hit) {
 }  // namespace
 
 void MatchController::Update() {
-    // Each step sees the state the steps before it left, so a state entered here is served in
-    // this same frame: the aiming tap already makes the first gauge step, the release the first
-    // flight step.
     // A keyboard player's pointer shows as the aim reticule, drawn larger, while it moves over
     // the board.
     const bool keyed = humanTurn() && Input::pointerFromKeys();
     const float reticuleScale = keyed ? keyboardReticuleScale : 1.0f;
     if (aimMarker && aimMarker->transform()->localScale().x != reticuleScale)
         aimMarker->transform()->setLocalScale({reticuleScale, reticuleScale, 1});
-    if (keyed && gameState == Aiming) aimAt(Input::mousePosition());
+    if (keyed && state() == GameState::Aiming) aimAt(Input::mousePosition());
+
+    // Each step sees the state the steps before it left, so a state entered here is served in
+    // this same frame: the aiming tap already makes the first gauge step, the release the first
+    // flight step.
     if (humanTurn() && Input::GetMouseButtonUp(0)) {
         if (state() == GameState::Aiming) {
             startAim(Input::mousePosition());

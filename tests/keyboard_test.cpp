@@ -56,12 +56,12 @@ struct KeyRig {
 TEST(KeyboardPointer, TabAndEnterStartALegThenTheArrowsAimAndSpaceThrows) {
     KeyRig rig;
     rig.frame();
-    ASSERT_EQ(rig.t.mc().gameState, game::Selecting);
+    ASSERT_EQ(rig.t.mc().state(), game::GameState::Selecting);
     rig.press(Key::Next);
     rig.press(Key::Next);  // the second start button is 501
     ASSERT_EQ(rig.keys.focused(), 1);
     rig.press(Key::Tap);
-    ASSERT_EQ(rig.t.mc().gameState, game::Aiming);
+    ASSERT_EQ(rig.t.mc().state(), game::GameState::Aiming);
     EXPECT_EQ(rig.t.mc().playerOneRemaining, 501);
     EXPECT_EQ(rig.keys.focused(), -1) << "the buttons have gone";
 
@@ -77,7 +77,7 @@ TEST(KeyboardPointer, TabAndEnterStartALegThenTheArrowsAimAndSpaceThrows) {
     rig.hold(Key::Left, 20);
     EXPECT_LT(rig.reticule().x, up.x - 20);
     EXPECT_NEAR(rig.reticule().y, up.y, 0.5);
-    EXPECT_EQ(rig.t.mc().gameState, game::Aiming);
+    EXPECT_EQ(rig.t.mc().state(), game::GameState::Aiming);
 
     // A single short press still moves it, a little.
     const Vector3 before = rig.reticule();
@@ -89,13 +89,13 @@ TEST(KeyboardPointer, TabAndEnterStartALegThenTheArrowsAimAndSpaceThrows) {
     // Space: aim there, stop the sideways gauge, stop the up-and-down one and throw.
     const Vector3 aimed = rig.reticule();
     rig.press(Key::Tap);
-    ASSERT_EQ(rig.t.mc().gameState, game::HorizontalGauge);
+    ASSERT_EQ(rig.t.mc().state(), game::GameState::HorizontalGauge);
     EXPECT_NEAR(rig.reticule().x, aimed.x, 0.01) << "the aim is where the reticule was";
     EXPECT_NEAR(rig.reticule().y, aimed.y, 0.01);
     rig.press(Key::Tap);
-    ASSERT_EQ(rig.t.mc().gameState, game::VerticalGauge);
+    ASSERT_EQ(rig.t.mc().state(), game::GameState::VerticalGauge);
     rig.press(Key::Tap);
-    EXPECT_NE(rig.t.mc().gameState, game::VerticalGauge) << "the dart is thrown";
+    EXPECT_NE(rig.t.mc().state(), game::GameState::VerticalGauge) << "the dart is thrown";
 }
 
 TEST(KeyboardPointer, TheMouseTakesThePointerBackAndTheReticuleStaysPut) {
@@ -112,12 +112,12 @@ TEST(KeyboardPointer, TheMouseTakesThePointerBackAndTheReticuleStaysPut) {
     rig.frame();
     EXPECT_NEAR(rig.reticule().y, keyed.y, 0.01);
     rig.press(Key::Tap);
-    ASSERT_EQ(rig.t.mc().gameState, game::HorizontalGauge);
+    ASSERT_EQ(rig.t.mc().state(), game::GameState::HorizontalGauge);
     EXPECT_NEAR(rig.reticule().x, bull.x, 1);
     EXPECT_NEAR(rig.reticule().y, bull.y, 1);
     // A tap of the mouse itself: the reticule is its usual size again.
     rig.t.runtime().frame(static_cast<float>(frameSeconds), {{engine::InputEvent::Type::Press, bull.x, bull.y},
                                                              {engine::InputEvent::Type::Release, bull.x, bull.y}});
-    EXPECT_EQ(rig.t.mc().gameState, game::VerticalGauge);
+    EXPECT_EQ(rig.t.mc().state(), game::GameState::VerticalGauge);
     EXPECT_EQ(rig.t.mc().aimMarker->transform()->localScale().x, 1.0f);
 }

@@ -3,9 +3,9 @@
 // it came from, which the runtime keeps alive for the scene's whole life.
 //
 // Textures are decoded when first drawn and their pixels freed once uploaded. After a lost GL
-// context (WebGL's webglcontextlost), make a new Renderer once the context is restored: it
-// uploads everything again as it draws, and each texture's pixels are decoded again from the
-// file's bytes the texture keeps (Texture::rgba).
+// context (WebGL's webglcontextlost), call contextRestored() once the context is back: the
+// renderer uploads everything again as it draws, and each texture's pixels are decoded again
+// from the file's bytes the texture keeps (Texture::rgba).
 #pragma once
 
 #include "engine/core/Mesh.h"
