@@ -146,7 +146,7 @@ class BiDi {
   }
 }
 
-async function launchFirefox({ prefs = {} } = {}) {
+async function launchFirefox({ prefs = {}, scale = 1 } = {}) {
   const binary = which('firefox-esr') ?? which('firefox');
   const profile = mkdtempSync(path.join(tmpdir(), 'darts-firefox-'));
   const all = {
@@ -218,8 +218,8 @@ async function launchFirefox({ prefs = {} } = {}) {
       const { data } = await bidi.send('browsingContext.captureScreenshot', { context });
       return Buffer.from(data, 'base64');
     },
-    async setViewport(width, height, devicePixelRatio = 1) {
-      await bidi.send('browsingContext.setViewport', { context, viewport: { width, height }, devicePixelRatio });
+    async setViewport(width, height) {
+      await bidi.send('browsingContext.setViewport', { context, viewport: { width, height }, devicePixelRatio: scale });
     },
     problems: () => [...problems],
     async close() {
@@ -234,10 +234,10 @@ async function launchFirefox({ prefs = {} } = {}) {
 
 // ---- WebKitGTK through WebKitWebDriver --------------------------------------------------------
 
-async function launchWebKit({ args = [] } = {}) {
+async function launchWebKit({ args = [], scale = 1 } = {}) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`],
-                       { stdio: 'ignore', env: { ...process.env, DISPLAY: await ensureDisplay() } });
+                       { stdio: 'ignore', env: { ...process.env, DISPLAY: await ensureDisplay(), GDK_SCALE: String(scale) } });
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, url, body) => {
     const response = await fetch(base + url, { method, headers: { 'content-type': 'application/json' },
@@ -302,10 +302,11 @@ async function launchWebKit({ args = [] } = {}) {
 
 // ---- chromium through playwright-core ---------------------------------------------------------
 
-async function launchChromium({ noWebGL = false, touch = true } = {}) {
+async function launchChromium({ noWebGL = false, touch = true, scale = 1 } = {}) {
   const browser = await chromium.launch({ executablePath: findChromium(), args: [...chromiumArgs,
     ...(noWebGL ? ['--disable-webgl', '--disable-3d-apis'] : [])] });
-  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: touch, isMobile: touch });
+  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: scale,
+                                             hasTouch: touch, isMobile: touch });
   const page = await context.newPage();
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
@@ -326,13 +327,14 @@ async function launchChromium({ noWebGL = false, touch = true } = {}) {
   };
 }
 
-// A tab in `engine` ('chromium', 'firefox' or 'webkit'), closed after the test. `noWebGL` starts the engine
-// with WebGL turned off in its own settings.
-export async function openTab(t, engine, { noWebGL = false } = {}) {
-  const tab = engine === 'chromium' ? await launchChromium({ noWebGL })
-    : engine === 'firefox' ? await launchFirefox({ prefs: noWebGL ? { 'webgl.disabled': true } : {} })
-      : await launchWebKit({ args: noWebGL ? ['--enable-webgl=false'] : [] });
-  t.after(() => tab.close());
+// A tab in `engine` ('chromium', 'firefox' or 'webkit'), closed after the test (`t`, or by the
+// caller when null). `noWebGL` starts the engine with WebGL turned off in its own settings;
+// `scale` is the device pixel ratio (WebKitGTK's comes from GTK's whole-number GDK_SCALE).
+export async function openTab(t, engine, { noWebGL = false, scale = 1 } = {}) {
+  const tab = engine === 'chromium' ? await launchChromium({ noWebGL, scale })
+    : engine === 'firefox' ? await launchFirefox({ prefs: noWebGL ? { 'webgl.disabled': true } : {}, scale })
+      : await launchWebKit({ args: noWebGL ? ['--enable-webgl=false'] : [], scale });
+  t?.after(() => tab.close());
   return tab;
 }
 
