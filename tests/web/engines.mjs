@@ -137,10 +137,17 @@ class BiDi {
     });
   }
 
-  send(method, params = {}) {
+  // Each command has a time limit, so a browser that stops answering fails the test with the
+  // command it hung on.
+  send(method, params = {}, seconds = 60) {
     const id = this.next++;
     return new Promise((resolve, reject) => {
-      this.waiting.set(id, { resolve, reject });
+      const timer = setTimeout(() => {
+        this.waiting.delete(id);
+        reject(new Error(`Firefox gave no answer to ${method} within ${seconds} s`));
+      }, seconds * 1000);
+      this.waiting.set(id, { resolve: (v) => { clearTimeout(timer); resolve(v); },
+                             reject: (e) => { clearTimeout(timer); reject(e); } });
       this.socket.send(JSON.stringify({ id, method, params }));
     });
   }
@@ -223,7 +230,7 @@ async function launchFirefox({ prefs = {}, scale = 1 } = {}) {
     },
     problems: () => [...problems],
     async close() {
-      try { await bidi.send('session.end', {}); } catch { /* it may already be going */ }
+      try { await bidi.send('session.end', {}, 15); } catch { /* it may already be going */ }
       socket.close();
       child.kill();
       await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.once('exit', resolve); });
@@ -239,19 +246,23 @@ async function launchWebKit({ args = [], scale = 1 } = {}) {
   const driver = spawn('WebKitWebDriver', [`--port=${port}`],
                        { stdio: 'ignore', env: { ...process.env, DISPLAY: await ensureDisplay(), GDK_SCALE: String(scale) } });
   const base = `http://127.0.0.1:${port}`;
-  const call = async (method, url, body) => {
+  // Every call has a time limit, so a browser that stops answering fails the test with the call
+  // it hung on rather than at the suite's limit.
+  const call = async (method, url, body, seconds = 60) => {
     const response = await fetch(base + url, { method, headers: { 'content-type': 'application/json' },
-                                               body: body === undefined ? undefined : JSON.stringify(body) });
+                                               body: body === undefined ? undefined : JSON.stringify(body),
+                                               signal: AbortSignal.timeout(seconds * 1000) });
     const answer = await response.json();
     if (!response.ok) throw new Error(`WebKitWebDriver ${method} ${url}: ${answer.value?.error}: ${answer.value?.message}`);
     return answer.value;
   };
   let session = null;
+  const binary = miniBrowser.find((p) => { try { execFileSync('test', ['-x', p]); return true; } catch { return false; } });
+  const capabilities = { alwaysMatch: { 'webkitgtk:browserOptions': {
+    binary, args: ['--automation', '--enable-write-console-messages-to-stdout=true', ...args] } } };
   for (let i = 0; i < 200 && !session; ++i) {
     try {
-      const binary = miniBrowser.find((p) => { try { execFileSync('test', ['-x', p]); return true; } catch { return false; } });
-      session = await call('POST', '/session', { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
-        binary, args: ['--automation', '--enable-write-console-messages-to-stdout=true', ...args] } } } });
+      session = await call('POST', '/session', { capabilities }, 45);
     } catch (e) {
       if (!String(e.message).includes('fetch failed')) throw e;
       await sleep(50);
@@ -293,7 +304,7 @@ async function launchWebKit({ args = [], scale = 1 } = {}) {
     },
     problems: async () => (await js('window.__problems ?? []')),
     async close() {
-      try { await call('DELETE', s); } catch { /* already gone */ }
+      try { await call('DELETE', s, undefined, 15); } catch { /* already gone */ }
       driver.kill();
       await new Promise((resolve) => { if (driver.exitCode !== null) resolve(); else driver.once('exit', resolve); });
     },

@@ -51,9 +51,9 @@ const visible = (game, id) =>
   game.js(`(() => { const e = document.getElementById('${id}'); return !!e && getComputedStyle(e).display !== 'none' && !e.hidden; })()`);
 
 // A test for this engine; `only` names the engines it is for (chromium's own is elsewhere).
-const tests = (name, fn, { only = null } = {}) => {
+const tests = (name, fn, { only = null, timeout = 90000 } = {}) => {
   if (only && !only.includes(engine)) return;
-  test(`${engine}: ${name}`, cannot ? { skip: cannot } : {}, fn);
+  test(`${engine}: ${name}`, cannot ? { skip: cannot } : { timeout }, fn);
 };
 
 tests('a phone held sideways plays a 301 leg to a winner, with sound from the touches alone', async (t) => {
@@ -97,7 +97,7 @@ tests('a phone held sideways plays a 301 leg to a winner, with sound from the to
   t.diagnostic(`leg won by player ${f.winner}; ${darts} darts thrown`);
   assert.equal(await game.js('window.dartsAudio()'), 'running', 'the sound still plays');
   assert.deepEqual(await tab.problems(), [], 'no console error or exception');
-}, { only: ['firefox', 'webkit'] });
+}, { only: ['firefox', 'webkit'], timeout: 270000 });
 
 tests('after one visit the game loads and plays with the server gone', async (t) => {
   const { server, url } = await site(t);
