@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/Services.h"
 #include "engine/gui/Text.h"
@@ -51,16 +52,11 @@ void StatsBoard::Start() {
     controller_ = match->GetComponent<MatchController>();
     legsSeen_ = controller_->statistics.legsFinished();
     if (!store_) return;
-    std::string readWarning;
-    const std::optional<std::string> text = store_->read(lifetimeRecordName, readWarning);
-    if (!readWarning.empty()) warning_ = readWarning;
-    if (text) {
-        std::string error;
-        if (const std::optional<LifetimeStats> kept = LifetimeStats::fromText(*text, error))
-            lifetime_ = *kept;
-        else
-            warning_ = std::string(lifetimeRecordName) + ": " + error;
-    }
+    const RecordStore::Outcome read = keepLifetime();
+    if (!read.unreadable.empty())
+        warning_ = read.unreadable + "; the record is kept as " + read.keptAside;
+    else if (!read.failed.empty())
+        warning_ = read.failed;
     if (!warning_.empty()) store_->warn("the lifetime statistics start afresh: " + warning_);
 }
 
@@ -72,21 +68,57 @@ void StatsBoard::Update() {
         lifetimeOpen = false;  // the panel belongs to the start screen; a leg closes it
     if (statistics.legsFinished() == legsSeen_) return;
     legsSeen_ = statistics.legsFinished();
-    lifetime_.addLeg(statistics.leg(1), statistics.legWinner() == 1);
-    saveLifetime();
+    const PlayerStats leg = statistics.leg(1);
+    const bool won = statistics.legWinner() == 1;
+    changeLifetime([leg, won](LifetimeStats& l) { l.addLeg(leg, won); });
 }
 
 void StatsBoard::resetLifetime() {
-    lifetime_ = LifetimeStats{};
-    saveLifetime();
+    changeLifetime([](LifetimeStats& l) {
+        // Fresh numbers; a newer version's lines stay its own.
+        LifetimeStats fresh;
+        fresh.layout = l.layout;
+        fresh.otherLines = std::move(l.otherLines);
+        l = std::move(fresh);
+    });
 }
 
-void StatsBoard::saveLifetime() {
-    if (!store_) return;
-    const std::string failed = store_->write(lifetimeRecordName, lifetime_.toText());
-    // Said once: a folder that cannot be written to will not take the next leg either.
+void StatsBoard::changeLifetime(std::function<void(LifetimeStats&)> change) {
+    if (!store_) {
+        change(lifetime_);
+        return;
+    }
+    unsaved_.push_back(std::move(change));
+    const std::string failed = keepLifetime().failed;
+    // Said once: a folder that cannot be written to will not take the next leg either. The
+    // changes not kept stay in play and go with the next write that works.
     if (!failed.empty() && !warnedOnSave_) store_->warn("the lifetime statistics were not kept: " + failed);
     warnedOnSave_ = warnedOnSave_ || !failed.empty();
+}
+
+RecordStore::Outcome StatsBoard::keepLifetime() {
+    RecordStore::Outcome outcome = store_->update(
+        lifetimeRecordName,
+        [this](const std::optional<std::string>& text, std::string& unreadable) -> std::optional<std::string> {
+            // The numbers as the record has them now (another game may have added legs), then
+            // this game's changes not yet kept.
+            LifetimeStats kept;
+            if (text) {
+                std::string error;
+                const std::optional<LifetimeStats> read = LifetimeStats::fromText(*text, error);
+                if (!read) {
+                    unreadable = std::string(lifetimeRecordName) + ": " + error;
+                    return std::nullopt;
+                }
+                kept = *read;
+            }
+            for (const auto& change : unsaved_) change(kept);
+            lifetime_ = kept;
+            if (unsaved_.empty()) return std::nullopt;
+            return kept.toText();
+        });
+    if (outcome.failed.empty()) unsaved_.clear();
+    return outcome;
 }
 
 namespace {
@@ -189,7 +221,10 @@ void StatsBoard::drawLegStatistics() {
 
 void StatsBoard::drawLifetime() {
     if (!lifetimeOpen) {
-        if (GUI::Button(statsButtonRect, "", statsStyle)) lifetimeOpen = true;
+        if (GUI::Button(statsButtonRect, "", statsStyle)) {
+            lifetimeOpen = true;
+            if (store_) keepLifetime();  // the numbers as they are now, with other games' legs
+        }
         return;
     }
     const Rect& panel = lifetimePanelRect;

@@ -4,6 +4,7 @@
 // match controller (its counts and the statistics the controller feeds); it never changes the match.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,12 +64,17 @@ private:
     void drawHint();
     void drawLegStatistics();
     void drawLifetime();
-    void saveLifetime();
+    // Applies `change` to the kept numbers (read again first: another game may have added legs)
+    // and keeps them; without a store, to the numbers in play.
+    void changeLifetime(std::function<void(LifetimeStats&)> change);
+    // Reads the record, applies the changes not yet kept, and writes it when there are any.
+    RecordStore::Outcome keepLifetime();
 
     Ref<MatchController> controller_;
     RecordStore* store_ = nullptr;
     LifetimeStats lifetime_;
     std::string warning_;
+    std::vector<std::function<void(LifetimeStats&)>> unsaved_;  // changes the store has not kept yet
     int32_t legsSeen_ = 0;
     bool warnedOnSave_ = false;
 };
