@@ -24,7 +24,7 @@ TEST(SceneGenerator, RegeneratesTheCommittedSceneAndSkin) {
                                 (out / "log.txt").string() + "\" 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << bytesOf(out / "log.txt");
 
-    for (const char* file : {"scene.json", "skins/scoreboard.json", "skins/stats.json"}) {
+    for (const char* file : {"scene.json", "skins/scoreboard.json", "skins/stats.json", "skins/practice.json"}) {
         SCOPED_TRACE(file);
         const std::string generated = bytesOf(out / file);
         const std::string committed = bytesOf(testing_support::assetsDir() / file);

@@ -1214,7 +1214,7 @@ void draw_face(const std::filesystem::path& dir, const std::string& name, const 
 }
 
 // The eight faces in the tour's order, from the pub beginner to the champion.
-void make_tour_faces(const std::filesystem::path& dir) {
+void make_tour_faces(const Fonts& f, const std::filesystem::path& dir) {
     using F = FaceLook;
     const FaceLook faces[] = {
         {hex(0x4E8A5A), hex(0xF1C7A5), hex(0x9A948C), hex(0x3F6E3A), F::Bald, F::Clean, F::Smile, true, false, false},
@@ -1230,6 +1230,13 @@ void make_tour_faces(const std::filesystem::path& dir) {
     };
     int n = 1;
     for (const FaceLook& face : faces) draw_face(dir, "tour_face_" + std::to_string(n++) + ".png", face);
+    // Over the faces of those not yet met: dimmed, with a question mark.
+    Canvas shade(80, 80);
+    const auto plate = [](float u, float v) { return sd_rrect(u, v, 1, 1, 79, 79, 10); };
+    paint(shade, shape(shade, plate), hex(0x0A0D16, 0.72f));
+    const TextStyle mark = fit(f.bold, "?", 34.0f, 60.0f);
+    draw_text(shade, text_centred(shade, mark, "?", 40, 40), TextLook{}, with_alpha(kCream, 0.75f));
+    save(shade, dir, "tour_face_shade.png");
 }
 
 }  // namespace
@@ -1415,7 +1422,7 @@ int main(int argc, char** argv) {
         make_option_button(f, out, "option_sound_on", "SOUND", "ON");
         make_option_button(f, out, "option_sound_off", "SOUND", "OFF");
 
-        make_tour_faces(out);
+        make_tour_faces(f, out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_art: %s\n", e.what());
         return 1;
