@@ -16,6 +16,7 @@
 
 #include "app/HeadlessDriver.h"
 #include "engine/core/Camera.h"
+#include "engine/core/Mesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/Layout.h"
@@ -45,14 +46,14 @@ BENCHMARK(BM_Floor_EmptyFrame);
 // whatever the frame would move on (a timer, a flight's progress), so every timed frame is a
 // frame of that state.
 void frameIn(benchmark::State& state, const std::function<void(app::HeadlessDriver&, game::MatchController&)>& enter,
-             const std::function<void(game::MatchController&)>& hold, int expectedState) {
+             const std::function<void(game::MatchController&)>& hold, game::GameState expectedState) {
     app::Game game(quiet());
     std::ostringstream sink;
     app::HeadlessDriver driver(game, sink);
     game::MatchController& mc = game.controller();
     driver.frames(1);
     enter(driver, mc);
-    if (mc.gameState != expectedState) {
+    if (mc.state() != expectedState) {
         state.SkipWithError(("the game is in state " + std::to_string(mc.gameState)).c_str());
         return;
     }
@@ -60,7 +61,7 @@ void frameIn(benchmark::State& state, const std::function<void(app::HeadlessDriv
         hold(mc);
         driver.frames(1);
     }
-    if (mc.gameState != expectedState) state.SkipWithError("the game left the state it was timed in");
+    if (mc.state() != expectedState) state.SkipWithError("the game left the state it was timed in");
 }
 
 void startLeg(app::HeadlessDriver& driver) {
@@ -72,27 +73,27 @@ void nothing(game::MatchController&) {}
 
 void BM_Frame_StartScreen(benchmark::State& state) {
     frameIn(
-        state, [](app::HeadlessDriver&, game::MatchController&) {}, nothing, game::Selecting);
+        state, [](app::HeadlessDriver&, game::MatchController&) {}, nothing, game::GameState::Selecting);
 }
 BENCHMARK(BM_Frame_StartScreen);
 
 void BM_Frame_Aiming(benchmark::State& state) {
     frameIn(
-        state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d); }, nothing, game::Aiming);
+        state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d); }, nothing, game::GameState::Aiming);
 }
 BENCHMARK(BM_Frame_Aiming);
 
 void BM_Frame_HorizontalGauge(benchmark::State& state) {
     frameIn(
         state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d), tapBoard(d); }, nothing,
-        game::HorizontalGauge);
+        game::GameState::HorizontalGauge);
 }
 BENCHMARK(BM_Frame_HorizontalGauge);
 
 void BM_Frame_VerticalGauge(benchmark::State& state) {
     frameIn(
         state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d), tapBoard(d), tapBoard(d); }, nothing,
-        game::VerticalGauge);
+        game::GameState::VerticalGauge);
 }
 BENCHMARK(BM_Frame_VerticalGauge);
 
@@ -100,7 +101,7 @@ void BM_Frame_Flight(benchmark::State& state) {
     frameIn(
         state,
         [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d), tapBoard(d), tapBoard(d), tapBoard(d); },
-        [](game::MatchController& mc) { mc.flightProgress = 0; }, game::Flight);
+        [](game::MatchController& mc) { mc.flightProgress = 0; }, game::GameState::Flight);
 }
 BENCHMARK(BM_Frame_Flight);
 
@@ -109,9 +110,9 @@ void BM_Frame_TurnPause(benchmark::State& state) {
         state,
         [](app::HeadlessDriver& d, game::MatchController& mc) {
             startLeg(d);
-            mc.gameState = game::TurnPause;
+            mc.setState(game::GameState::TurnPause);
         },
-        [](game::MatchController& mc) { mc.turnPauseTimer = 0; }, game::TurnPause);
+        [](game::MatchController& mc) { mc.turnPauseTimer = 0; }, game::GameState::TurnPause);
 }
 BENCHMARK(BM_Frame_TurnPause);
 
@@ -122,9 +123,9 @@ void BM_Frame_Falling(benchmark::State& state) {
             startLeg(d);
             mc.fallStart = mc.currentDart->transform()->position();
             mc.fallEnd = mc.fallStart - engine::Vector3{0, 2, 0};
-            mc.gameState = game::Falling;
+            mc.setState(game::GameState::Falling);
         },
-        [](game::MatchController& mc) { mc.fallProgress = 0; }, game::Falling);
+        [](game::MatchController& mc) { mc.fallProgress = 0; }, game::GameState::Falling);
 }
 BENCHMARK(BM_Frame_Falling);
 
@@ -134,9 +135,9 @@ void BM_Frame_LegOver(benchmark::State& state) {
         [](app::HeadlessDriver& d, game::MatchController& mc) {
             startLeg(d);
             mc.winner = 1;
-            mc.gameState = game::LegOver;
+            mc.setState(game::GameState::LegOver);
         },
-        nothing, game::LegOver);
+        nothing, game::GameState::LegOver);
 }
 BENCHMARK(BM_Frame_LegOver);
 
@@ -175,6 +176,41 @@ void BM_Raycast_Hit(benchmark::State& state) { raycast(state, true); }
 BENCHMARK(BM_Raycast_Hit);
 void BM_Raycast_Miss(benchmark::State& state) { raycast(state, false); }
 BENCHMARK(BM_Raycast_Miss);
+
+// A chain of colliders each the child of the one before, as deep as a large scene may make it:
+// with world poses kept between calls a ray costs the colliders' count, not the count times
+// the chain's depth. The second holds the chain still; the first moves its root before every
+// ray, so every world pose and shape below it is worked out again.
+void deepChain(benchmark::State& state, bool moveTheRoot) {
+    const auto depth = static_cast<int>(state.range(0));
+    engine::Runtime runtime;
+    const auto quad = std::make_shared<const engine::Mesh>(engine::primitives::quad(0.01, 0.01));
+    engine::Transform* previous = nullptr;
+    engine::Transform* root = nullptr;
+    for (int i = 0; i < depth; ++i) {
+        engine::GameObject& object = runtime.scene().createObject("Link" + std::to_string(i));
+        object.transform()->setLocalPosition({0, 0, 0.0001});
+        object.AddComponent<engine::Collider>(quad);
+        if (previous) object.transform()->setParent(previous);
+        if (!root) root = object.transform().get();
+        previous = object.transform().get();
+    }
+    // Along the chain's axis, through every quad: the nearest is the root's.
+    const engine::Ray ray{{0, 0, -1}, {0, 0, 1}};
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(ray, hit, 100) || hit.collider->name() != "Link0")
+        state.SkipWithError("the ray does not meet the chain's root");
+    double z = 0;
+    for (auto _ : state) {
+        if (moveTheRoot) root->setLocalPosition({0, 0, z += 1e-6});
+        benchmark::DoNotOptimize(engine::Physics::Raycast(ray, hit, 100));
+    }
+    state.SetComplexityN(depth);
+}
+void BM_Raycast_DeepChain_Moved(benchmark::State& state) { deepChain(state, true); }
+BENCHMARK(BM_Raycast_DeepChain_Moved)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+void BM_Raycast_DeepChain_Still(benchmark::State& state) { deepChain(state, false); }
+BENCHMARK(BM_Raycast_DeepChain_Still)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // ---- Loading ----------------------------------------------------------------------------------
 

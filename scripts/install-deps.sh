@@ -13,6 +13,8 @@ packages=(
   xvfb xauth
   clang clang-format libclang-rt-14-dev libx11-dev
   emscripten pngquant zopfli terser nodejs npm chromium
+  # The 32-bit build of the asset fuzz targets (scripts/fuzz.sh).
+  gcc-multilib g++-multilib
 )
 
 missing=()

@@ -66,9 +66,9 @@ protected:
         for (const char* area : {"T20", "T20", "T20", "D20"}) {
             ASSERT_TRUE(player.waitForTouchPlayer(5000)) << area;
             ASSERT_TRUE(player.throwDart(area)) << area;
-            ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }, 600)) << area;
+            ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }, 600)) << area;
         }
-        ASSERT_EQ(mc.gameState, game::LegOver);
+        ASSERT_EQ(mc.state(), game::GameState::LegOver);
         ASSERT_EQ(mc.winner, 1);
         t.driver().frames(1);
     }
@@ -251,7 +251,7 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
     EXPECT_TRUE(found) << "no Stats button on the start screen";
 
     t->driver().guiTap(717, 570);
-    ASSERT_EQ(t->mc().gameState, game::Selecting);
+    ASSERT_EQ(t->mc().state(), game::GameState::Selecting);
     s = t->state();
     std::vector<std::string> texts;
     for (const auto& g : s["gui"])
@@ -269,7 +269,7 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
     t->driver().guiTap(717, 570);  // open again: 501 still starts a leg under it, and closes it
     ASSERT_TRUE(t->game().statsBoard()->lifetimeOpen);
     t->driver().guiTap(400, 526);
-    EXPECT_EQ(t->mc().gameState, game::Aiming);
+    EXPECT_EQ(t->mc().state(), game::GameState::Aiming);
     EXPECT_EQ(t->mc().playerOneRemaining, 501);
     t->driver().frames(1);
     EXPECT_FALSE(t->game().statsBoard()->lifetimeOpen);

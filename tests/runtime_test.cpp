@@ -2,6 +2,7 @@
 // reports that count repeats instead of flooding the log with the same line every frame.
 #include "engine/runtime/Runtime.h"
 #include "engine/core/Checked.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Handles.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,56 @@ TEST(RuntimeStartUp, EveryAwakeRunsBeforeAnyStart) {
     log.clear();
     runtime.frame(1.0f / 60, {});
     EXPECT_EQ(log, (std::vector<std::string>{"A1.Update", "A2.Update", "B.Update", "C.Update"}));
+}
+
+// The runtime calls Update and OnGUI only on behaviours whose type declares them; these log
+// what they receive. A type that declares nothing of its own still gets what its base declares.
+std::vector<std::string>* messageLog = nullptr;
+class Updates : public MonoBehaviour {
+public:
+    const char* typeName() const override { return "Updates"; }
+    void Update() override { messageLog->push_back(name() + ".Update"); }
+    static std::vector<engine::FieldInfo> serializedFields() { return {}; }
+};
+class InheritsUpdate : public Updates {};
+class DrawsOnly : public MonoBehaviour {
+public:
+    const char* typeName() const override { return "DrawsOnly"; }
+    void OnGUI() override { messageLog->push_back(name() + ".OnGUI"); }
+};
+class WakesOnly : public MonoBehaviour {
+public:
+    const char* typeName() const override { return "WakesOnly"; }
+    void Awake() override { messageLog->push_back(name() + ".Awake"); }
+};
+// Counts the messages that reach MonoBehaviour's own empty ones, as a type made without the
+// templates (so the runtime cannot tell what it declares) would receive them.
+class Unknown : public MonoBehaviour {
+public:
+    const char* typeName() const override { return "Unknown"; }
+    void OnGUI() override { messageLog->push_back(name() + ".OnGUI"); }
+};
+
+TEST(RuntimeFrame, OnlyTheMessagesABehavioursTypeDeclaresAreCalledInSceneOrder) {
+    std::vector<std::string> log;
+    messageLog = &log;
+    engine::ComponentRegistry registry;
+    registry.add<InheritsUpdate>("InheritsUpdate");
+    Runtime runtime;
+    runtime.scene().createObject("A").AddComponent<Updates>();
+    runtime.scene().createObject("B").AddComponent<WakesOnly>();
+    runtime.scene().createObject("C").AddComponent<DrawsOnly>();
+    runtime.scene().createObject("D").AddComponent<InheritsUpdate>();
+    runtime.scene().createObject("E").attach(registry.find("InheritsUpdate")->create());
+    runtime.scene().createObject("F").attach(std::make_unique<Unknown>());
+    runtime.start();
+    EXPECT_EQ(log, (std::vector<std::string>{"B.Awake"}));
+    log.clear();
+    runtime.frame(1.0f / 60, {{InputEvent::Type::Press, 10, 10}});
+    // Updates first, then three GUI events (the touch, layout, repaint) to each drawer in turn.
+    EXPECT_EQ(log, (std::vector<std::string>{"A.Update", "D.Update", "E.Update", "C.OnGUI", "F.OnGUI", "C.OnGUI",
+                                             "F.OnGUI", "C.OnGUI", "F.OnGUI"}));
+    messageLog = nullptr;
 }
 
 // Raises in every OnGUI call.

@@ -156,7 +156,7 @@ TEST_F(Settings, ACorruptRecordStartsTheDefaultGameWithOneWarning) {
     const std::string text = warnings.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     t.startLeg(501);
-    EXPECT_EQ(t.mc().gameState, game::Aiming);
+    EXPECT_EQ(t.mc().state(), game::GameState::Aiming);
 }
 
 TEST_F(Settings, AFolderThatCannotBeWrittenCostsTheSettingsNotTheGame) {
@@ -174,5 +174,5 @@ TEST_F(Settings, AFolderThatCannotBeWrittenCostsTheSettingsNotTheGame) {
     const std::string text = warnings.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     t.startLeg(301);
-    EXPECT_EQ(t.mc().gameState, game::Aiming);
+    EXPECT_EQ(t.mc().state(), game::GameState::Aiming);
 }

@@ -45,6 +45,14 @@ void Runtime::invoke(MonoBehaviour& behaviour, const char* messageName, void (Mo
 void Runtime::start() {
     makeCurrent();
     behaviours_ = scene_.componentsOfType<MonoBehaviour>();
+    // The frame's lists keep scene order; a behaviour whose type has no Update (or no OnGUI)
+    // is left out of that list, which calls nothing it would have done.
+    updaters_.clear();
+    guiDrawers_.clear();
+    for (MonoBehaviour* b : behaviours_) {
+        if (b->messages() & MonoBehaviour::UpdateMessage) updaters_.push_back(b);
+        if (b->messages() & MonoBehaviour::OnGUIMessage) guiDrawers_.push_back(b);
+    }
     for (MonoBehaviour* b : behaviours_) invoke(*b, "Awake", &MonoBehaviour::Awake);
     for (MonoBehaviour* b : behaviours_) invoke(*b, "Start", &MonoBehaviour::Start);
 }
@@ -65,7 +73,7 @@ void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
         }
     }
 
-    for (MonoBehaviour* b : behaviours_) invoke(*b, "Update", &MonoBehaviour::Update);
+    for (MonoBehaviour* b : updaters_) invoke(*b, "Update", &MonoBehaviour::Update);
 
     for (const InputEvent& e : events)
         runGuiEvent({e.type == InputEvent::Type::Press ? EventType::MouseDown : EventType::MouseUp, {e.x, e.y, 0}});
@@ -76,7 +84,7 @@ void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
 
 void Runtime::runGuiEvent(GuiEvent event) {
     gui_.beginEvent(event, frame_.screenWidth, frame_.screenHeight, frame_.mouseHeld);
-    for (MonoBehaviour* b : behaviours_) {
+    for (MonoBehaviour* b : guiDrawers_) {
         gui_.resetSkinAndMatrix();  // each behaviour's OnGUI starts from the defaults
         invoke(*b, "OnGUI", &MonoBehaviour::OnGUI);
     }

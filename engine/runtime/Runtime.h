@@ -7,6 +7,7 @@
 //   1. the input state takes this frame's touch events;
 //   2. every behaviour's Update, in scene order;
 //   3. OnGUI once per GUI event: each touch event, then layout, then repaint.
+// A behaviour whose type does not declare Update or OnGUI is not called for it.
 // Every message call runs in its own try block; a runtime error ends that call only and is
 // reported once (repeats of the same error are counted, not printed again).
 #pragma once
@@ -95,6 +96,8 @@ private:
     Scene scene_;
     std::vector<std::unique_ptr<Object>> assets_;
     std::vector<MonoBehaviour*> behaviours_;
+    std::vector<MonoBehaviour*> updaters_;    // those whose type has Update, in scene order
+    std::vector<MonoBehaviour*> guiDrawers_;  // and OnGUI
     GuiState gui_;
     AudioMixer audio_;
     RandomGenerator random_;
