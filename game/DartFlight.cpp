@@ -24,6 +24,10 @@ void MatchController::flyDart(Ref<GameObject> dart) {
     // Arrived: the dart has shown at its target for one frame; now it is scored.
     playSound(dartHitSound);
     dart->transform()->setPosition(dartTarget->transform()->position());
+    if (practice_) {
+        landPracticeDart(dart);
+        return;
+    }
     const int32_t countBefore = currentPlayer == 1 ? playerOneRemaining : playerTwoRemaining;
     const int32_t thrower = currentPlayer;
     const int32_t thrown = dartNumber;

@@ -91,7 +91,7 @@ void PracticeBoard::Start() {
 void PracticeBoard::Update() {
     MatchController& mc = *controller_;
     // The tour's match is over: a win is kept at once (the leg-over screen still shows it).
-    if (tourOpponent_ >= 0 && mc.gameState == LegOver && mc.matchOver() && !tourResultKept_) {
+    if (tourOpponent_ >= 0 && mc.state() == GameState::LegOver && mc.matchOver() && !tourResultKept_) {
         tourResultKept_ = true;
         const bool won = mc.playerOneLegs >= mc.options.matchLegs;
         bool beatChampion = false;
@@ -104,12 +104,12 @@ void PracticeBoard::Update() {
         closingOpen_ = beatChampion;
     }
     // Back on the start screen after a tour match: the player's own choices again, and the ladder.
-    if (tourOpponent_ >= 0 && mc.gameState == Selecting) {
+    if (tourOpponent_ >= 0 && mc.state() == GameState::Selecting) {
         mc.options = savedOptions_;
         tourOpponent_ = -1;
         tourOpen = !closingOpen_;
     }
-    if (mc.gameState != Selecting) practiceOpen = tourOpen = false;
+    if (mc.state() != GameState::Selecting) practiceOpen = tourOpen = false;
     // A practice game ends when every player's game is over.
     if (session_ && session_->finished() && !summaryOpen_) finishPractice();
 }
@@ -118,8 +118,7 @@ void PracticeBoard::OnGUI() {
     GUI::skin(practiceSkin);
     GUI::matrix(Matrix4x4::Scale(
         {double(Screen::width()) / layout::referenceWidth, double(Screen::height()) / layout::referenceHeight, 1}));
-    const int32_t state = controller_->gameState;
-    if (state == Selecting) {
+    if (controller_->state() == GameState::Selecting) {
         drawStartScreen();
         return;
     }
@@ -156,7 +155,7 @@ void PracticeBoard::drawMenu() {
     for (size_t i = 0; i < std::size(practice::allGames); ++i) {
         const GameKind kind = practice::allGames[i];
         const Rect& where = layout::practiceGameButtons[i];
-        const GameSetup setup{kind, areaOf(hundredDartsArea)};
+        const GameSetup setup{kind, hundredArea_};
         if (GUI::Button(where, "", practiceItemStyle)) startPractice(setup, practicePlayers);
         std::string name(practice::gameTitle(kind));
         if (kind == GameKind::HundredDarts) name += " " + setup.hundredDartsArea.label();
@@ -171,11 +170,12 @@ void PracticeBoard::drawMenu() {
     const Rect& players = layout::practicePlayersButton;
     text({players.x, players.y + 8, players.width, players.height - 16},
          practicePlayers == 2 ? "2 PLAYERS" : "1 PLAYER", font, TextAlign::Centre);
-    if (GUI::Button(layout::practiceAreaButton, "", practiceSmallStyle))
-        hundredDartsArea = (hundredDartsArea + 1) % int32_t(std::size(hundredDartsAreas));
+    if (GUI::Button(layout::practiceAreaButton, "", practiceSmallStyle)) {
+        hundredDartsArea = (std::max(hundredDartsArea, -1) + 1) % int32_t(std::size(hundredDartsAreas));
+        hundredArea_ = areaOf(hundredDartsArea);
+    }
     const Rect& area = layout::practiceAreaButton;
-    text({area.x, area.y + 8, area.width, area.height - 16}, "100 AT " + areaOf(hundredDartsArea).label(), font,
-         TextAlign::Centre);
+    text({area.x, area.y + 8, area.width, area.height - 16}, "100 AT " + hundredArea_.label(), font, TextAlign::Centre);
     // The one rule a player must know before the clock starts.
     const Rect& rule = layout::practiceRuleLine;
     text({rule.x, rule.y, rule.width, 11}, "ROUND THE CLOCK:", font, TextAlign::Centre, slate);
@@ -233,7 +233,7 @@ void PracticeBoard::drawClosing() {
 bool PracticeBoard::startTourMatch() {
     const tour::Progress progress = tourProgress();
     const tour::Opponent* next = progress.next();
-    if (!next || controller_->gameState != Selecting) return false;
+    if (!next || controller_->state() != GameState::Selecting) return false;
     MatchController& mc = *controller_;
     savedOptions_ = mc.options;
     mc.options.playerTwoHuman = false;
@@ -242,11 +242,7 @@ bool PracticeBoard::startTourMatch() {
     tourOpponent_ = progress.beaten;
     tourResultKept_ = false;
     tourOpen = practiceOpen = false;
-    // As the 501 button starts a match.
-    mc.playerOneRemaining = mc.playerOneTurnStart = mc.playerTwoRemaining = mc.playerTwoTurnStart = 501;
-    mc.gameState = Aiming;
-    mc.beginMatch(501);
-    mc.playSound(mc.startSound);
+    mc.startMatch(501);  // as the 501 button starts a match
     return true;
 }
 
@@ -262,14 +258,14 @@ void PracticeBoard::drawTourMatch() {
 // ---- Practice games ----
 
 void PracticeBoard::startPractice(const GameSetup& setup, int32_t players) {
-    if (controller_->gameState != Selecting) return;
+    if (controller_->state() != GameState::Selecting) return;
     session_ = std::make_unique<practice::PracticeSession>(setup, players);
     const practice::GameRecord* record = records_.value().find(practice::PracticeRecords::key(setup));
     previousBest_ = record ? record->best : std::nullopt;
     newBest_ = false;
     summaryOpen_ = false;
     practiceOpen = tourOpen = false;
-    // controller_->beginPractice(session_.get());
+    controller_->beginPractice(session_.get());
 }
 
 void PracticeBoard::finishPractice() {
@@ -353,12 +349,12 @@ void PracticeBoard::drawSummary() {
     if (GUI::Button(layout::practiceAgainButton, "", practiceAgainStyle)) {
         const GameSetup setup = s.setup();
         const int32_t players = s.players();
-        // controller_->endPractice();
+        controller_->endPractice();
         startPractice(setup, players);
         return;
     }
     if (GUI::Button(layout::practiceMenuButton, "", practiceMenuStyle)) {
-        // controller_->endPractice();
+        controller_->endPractice();
         session_.reset();
         summaryOpen_ = false;
         practiceOpen = true;

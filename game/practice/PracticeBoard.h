@@ -63,6 +63,9 @@ public:
     const std::string& profile() const { return profile_; }
 
     // ---- What a script or a test may ask for and see ----
+    // The hundred darts' area: any area of the board (the menu offers a few).
+    void useHundredDartsArea(practice::Area area) { hundredArea_ = area; }
+    practice::Area hundredDartsAreaShown() const { return hundredArea_; }
     // Starts a practice game from the start screen, as the menu's buttons do.
     void startPractice(const practice::GameSetup& setup, int32_t players);
     // Meets the tour's next opponent, as the ladder's Play button does; false when the tour is over.
@@ -72,6 +75,8 @@ public:
     tour::Progress tourProgress() const { return tour_.value().progress(profile_); }
     // The tour's opponent of the match being played; -1 when no tour match is on.
     int32_t tourOpponent() const { return tourOpponent_; }
+    // The closing screen of the tour is shown (the champion has just been beaten).
+    bool closingShown() const { return closingOpen_; }
     // Whether the last practice game finished set a new personal best.
     bool newBest() const { return newBest_; }
     // Why a kept record could not be read (a fresh start); empty when both could.
@@ -90,7 +95,7 @@ public:
     bool practiceOpen = false;  // the menu of practice games is shown on the start screen
     bool tourOpen = false;      // the tour's ladder is shown on the start screen
     int32_t practicePlayers = 1;
-    int32_t hundredDartsArea = 0;  // index into hundredDartsAreas
+    int32_t hundredDartsArea = 0;  // the menu's area for the hundred darts: index into hundredDartsAreas, -1 another
 
 private:
     void drawStartScreen();
@@ -112,6 +117,7 @@ private:
     bool newBest_ = false;
     std::optional<int32_t> previousBest_;
     int32_t tourOpponent_ = -1;
+    practice::Area hundredArea_{20, 3};
     bool tourResultKept_ = false;
     MatchOptions savedOptions_;  // the player's own choices, back after a tour match
 };

@@ -37,6 +37,12 @@ const GameRecord* PracticeRecords::find(const std::string& key) const {
     return found == games_.end() ? nullptr : &found->second;
 }
 
+std::vector<std::string> PracticeRecords::keys() const {
+    std::vector<std::string> all;
+    for (const auto& entry : games_) all.push_back(entry.first);
+    return all;
+}
+
 bool PracticeRecords::add(const GameSetup& setup, int32_t score) {
     GameRecord& record = games_[key(setup)];
     if (record.played < std::numeric_limits<int32_t>::max()) ++record.played;

@@ -30,6 +30,7 @@ public:
     static std::string key(const GameSetup& setup);
 
     const GameRecord* find(const std::string& key) const;
+    std::vector<std::string> keys() const;  // the games with a record, in the record's order
     // Adds a finished game's score; true when it is a new personal best (the first game is one).
     bool add(const GameSetup& setup, int32_t score);
 
