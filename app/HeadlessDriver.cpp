@@ -214,6 +214,7 @@ void HeadlessDriver::setPracticeOption(const std::string& name, const std::strin
     } else if (name == "profile") {
         if (value.empty()) throw ScriptError("option profile takes a name");
         board->useProfile(value);
+        board->readRecordsNow();
     } else {
         const auto kind = game::practice::parseGameId(value);
         if (!kind)

@@ -65,6 +65,7 @@ void Callouts::landed(MatchController& mc) {
     if (mc.dartTarget) landing_ = mc.dartTarget->transform()->position();
     popupLabel_ = labelOf(mc.dartScore, mc.dartMultiplier);
     popupAge_ = 0;
+    if (mc.practiceSession()) return;  // a practice game has no checkout or bust of a match
     if (mc.state() == GameState::LegOver) {
         gameShot_ = true;
         finishLabel_ = popupLabel_;

@@ -225,6 +225,8 @@ TEST_F(PracticePlay, APersonalBestIsKeptAndReadBackByTheNextRun) {
 TEST_F(PracticePlay, ADamagedRecordGivesAFreshStartAndAWarning) {
     writeFile(folder_ / game::practiceRecordName, "darts practice records 1\nround-the-clock 1 9 eight\n");
     auto t = run();
+    const engine::Vector3 practice = game::layout::centreOf(game::layout::practiceButton);
+    t->driver().guiTap(practice.x, practice.y);
     nlohmann::json state = t->state();
     EXPECT_NE(state["practice"]["warning"].get<std::string>().find("line 2 has a result that is not one"),
               std::string::npos)

@@ -82,8 +82,12 @@ std::string PracticeBoard::recordWarning() const {
     return warning;
 }
 
-void PracticeBoard::Start() {
-    controller_ = match->GetComponent<MatchController>();
+void PracticeBoard::Start() { controller_ = match->GetComponent<MatchController>(); }
+
+void PracticeBoard::readRecords() {
+    // Read when first wanted, so a game that never opens them leaves the records' folder alone.
+    if (recordsRead_) return;
+    recordsRead_ = true;
     records_.refresh();
     tour_.refresh();
 }
@@ -134,10 +138,12 @@ void PracticeBoard::OnGUI() {
 void PracticeBoard::drawStartScreen() {
     // The start screen's buttons; a tap opens one panel and closes the other.
     if (GUI::Button(layout::practiceButton, "", practiceStyle)) {
+        readRecords();
         practiceOpen = !practiceOpen;
         tourOpen = closingOpen_ = false;
     }
     if (GUI::Button(layout::tourButton, "", tourStyle)) {
+        readRecords();
         tourOpen = !tourOpen;
         practiceOpen = closingOpen_ = false;
     }
@@ -231,6 +237,7 @@ void PracticeBoard::drawClosing() {
 // ---- A tour match ----
 
 bool PracticeBoard::startTourMatch() {
+    readRecords();
     const tour::Progress progress = tourProgress();
     const tour::Opponent* next = progress.next();
     if (!next || controller_->state() != GameState::Selecting) return false;
@@ -259,6 +266,7 @@ void PracticeBoard::drawTourMatch() {
 
 void PracticeBoard::startPractice(const GameSetup& setup, int32_t players) {
     if (controller_->state() != GameState::Selecting) return;
+    readRecords();
     session_ = std::make_unique<practice::PracticeSession>(setup, players);
     const practice::GameRecord* record = records_.value().find(practice::PracticeRecords::key(setup));
     previousBest_ = record ? record->best : std::nullopt;
@@ -303,7 +311,9 @@ void PracticeBoard::drawPanels() {
         text({x, plate.y + 24, w, 10}, "TARGET", font, TextAlign::Centre, slate);
         text({x, plate.y + 36, w, 34}, p.target.empty() ? "DONE" : p.target, font, TextAlign::Centre);
         text({x, plate.y + 76, w, 13}, "DARTS " + std::to_string(p.dartsUsed), font, TextAlign::Centre);
-        text({x, plate.y + 94, w, 13}, p.scoreName + " " + std::to_string(p.score), font, TextAlign::Centre, gold);
+        // A game scored by its darts has said it already.
+        if (p.scoreName != "DARTS")
+            text({x, plate.y + 94, w, 13}, p.scoreName + " " + std::to_string(p.score), font, TextAlign::Centre, gold);
         text({x, plate.y + 116, w, 10}, p.line, font, TextAlign::Centre, slate);
     }
 }

@@ -56,8 +56,11 @@ public:
     void Update() override;
     void OnGUI() override;
 
-    // Where the records are kept; none: they last as long as the game runs.
+    // Where the records are kept; none: they last as long as the game runs. They are read when
+    // first wanted (the menu, the ladder, a game), and again as each change is kept.
     void useStore(RecordStore* store);
+    // Reads the kept records now, as opening the menu does.
+    void readRecordsNow() { readRecords(); }
     // The profile whose tour progress is shown and kept.
     void useProfile(const std::string& name) { profile_ = name; }
     const std::string& profile() const { return profile_; }
@@ -106,12 +109,14 @@ private:
     void drawClosing();
     void drawTourMatch();
     void finishPractice();
+    void readRecords();
 
     Ref<MatchController> controller_;
     practice::KeptRecord<practice::PracticeRecords> records_{practiceRecordName, "the practice records"};
     practice::KeptRecord<tour::TourRecord> tour_{tourRecordName, "the tour"};
     std::string profile_ = "PLAYER 1";
     std::unique_ptr<practice::PracticeSession> session_;
+    bool recordsRead_ = false;
     bool summaryOpen_ = false;
     bool closingOpen_ = false;
     bool newBest_ = false;
