@@ -24,9 +24,13 @@
 
 namespace {
 
+// The games of the benchmarks share their scene's assets, as the simulator's legs do; only
+// BM_LoadScene reads them afresh.
 app::GameOptions quiet() {
+    static const std::shared_ptr<engine::AssetStore> assets = app::sharedAssets();
     app::GameOptions options;
     options.printErrors = false;
+    options.assets = assets;
     return options;
 }
 
@@ -214,14 +218,47 @@ BENCHMARK(BM_Raycast_DeepChain_Still)->Arg(2000)->Arg(20000)->Unit(benchmark::kM
 
 // ---- Loading ----------------------------------------------------------------------------------
 
-// The whole scene with its textures and sounds, and start-up.
+// The whole scene with its textures and sounds, and start-up, as a program starting does it.
+// The textures' files are read and their headers checked; their pixels wait for a renderer.
 void BM_LoadScene(benchmark::State& state) {
+    for (auto _ : state) {
+        app::GameOptions options = quiet();
+        options.assets = nullptr;
+        app::Game game(options);
+        benchmark::DoNotOptimize(&game);
+    }
+}
+BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
+
+// The same with the assets already in a shared store: each game after the first of a process.
+void BM_LoadScene_SharedAssets(benchmark::State& state) {
     for (auto _ : state) {
         app::Game game(quiet());
         benchmark::DoNotOptimize(&game);
     }
 }
-BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene_SharedAssets)->Unit(benchmark::kMillisecond);
+
+// Decoding every texture of the scene, as the renderer does when it first draws each: what a
+// load cost before the decoding waited for the first draw (the first frame draws a few).
+void BM_DecodeSceneTextures(benchmark::State& state) {
+    app::GameOptions options = quiet();
+    for (auto _ : state) {
+        state.PauseTiming();
+        options.assets = app::sharedAssets();
+        app::Game game(options);
+        state.ResumeTiming();
+        size_t bytes = 0;
+        options.assets->forEach([&](const engine::Object& asset) {
+            if (const auto* texture = dynamic_cast<const engine::Texture*>(&asset)) {
+                bytes += texture->rgba().size();
+                texture->releasePixels();
+            }
+        });
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_DecodeSceneTextures)->Unit(benchmark::kMillisecond);
 
 // A scene of N plain objects and the controller: the time should grow with N, not N squared.
 void BM_LoadObjects(benchmark::State& state) {

@@ -30,9 +30,11 @@ public:
 
 private:
     static app::GameOptions options(uint64_t seed) {
+        static const std::shared_ptr<engine::AssetStore> assets = app::sharedAssets();  // one read for every soak
         app::GameOptions o;
         o.seed = seed;
         o.printErrors = false;
+        o.assets = assets;
         return o;
     }
 

@@ -215,7 +215,6 @@ ordered_json practiceBoard() {
     return {
         {"type", "PracticeBoard"},
         {"match", "GameController"},
-        {"statistics", "Statistics"},
         {"font", textures("font_atlas.png")},
         {"menuPlate", textures("practice_plate.png")},
         {"panelPlate", textures("practice_panel.png")},

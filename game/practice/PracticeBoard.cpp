@@ -18,6 +18,8 @@ using practice::GameSetup;
 
 namespace {
 
+constexpr const char* statisticsObjectName = "Statistics";
+
 // Colours of the glyph atlas.
 constexpr int cream = 0, gold = 1, slate = 2;
 
@@ -56,7 +58,6 @@ std::vector<FieldInfo> PracticeBoard::serializedFields() {
     using P = PracticeBoard;
     return {
         field("match", &P::match),
-        field("statistics", &P::statistics),
         field("font", &P::font),
         field("menuPlate", &P::menuPlate),
         field("panelPlate", &P::panelPlate),
@@ -82,7 +83,10 @@ std::string PracticeBoard::recordWarning() const {
     return warning;
 }
 
-void PracticeBoard::Start() { controller_ = match->GetComponent<MatchController>(); }
+void PracticeBoard::Start() {
+    controller_ = match->GetComponent<MatchController>();
+    statistics_ = GameObject::Find(statisticsObjectName);
+}
 
 void PracticeBoard::readRecords() {
     // Read when first wanted, so a game that never opens them leaves the records' folder alone.
@@ -148,8 +152,8 @@ void PracticeBoard::drawStartScreen() {
         practiceOpen = closingOpen_ = false;
     }
     if (practiceOpen || tourOpen || closingOpen_)
-        if (statistics)
-            if (const Ref<StatsBoard> board = statistics->GetComponent<StatsBoard>()) board->lifetimeOpen = false;
+        if (statistics_)
+            if (const Ref<StatsBoard> board = statistics_->GetComponent<StatsBoard>()) board->lifetimeOpen = false;
     if (practiceOpen) drawMenu();
     if (tourOpen) drawLadder();
     if (closingOpen_) drawClosing();

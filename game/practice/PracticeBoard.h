@@ -86,14 +86,13 @@ public:
     std::string recordWarning() const;
 
     // ---- Fields ----
-    Ref<GameObject> match;       // the object with the match controller
-    Ref<GameObject> statistics;  // the object with the statistics board, whose panel shares the start screen
-    Ref<Texture> font;           // glyph atlas: cream, gold and blue-grey (engine/gui/Text.h)
-    Ref<Texture> menuPlate;      // plate behind the menu and the ladder
-    Ref<Texture> panelPlate;     // plate over a player's panel in a practice game
-    Ref<Texture> summaryPlate;   // plate behind the summary and the closing screen
-    Array<Ref<Texture>> faces;   // the tour's opponents, in the ladder's order
-    Ref<Texture> faceShade;      // over the face of an opponent not yet met
+    Ref<GameObject> match;      // the object with the match controller
+    Ref<Texture> font;          // glyph atlas: cream, gold and blue-grey (engine/gui/Text.h)
+    Ref<Texture> menuPlate;     // plate behind the menu and the ladder
+    Ref<Texture> panelPlate;    // plate over a player's panel in a practice game
+    Ref<Texture> summaryPlate;  // plate behind the summary and the closing screen
+    Array<Ref<Texture>> faces;  // the tour's opponents, in the ladder's order
+    Ref<Texture> faceShade;     // over the face of an opponent not yet met
     Ref<engine::GUISkin> practiceSkin;
     bool practiceOpen = false;  // the menu of practice games is shown on the start screen
     bool tourOpen = false;      // the tour's ladder is shown on the start screen
@@ -112,6 +111,7 @@ private:
     void readRecords();
 
     Ref<MatchController> controller_;
+    Ref<GameObject> statistics_;  // the statistics board's object, whose panel shares the start screen; may be absent
     practice::KeptRecord<practice::PracticeRecords> records_{practiceRecordName, "the practice records"};
     practice::KeptRecord<tour::TourRecord> tour_{tourRecordName, "the tour"};
     std::string profile_ = "PLAYER 1";
