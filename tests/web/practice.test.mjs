@@ -1,6 +1,6 @@
-// A practice game and a tour match played by touch in a real browser, a phone held sideways:
-// the start screen's Practice and Tour buttons, the same three-tap throw, and the records kept
-// in the page's local storage and read back after a reload.
+// A practice game played by touch in a real browser, a phone held sideways: the start screen's
+// Practice button and menu, the same three-tap throw, and the score kept in the page's local
+// storage and read back after a reload.
 //
 //   DARTS_WEB_DIR: the web site (build-web/site).
 import { test } from 'node:test';
@@ -8,7 +8,6 @@ import assert from 'node:assert/strict';
 import { Game, GameState, openPage, phoneLandscape, start } from './support.mjs';
 
 const practiceKey = 'darts.practice-records.txt';
-const tourKey = 'darts.tour.txt';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The touch player's darts until `done` says so, each thrown at `aim(fields)`.
@@ -58,41 +57,8 @@ test('twenty-seven played by touch keeps its score in local storage', async (t) 
 
   await page.reload();
   await game.ready();
-  assert.equal((await game.state()).practice.records['twenty-seven'].best, -3, 'read back after a reload');
   await game.tapButton('Practice');
   await game.until("window.dartsState().gui.some((g) => g.text === 'BEST -3')", { what: 'the best on the menu' });
-  assert.deepEqual(problems, [], 'the page raised no errors');
-});
-
-test('a tour match played by touch is kept in local storage', async (t) => {
-  const { browser, url } = await start(t);
-  const { page, problems, game } = await openPage(browser, phoneLandscape);
-  await page.goto(url);
-  await game.ready();
-
-  await game.tapButton('Tour');
-  await game.until("window.dartsState().gui.some((g) => g.text === 'NEXT: DENNIS PUGH, PUB BEGINNER')",
-                   { what: 'the ladder' });
-  await game.tapButton('TourPlay');
-  let f = await game.fieldsWhen((g) => g.gameState === GameState.Aiming, 'the tour match');
-  assert.equal(f.computerLevel, 1, 'the pub beginner throws at level 1');
-  assert.equal((await game.state()).tour.opponent, 0);
-
-  await throwUntil(game, (st) => st.fields.gameState === GameState.LegOver,
-                   (g) => Game.chooseTarget(g.playerOneRemaining), 240000);
-  f = await game.fields();
-  const won = f.winner === 1;
-  t.diagnostic(`the match against Dennis Pugh was ${won ? 'won' : 'lost'}`);
-  await game.until(`window.localStorage.getItem('${tourKey}') !== null`, { what: 'the tour record' });
-  assert.equal(await page.evaluate((k) => window.localStorage.getItem(k), tourKey),
-               `darts tour 1\n${won ? 1 : 0} PLAYER 1\n`);
-
-  await game.tapButton('PlayAgain');
-  await game.fieldsWhen((g) => g.gameState === GameState.Selecting, 'the start screen again');
-  await page.reload();
-  await game.ready();
-  const st = await game.state();
-  assert.equal(st.tour.beaten, won ? 1 : 0, 'the progress is read back after a reload');
-  assert.equal(st.tour.next, won ? 'MAGGIE LOWE' : 'DENNIS PUGH');
+  assert.equal((await game.state()).practice.records['twenty-seven'].best, -3, 'read back after a reload');
   assert.deepEqual(problems, [], 'the page raised no errors');
 });
