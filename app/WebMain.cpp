@@ -5,6 +5,7 @@
 // counts.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,14 +38,12 @@ WebGame* theGame = nullptr;
 
 void frame(void*) {
     WebGame& g = *theGame;
+    if (g.backend.takeContextRestored()) g.renderer.contextRestored();
     engine::platform::runFrame(g.backend, g.game.runtime(),
                                [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
     g.settings.afterFrame();
 
-    std::vector<engine::Rect> buttons;
-    for (const engine::DrawItem& item : g.game.runtime().gui().drawList())
-        if (item.kind == engine::DrawItem::Kind::Button) buttons.push_back(item.screenRect);
-    g.backend.setKeyboardTargets(buttons);
+    g.backend.setKeyboardTargets(engine::platform::buttonRects(g.game.runtime()));
 
     if (!g.drawn) {
         g.drawn = true;
@@ -66,9 +65,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* darts_state() {
     return line.c_str();
 }
 
+// The page's seed for the game's random numbers: `?seed=N` in its address when a test wants the
+// same darts every time, else one from the browser's secure random numbers, so that no two
+// visits see the same computer.
+uint64_t pageSeed() {
+    // The JavaScript inside is not C++ for clang-format to lay out.
+    // clang-format off
+    const int seed = EM_ASM_INT({
+        var given = new URLSearchParams(location.search).get('seed');
+        if (given !== null && /^[0-9]{1,9}$/.test(given)) return Number(given);
+        var word = new Uint32Array(1);
+        crypto.getRandomValues(word);
+        return word[0] | 0;
+    });
+    // clang-format on
+    return static_cast<uint32_t>(seed);
+}
+
 int main() {
     try {
         app::GameOptions options;
+        options.seed = pageSeed();
         options.scene = "/assets/scene.json";
         options.keepUserData = true;  // the page's local storage
         theGame = new WebGame(options);

@@ -20,6 +20,7 @@ constexpr float computerAimLow = 0.22f;
 constexpr float computerAimHigh = 0.28f;
 constexpr float rayLength = 100;
 constexpr double targetDepth = 0.025;
+constexpr float keyboardReticuleScale = 2.5f;
 
 // The ray from the main camera through a screen point, when it meets a scoring area first.
 bool castAtBoard(const Vector3& screenPoint, RaycastHit& hit) {
@@ -29,6 +30,14 @@ bool castAtBoard(const Vector3& screenPoint, RaycastHit& hit) {
 }  // namespace
 
 void MatchController::Update() {
+    // A keyboard player's pointer shows as the aim reticule, drawn larger, while it moves over
+    // the board.
+    const bool keyed = humanTurn() && Input::pointerFromKeys();
+    const float reticuleScale = keyed ? keyboardReticuleScale : 1.0f;
+    if (aimMarker && aimMarker->transform()->localScale().x != reticuleScale)
+        aimMarker->transform()->setLocalScale({reticuleScale, reticuleScale, 1});
+    if (keyed && state() == GameState::Aiming) aimAt(Input::mousePosition());
+
     // Each step sees the state the steps before it left, so a state entered here is served in
     // this same frame: the aiming tap already makes the first gauge step, the release the first
     // flight step.
@@ -122,6 +131,12 @@ void MatchController::releaseDart(bool touchPlayer) {
         const Vector3 aim = aimMarker->transform()->position();
         accuracy[size_t(currentPlayer - 1)].add(double(aim.x) * 170, double(aim.y) * 170, double(p.x) * 170,
                                                 double(p.y) * 170);
+        // And what it was aimed at, for the darts at a double (on screen world +x is the left).
+        const std::optional<Bed> bed = dartboard::bedAt(-double(aim.x) * 170, double(aim.y) * 170);
+        statistics.aimed(currentPlayer, bed ? Dart{bed->number, bed->ring == 'T'   ? 3
+                                                                : bed->ring == 'D' ? 2
+                                                                                   : 1}
+                                            : Dart{});
     }
     dartTarget->transform()->setPosition(p);
     if (touchPlayer) setState(GameState::Flight);
