@@ -50,7 +50,8 @@ private:
     void drawScene(Runtime& runtime);
     void drawGui(const std::vector<DrawItem>& items, int width, int height);
 
-    unsigned meshProgram_ = 0;
+    unsigned meshProgram_ = 0;    // textured meshes, cut out where the image is clear
+    unsigned opaqueProgram_ = 0;  // plain-coloured meshes: no discard, so depth is tested first
     unsigned guiProgram_ = 0;
     unsigned guiBuffer_ = 0;
     int drawCalls_ = 0;
