@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/UserData.h"
+#include "engine/io/JsonShape.h"
 
 namespace app {
 
@@ -61,11 +62,18 @@ int32_t readInteger(const json& record, const char* name, int32_t value, bool (*
 // The record as JSON, or why it is not a settings record (naming the file).
 json parseRecord(const std::string& text, game::MatchOptions& options) {
     json record;
+    const std::optional<engine::JsonShapeProblem> shape = engine::findJsonShapeProblem(text);
+    const auto refuse = [&](const engine::JsonShapeProblem& p) {
+        return std::invalid_argument(std::string(settingsRecord) + ": " + engine::lineAndColumnAt(text, p.offset) +
+                                     ": " + p.what);
+    };
+    if (shape && shape->beforeParsing) throw refuse(*shape);
     try {
         record = json::parse(text);
     } catch (const json::exception&) {
         throw std::invalid_argument(std::string(settingsRecord) + " is not readable JSON");
     }
+    if (shape) throw refuse(*shape);
     try {
         if (!record.is_object()) throw std::invalid_argument("it is not a JSON object");
         options.computerLevel =

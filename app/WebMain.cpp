@@ -15,46 +15,9 @@
 #include "app/StateJson.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Renderer.h"
+#include "game/Announcer.h"
 
 namespace {
-
-// What a dart did, in words: "treble 20, 60", "outer bull, 25", "no score".
-std::string dartInWords(int32_t score, int32_t multiplier) {
-    if (score <= 0 || multiplier <= 0) return "no score";
-    const int32_t number = score / multiplier;
-    if (number == 25) return multiplier == 2 ? "bull, 50" : "outer bull, 25";
-    const char* ring = multiplier == 3 ? "treble " : multiplier == 2 ? "double " : "single ";
-    return ring + std::to_string(number) + ", " + std::to_string(score);
-}
-
-// Watches the match from frame to frame and tells each landed dart.
-class DartAnnouncer {
-public:
-    void before(const game::MatchController& mc) {
-        state_ = mc.state();
-        thrower_ = mc.currentPlayer;
-        remaining_ = mc.currentPlayer == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
-    }
-
-    void after(const game::MatchController& mc) {
-        if (state_ != game::GameState::Flight || mc.state() == game::GameState::Flight) return;
-        const bool you = thrower_ == 1;
-        const int32_t left = you ? mc.playerOneRemaining : mc.playerTwoRemaining;
-        std::string text = (you ? "You: " : "Computer: ") + dartInWords(mc.dartScore, mc.dartMultiplier);
-        if (mc.state() == game::GameState::LegOver)
-            text += you ? ". You win the leg." : ". The computer wins the leg.";
-        else if (mc.dartScore > 0 && left != remaining_ - mc.dartScore)
-            text += ", bust";
-        text += ". You " + std::to_string(mc.playerOneRemaining) + ", computer " +
-                std::to_string(mc.playerTwoRemaining) + ".";
-        engine::web::WebBackend::announce(text);
-    }
-
-private:
-    game::GameState state_ = game::GameState::Selecting;
-    int32_t thrower_ = 0;
-    int32_t remaining_ = 0;
-};
 
 struct WebGame {
     std::unique_ptr<app::Game> loaded;
@@ -64,7 +27,9 @@ struct WebGame {
     // Kept in the page's local storage; warnings go to the console without iostreams.
     app::SettingsKeeper settings{game.controller(),
                                  [](const std::string& warning) { std::fprintf(stderr, "%s\n", warning.c_str()); }};
-    DartAnnouncer announcer;
+    // After every dart a screen reader hears what it did and both counts.
+    game::DartAnnouncer announcer{game.controller(),
+                                  [](const std::string& text) { engine::web::WebBackend::announce(text); }};
     bool drawn = false;
 
     explicit WebGame(std::unique_ptr<app::Game> game) : loaded(std::move(game)) {}
@@ -102,10 +67,8 @@ void openWindow(void*) {
 
 void frame(void*) {
     WebGame& g = *theGame;
-    g.announcer.before(g.game.controller());
     engine::platform::runFrame(g.backend, g.game.runtime(),
                                [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
-    g.announcer.after(g.game.controller());
     g.settings.afterFrame();
 
     std::vector<engine::Rect> buttons;

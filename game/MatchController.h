@@ -221,7 +221,7 @@ public:
     Array<Ref<Texture>> legOverBanners;   // see MatchScreens.h for the order
     Ref<Texture> legWonMark;              // a leg won, above a player's panel
     Ref<Texture> legToWinMark;            // a leg still to win
-    // Not a scene field: the leg and match statistics, fed each dart as it is scored.
+    // Not a scene field: the leg and match statistics, fed by the match's events.
     Statistics statistics;
     // Not a scene field: how far each player's darts land from where they aimed, for the advice
     // fitted to them (player 1 first).
@@ -234,6 +234,8 @@ private:
 
     Match match_;
     std::pair<int32_t, int32_t> pulledTurn_{1, 1};  // the match's player and dart when the fields were read
+    MatchSubscription mirror_;                      // writes the fields at every event, before anyone hears it
+    MatchSubscription statisticsFeed_;              // then the statistics hear it
 };
 
 // Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.

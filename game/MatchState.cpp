@@ -12,7 +12,11 @@ namespace game {
 
 using namespace engine;
 
-MatchController::MatchController() : gaugeRising(true) {}
+MatchController::MatchController() : gaugeRising(true) {
+    // The fields first, so that every later subscriber reads counts that agree with the event.
+    mirror_ = match_.subscribe([this](const MatchEvent&) { pushMatch(); });
+    statisticsFeed_ = match_.subscribe([this](const MatchEvent& event) { statistics.take(event); });
+}
 
 namespace {
 // A field of the controller's match options, by the option's name.

@@ -6,6 +6,25 @@ namespace game {
 
 bool isOneDartFinish(int32_t count) { return count == 50 || (count >= 2 && count <= 40 && count % 2 == 0); }
 
+void Statistics::take(const MatchEvent& event) {
+    switch (event.kind) {
+        case MatchEvent::Kind::MatchStarted:
+            matchStarted();
+            break;
+        case MatchEvent::Kind::DartLanded:
+            dartLanded(event.player, event.dartNumber, event.countBefore, event.points, event.outcome);
+            break;
+        default:
+            break;
+    }
+}
+
+void Statistics::matchStarted() {
+    match_[0] = match_[1] = PlayerStats{};
+    matchOver_ = false;
+    startLeg();
+}
+
 void Statistics::startLeg() {
     leg_[0] = leg_[1] = PlayerStats{};
     legStarted_ = true;

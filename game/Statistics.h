@@ -1,6 +1,6 @@
-// Statistics of the leg and the match, worked out from the darts as they land. They only watch:
-// the controller tells them each dart's result after the turn rules have scored it, and nothing
-// in the match reads them back.
+// Statistics of the leg and the match, worked out from the darts as they land. They only listen:
+// the match's events tell them each dart's outcome once the rules have scored it, and when a
+// match or a leg starts; nothing in the match reads them back.
 #pragma once
 
 #include <cstdint>
@@ -37,12 +37,18 @@ bool isOneDartFinish(int32_t count);
 
 class Statistics {
 public:
+    // One of the match's events: a match starting afresh, or a dart landed (the first dart after
+    // a checkout starts the next leg's figures, so the last leg's stay in view until then).
+    void take(const MatchEvent& event);
+
     // A dart of `player` (1 or 2) has been scored. `dartNumber` is its place in the turn (1 to 3),
     // `countBefore` the thrower's count before it, `points` what it was worth. The first dart after
     // a checkout, or after matchOver(), starts a new leg.
     void dartLanded(int32_t player, int32_t dartNumber, int32_t countBefore, int32_t points, DartOutcome outcome);
-    // The match is over (the game is back on its start screen): the next dart starts a new match.
+    // The match is over: the next dart starts a new match.
     void matchOver() { matchOver_ = true; }
+    // Fresh figures for a new match and its first leg.
+    void matchStarted();
 
     // Player 1 or 2 in the leg being played (or just finished) and in the match so far.
     const PlayerStats& leg(int32_t player) const { return leg_[index(player)]; }

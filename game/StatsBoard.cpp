@@ -50,7 +50,14 @@ std::vector<FieldInfo> StatsBoard::serializedFields() {
 
 void StatsBoard::Start() {
     controller_ = match->GetComponent<MatchController>();
-    legsSeen_ = controller_->statistics.legsFinished();
+    // Each finished leg goes into the touch player's lifetime statistics, those of the leg just
+    // won: the statistics have heard its last dart before anyone hears that the leg is won.
+    subscription_ = controller_->match().subscribe([this](const MatchEvent& event) {
+        if (event.kind != MatchEvent::Kind::LegWon) return;
+        const PlayerStats leg = controller_->statistics.leg(1);
+        const bool won = event.player == 1;
+        changeLifetime([leg, won](LifetimeStats& l) { l.addLeg(leg, won); });
+    });
     if (!store_) return;
     const RecordStore::Outcome read = keepLifetime();
     if (!read.unreadable.empty())
@@ -61,7 +68,6 @@ void StatsBoard::Start() {
 }
 
 void StatsBoard::Update() {
-    Statistics& statistics = controller_->statistics;
     // The advice is fitted to each player's darts as they stood when the leg began, so that it
     // is worked out then (a few milliseconds) and holds still through the leg.
     const bool between = controller_->state() == GameState::Selecting || controller_->state() == GameState::LegOver;
@@ -71,15 +77,8 @@ void StatsBoard::Update() {
             game::adviceFor(legScatter_[p]);
         }
     wasBetweenLegs_ = between;
-    if (controller_->state() == GameState::Selecting)
-        statistics.matchOver();
-    else
-        lifetimeOpen = false;  // the panel belongs to the start screen; a leg closes it
-    if (statistics.legsFinished() == legsSeen_) return;
-    legsSeen_ = statistics.legsFinished();
-    const PlayerStats leg = statistics.leg(1);
-    const bool won = statistics.legWinner() == 1;
-    changeLifetime([leg, won](LifetimeStats& l) { l.addLeg(leg, won); });
+    if (controller_->state() != GameState::Selecting)
+        lifetimeOpen = false;  // the start screen's panel; a leg closes it
 }
 
 void StatsBoard::resetLifetime() {

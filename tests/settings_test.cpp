@@ -85,6 +85,15 @@ TEST_F(Settings, ARecordOfAnotherEditorOrANewerVersionIsReadAndItsOtherSettingsK
     EXPECT_TRUE(app::loadSettings().options == expected);
 }
 
+// What the JSON library would let through is refused with the place in the record.
+TEST_F(Settings, ADoubledKeyOrBytesAfterTheValueAreRefusedWithTheirPlace) {
+    EXPECT_EQ(app::parseSettings("{\"level\": 3,\n \"level\": 4}").warning,
+              "settings.json: line 2, column 2: the key \"level\" a second time in one object; using the default "
+              "settings");
+    EXPECT_EQ(app::parseSettings(std::string("{\"level\": 3}\0{\"level\": 4}", 25)).warning,
+              "settings.json: line 1, column 13: bytes after the end of the JSON value; using the default settings");
+}
+
 struct BadRecord {
     const char* name;
     const char* text;
@@ -121,7 +130,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettings,
                                            BadRecord{"Binary", "\x89PNG\r\n\x1a\n"},
                                            BadRecord{"LevelPast32Bits", R"({"legs": 2, "level": 4294967297})"},
                                            BadRecord{"LegsPast64Bits", R"({"legs": 18446744073709551617})"},
-                                           BadRecord{"NegativeLevel", R"({"level": -4294967291})"}),
+                                           BadRecord{"NegativeLevel", R"({"level": -4294967291})"},
+                                           BadRecord{"TwiceTheSameKey", "{\"level\": 3,\n \"level\": 4}"},
+                                           BadRecord{"DeeplyNested",
+                                                     "{\"level\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                                                     "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The game as the window and the browser run it: the kept choices are on the start screen, a

@@ -169,7 +169,8 @@ std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, co
     for (size_t at = 12; at + 8 <= bytes.size();) {
         const uint32_t chunkSize = le32(&bytes[at + 4]);
         const size_t body = at + 8;
-        if (body + chunkSize > bytes.size()) throw fail("a chunk runs past the end of the file");
+        // Compared as what is left of the file: body + chunkSize would wrap on 32 bits.
+        if (chunkSize > bytes.size() - body) throw fail("a chunk runs past the end of the file");
         if (std::memcmp(&bytes[at], "fmt ", 4) == 0) {
             if (chunkSize < 16) throw fail("format chunk too short");
             format = le16(&bytes[body]);

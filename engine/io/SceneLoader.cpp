@@ -4,6 +4,7 @@
 #include "engine/core/Mesh.h"
 #include "engine/core/Text.h"
 #include "engine/io/Assets.h"
+#include "engine/io/JsonShape.h"
 #include "engine/physics/Physics.h"
 
 #include <nlohmann/json.hpp>
@@ -118,8 +119,15 @@ std::string cleanParseMessage(const std::string& what) {
 }
 
 json parseJsonText(const std::string& source, const std::filesystem::path& file) {
+    const std::optional<JsonShapeProblem> shape = findJsonShapeProblem(source);
+    const auto refuse = [&](const JsonShapeProblem& p) {
+        return LoadError(file.string() + ": " + lineAndColumnAt(source, p.offset) + ": " + p.what);
+    };
+    if (shape && shape->beforeParsing) throw refuse(*shape);
     try {
-        return json::parse(source);
+        json document = json::parse(source);
+        if (shape) throw refuse(*shape);
+        return document;
     } catch (const json::exception& e) {
         ErrorPlace place;
         json::sax_parse(source, &place);
@@ -245,7 +253,7 @@ private:
 
         std::shared_ptr<const Mesh> mesh;
         if (n.has("mesh")) {
-            mesh = std::make_shared<const Mesh>(buildMesh(n["mesh"]));
+            mesh = std::make_shared<const Mesh>(countedMesh(n["mesh"]));
             std::array<float, 4> color{1, 1, 1, 1};
             Ref<Texture> texture;
             Finish finish = Finish::Matte;
@@ -270,7 +278,7 @@ private:
                 if (!mesh) fail(c, "a mesh collider needs the object's 'mesh'");
                 object.AddComponent<Collider>(mesh);
             } else if (c.value.is_object()) {
-                object.AddComponent<Collider>(std::make_shared<const Mesh>(buildMesh(c)));
+                object.AddComponent<Collider>(std::make_shared<const Mesh>(countedMesh(c)));
             } else {
                 expected(c, "\"mesh\" or a mesh description");
             }
@@ -287,6 +295,19 @@ private:
         for (const auto& [known, finish] : finishes)
             if (name == known) return finish;
         fail(n, "unknown finish '" + printable(name) + "' (expected matte, sisal, metal, wood or shadow)");
+    }
+
+    // A mesh, counted against the scene's limit of vertices.
+    Mesh countedMesh(const Node& n) {
+        Mesh mesh = buildMesh(n);
+        if (mesh.vertices.size() > maxMeshVertices)
+            fail(n, "a mesh of " + std::to_string(mesh.vertices.size()) + " vertices, more than the limit of " +
+                        std::to_string(maxMeshVertices));
+        sceneVertices_ += mesh.vertices.size();
+        if (sceneVertices_ > maxSceneVertices)
+            fail(n,
+                 "the scene's meshes come to more than the limit of " + std::to_string(maxSceneVertices) + " vertices");
+        return mesh;
     }
 
     Mesh buildMesh(const Node& n) const {
@@ -311,15 +332,21 @@ private:
         if (primitive == "lathe") {
             onlyKeys(n, {"primitive", "profile", "sides"});
             const Node profile = require(n, "profile");
+            // Checked before a vertex is made: 5000 points of 4096 sides would be 20 million.
+            const int sides = count("sides", 12);
+            const size_t pointCount = array(profile).size();
+            if (pointCount * size_t(std::max(sides, 3)) > maxMeshVertices)
+                fail(n, "a lathe of " + std::to_string(pointCount) + " profile points times " + std::to_string(sides) +
+                            " sides, more than the limit of " + std::to_string(maxMeshVertices) + " vertices");
             std::vector<std::array<double, 2>> points;
-            for (size_t i = 0; i < array(profile).size(); ++i) {
+            for (size_t i = 0; i < pointCount; ++i) {
                 const Node p = profile[i];
                 if (!p.value.is_array() || p.value.size() != 2 || number(p[1]) < 0)
                     expected(p, "a point [z, radius] with a radius of 0 or more");
                 points.push_back({number(p[0]), number(p[1])});
             }
             if (points.size() < 2) fail(profile, "a lathe profile needs two points or more");
-            return primitives::lathe(points, count("sides", 12));
+            return primitives::lathe(points, sides);
         }
         if (primitive == "annularSector") {
             onlyKeys(n, {"primitive", "innerRadius", "outerRadius", "startAngle", "endAngle", "segments"});
@@ -529,6 +556,7 @@ private:
     mutable std::map<std::string, std::filesystem::path> canonicalFolders_;
     std::unordered_map<const Transform*, size_t> indexOf_;  // scene order of each object
     std::vector<size_t> rootOf_;
+    size_t sceneVertices_ = 0;
 };
 
 }  // namespace

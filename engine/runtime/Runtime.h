@@ -23,6 +23,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -32,7 +33,7 @@ struct ErrorReport {
     std::string message;
     std::string component;
     std::string messageName;
-    int count = 1;  // identical errors in a row are counted here
+    int64_t count = 1;  // errors of the same text are counted here
 };
 
 class Runtime {
@@ -82,7 +83,9 @@ public:
     bool mouseButtonDown() const { return frame_.mouseDown; }
     bool mouseButtonHeld() const { return frame_.mouseHeld; }
 
-    // Errors since the last call, with repeat counts.
+    // Errors since the last call, each kind once with its count, in the order they first came:
+    // at most maxPendingErrors kinds, then one entry counting errors of any other kind.
+    static constexpr size_t maxPendingErrors = 64;
     std::vector<ErrorReport> takeErrors();
     // Where reports are printed; stderr by default, null to print nothing.
     void setErrorStream(std::ostream* stream) {
@@ -95,7 +98,6 @@ public:
 
 private:
     void report(ErrorReport error);
-    void flushRepeats();
     void print(const std::string& line);
     void runGuiEvent(GuiEvent event);
 
@@ -118,8 +120,8 @@ private:
     // Until told otherwise, reports go to the C stderr: no iostreams, whose locale machinery is
     // a fifth of the browser build's program.
     bool printToStderr_ = true;
-    ErrorReport lastPrinted_;
-    int lastPrintedRepeats_ = 0;
+    std::unordered_map<std::string, int64_t> printedErrors_;  // each kind printed, and its count
+    bool saidTooManyKinds_ = false;
 };
 
 }  // namespace engine
