@@ -200,7 +200,19 @@ unsigned makeTexture(int width, int height, const uint8_t* rgba, GLint wrap) {
 }
 }  // namespace
 
-Renderer::Renderer() {
+Renderer::Renderer() { makeContextObjects(); }
+
+void Renderer::contextRestored() {
+    // The old names mean nothing in the new context: forget them, do not delete them. Each
+    // texture is decoded again from its file's bytes as it is uploaded again.
+    meshes_.clear();
+    textures_.clear();
+    staticBatches_.clear();
+    batchedScene_ = nullptr;
+    makeContextObjects();
+}
+
+void Renderer::makeContextObjects() {
     meshProgram_ = link(meshVertexShader, meshFragmentShader, "#define CUTOUT\n");
     opaqueProgram_ = link(meshVertexShader, meshFragmentShader);
     guiProgram_ = link(guiVertexShader, guiFragmentShader);
