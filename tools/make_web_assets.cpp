@@ -70,9 +70,9 @@ struct Rule {
 // have a gentle gradient that 32 colours keep without visible steps; the glyph atlas is white
 // with 16 levels of coverage, as many as its edges need.
 constexpr Rule rules[] = {
-    {"gauge_bar_", 1.0, 0},  {"gauge_marker_", 1.0, 256}, {"digit_", 1.0, 32},        {"panel_", 1.0, 32},
-    {"font_atlas", 1.0, 16}, {"hint_plate", 1.0, 32},     {"stats_panel", 1.0, 32},   {"leg_mark_", 1.0, 32},
-    {"button_", 0.5, 32},    {"option_", 0.5, 32},        {"start_screen", 0.5, 256}, {"", 0.5, 16},
+    {"gauge_bar_", 1.0, 0},  {"gauge_marker_", 1.0, 256}, {"digit_", 1.0, 32},       {"panel_", 1.0, 32},
+    {"font_atlas", 1.0, 16}, {"hint_plate", 1.0, 32},     {"stats_panel", 1.0, 32},  {"leg_mark_", 1.0, 32},
+    {"button_", 0.5, 32},    {"option_", 0.5, 32},        {"start_screen", 0.5, 64}, {"", 0.5, 16},
 };
 
 const Rule& ruleFor(const std::string& name) {
