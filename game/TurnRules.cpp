@@ -1,9 +1,9 @@
 #include "game/MatchController.h"
 
 #include "board/BoardConstants.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Checked.h"
 #include "engine/core/Services.h"
-#include "engine/core/Camera.h"
 #include "game/ComputerLevels.h"
 #include "game/Layout.h"
 

@@ -207,6 +207,48 @@ TEST_P(WhileTheComputerWaits, ItsTargetStaysInSight) {
     EXPECT_EQ(popups, 1);
 }
 
+// The pop-up keeps clear what the computer really aims at: at level 3 with 50 left that is the
+// bull, just above the touch player's last dart, not the double 20 of the fixed target rule.
+TEST(CalloutsOfADart, WhileTheComputerWaitsThePopupKeepsTheBullClearAtLevel3) {
+    const std::unique_ptr<TestGame> t = TestGame::edited([](nlohmann::json& scene) {
+        for (nlohmann::json& c : objectNamed(scene, "GameController")["components"])
+            if (c["type"] == "Callouts") c["popupDuration"] = 30;  // still showing when the computer is up
+    });
+    t->driver().setOption("level", "3");
+    t->startLeg(501);
+    game::MatchController& mc = t->mc();
+    t->driver().setField("playerTwoRemaining", "50");
+    t->driver().setField("playerTwoTurnStart", "50");
+    t->driver().setField("turnPauseDuration", "0");
+    t->driver().setField("computerDelay", "100");
+    throwAll(*t, {{"T20"}, {"T20"}});
+    ASSERT_FALSE(HasFatalFailure());
+    // The third dart a little below the bull, in the outer bull.
+    ASSERT_TRUE(t->runUntil([&] { return mc.state() == game::GameState::Aiming; }));
+    exactThrow(*t, "D25", 0.25, 0.34);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(t->runUntil([&] { return mc.currentPlayer == 2 && mc.state() == game::GameState::Aiming; }));
+    ASSERT_EQ(mc.dartScore, 25);
+    t->driver().frames(1);
+
+    bot::ScriptedPlayer board(t->game(), t->driver());
+    const engine::Vector3 bull = board.aimPoint("D25");
+    const double bx = bull.x, by = 600 - double(bull.y);
+    int popups = 0;
+    const nlohmann::json state = t->state();
+    for (const auto& item : state["gui"]) {
+        if (!item.contains("texture") || item["texture"] != "textures/popup_25.png") continue;
+        ++popups;
+        const auto& r = item["rect"];
+        const double x = r[0], y = r[1], w = r[2], h = r[3];
+        EXPECT_FALSE(bx >= x - 4 && bx <= x + w + 4 && by >= y - 4 && by <= y + h + 4)
+            << "the pop-up at [" << x << ", " << y << ", " << w << ", " << h << "] covers the bull (" << bx << ", "
+            << by << ")";
+        EXPECT_GT(y, by) << "the pop-up makes way below the dart";
+    }
+    EXPECT_EQ(popups, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CalloutsOfADart, WhileTheComputerWaits,
     testing::Values(WaitingCase{"StrongestLevelGoesForTheSingle20", 5, 30, "S20"},

@@ -258,11 +258,23 @@ TEST(TurnRules, ComputerAimByLevelCountAndDartsInHand) {
     const std::vector<Case> cases = {
         // Level 5, the game as it always was, and the levels without checkout routes: the target
         // rule, whatever the darts in hand.
-        {5, 501, 3, "T20"}, {5, 62, 1, "T20"}, {5, 61, 3, "D20"}, {5, 50, 3, "D20"}, {5, 41, 2, "S20"},
-        {5, 21, 3, "S01"}, {5, 2, 1, "D01"}, {1, 50, 3, "D20"}, {2, 61, 3, "D20"}, {0, 50, 3, "D20"},
+        {5, 501, 3, "T20"},
+        {5, 62, 1, "T20"},
+        {5, 61, 3, "D20"},
+        {5, 50, 3, "D20"},
+        {5, 41, 2, "S20"},
+        {5, 21, 3, "S01"},
+        {5, 2, 1, "D01"},
+        {1, 50, 3, "D20"},
+        {2, 61, 3, "D20"},
+        {0, 50, 3, "D20"},
         {7, 36, 3, "S20"},
         // The upper levels take the checkout routes: the bull for 50, treble 15 for 61.
-        {3, 50, 3, "D25"}, {4, 50, 1, "D25"}, {3, 61, 3, "T15"}, {4, 60, 2, "S20"}, {4, 170, 3, "T20"},
+        {3, 50, 3, "D25"},
+        {4, 50, 1, "D25"},
+        {3, 61, 3, "T15"},
+        {4, 60, 2, "S20"},
+        {4, 170, 3, "T20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.remaining) + " left, " +
