@@ -113,12 +113,17 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
 
+    // Said before anything else starts (the sound device among them), in one line.
+    if (const std::string why = engine::sdl::noDisplayReason(); !why.empty()) {
+        err << "darts: " << why << '\n';
+        return 1;
+    }
     options.keepUserData = script.empty() || scriptedRunKeepsRecords();
     std::unique_ptr<Game> game;
     try {
         game = std::make_unique<Game>(options);
     } catch (const std::exception& e) {
-        err << "darts: the scene cannot be loaded: " << e.what() << '\n';
+        err << "darts: the scene cannot be loaded: " << engine::printable(e.what(), 400) << '\n';
         return 1;
     }
     try {
