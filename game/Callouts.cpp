@@ -27,7 +27,8 @@ void draw(const Rect& where, Ref<Texture> image) {
 std::vector<FieldInfo> Callouts::serializedFields() {
     return {field("areaLabels", &Callouts::areaLabels), field("bustCallout", &Callouts::bustCallout),
             field("oneEightyCallout", &Callouts::oneEightyCallout),
-            field("gameShotCallout", &Callouts::gameShotCallout), field("popupDuration", &Callouts::popupDuration)};
+            field("gameShotCallout", &Callouts::gameShotCallout),
+            field("popupDuration", &Callouts::popupDuration).within(0, engine::maxSceneSeconds)};
 }
 
 int Callouts::labelOf(int32_t score, int32_t multiplier) {

@@ -17,8 +17,10 @@ constexpr double shadowWidth = 0.11;
 }  // namespace
 
 std::vector<FieldInfo> DartLooks::serializedFields() {
-    return {field("wobbleDuration", &DartLooks::wobbleDuration), field("wobbleAngle", &DartLooks::wobbleAngle),
-            field("wobbleFrequency", &DartLooks::wobbleFrequency), field("lightDirection", &DartLooks::lightDirection)};
+    return {field("wobbleDuration", &DartLooks::wobbleDuration).within(0, engine::maxSceneSeconds),
+            field("wobbleAngle", &DartLooks::wobbleAngle).within(-90, 90),
+            field("wobbleFrequency", &DartLooks::wobbleFrequency).within(0, 1000),
+            field("lightDirection", &DartLooks::lightDirection)};
 }
 
 void DartLooks::Start() {
