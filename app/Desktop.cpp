@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <random>
 
 namespace app {
 
@@ -73,6 +74,13 @@ private:
 
 }  // namespace
 
+namespace {
+uint64_t systemSeed() {
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ uint64_t(device());
+}
+}  // namespace
+
 int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     FrameStats stats;  // from the very start, the scene's loading included
     GameOptions options;
@@ -118,6 +126,10 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "darts: " << why << '\n';
         return 1;
     }
+    // The live window starts from a seed of the system's random numbers, so that the computer
+    // throws other darts every time the game starts; --seed, and every scripted run, keep theirs.
+    const bool seedGiven = std::find(args.begin(), args.end(), "--seed") != args.end();
+    if (script.empty() && !seedGiven) options.seed = systemSeed();
     options.keepUserData = script.empty() || scriptedRunKeepsRecords();
     std::unique_ptr<Game> game;
     try {

@@ -5,6 +5,7 @@
 // counts.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -66,9 +67,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* darts_state() {
     return line.c_str();
 }
 
+// The page's seed for the game's random numbers: `?seed=N` in its address when a test wants the
+// same darts every time, else one from the browser's secure random numbers, so that no two
+// visits see the same computer.
+uint64_t pageSeed() {
+    // The JavaScript inside is not C++ for clang-format to lay out.
+    // clang-format off
+    const int seed = EM_ASM_INT({
+        var given = new URLSearchParams(location.search).get('seed');
+        if (given !== null && /^[0-9]{1,9}$/.test(given)) return Number(given);
+        var word = new Uint32Array(1);
+        crypto.getRandomValues(word);
+        return word[0] | 0;
+    });
+    // clang-format on
+    return static_cast<uint32_t>(seed);
+}
+
 int main() {
     try {
         app::GameOptions options;
+        options.seed = pageSeed();
         options.scene = "/assets/scene.json";
         options.keepUserData = true;  // the page's local storage
         theGame = new WebGame(options);

@@ -143,23 +143,17 @@ Advice adviceAt(const MatchController& mc, double scatterMm) {
     return game::adviceFor(scatterMm).advise(count, 4 - mc.dartNumber);
 }
 
-std::vector<std::string> namesOf(const std::vector<Bed>& route) {
+// The finishing route's darts by name; none when no finish is on.
+std::vector<std::string> routeOf(const Advice& advice) {
     std::vector<std::string> names;
-    for (const Bed& bed : route) names.push_back(bed.name());
+    if (advice.kind == Advice::Finish)
+        for (const Bed& bed : advice.route) names.push_back(bed.name());
     return names;
-}
-
-std::string joined(const std::vector<Bed>& route) {
-    std::string text;
-    for (const Bed& bed : route) text += (text.empty() ? "" : " ") + bed.name();
-    return text;
 }
 }  // namespace
 
 std::vector<std::string> StatsBoard::hintFor(const MatchController& mc) {
-    const size_t player = mc.currentPlayer == 2 ? 1 : 0;
-    const Advice advice = adviceAt(mc, mc.accuracy[player].scatterMm());
-    return advice.kind == Advice::Finish ? namesOf(advice.route) : std::vector<std::string>{};
+    return routeOf(adviceAt(mc, mc.accuracy[mc.currentPlayer == 2 ? 1 : 0].scatterMm()));
 }
 
 Advice StatsBoard::adviceShown() const {
@@ -167,26 +161,9 @@ Advice StatsBoard::adviceShown() const {
     return adviceAt(*controller_, legScatter_[controller_->currentPlayer == 2 ? 1 : 0]);
 }
 
-std::vector<std::string> StatsBoard::hintShown() const {
-    const Advice advice = adviceShown();
-    return advice.kind == Advice::Finish ? namesOf(advice.route) : std::vector<std::string>{};
-}
+std::vector<std::string> StatsBoard::hintShown() const { return routeOf(adviceShown()); }
 
-std::vector<std::string> StatsBoard::hintLinesShown() const {
-    const Advice advice = adviceShown();
-    switch (advice.kind) {
-        case Advice::Finish:
-            if (advice.alternative.empty()) return {joined(advice.route)};
-            return {joined(advice.route), "OR " + joined(advice.alternative)};
-        case Advice::SetUp:
-            return {advice.text()};
-        case Advice::NoThreeDarter:
-            return {"NO 3-DART FINISH", joined(advice.route) + " LEAVES " + std::to_string(advice.leaves)};
-        case Advice::None:
-            break;
-    }
-    return {};
-}
+std::vector<std::string> StatsBoard::hintLinesShown() const { return adviceShown().lines(); }
 
 std::string StatsBoard::hintTextShown() const {
     const std::vector<std::string> lines = hintLinesShown();

@@ -19,7 +19,9 @@
 
 namespace engine {
 
-using nlohmann::json;
+// The same JSON type as the rest of the program reads and writes, so that the browser's download
+// carries one JSON parser, not two.
+using json = nlohmann::ordered_json;
 
 bool isSafeAssetPath(const std::string& path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
