@@ -232,8 +232,12 @@ void StatsBoard::drawLegStatistics() {
     const double textHeight = rowHeight < 22 ? rowHeight - 4 : 17;
     const double left = panel.x + 22, firstColumn = panel.x + 300, secondColumn = panel.x + 420, columnWidth = 110;
     GUI::DrawText({left, panel.y + 9, 260, 18}, "THIS LEG", font, TextAlign::Left, gold);
-    GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, "PLAYER 1", font, TextAlign::Centre, gold);
-    GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, "PLAYER 2", font, TextAlign::Centre, gold);
+    // The players named as their panels name them.
+    const bool twoPeople = controller_->options.playerTwoHuman;
+    GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 1" : "YOU", font, TextAlign::Centre,
+                  gold);
+    GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 2" : "COMPUTER", font,
+                  TextAlign::Centre, gold);
     double y = panel.y + 32;
     for (const Row& row : rows) {
         const double top = y + (rowHeight - textHeight) / 2;
