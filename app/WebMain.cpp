@@ -38,14 +38,12 @@ WebGame* theGame = nullptr;
 
 void frame(void*) {
     WebGame& g = *theGame;
+    if (g.backend.takeContextRestored()) g.renderer.contextRestored();
     engine::platform::runFrame(g.backend, g.game.runtime(),
                                [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
     g.settings.afterFrame();
 
-    std::vector<engine::Rect> buttons;
-    for (const engine::DrawItem& item : g.game.runtime().gui().drawList())
-        if (item.kind == engine::DrawItem::Kind::Button) buttons.push_back(item.screenRect);
-    g.backend.setKeyboardTargets(buttons);
+    g.backend.setKeyboardTargets(engine::platform::buttonRects(g.game.runtime()));
 
     if (!g.drawn) {
         g.drawn = true;

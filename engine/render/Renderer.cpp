@@ -190,7 +190,18 @@ unsigned makeTexture(int width, int height, const uint8_t* rgba, GLint wrap) {
 }
 }  // namespace
 
-Renderer::Renderer() {
+Renderer::Renderer() { makeContextObjects(); }
+
+void Renderer::contextRestored() {
+    // The old names mean nothing in the new context: forget them, do not delete them.
+    meshes_.clear();
+    textures_.clear();
+    staticBatches_.clear();
+    batchedScene_ = nullptr;
+    makeContextObjects();
+}
+
+void Renderer::makeContextObjects() {
     meshProgram_ = link(meshVertexShader, meshFragmentShader);
     guiProgram_ = link(guiVertexShader, guiFragmentShader);
     glGenBuffers(1, &guiBuffer_);
