@@ -12,8 +12,8 @@ namespace {
 // The area the computer goes for with this count, as its level chooses it.
 game::AimArea intendedArea(const game::MatchController& mc) {
     const int32_t level = mc.options.computerLevel;
-    if (game::isLevel(level) && level != game::strongestLevel && game::levelPlay(level).checkoutRoutes)
-        return game::checkoutRouteArea(mc.playerTwoRemaining, 4 - mc.dartNumber);
+    if (game::isLevel(level) && level != game::strongestLevel)
+        return game::adviceArea(game::levelPlay(level).scatter * 170, mc.playerTwoRemaining, 4 - mc.dartNumber);
     return game::targetRuleArea(mc.playerTwoRemaining);
 }
 
