@@ -20,6 +20,7 @@ constexpr float computerAimLow = 0.22f;
 constexpr float computerAimHigh = 0.28f;
 constexpr float rayLength = 100;
 constexpr double targetDepth = 0.025;
+constexpr float keyboardReticuleScale = 2.5f;
 
 // The ray from the main camera through a screen point, when it meets a scoring area first.
 bool castAtBoard(const Vector3& screenPoint, RaycastHit& hit) {
@@ -29,6 +30,14 @@ bool castAtBoard(const Vector3& screenPoint, RaycastHit& hit) {
 }  // namespace
 
 void MatchController::Update() {
+    // A keyboard player's pointer shows as the aim reticule, drawn larger, while it moves over
+    // the board.
+    const bool keyed = humanTurn() && Input::pointerFromKeys();
+    const float reticuleScale = keyed ? keyboardReticuleScale : 1.0f;
+    if (aimMarker && aimMarker->transform()->localScale().x != reticuleScale)
+        aimMarker->transform()->setLocalScale({reticuleScale, reticuleScale, 1});
+    if (keyed && state() == GameState::Aiming) aimAt(Input::mousePosition());
+
     // Each step sees the state the steps before it left, so a state entered here is served in
     // this same frame: the aiming tap already makes the first gauge step, the release the first
     // flight step.
@@ -43,7 +52,7 @@ void MatchController::Update() {
             releaseDart(true);
         }
     }
-    if (currentPlayer == 2 && !options.playerTwoHuman && state() == GameState::Aiming) computerTurnStep();
+    if (currentPlayer == 2 && !options.playerTwoHuman && !practice_ && state() == GameState::Aiming) computerTurnStep();
     if (state() == GameState::HorizontalGauge) gaugeStep(horizontalAim, horizontalGaugeSpeed);
     if (state() == GameState::VerticalGauge) gaugeStep(verticalAim, verticalGaugeSpeed);
     if (state() == GameState::Flight) flyDart(currentDart);
