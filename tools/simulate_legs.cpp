@@ -1,7 +1,7 @@
 // Plays whole legs between the scripted touch player and the computer, headless, and prints
 // one line per leg: the winner, the darts thrown and the leg's length in game seconds.
 //   simulate_legs [--legs N] [--seed N] [--start 301|501] [--spread S] [--scene FILE]
-//                 [--record SCRIPT] [--level 1-5 [--solo]]
+//                 [--record SCRIPT] [--level 1-9 [--solo]] [--human TAP_MM TIMING_MS]
 // With --record the first leg's input is written as a headless-driver script that replays it,
 // with a `state` line after every dart: that is how the demo script is made.
 // --level sets the computer's level; with --solo the computer plays its legs alone (the touch
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!game::isLevel(level)) {
-        std::cerr << "simulate_legs: --level takes 1 to 5\n";
+        std::cerr << "simulate_legs: --level takes 1 to 9\n";
         return 2;
     }
     if (human) {
