@@ -36,6 +36,13 @@ AimArea targetRuleArea(int32_t remaining);
 // Where the advice aims for a thrower of `scatterMm` with `remaining` left and `dartsInHand`.
 AimArea adviceArea(double scatterMm, int32_t remaining, int32_t dartsInHand);
 
+// Where the computer aims its next dart, the one answer the throw, the call-outs (which keep the
+// target in sight) and the simulator all use: at `level` (1 to 9; anything else plays as 9),
+// with `remaining` left and `dartsInHand` darts of the turn still to throw (the one in hand
+// included, 1 to 3). The champion (9) goes by the fixed target rule; levels 1 to 8 where the
+// advice says for a thrower of their own scatter.
+AimArea computerAim(int32_t level, int32_t remaining, int32_t dartsInHand);
+
 // Where a player who knows the printed chart's routes aims with `remaining` left and `dartsLeft` darts
 // (1 to 3) of the turn: the first dart of the checkout table's route when there is a finish in
 // those darts; otherwise a dart that leaves a good double (20, 16, 18, 12 ...), or treble 20

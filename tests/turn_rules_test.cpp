@@ -2,6 +2,7 @@
 // busts that void the turn) in the match model and through the controller, the computer's choice of target from its
 // count, and what a broken aim table does to the computer's turn.
 #include "engine/runtime/Runtime.h"
+#include "game/ComputerLevels.h"
 #include "game/MatchController.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
@@ -244,6 +245,43 @@ TEST(TurnRules, AimTableIsStretchedFromItsReferenceScreen) {
             EXPECT_FLOAT_EQ(p.y, aim.y);
             EXPECT_EQ(p.z, 0);
         }
+    }
+}
+
+// ---- computerAim: the one answer to where the computer aims ----------------------------------
+
+TEST(TurnRules, ComputerAimByLevelCountAndDartsInHand) {
+    struct Case {
+        int level, remaining, darts;
+        const char* area;
+    };
+    const std::vector<Case> cases = {
+        // The champion (level 9), the game as it always was, and anything that is not a level:
+        // the target rule, whatever the darts in hand.
+        {9, 501, 3, "T20"},
+        {9, 62, 1, "T20"},
+        {9, 61, 3, "D20"},
+        {9, 50, 3, "D20"},
+        {9, 41, 2, "S20"},
+        {9, 21, 3, "S01"},
+        {9, 2, 1, "D01"},
+        {0, 50, 3, "D20"},
+        {10, 36, 3, "S20"},
+        // Levels 1 to 8 go where the advice says; where one way out is all there is, every level
+        // takes it: the bull for 50 with one dart, D20 for 40, T20 for 110 with two, 1 for 3.
+        {1, 50, 1, "D25"},
+        {8, 50, 1, "D25"},
+        {2, 40, 1, "D20"},
+        {7, 40, 1, "D20"},
+        {3, 110, 2, "T20"},
+        {8, 110, 2, "T20"},
+        {5, 3, 2, "S01"},
+        {6, 170, 3, "T20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.remaining) + " left, " +
+                     std::to_string(c.darts) + " darts");
+        EXPECT_EQ(game::computerAim(c.level, c.remaining, c.darts).name(), c.area);
     }
 }
 
