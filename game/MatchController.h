@@ -21,6 +21,7 @@
 #include "engine/core/Texture.h"
 #include "engine/gui/Gui.h"
 #include "game/Advice.h"
+#include "game/ComputerLevels.h"
 #include "game/Match.h"
 #include "game/MatchOptions.h"
 #include "game/Statistics.h"
@@ -33,6 +34,10 @@
 #include <vector>
 
 namespace game {
+
+namespace practice {
+class PracticeSession;
+}
 
 using engine::Array;
 using engine::AudioClip;
@@ -99,14 +104,28 @@ public:
     // A player has won the legs the match asks for.
     bool matchOver();
 
+    // ---- Practice games (game/practice/PracticeController.cpp) ----
+    // A practice game from the start screen: the session takes every dart instead of the
+    // match, decides when a turn is over and who is up next; the first dart in hand.
+    void beginPractice(practice::PracticeSession* session);
+    // Back to the start screen; the session is the caller's.
+    void endPractice();
+    practice::PracticeSession* practiceSession() const { return practice_; }
+    // A practice game's dart has landed: the session scores it, then the turn goes on or ends.
+    void landPracticeDart(Ref<GameObject> dart);
+    int32_t practiceUp() const;  // the session's player who is up
+
     // ---- Sound ----
     void playSound(Ref<AudioClip> clip);
 
     // ---- Turn rules and the computer's aim ----
     // Scores the dart in dartScore/dartMultiplier for the player who is up, by the match's rules.
     DartOutcome scoreDart();
-    // The screen point (pixels, z 0) the computer aims its next dart at.
+    // The screen point (pixels, z 0) the computer aims its next dart at: where computerAim
+    // (game/ComputerLevels.h) says for its level, its count and the darts in hand.
     Vector3 chooseComputerTarget();
+    // The screen point of an area: the aim table's entry, or the board's centre for the bulls.
+    Vector3 aimPointOf(const AimArea& area);
     // One coordinate from computerAimTable: axis 1 gives x, any other y.
     float lookUpAimCoordinate(int32_t number, std::string_view areaLetter, int32_t axis);
 
@@ -233,9 +252,10 @@ private:
     void pushMatch();
 
     Match match_;
-    std::pair<int32_t, int32_t> pulledTurn_{1, 1};  // the match's player and dart when the fields were read
-    MatchSubscription mirror_;                      // writes the fields at every event, before anyone hears it
-    MatchSubscription statisticsFeed_;              // then the statistics hear it
+    practice::PracticeSession* practice_ = nullptr;  // the practice game being played, if one is
+    std::pair<int32_t, int32_t> pulledTurn_{1, 1};   // the match's player and dart when the fields were read
+    MatchSubscription mirror_;                       // writes the fields at every event, before anyone hears it
+    MatchSubscription statisticsFeed_;               // then the statistics hear it
 };
 
 // Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.

@@ -56,7 +56,8 @@ private:
     void drawGui(const std::vector<DrawItem>& items, int width, int height);
     void makeContextObjects();
 
-    unsigned meshProgram_ = 0;
+    unsigned meshProgram_ = 0;    // textured meshes, cut out where the image is clear
+    unsigned opaqueProgram_ = 0;  // plain-coloured meshes: no discard, so depth is tested first
     unsigned guiProgram_ = 0;
     unsigned guiBuffer_ = 0;
     int drawCalls_ = 0;

@@ -33,6 +33,9 @@ WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std:
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
     attributes.depth = EM_TRUE;
+    // The renderer is plain WebGL 1 and asks for no extension: enabling every one the browser
+    // offers (emscripten's default) took a phone about 46 ms of its start-up.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     // Smoothed edges cost four samples a pixel: in chromium's software WebGL they took a 60 fps
     // page to 15-20 fps at two device pixels a CSS pixel. On such dense screens the jagged edges
     // are too fine to see, so only coarser ones get them.
