@@ -24,6 +24,10 @@ void MatchController::flyDart(Ref<GameObject> dart) {
     // Arrived: the dart has shown at its target for one frame; now it is scored.
     playSound(dartHitSound);
     dart->transform()->setPosition(dartTarget->transform()->position());
+    if (practice_) {
+        landPracticeDart(dart);
+        return;
+    }
     // The match tells its subscribers (statistics, call-outs, looks ...) what the dart did.
     actOnLanding(scoreDart(), dart);
 }

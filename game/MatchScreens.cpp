@@ -10,7 +10,9 @@ namespace {
 void draw(const Rect& where, Ref<Texture> image) { GUI::DrawTexture(where, image, ScaleMode::ScaleToFit, true, 0); }
 }  // namespace
 
-bool MatchController::humanTurn() const { return currentPlayer == 1 || (currentPlayer == 2 && options.playerTwoHuman); }
+bool MatchController::humanTurn() const {
+    return practice_ || currentPlayer == 1 || (currentPlayer == 2 && options.playerTwoHuman);
+}
 
 void MatchController::startMatch(int32_t startCount) {
     pullMatch();
@@ -39,7 +41,7 @@ Ref<Texture> MatchController::panelOf(int32_t player) {
 }
 
 void MatchController::drawLegsWon() {
-    if (options.matchLegs <= 1 || state() == GameState::Selecting) return;
+    if (options.matchLegs <= 1 || state() == GameState::Selecting || practice_) return;
     const int32_t won[] = {playerOneLegs, playerTwoLegs};
     for (size_t p = 0; p < 2; ++p) {
         const double left = panelCentreX[p] - (double(options.matchLegs - 1) * legMarkStep + legMarkSize) / 2;

@@ -52,7 +52,7 @@ void MatchController::Update() {
             releaseDart(true);
         }
     }
-    if (currentPlayer == 2 && !options.playerTwoHuman && state() == GameState::Aiming) computerTurnStep();
+    if (currentPlayer == 2 && !options.playerTwoHuman && !practice_ && state() == GameState::Aiming) computerTurnStep();
     if (state() == GameState::HorizontalGauge) gaugeStep(horizontalAim, horizontalGaugeSpeed);
     if (state() == GameState::VerticalGauge) gaugeStep(verticalAim, verticalGaugeSpeed);
     if (state() == GameState::Flight) flyDart(currentDart);
