@@ -207,8 +207,9 @@ TEST_P(WhileTheComputerWaits, ItsTargetStaysInSight) {
     EXPECT_EQ(popups, 1);
 }
 
-// The pop-up keeps clear what the computer really aims at: at level 3 with 50 left that is the
-// bull, just above the touch player's last dart, not the double 20 of the fixed target rule.
+// The pop-up keeps clear what the computer really aims at: at level 3 with 61 left that is the
+// bull (its outer ring leaves 36), just above the touch player's last dart, not the double 20 of
+// the fixed target rule.
 TEST(CalloutsOfADart, WhileTheComputerWaitsThePopupKeepsTheBullClearAtLevel3) {
     const std::unique_ptr<TestGame> t = TestGame::edited([](nlohmann::json& scene) {
         for (nlohmann::json& c : objectNamed(scene, "GameController")["components"])
@@ -217,8 +218,8 @@ TEST(CalloutsOfADart, WhileTheComputerWaitsThePopupKeepsTheBullClearAtLevel3) {
     t->driver().setOption("level", "3");
     t->startLeg(501);
     game::MatchController& mc = t->mc();
-    t->driver().setField("playerTwoRemaining", "50");
-    t->driver().setField("playerTwoTurnStart", "50");
+    t->driver().setField("playerTwoRemaining", "61");
+    t->driver().setField("playerTwoTurnStart", "61");
     t->driver().setField("turnPauseDuration", "0");
     t->driver().setField("computerDelay", "100");
     throwAll(*t, {{"T20"}, {"T20"}});
@@ -251,8 +252,8 @@ TEST(CalloutsOfADart, WhileTheComputerWaitsThePopupKeepsTheBullClearAtLevel3) {
 
 INSTANTIATE_TEST_SUITE_P(
     CalloutsOfADart, WhileTheComputerWaits,
-    testing::Values(WaitingCase{"StrongestLevelGoesForTheSingle20", 5, 30, "S20"},
-                    // The checkout routes take 60 as 20 and double 20, where the target rule says double 20.
+    testing::Values(WaitingCase{"StrongestLevelGoesForTheSingle20", game::strongestLevel, 30, "S20"},
+                    // The advice takes 60 as 20 and double 20, where the target rule says double 20.
                     WaitingCase{"CheckoutRoutesGoForTheSingle20", 4, 60, "S20"}),
     [](const testing::TestParamInfo<WaitingCase>& testCase) { return std::string(testCase.param.name); });
 
