@@ -1,6 +1,6 @@
 // What the scoreboard says about each dart, through the real scene: the pop-up of the area a dart
-// landed in, the call-outs of a bust, a maximum and a checkout, and the turn panel reading 0 for a
-// voided turn, all drawn over the scoreboard while the rules' own fields stay as the rules set them.
+// landed in, the call-outs of a bust, a maximum and a checkout, and the scoreboard's turn panel
+// reading 0 for a voided turn while the rules' own fields stay as the rules set them.
 #include "game/DartLooks.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
@@ -108,18 +108,18 @@ TEST(CalloutsOfABust, TheTurnPanelReadsZeroWhileTheRulesKeepTheTurnTotal) {
     EXPECT_EQ(t.mc().turnTotal, 60) << "the rules keep the busting dart's points until the change of turn";
     t.driver().frames(1);
     const nlohmann::json gui = t.state()["gui"];
-    // The scoreboard's own items first, as ever (its turn digits read 0, 6, 0), then the cover
-    // of the turn panel with three 0s over them.
-    ASSERT_GE(gui.size(), 16u);
-    EXPECT_EQ(gui[10]["texture"], "textures/digit_turn_6.png");
-    std::vector<std::string> after;
-    for (size_t i = 12; i < gui.size(); ++i)
-        if (gui[i].contains("texture")) after.push_back(gui[i]["texture"].get<std::string>());
-    ASSERT_GE(after.size(), 4u);
-    EXPECT_EQ(after[0], "textures/panel_turn.png");
-    EXPECT_EQ(after[1], "textures/digit_turn_0.png");
-    EXPECT_EQ(after[2], "textures/digit_turn_0.png");
-    EXPECT_EQ(after[3], "textures/digit_turn_0.png");
+    // The scoreboard itself draws the voided turn: one turn panel, its digits 0, 0, 0.
+    std::vector<std::string> turn;
+    int turnPanels = 0;
+    for (const auto& item : gui) {
+        if (!item.contains("texture")) continue;
+        const std::string name = item["texture"];
+        if (name == "textures/panel_turn.png") ++turnPanels;
+        if (name.rfind("textures/digit_turn_", 0) == 0) turn.push_back(name);
+    }
+    EXPECT_EQ(turnPanels, 1);
+    EXPECT_EQ(turn, std::vector<std::string>(3, "textures/digit_turn_0.png"));
+    EXPECT_TRUE(drawn(imagesDrawn(t), bust));
 
     // Once the computer is up, the panel reads the new turn and the call-out is gone.
     ASSERT_TRUE(t.runUntil([&] { return t.mc().currentPlayer == 2; }));

@@ -962,7 +962,8 @@ void make_button_pair(const Fonts& f, const std::filesystem::path& dir, const st
 // value below in cream, on a slate face that sinks onto its lip while pressed.
 void make_option_button(const Fonts& f, const std::filesystem::path& dir, const std::string& stem,
                         const std::string& caption, const std::string& value) {
-    const int w = static_cast<int>(game::optionButtonWidth), h = static_cast<int>(game::optionButtonHeight);
+    const int w = static_cast<int>(game::layout::optionButtonWidth),
+              h = static_cast<int>(game::layout::optionButtonHeight);
     for (const bool pressed : {false, true}) {
         Canvas c(w, h);
         const float W = static_cast<float>(w), H = static_cast<float>(h);
