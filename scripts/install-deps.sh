@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   clang clang-format libclang-rt-14-dev libx11-dev
   emscripten pngquant zopfli terser nodejs npm chromium
+  libboost-dev libhiredis-dev redis-server
 )
 
 missing=()
