@@ -11,7 +11,7 @@
 namespace game {
 
 struct DartLanding {
-    engine::Vector3 point;   // on the board's plane, before the dart sinks in
+    engine::Vector3 point;  // on the board's plane, before the dart sinks in
     bool onScoringArea = false;
     int32_t score = 0;       // 0 off the scoring areas
     int32_t multiplier = 0;  // 1, 2 or 3; 0 off the scoring areas

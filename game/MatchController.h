@@ -205,6 +205,11 @@ public:
     Ref<Texture> legToWinMark;            // a leg still to win
     // Not a scene field: the leg and match statistics, fed each dart as it is scored.
     Statistics statistics;
+    // Not scene fields: a match against a friend on another phone. The seat whose darts the
+    // other phone throws (0: none; those turns take no touches here), and whether a dart that
+    // has reached the board waits there for the match server's verdict before it is scored.
+    int32_t remoteSeat = 0;
+    bool holdLanding = false;
 };
 
 // Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.

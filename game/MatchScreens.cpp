@@ -10,7 +10,10 @@ namespace {
 void draw(const Rect& where, Ref<Texture> image) { GUI::DrawTexture(where, image, ScaleMode::ScaleToFit, true, 0); }
 }  // namespace
 
-bool MatchController::humanTurn() { return currentPlayer == 1 || (currentPlayer == 2 && options.playerTwoHuman); }
+bool MatchController::humanTurn() {
+    if (remoteSeat != 0 && currentPlayer == remoteSeat) return false;  // thrown on the other phone
+    return currentPlayer == 1 || (currentPlayer == 2 && options.playerTwoHuman);
+}
 
 void MatchController::beginMatch(int32_t startCount) {
     playerOneLegs = 0;

@@ -116,6 +116,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Store> makeFileStore(const std::filesystem::path& folder) { return std::make_unique<FileStore>(folder); }
+std::unique_ptr<Store> makeFileStore(const std::filesystem::path& folder) {
+    return std::make_unique<FileStore>(folder);
+}
 
 }  // namespace server

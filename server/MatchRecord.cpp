@@ -10,11 +10,16 @@ using nlohmann::json;
 
 const char* outcomeName(DartOutcome outcome) {
     switch (outcome) {
-    case DartOutcome::Counted: return "counted";
-    case DartOutcome::TurnOver: return "turn-over";
-    case DartOutcome::Bust: return "bust";
-    case DartOutcome::LegWon: return "leg-won";
-    case DartOutcome::MatchWon: return "match-won";
+        case DartOutcome::Counted:
+            return "counted";
+        case DartOutcome::TurnOver:
+            return "turn-over";
+        case DartOutcome::Bust:
+            return "bust";
+        case DartOutcome::LegWon:
+            return "leg-won";
+        case DartOutcome::MatchWon:
+            return "match-won";
     }
     return "counted";
 }
@@ -104,9 +109,9 @@ json toJson(const MatchRecord& r) {
     for (const Seat& s : r.seats)
         seats.push_back(
             {{"name", s.name}, {"token", s.token}, {"connections", s.connections}, {"awaySince", s.awaySince}});
-    return {{"v", protocolVersion}, {"code", r.code},       {"start", r.startCount},       {"legs", r.legsToWin},
-            {"first", r.firstThrower}, {"created", r.created}, {"updated", r.updated},        {"host", r.hostAddress},
-            {"seats", seats},           {"darts", darts},       {"claimedBy", r.claimedBy}};
+    return {{"v", protocolVersion},    {"code", r.code},       {"start", r.startCount},   {"legs", r.legsToWin},
+            {"first", r.firstThrower}, {"created", r.created}, {"updated", r.updated},    {"host", r.hostAddress},
+            {"seats", seats},          {"darts", darts},       {"claimedBy", r.claimedBy}};
 }
 
 MatchRecord recordFromJson(const json& j) {

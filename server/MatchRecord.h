@@ -24,8 +24,8 @@ struct Seat {
 
 // One dart as thrown and as scored.
 struct ThrownDart {
-    int player = 0;             // 1 or 2
-    double aimX = 0, aimY = 0;  // the aim point on the board (world units)
+    int player = 0;                       // 1 or 2
+    double aimX = 0, aimY = 0;            // the aim point on the board (world units)
     double horizontal = 0, vertical = 0;  // the two gauge stops
     double landingX = 0, landingY = 0;    // where it landed
     int score = 0;

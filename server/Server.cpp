@@ -277,10 +277,11 @@ private:
         res->set(http::field::connection, "close");
         res->body() = text;
         res->prepare_payload();
-        http::async_write(beast::get_lowest_layer(ws_), *res, [self = shared_from_this(), res](beast::error_code, size_t) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_send, ignored);
-        });
+        http::async_write(beast::get_lowest_layer(ws_), *res,
+                          [self = shared_from_this(), res](beast::error_code, size_t) {
+                              beast::error_code ignored;
+                              beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+                          });
     }
 
     void read() {
@@ -434,8 +435,7 @@ void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
     }
     const int start = m.value("start", 0) == 301 ? 301 : m.value("start", 0) == 501 ? 501 : 0;
     const json legs = m.value("legs", json());
-    if (!start || !legs.is_number_integer() ||
-        (legs != 1 && legs != 2 && legs != 3 && legs != 5)) {
+    if (!start || !legs.is_number_integer() || (legs != 1 && legs != 2 && legs != 3 && legs != 5)) {
         s->send(errorMessage("bad-field", "A match starts from 301 or 501 and is first to 1, 2, 3 or 5 legs.", "create")
                     .dump());
         return;
@@ -511,11 +511,13 @@ void Hub::join(const std::shared_ptr<Session>& s, const json& m) {
         "state:joined", changed);
     if (!r) {
         failedJoin(s->address);
-        s->send(errorMessage("unknown-code", "There is no match with the code " + code.substr(0, 12) + ".", "join").dump());
+        s->send(
+            errorMessage("unknown-code", "There is no match with the code " + code.substr(0, 12) + ".", "join").dump());
         return;
     }
     if (!changed) {
-        s->send(errorMessage(refusal, refusal == "match-over" ? "That match is over." : "That match already has two players.",
+        s->send(errorMessage(refusal,
+                             refusal == "match-over" ? "That match is over." : "That match already has two players.",
                              "join")
                     .dump());
         return;
@@ -538,7 +540,8 @@ void Hub::resume(const std::shared_ptr<Session>& s, const json& m) {
     const auto r = store_.load(code);
     if (!r) {
         failedJoin(s->address);
-        s->send(errorMessage("unknown-code", "There is no match with the code " + code.substr(0, 12) + ".", "resume").dump());
+        s->send(errorMessage("unknown-code", "There is no match with the code " + code.substr(0, 12) + ".", "resume")
+                    .dump());
         return;
     }
     const std::string token = m["token"].get<std::string>();
@@ -554,9 +557,16 @@ void Hub::resume(const std::shared_ptr<Session>& s, const json& m) {
         s->send(errorMessage("in-match", "This connection already plays another match.", "resume").dump());
         return;
     }
-    if (s->code.empty()) bind(s, code, player);
+    if (s->code.empty())
+        bind(s, code, player);
     else if (const auto again = store_.load(code))
         s->send(stateMessage(*again, player, "resumed").dump());
+    // The darts thrown since the phone last heard, each as it was told at the time.
+    if (m.contains("since") && m["since"].is_number_unsigned()) {
+        if (const auto now_ = store_.load(code))
+            for (size_t i = m["since"].get<size_t>(); i < now_->darts.size(); ++i)
+                s->send(dartMessage(*now_, i, player).dump());
+    }
 }
 
 void Hub::bind(const std::shared_ptr<Session>& s, const std::string& code, int player) {
@@ -647,7 +657,18 @@ void Hub::throwDart(const std::shared_ptr<Session>& s, const json& m) {
         },
         "dart:" + std::to_string(seq), changed);
     if (!r) return fail("unknown-code", "The match is gone.");
-    if (!changed) return fail(refusal, text, true);
+    if (!changed) {
+        if (refusal == "replayed" && seq >= 1 && static_cast<size_t>(seq) <= r->darts.size()) {
+            // The dart was applied before: the phone hears how it came out, as it would have.
+            json e = errorMessage(refusal, text, "throw");
+            e["seq"] = seq;
+            e["dart"] = dartMessage(*r, static_cast<size_t>(seq) - 1, s->player);
+            e["state"] = stateJson(*r, replay(*r), s->player);
+            s->send(e.dump());
+            return;
+        }
+        return fail(refusal, text, true);
+    }
     tell(*r, "dart:" + std::to_string(seq));
 }
 

@@ -17,10 +17,10 @@ namespace server {
 
 struct ServerOptions {
     std::string address = "127.0.0.1";
-    uint16_t port = 8081;  // 0: any free port (printed at start)
-    std::filesystem::path stateDir;  // the file store's folder
-    std::string redisUrl;            // set: matches in Redis instead
-    std::filesystem::path scene;     // empty: the game's own
+    uint16_t port = 8081;              // 0: any free port (printed at start)
+    std::filesystem::path stateDir;    // the file store's folder
+    std::string redisUrl;              // set: matches in Redis instead
+    std::filesystem::path scene;       // empty: the game's own
     std::vector<std::string> origins;  // pages allowed to connect; empty: pages of the server's own host
     int claimAfterSeconds = 180;       // how long a player must stay away before the other may claim
     size_t maxMessageBytes = 4096;

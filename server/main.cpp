@@ -47,17 +47,28 @@ int main(int argc, char** argv) {
             }
             if (i + 1 >= args.size()) throw std::runtime_error("unknown option or missing value: " + a);
             const std::string& v = args[++i];
-            if (a == "--host") o.address = v;
-            else if (a == "--port") o.port = static_cast<uint16_t>(number(a, v, 0, 65535));
-            else if (a == "--state") o.stateDir = v;
-            else if (a == "--redis") o.redisUrl = v;
-            else if (a == "--origin") o.origins.push_back(v);
-            else if (a == "--claim-after") o.claimAfterSeconds = number(a, v, 0, 86400);
-            else if (a == "--scene") o.scene = v;
-            else if (a == "--max-open-matches") o.maxOpenMatchesPerAddress = number(a, v, 1, 1000000);
-            else if (a == "--max-connections-per-address") o.maxConnectionsPerAddress = number(a, v, 1, 1000000);
-            else if (a == "--rate") o.messagesPerSecond = number(a, v, 1, 100000), o.messageBurst = 2 * o.messagesPerSecond;
-            else throw std::runtime_error("unknown option: " + a);
+            if (a == "--host")
+                o.address = v;
+            else if (a == "--port")
+                o.port = static_cast<uint16_t>(number(a, v, 0, 65535));
+            else if (a == "--state")
+                o.stateDir = v;
+            else if (a == "--redis")
+                o.redisUrl = v;
+            else if (a == "--origin")
+                o.origins.push_back(v);
+            else if (a == "--claim-after")
+                o.claimAfterSeconds = number(a, v, 0, 86400);
+            else if (a == "--scene")
+                o.scene = v;
+            else if (a == "--max-open-matches")
+                o.maxOpenMatchesPerAddress = number(a, v, 1, 1000000);
+            else if (a == "--max-connections-per-address")
+                o.maxConnectionsPerAddress = number(a, v, 1, 1000000);
+            else if (a == "--rate")
+                o.messagesPerSecond = number(a, v, 1, 100000), o.messageBurst = 2 * o.messagesPerSecond;
+            else
+                throw std::runtime_error("unknown option: " + a);
         }
         server::MatchServer(o).run();
     } catch (const engine::LoadError& e) {

@@ -119,8 +119,8 @@ void ServerProcess::restart() {
 RedisProcess::RedisProcess() {
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freePort();
-        process_ = Process({"/usr/bin/redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
-                            "--save", "", "--appendonly", "no", "--loglevel", "notice"});
+        process_ = Process({"/usr/bin/redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save",
+                            "", "--appendonly", "no", "--loglevel", "notice"});
         try {
             process_.waitForLine("Ready to accept connections", std::chrono::seconds(10));
             return;

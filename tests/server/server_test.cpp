@@ -101,7 +101,8 @@ TEST_F(MatchServerTest, AThirdPhoneCannotJoinAndCodesAndTokensAreFresh) {
         Client a(server.port()), b(server.port());
         const Seat h = create(a);
         const Seat g = join(b, h.code);
-        for (const char c : h.code) EXPECT_NE(std::string("ABCDEFGHJKMNPQRSTUVWXYZ23456789").find(c), std::string::npos);
+        for (const char c : h.code)
+            EXPECT_NE(std::string("ABCDEFGHJKMNPQRSTUVWXYZ23456789").find(c), std::string::npos);
         EXPECT_EQ(h.token.size(), 32u);
         EXPECT_NE(h.token, g.token);
         codes.insert(h.code);
@@ -244,7 +245,7 @@ TEST_F(MatchServerTest, HostileMessagesGetTheirErrorAndChangeNothing) {
 
 TEST_F(MatchServerTest, PagesOfOtherSitesAreTurnedAway) {
     ServerProcess server(dir);
-    EXPECT_EQ(handshakeStatus(server.port(), ""), 101);  // not a browser
+    EXPECT_EQ(handshakeStatus(server.port(), ""), 101);                       // not a browser
     EXPECT_EQ(handshakeStatus(server.port(), "http://127.0.0.1:8080"), 101);  // the site beside it
     EXPECT_EQ(handshakeStatus(server.port(), "http://evil.example"), 403);
     EXPECT_EQ(handshakeStatus(server.port(), "http://127.0.0.1.evil.example"), 403);
