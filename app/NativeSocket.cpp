@@ -95,25 +95,25 @@ private:
         beast::get_lowest_layer(*ws_).expires_after(std::chrono::seconds(5));
         auto ws = ws_;
         auto resolver = resolver_;
-        resolver_->async_resolve(host_, port, [this, ws, resolver, generation](beast::error_code ec,
-                                                                              tcp::resolver::results_type r) {
-            if (generation != generation_) return;
-            if (ec) return shut();
-            beast::get_lowest_layer(*ws).async_connect(r, [this, ws, generation](beast::error_code e, auto) {
+        resolver_->async_resolve(
+            host_, port, [this, ws, resolver, generation](beast::error_code ec, tcp::resolver::results_type r) {
                 if (generation != generation_) return;
-                if (e) return shut();
-                beast::get_lowest_layer(*ws).expires_never();
-                ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-                ws->async_handshake(hostHeader_, path_, [this, ws, generation](beast::error_code h) {
+                if (ec) return shut();
+                beast::get_lowest_layer(*ws).async_connect(r, [this, ws, generation](beast::error_code e, auto) {
                     if (generation != generation_) return;
-                    if (h) return shut();
-                    connecting_ = false;
-                    open_ = true;
-                    push({Event::Kind::Opened, ""});
-                    read(generation);
+                    if (e) return shut();
+                    beast::get_lowest_layer(*ws).expires_never();
+                    ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+                    ws->async_handshake(hostHeader_, path_, [this, ws, generation](beast::error_code h) {
+                        if (generation != generation_) return;
+                        if (h) return shut();
+                        connecting_ = false;
+                        open_ = true;
+                        push({Event::Kind::Opened, ""});
+                        read(generation);
+                    });
                 });
             });
-        });
     }
 
     void read(int generation) {

@@ -9,35 +9,132 @@
 
 namespace app {
 
-using nlohmann::json;
+// The same JSON type as the settings and the state line, so the browser build carries one copy of its code.
+using json = nlohmann::ordered_json;
 using Phase = OnlineStatus::Phase;
 
 const char* phaseName(Phase phase) {
     switch (phase) {
-    case Phase::Idle: return "idle";
-    case Phase::Connecting: return "connecting";
-    case Phase::Waiting: return "waiting";
-    case Phase::Playing: return "playing";
-    case Phase::Over: return "over";
-    case Phase::Failed: return "failed";
+        case Phase::Idle:
+            return "idle";
+        case Phase::Connecting:
+            return "connecting";
+        case Phase::Waiting:
+            return "waiting";
+        case Phase::Playing:
+            return "playing";
+        case Phase::Over:
+            return "over";
+        case Phase::Failed:
+            return "failed";
     }
     return "idle";
 }
 
+namespace {
+
+// Messages are put together as text and read through a few helpers: the browser build carries
+// the code of each once, not an instantiation of the JSON library's templates per call.
+std::string jsonText(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            static constexpr char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[(c >> 4) & 15];
+            out += hex[c & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+std::string number(double v) { return json(v).dump(); }
+
+// A message being written: pieces appended in turn (far less code than chains of operator+).
+class Text {
+public:
+    [[gnu::noinline]] Text& operator<<(const char* piece) {
+        text_ += piece;
+        return *this;
+    }
+    [[gnu::noinline]] Text& operator<<(const std::string& piece) {
+        text_ += piece;
+        return *this;
+    }
+    [[gnu::noinline]] Text& operator<<(int64_t n) {
+        text_ += std::to_string(n);
+        return *this;
+    }
+    Text& operator<<(int n) { return *this << static_cast<int64_t>(n); }
+    [[gnu::noinline]] Text& operator<<(bool b) {
+        text_ += b ? "true" : "false";
+        return *this;
+    }
+    // A string as JSON text, quoted and escaped.
+    [[gnu::noinline]] Text& quote(const std::string& piece) {
+        text_ += jsonText(piece);
+        return *this;
+    }
+    std::string str() && { return std::move(text_); }
+
+private:
+    std::string text_;
+};
+
+const json* member(const json& j, const char* key) {
+    if (!j.is_object()) return nullptr;
+    const auto it = j.find(key);
+    return it == j.end() ? nullptr : &*it;
+}
+int64_t integerOf(const json& j, const char* key, int64_t fallback = 0) {
+    const json* m = member(j, key);
+    return m && m->is_number_integer() ? m->get<int64_t>() : fallback;
+}
+int intOf(const json& j, const char* key, int fallback = 0) { return static_cast<int>(integerOf(j, key, fallback)); }
+double numberAt(const json& j, const char* key, size_t at) {
+    const json* m = member(j, key);
+    return m && m->is_array() && m->size() > at && (*m)[at].is_number() ? (*m)[at].get<double>() : 0.0;
+}
+std::string textOf(const json& j, const char* key) {
+    const json* m = member(j, key);
+    return m && m->is_string() ? m->get<std::string>() : std::string();
+}
+// Whether j[key] is the string `value`, without copying it.
+bool is(const json& j, const char* key, const char* value) {
+    const json* m = member(j, key);
+    return m && m->is_string() && m->get_ref<const std::string&>() == value;
+}
+bool flagOf(const json& j, const char* key) {
+    const json* m = member(j, key);
+    return m && m->is_boolean() && m->get<bool>();
+}
+const json& at(const json& j, const char* key) {
+    static const json none;
+    const json* m = member(j, key);
+    return m ? *m : none;
+}
+const json& item(const json& j, size_t i) {
+    static const json none;
+    return j.is_array() && j.size() > i ? j[i] : none;
+}
+
+}  // namespace
+
 std::string onlineStatusJson(const OnlineStatus& s) {
-    return json{{"phase", phaseName(s.phase)},
-                {"code", s.code},
-                {"you", s.you},
-                {"names", {s.names[0], s.names[1]}},
-                {"connected", {s.connected[0], s.connected[1]}},
-                {"awaySince", {s.awaySince[0], s.awaySince[1]}},
-                {"turn", s.turn},
-                {"darts", s.darts},
-                {"winner", s.winner},
-                {"claimed", s.claimed},
-                {"reconnecting", s.reconnecting},
-                {"message", s.message}}
-        .dump();
+    Text t;
+    t << "{\"phase\":\"" << phaseName(s.phase) << "\",\"code\":";
+    t.quote(s.code) << ",\"you\":" << s.you << ",\"names\":[";
+    t.quote(s.names[0]) << ",";
+    t.quote(s.names[1]) << "],\"connected\":[" << s.connected[0] << "," << s.connected[1] << "],\"awaySince\":["
+                        << s.awaySince[0] << "," << s.awaySince[1] << "],\"turn\":" << s.turn
+                        << ",\"darts\":" << s.darts << ",\"winner\":" << s.winner << ",\"claimed\":" << s.claimed
+                        << ",\"reconnecting\":" << s.reconnecting << ",\"message\":";
+    t.quote(s.message) << "}";
+    return std::move(t).str();
 }
 
 namespace {
@@ -62,13 +159,20 @@ OnlineSession::OnlineSession(game::MatchController& controller, std::unique_ptr<
 
 void OnlineSession::host(const std::string& url, int startCount, int legs, const std::string& name) {
     url_ = url;
-    firstMessage_ = json{{"v", 1}, {"type", "create"}, {"start", startCount}, {"legs", legs}, {"name", name}}.dump();
+    Text t;
+    t << "{\"v\":1,\"type\":\"create\",\"start\":" << startCount << ",\"legs\":" << legs << ",\"name\":";
+    t.quote(name) << "}";
+    firstMessage_ = std::move(t).str();
     connect();
 }
 
 void OnlineSession::join(const std::string& url, const std::string& code, const std::string& name) {
     url_ = url;
-    firstMessage_ = json{{"v", 1}, {"type", "join"}, {"code", code}, {"name", name}}.dump();
+    Text t;
+    t << "{\"v\":1,\"type\":\"join\",\"code\":";
+    t.quote(code) << ",\"name\":";
+    t.quote(name) << "}";
+    firstMessage_ = std::move(t).str();
     connect();
 }
 
@@ -77,11 +181,15 @@ void OnlineSession::resume(const std::string& url, const std::string& code, cons
     status_.code = code;
     status_.token = token;
     // A fresh page takes the whole match from the state, so it asks for no darts besides.
-    firstMessage_ = json{{"v", 1}, {"type", "resume"}, {"code", code}, {"token", token}}.dump();
+    Text t;
+    t << "{\"v\":1,\"type\":\"resume\",\"code\":";
+    t.quote(code) << ",\"token\":";
+    t.quote(token) << "}";
+    firstMessage_ = std::move(t).str();
     connect();
 }
 
-void OnlineSession::claim() { send(json{{"v", 1}, {"type", "claim"}}.dump()); }
+void OnlineSession::claim() { send("{\"v\":1,\"type\":\"claim\"}"); }
 
 void OnlineSession::leave() {
     transport_->close();
@@ -146,17 +254,16 @@ void OnlineSession::beforeFrame() {
     }
     if (reconnectAt_ >= 0 && t >= reconnectAt_ && !status_.token.empty()) {
         reconnectAt_ = -1;
-        firstMessage_ = json{{"v", 1},
-                             {"type", "resume"},
-                             {"code", status_.code},
-                             {"token", status_.token},
-                             {"since", status_.darts}}
-                            .dump();
+        Text m;
+        m << "{\"v\":1,\"type\":\"resume\",\"code\":";
+        m.quote(status_.code) << ",\"token\":";
+        m.quote(status_.token) << ",\"since\":" << status_.darts << "}";
+        firstMessage_ = std::move(m).str();
         open_ = false;
         transport_->open(url_);
     }
     if (open_) {
-        if (t - lastSent_ >= heartbeatSeconds) send(json{{"v", 1}, {"type", "ping"}}.dump());
+        if (t - lastSent_ >= heartbeatSeconds) send("{\"v\":1,\"type\":\"ping\"}");
         if (t - lastHeard_ > silenceSeconds) {
             // Nothing heard, not even the answer to a heartbeat: this connection is dead.
             transport_->close();
@@ -186,7 +293,7 @@ void OnlineSession::beforeFrame() {
 
 void OnlineSession::applyRemoteDarts() {
     if (!started_ || remote_.empty() || mc_.holdLanding) return;
-    while (!remote_.empty() && remote_.front().seq <= appliedDarts_) remote_.pop_front();
+    while (!remote_.empty() && remote_.front().seq <= appliedDarts_) remote_.erase(remote_.begin());
     if (remote_.empty()) return;
     const Dart& d = remote_.front();
     if (d.seq != appliedDarts_ + 1 || mc_.gameState != game::Aiming || mc_.currentPlayer != d.player) return;
@@ -202,7 +309,7 @@ void OnlineSession::applyRemoteDarts() {
     mc_.dartScore = d.score;
     if (d.multiplier != 0) mc_.dartMultiplier = d.multiplier;
     appliedDarts_ = d.seq;
-    remote_.pop_front();
+    remote_.erase(remote_.begin());
 }
 
 void OnlineSession::afterFrame() {
@@ -221,30 +328,28 @@ void OnlineSession::afterFrame() {
 
 void OnlineSession::sendThrow() {
     if (!mine_) return;
-    send(json{{"v", 1},
-              {"type", "throw"},
-              {"seq", mine_->seq},
-              {"aim", {mine_->aimX, mine_->aimY}},
-              {"gauges", {mine_->horizontal, mine_->vertical}}}
-             .dump());
+    Text t;
+    t << "{\"v\":1,\"type\":\"throw\",\"seq\":" << mine_->seq << ",\"aim\":[" << number(mine_->aimX) << ","
+      << number(mine_->aimY) << "],\"gauges\":[" << number(mine_->horizontal) << "," << number(mine_->vertical) << "]}";
+    send(std::move(t).str());
     mine_->sent = open_;
 }
 
 void OnlineSession::readState(const void* raw) {
     const json& s = *static_cast<const json*>(raw);
     if (!s.is_object()) return;
-    for (int i = 0; i < 2; ++i) {
-        const json& p = s["players"][static_cast<size_t>(i)];
-        status_.names[i] = p.value("name", "");
-        status_.connected[i] = p.value("connected", false);
-        status_.awaySince[i] = p.value("awaySince", int64_t{0});
+    for (size_t i = 0; i < 2; ++i) {
+        const json& p = item(at(s, "players"), i);
+        status_.names[i] = textOf(p, "name");
+        status_.connected[i] = flagOf(p, "connected");
+        status_.awaySince[i] = integerOf(p, "awaySince");
     }
-    status_.turn = s.value("turn", 0);
-    status_.darts = std::max(status_.darts, s.value("darts", 0));
-    status_.winner = s.value("winner", 0);
-    status_.claimed = s.value("claimed", false);
-    status_.you = s.value("you", status_.you);
-    const std::string st = s.value("status", "");
+    status_.turn = intOf(s, "turn");
+    status_.darts = std::max(status_.darts, intOf(s, "darts"));
+    status_.winner = intOf(s, "winner");
+    status_.claimed = flagOf(s, "claimed");
+    status_.you = intOf(s, "you", status_.you);
+    const std::string st = textOf(s, "status");
     if (st == "open") {
         status_.phase = Phase::Waiting;
     } else if (st == "playing") {
@@ -269,79 +374,81 @@ void OnlineSession::readState(const void* raw) {
 
 void OnlineSession::startMatchHere(const void* raw) {
     const json& s = *static_cast<const json*>(raw);
-    const int start = s.value("start", 501);
+    const int start = intOf(s, "start", 501);
     mc_.options.playerTwoHuman = true;  // the panels and banners of a game of two
-    mc_.options.matchLegs = s.value("legs", 1);
+    mc_.options.matchLegs = intOf(s, "legs", 1);
     mc_.remoteSeat = status_.you == 1 ? 2 : 1;
     mc_.holdLanding = false;
     mc_.beginMatch(start);
     mc_.newGame();  // every dart home, player 1's first dart in hand
-    mc_.legStarter = s.value("legStarter", 1);
-    mc_.playerOneLegs = s["players"][0].value("legs", 0);
-    mc_.playerTwoLegs = s["players"][1].value("legs", 0);
-    if (s.value("turn", 1) == 2) mc_.changeTurn();
-    for (int dart = 1; dart < s.value("dart", 1); ++dart) mc_.stageNextDart();
+    const json& players = at(s, "players");
+    mc_.legStarter = intOf(s, "legStarter", 1);
+    mc_.playerOneLegs = intOf(item(players, 0), "legs");
+    mc_.playerTwoLegs = intOf(item(players, 1), "legs");
+    if (intOf(s, "turn", 1) == 2) mc_.changeTurn();
+    for (int dart = 1; dart < intOf(s, "dart", 1); ++dart) mc_.stageNextDart();
     int32_t thisTurn = 0;
-    for (const json& score : s["turnScores"]) thisTurn += score.get<int32_t>();
-    mc_.playerOneRemaining = mc_.playerOneTurnStart = s["players"][0].value("count", start);
-    mc_.playerTwoRemaining = mc_.playerTwoTurnStart = s["players"][1].value("count", start);
+    const json& scores = at(s, "turnScores");
+    if (scores.is_array())
+        for (const json& score : scores)
+            if (score.is_number_integer()) thisTurn += score.get<int32_t>();
+    mc_.playerOneRemaining = mc_.playerOneTurnStart = intOf(item(players, 0), "count", start);
+    mc_.playerTwoRemaining = mc_.playerTwoTurnStart = intOf(item(players, 1), "count", start);
     (mc_.currentPlayer == 1 ? mc_.playerOneTurnStart : mc_.playerTwoTurnStart) += thisTurn;
     mc_.turnTotal = thisTurn;
     mc_.winner = 0;
     mc_.gameState = game::Aiming;
     mc_.playSound(mc_.startSound);
-    appliedDarts_ = s.value("darts", 0);
+    appliedDarts_ = intOf(s, "darts");
     started_ = true;
 }
 
 void OnlineSession::handle(const std::string& text) {
     json m = json::parse(text, nullptr, false);
     if (!m.is_object()) return;
-    const std::string type = m.value("type", "");
-    if (type == "error" && m.value("error", "") == "replayed" && m.contains("dart")) {
-        m = m["dart"];  // sent again after a lost connection: how it came out the first time
+    if (is(m, "type", "error") && is(m, "error", "replayed") && member(m, "dart")) {
+        const json dart = at(m, "dart");  // sent again after a lost connection: how it came out the first time
+        m = dart;
     }
-    const std::string kind = m.value("type", "");
-    if (kind == "created" || kind == "joined") {
-        status_.code = m.value("code", "");
-        status_.token = m.value("token", "");
-        status_.you = m.value("player", 0);
+    if (is(m, "type", "created") || is(m, "type", "joined")) {
+        status_.code = textOf(m, "code");
+        status_.token = textOf(m, "token");
+        status_.you = intOf(m, "player");
         status_.phase = Phase::Waiting;
         status_.message.clear();
         if (onSeat) onSeat(status_.code, status_.token);
-    } else if (kind == "state") {
+    } else if (is(m, "type", "state")) {
         const bool lostDart = mine_ && !mine_->sent;
-        readState(&m["state"]);
+        readState(&at(m, "state"));
         // Back after a lost connection with a dart the server never had: send it now.
-        if (m.value("reason", "") != "claimed" && mine_ && (lostDart || status_.darts < mine_->seq)) sendThrow();
-    } else if (kind == "dart") {
+        if (!is(m, "reason", "claimed") && mine_ && (lostDart || status_.darts < mine_->seq)) sendThrow();
+    } else if (is(m, "type", "dart")) {
         Dart d;
-        d.seq = m.value("seq", 0);
-        d.player = m.value("player", 0);
-        d.aimX = m["aim"][0].get<double>();
-        d.aimY = m["aim"][1].get<double>();
-        d.horizontal = m["gauges"][0].get<double>();
-        d.vertical = m["gauges"][1].get<double>();
-        d.landingX = m["landing"][0].get<double>();
-        d.landingY = m["landing"][1].get<double>();
-        d.score = m.value("score", 0);
-        d.multiplier = m.value("multiplier", 0);
-        d.outcome = m.value("outcome", "");
-        readState(&m["state"]);
+        d.seq = intOf(m, "seq");
+        d.player = intOf(m, "player");
+        d.aimX = numberAt(m, "aim", 0);
+        d.aimY = numberAt(m, "aim", 1);
+        d.horizontal = numberAt(m, "gauges", 0);
+        d.vertical = numberAt(m, "gauges", 1);
+        d.landingX = numberAt(m, "landing", 0);
+        d.landingY = numberAt(m, "landing", 1);
+        d.score = intOf(m, "score");
+        d.multiplier = intOf(m, "multiplier");
+        readState(&at(m, "state"));
         if (mine_ && mine_->seq == d.seq)
             mine_->verdict = d;
         else if (d.seq > appliedDarts_)
             remote_.push_back(d);
-    } else if (kind == "error") {
-        const std::string error = m.value("error", "");
-        const std::string message = plainMessage(error, m.value("message", ""));
-        if (!started_ && (error == "unknown-code" || error == "match-full" || error == "match-over" ||
-                          error == "bad-token" || error == "rate-limited" || error == "too-many-matches" ||
-                          error == "unavailable" || error == "bad-field"))
+    } else if (is(m, "type", "error")) {
+        const std::string error = textOf(m, "error");
+        const std::string message = plainMessage(error, textOf(m, "message"));
+        if (!started_ &&
+            (error == "unknown-code" || error == "match-full" || error == "match-over" || error == "bad-token" ||
+             error == "rate-limited" || error == "too-many-matches" || error == "unavailable" || error == "bad-field"))
             fail(message);
         else
             status_.message = message;
-        if (m.contains("state")) readState(&m["state"]);
+        if (member(m, "state")) readState(&at(m, "state"));
     }
 }
 

@@ -10,7 +10,6 @@
 #include "game/MatchController.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,12 +40,12 @@ struct OnlineStatus {
     enum class Phase { Idle, Connecting, Waiting, Playing, Over, Failed };
     Phase phase = Phase::Idle;
     std::string code, token;
-    int you = 0;                  // the seat of this phone's player
-    std::string names[2];         // of seats 1 and 2
+    int you = 0;           // the seat of this phone's player
+    std::string names[2];  // of seats 1 and 2
     bool connected[2] = {false, false};
     int64_t awaySince[2] = {0, 0};  // when a player's connection closed (seconds since the epoch)
-    int turn = 0;                 // the seat up, as the server has it
-    int darts = 0;                // darts thrown in the match, as the server has it
+    int turn = 0;                   // the seat up, as the server has it
+    int darts = 0;                  // darts thrown in the match, as the server has it
     int winner = 0;
     bool claimed = false;
     bool reconnecting = false;
@@ -89,8 +88,6 @@ private:
         int seq = 0, player = 0;
         double aimX = 0, aimY = 0, horizontal = 0, vertical = 0, landingX = 0, landingY = 0;
         int score = 0, multiplier = 0;
-        std::string outcome;
-        int counts[2] = {0, 0};
     };
     void connect();
     void handle(const std::string& text);
@@ -111,8 +108,8 @@ private:
     bool everOpened_ = false;
     double lastHeard_ = 0, lastSent_ = 0, reconnectAt_ = -1;
     int reconnectTries_ = 0;
-    bool started_ = false;  // the match is on the controller
-    std::deque<Dart> remote_;  // the friend's darts, waiting for the controller to be ready
+    bool started_ = false;      // the match is on the controller
+    std::vector<Dart> remote_;  // the friend's darts, waiting for the controller to be ready
     // This phone's dart: the throw as released, and the server's verdict once it has come.
     struct Pending {
         int seq = 0;

@@ -12,6 +12,7 @@
 #include "app/Game.h"
 #include "app/Settings.h"
 #include "app/StateJson.h"
+#include "app/WebOnline.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Renderer.h"
 
@@ -63,6 +64,7 @@ struct WebGame {
     app::SettingsKeeper settings{game.controller(),
                                  [](const std::string& warning) { std::fprintf(stderr, "%s\n", warning.c_str()); }};
     DartAnnouncer announcer;
+    app::WebOnline online{game.controller()};
     bool drawn = false;
 
     explicit WebGame(const app::GameOptions& options) : game(options) {}
@@ -73,8 +75,10 @@ WebGame* theGame = nullptr;
 void frame(void*) {
     WebGame& g = *theGame;
     g.announcer.before(g.game.controller());
+    g.online.beforeFrame();
     engine::platform::runFrame(g.backend, g.game.runtime(),
                                [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
+    g.online.afterFrame();
     g.announcer.after(g.game.controller());
     g.settings.afterFrame();
 
@@ -100,6 +104,12 @@ void frame(void*) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* darts_state() {
     static std::string line;
     line = theGame ? app::stateJson(theGame->game) : "{}";
+    // An online match adds its status, as the headless driver's state does.
+    const std::string online = theGame ? theGame->online.statusJson() : std::string();
+    if (!online.empty() && line.size() > 1 && line.back() == '}') {
+        line.pop_back();
+        line += ",\"online\":" + online + "}";
+    }
     return line.c_str();
 }
 

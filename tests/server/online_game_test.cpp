@@ -74,7 +74,8 @@ TEST_F(OnlineGameTest, TwoGamesPlayALegThroughTheServerAndAgreeAfterEveryDart) {
     int darts = 0;
     while (p.a.mc().gameState != game::LegOver) {
         // Past the pause at the end of a turn, on both phones.
-        ASSERT_TRUE(p.pumpUntil([&] { return p.a.mc().gameState == game::Aiming && p.b.mc().gameState == game::Aiming; }));
+        ASSERT_TRUE(
+            p.pumpUntil([&] { return p.a.mc().gameState == game::Aiming && p.b.mc().gameState == game::Aiming; }));
         const int up = p.a.mc().currentPlayer;
         ASSERT_EQ(p.b.mc().currentPlayer, up);
         TestGame& thrower = *p.of(up);
