@@ -16,6 +16,7 @@ Game::Game(const GameOptions& options) {
     runtime_.setScreenSize(options.screenWidth, options.screenHeight);
     runtime_.random().reseed(options.seed);
     if (!options.printErrors) runtime_.setErrorStream(nullptr);
+    if (options.assets) runtime_.shareAssets(options.assets);
     ComponentRegistry registry = ComponentRegistry::withEngineTypes();
     game::registerGameComponents(registry);
     const std::filesystem::path scene = options.scene.empty() ? defaultScenePath() : options.scene;

@@ -24,7 +24,14 @@ struct GameOptions {
     uint64_t seed = 1;
     bool printErrors = true;    // runtime errors go to stderr as well as to the driver's state
     bool keepUserData = false;  // the lifetime statistics are read from and kept in the user's records
+    // Null: the game reads its scene's textures, sounds and skins itself. Games given the same
+    // store (sharedAssets()) read and decode each file once between them: the simulator's legs,
+    // the soak, the benchmarks, a server's matches.
+    std::shared_ptr<engine::AssetStore> assets;
 };
+
+// A new store for games that share their scene's assets.
+inline std::shared_ptr<engine::AssetStore> sharedAssets() { return std::make_shared<engine::AssetStore>(); }
 
 // A command line or a script line that cannot be run: an unknown option or command, or a
 // malformed value.

@@ -253,8 +253,8 @@ void HeadlessDriver::onlineWait(const std::string& what, double seconds) {
         if (what == "playing") return s.phase == Phase::Playing || s.phase == Phase::Over;
         if (what == "over") return s.phase == Phase::Over || (s.phase == Phase::Idle && s.code.empty());
         if (what == "turn")
-            return s.phase == Phase::Playing && mc.gameState == game::Aiming && mc.currentPlayer == s.you;
-        return s.darts >= darts && mc.gameState != game::Flight && mc.gameState != game::Falling && !mc.holdLanding &&
+            return s.phase == Phase::Playing && mc.state() == game::GameState::Aiming && mc.currentPlayer == s.you;
+        return s.darts >= darts && mc.state() != game::GameState::Flight && mc.state() != game::GameState::Falling && !mc.holdLanding &&
                !online_->busy();
     };
     const double end = realSeconds() + seconds;

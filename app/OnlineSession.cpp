@@ -274,7 +274,7 @@ void OnlineSession::beforeFrame() {
     }
 
     // The gauges as they stand before this frame's tap may release the dart.
-    stateBefore_ = mc_.gameState;
+    stateBefore_ = mc_.state();
     gaugeH_ = mc_.horizontalAim;
     gaugeV_ = mc_.verticalAim;
 
@@ -296,7 +296,7 @@ void OnlineSession::applyRemoteDarts() {
     while (!remote_.empty() && remote_.front().seq <= appliedDarts_) remote_.erase(remote_.begin());
     if (remote_.empty()) return;
     const Dart& d = remote_.front();
-    if (d.seq != appliedDarts_ + 1 || mc_.gameState != game::Aiming || mc_.currentPlayer != d.player) return;
+    if (d.seq != appliedDarts_ + 1 || mc_.state() != game::GameState::Aiming || mc_.currentPlayer != d.player) return;
     // The friend's dart: aimed where they aimed, the gauges where they stopped them, released.
     engine::Vector3 aim = mc_.aimMarker->transform()->position();
     aim.x = static_cast<float>(d.aimX);
@@ -313,7 +313,7 @@ void OnlineSession::applyRemoteDarts() {
 }
 
 void OnlineSession::afterFrame() {
-    if (started_ && stateBefore_ == game::VerticalGauge && mc_.gameState == game::Flight &&
+    if (started_ && stateBefore_ == game::GameState::VerticalGauge && mc_.state() == game::GameState::Flight &&
         mc_.currentPlayer == status_.you) {
         // Released here this frame: the server scores it.
         const engine::Vector3 aim = mc_.aimMarker->transform()->position();
@@ -323,7 +323,7 @@ void OnlineSession::afterFrame() {
         sendThrow();
     }
     // Back on the start screen after the match (Play again): the session is done.
-    if (status_.phase == Phase::Over && started_ && mc_.gameState == game::Selecting) leave();
+    if (status_.phase == Phase::Over && started_ && mc_.state() == game::GameState::Selecting) leave();
 }
 
 void OnlineSession::sendThrow() {
@@ -362,11 +362,11 @@ void OnlineSession::readState(const void* raw) {
             return;
         }
         status_.phase = Phase::Over;
-        if (status_.claimed && mc_.gameState != game::LegOver) {
+        if (status_.claimed && mc_.state() != game::GameState::LegOver) {
             // Won by claim: the match ends here as the server says.
             mc_.winner = status_.winner;
             (status_.winner == 1 ? mc_.playerOneLegs : mc_.playerTwoLegs) = mc_.options.matchLegs;
-            mc_.gameState = game::LegOver;
+            mc_.setState(game::GameState::LegOver);
             mc_.holdLanding = false;
         }
     }
@@ -379,8 +379,9 @@ void OnlineSession::startMatchHere(const void* raw) {
     mc_.options.matchLegs = intOf(s, "legs", 1);
     mc_.remoteSeat = status_.you == 1 ? 2 : 1;
     mc_.holdLanding = false;
-    mc_.beginMatch(start);
-    mc_.newGame();  // every dart home, player 1's first dart in hand
+    mc_.legStartCount = start;
+    mc_.startMatch(start);  // the match's rules set up, and its start sound
+    mc_.newGame();          // every dart home, player 1's first dart in hand
     const json& players = at(s, "players");
     mc_.legStarter = intOf(s, "legStarter", 1);
     mc_.playerOneLegs = intOf(item(players, 0), "legs");
@@ -397,8 +398,7 @@ void OnlineSession::startMatchHere(const void* raw) {
     (mc_.currentPlayer == 1 ? mc_.playerOneTurnStart : mc_.playerTwoTurnStart) += thisTurn;
     mc_.turnTotal = thisTurn;
     mc_.winner = 0;
-    mc_.gameState = game::Aiming;
-    mc_.playSound(mc_.startSound);
+    mc_.setState(game::GameState::Aiming);
     appliedDarts_ = intOf(s, "darts");
     started_ = true;
 }

@@ -118,7 +118,7 @@ private:
         std::optional<Dart> verdict;
     };
     std::optional<Pending> mine_;
-    int32_t stateBefore_ = game::Selecting;
+    game::GameState stateBefore_ = game::GameState::Selecting;
     float gaugeH_ = 0, gaugeV_ = 0;
     int appliedDarts_ = 0;  // darts the controller has been given (its own and the friend's)
 };

@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <optional>
+
 #include "app/UserData.h"
+#include "engine/io/JsonShape.h"
 
 namespace app {
 
@@ -35,32 +39,64 @@ void readChoice(const json& record, const char* name, const char* first, const c
 
 }  // namespace
 
+namespace {
+
+// A whole number from `low` to `high`, or a problem naming the setting. The number is compared
+// whole: 4294967297 is not level 1.
+int32_t readInteger(const json& record, const char* name, int32_t value, bool (*isChoice)(int32_t),
+                    const char* choices) {
+    if (!record.contains(name)) return value;
+    const json& v = record[name];
+    int64_t n = 0;
+    if (v.is_number_unsigned())
+        n = v.get<uint64_t>() > uint64_t(INT32_MAX) ? int64_t(INT32_MAX) + 1 : int64_t(v.get<uint64_t>());
+    else if (v.is_number_integer())
+        n = v.get<int64_t>();
+    else
+        throw std::invalid_argument(std::string("'") + name + "' must be " + choices);
+    if (n < INT32_MIN || n > INT32_MAX || !isChoice(int32_t(n)))
+        throw std::invalid_argument(std::string("'") + name + "' must be " + choices);
+    return int32_t(n);
+}
+
+// The record as JSON, or why it is not a settings record (naming the file).
+json parseRecord(const std::string& text, game::MatchOptions& options) {
+    json record;
+    const std::optional<engine::JsonShapeProblem> shape = engine::findJsonShapeProblem(text);
+    const auto refuse = [&](const engine::JsonShapeProblem& p) {
+        return std::invalid_argument(std::string(settingsRecord) + ": " + engine::lineAndColumnAt(text, p.offset) +
+                                     ": " + p.what);
+    };
+    if (shape && shape->beforeParsing) throw refuse(*shape);
+    try {
+        record = json::parse(text);
+    } catch (const json::exception&) {
+        throw std::invalid_argument(std::string(settingsRecord) + " is not readable JSON");
+    }
+    if (shape) throw refuse(*shape);
+    try {
+        if (!record.is_object()) throw std::invalid_argument("it is not a JSON object");
+        options.computerLevel =
+            readInteger(record, "level", options.computerLevel, game::isLevel, "a whole number from 1 to 5");
+        options.matchLegs = readInteger(record, "legs", options.matchLegs, game::isLegChoice, "1, 2, 3 or 5");
+        readChoice(record, "opponent", "computer", "human", options.playerTwoHuman, false, true);
+        readChoice(record, "sound", "on", "off", options.soundOn, true, false);
+        readChoice(record, "hints", "on", "off", options.hintsOn, true, false);
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string(settingsRecord) + ": " + e.what());
+    }
+    return record;
+}
+
+}  // namespace
+
 ReadSettings parseSettings(const std::string& text) {
     ReadSettings read;
     game::MatchOptions options;
     try {
-        const json record = json::parse(text);
-        if (!record.is_object()) throw std::invalid_argument("it is not a JSON object");
-        if (record.contains("level")) {
-            const json& v = record["level"];
-            if (!v.is_number_integer() || !game::isLevel(v.get<int32_t>()))
-                throw std::invalid_argument("'level' must be a whole number from 1 to 5");
-            options.computerLevel = v.get<int32_t>();
-        }
-        if (record.contains("legs")) {
-            const json& v = record["legs"];
-            if (!v.is_number_integer() || !game::isLegChoice(v.get<int32_t>()))
-                throw std::invalid_argument("'legs' must be 1, 2, 3 or 5");
-            options.matchLegs = v.get<int32_t>();
-        }
-        readChoice(record, "opponent", "computer", "human", options.playerTwoHuman, false, true);
-        readChoice(record, "sound", "on", "off", options.soundOn, true, false);
-        readChoice(record, "hints", "on", "off", options.hintsOn, true, false);
-    } catch (const json::exception&) {
-        read.warning = std::string(settingsRecord) + " is not readable JSON; using the default settings";
-        return read;
+        parseRecord(text, options);
     } catch (const std::invalid_argument& e) {
-        read.warning = std::string(settingsRecord) + ": " + e.what() + "; using the default settings";
+        read.warning = std::string(e.what()) + "; using the default settings";
         return read;
     }
     read.options = options;
@@ -68,14 +104,51 @@ ReadSettings parseSettings(const std::string& text) {
 }
 
 ReadSettings loadSettings() {
-    const UserRecord record = readUserRecord(settingsRecord);
-    if (!record.text)
-        return {game::MatchOptions{}, record.warning.empty() ? "" : record.warning + "; using the default settings"};
-    return parseSettings(*record.text);
+    ReadSettings read;
+    const RecordUpdate done = updateUserRecord(
+        settingsRecord,
+        [&](const std::optional<std::string>& text, std::string& unreadable) -> std::optional<std::string> {
+            if (!text) return std::nullopt;
+            game::MatchOptions options;
+            try {
+                parseRecord(*text, options);
+                read.options = options;
+            } catch (const std::invalid_argument& e) {
+                unreadable = e.what();
+            }
+            return std::nullopt;  // only read
+        });
+    if (!done.unreadable.empty())
+        read.warning = done.unreadable + "; the record is kept as " + done.keptAside + "; using the default settings";
+    else if (!done.failed.empty())
+        read.warning = done.failed + "; using the default settings";
+    return read;
 }
 
-std::string saveSettings(const game::MatchOptions& options) {
-    return writeUserRecord(settingsRecord, settingsText(options));
+std::string saveSettings(const game::MatchOptions& options, std::string* keptAside) {
+    const RecordUpdate done = updateUserRecord(
+        settingsRecord,
+        [&](const std::optional<std::string>& text, std::string& unreadable) -> std::optional<std::string> {
+            // The record as it is now keeps the settings this version does not know (a newer
+            // version's); ours are written over it.
+            json record = json::object();
+            if (text) {
+                try {
+                    game::MatchOptions ignored;
+                    record = parseRecord(*text, ignored);
+                } catch (const std::invalid_argument& e) {
+                    unreadable = e.what();
+                    return std::nullopt;
+                }
+            }
+            const json ours = json::parse(settingsText(options));
+            for (const auto& [key, value] : ours.items()) record[key] = value;
+            return record.dump(1) + "\n";
+        });
+    // A record that could not be read is never lost: the player is told where it went.
+    if (keptAside && !done.unreadable.empty())
+        *keptAside = done.unreadable + "; the record is kept as " + done.keptAside;
+    return done.failed;
 }
 
 SettingsKeeper::SettingsKeeper(game::MatchController& controller, std::ostream& warnings)
@@ -92,7 +165,9 @@ SettingsKeeper::SettingsKeeper(game::MatchController& controller, std::function<
 void SettingsKeeper::afterFrame() {
     if (controller_.options == kept_) return;
     kept_ = controller_.options;
-    const std::string warning = saveSettings(kept_);
+    std::string keptAside;
+    const std::string warning = saveSettings(kept_, &keptAside);
+    if (!keptAside.empty()) warn_("darts: " + keptAside);
     // A full disc or a read-only folder costs the settings, not the game: say so once.
     if (!warning.empty() && !warnedOnSave_) {
         warn_("darts: the settings are not kept: " + warning);

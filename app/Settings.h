@@ -24,13 +24,16 @@ struct ReadSettings {
     std::string warning;         // empty when the text was read
 };
 // Reads a record's text. A setting left out keeps its default; a value that is not one of the
-// choices makes the whole record unreadable.
+// choices makes the whole record unreadable. Settings this version does not know are let be.
 ReadSettings parseSettings(const std::string& text);
 
-// The settings as the last run left them.
+// The settings as the last run left them. A record that cannot be read is kept aside under a
+// name with the time (app/UserData.h), and the warning says so.
 ReadSettings loadSettings();
-// Keeps the settings; returns an empty string or a one-line warning.
-std::string saveSettings(const game::MatchOptions& options);
+// Keeps the settings over the record as it is now, leaving the settings this version does not
+// know; returns an empty string or a one-line warning. When the record found could not be read
+// and was kept aside, `keptAside` gets a line saying where.
+std::string saveSettings(const game::MatchOptions& options, std::string* keptAside = nullptr);
 
 // Puts the kept settings on the controller at start-up and keeps them whenever the player
 // changes them: call afterFrame() once a frame. Warnings go to `warnings`, each once.

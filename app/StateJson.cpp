@@ -102,6 +102,8 @@ std::string stateJson(Game& game) {
 
     out["stats"] = statsJson(mc.statistics);
     out["checkout"] = checkoutJson(mc, game.statsBoard());
+    // The hint's lines as drawn: the route and a second one nearly as good, or the set-up dart.
+    out["hint"] = game.statsBoard() ? json(game.statsBoard()->hintLinesShown()) : json::array();
     if (const game::StatsBoard* board = game.statsBoard()) out["lifetime"] = lifetimeJson(*board);
 
     json errors = json::array();

@@ -2,19 +2,15 @@
 
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 #include "app/UserData.h"
 
 namespace app {
 
-std::optional<std::string> UserRecordStore::read(const std::string& name, std::string& warning) {
-    UserRecord record = readUserRecord(name);
-    warning = record.warning;
-    return record.text;
-}
-
-std::string UserRecordStore::write(const std::string& name, const std::string& text) {
-    return writeUserRecord(name, text);
+game::RecordStore::Outcome UserRecordStore::update(const std::string& name, const Merge& merge) {
+    RecordUpdate done = updateUserRecord(name, merge);
+    return {std::move(done.failed), std::move(done.unreadable), std::move(done.keptAside)};
 }
 
 void UserRecordStore::warn(const std::string& message) {

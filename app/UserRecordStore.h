@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "game/LifetimeStats.h"
+#include "game/RecordStore.h"
 
 namespace app {
 
@@ -17,8 +17,7 @@ public:
     // program carries no iostreams).
     explicit UserRecordStore(std::ostream& warnings) : warnings_(&warnings) {}
     UserRecordStore() = default;
-    std::optional<std::string> read(const std::string& name, std::string& warning) override;
-    std::string write(const std::string& name, const std::string& text) override;
+    Outcome update(const std::string& name, const Merge& merge) override;
     void warn(const std::string& message) override;
 
 private:

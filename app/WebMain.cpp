@@ -31,17 +31,17 @@ std::string dartInWords(int32_t score, int32_t multiplier) {
 class DartAnnouncer {
 public:
     void before(const game::MatchController& mc) {
-        state_ = mc.gameState;
+        state_ = mc.state();
         thrower_ = mc.currentPlayer;
         remaining_ = mc.currentPlayer == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
     }
 
     void after(const game::MatchController& mc) {
-        if (state_ != game::Flight || mc.gameState == game::Flight) return;
+        if (state_ != game::GameState::Flight || mc.state() == game::GameState::Flight) return;
         const bool you = thrower_ == 1;
         const int32_t left = you ? mc.playerOneRemaining : mc.playerTwoRemaining;
         std::string text = (you ? "You: " : "Computer: ") + dartInWords(mc.dartScore, mc.dartMultiplier);
-        if (mc.gameState == game::LegOver)
+        if (mc.state() == game::GameState::LegOver)
             text += you ? ". You win the leg." : ". The computer wins the leg.";
         else if (mc.dartScore > 0 && left != remaining_ - mc.dartScore)
             text += ", bust";
@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    int32_t state_ = game::Selecting;
+    game::GameState state_ = game::GameState::Selecting;
     int32_t thrower_ = 0;
     int32_t remaining_ = 0;
 };

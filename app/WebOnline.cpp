@@ -261,7 +261,7 @@ void WebOnline::beforeFrame() {
                 w.back() += buffer[i];
         }
         const std::string& what = w[0];
-        if (what == "host" && w.size() == 5 && mc_.gameState == game::Selecting)
+        if (what == "host" && w.size() == 5 && mc_.state() == game::GameState::Selecting)
             session_->host(w[4], w[1] == "301" ? 301 : 501, std::atoi(w[2].c_str()), w[3]);
         else if (what == "join" && w.size() == 4)
             session_->join(w[3], w[1], w[2]);
@@ -280,7 +280,7 @@ void WebOnline::afterFrame() {
     const OnlineStatus& st = session_->status();
     std::string text = onlineStatusJson(st);
     text.pop_back();
-    const bool startScreen = mc_.gameState == game::Selecting &&
+    const bool startScreen = mc_.state() == game::GameState::Selecting &&
                              (st.phase == OnlineStatus::Phase::Idle || st.phase == OnlineStatus::Phase::Failed);
     // The screen's size moves the button with the canvas; while the friend is away the time
     // moves on, and with it the offer to claim the match.

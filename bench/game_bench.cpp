@@ -16,6 +16,7 @@
 
 #include "app/HeadlessDriver.h"
 #include "engine/core/Camera.h"
+#include "engine/core/Mesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/Layout.h"
@@ -23,9 +24,13 @@
 
 namespace {
 
+// The games of the benchmarks share their scene's assets, as the simulator's legs do; only
+// BM_LoadScene reads them afresh.
 app::GameOptions quiet() {
+    static const std::shared_ptr<engine::AssetStore> assets = app::sharedAssets();
     app::GameOptions options;
     options.printErrors = false;
+    options.assets = assets;
     return options;
 }
 
@@ -45,14 +50,14 @@ BENCHMARK(BM_Floor_EmptyFrame);
 // whatever the frame would move on (a timer, a flight's progress), so every timed frame is a
 // frame of that state.
 void frameIn(benchmark::State& state, const std::function<void(app::HeadlessDriver&, game::MatchController&)>& enter,
-             const std::function<void(game::MatchController&)>& hold, int expectedState) {
+             const std::function<void(game::MatchController&)>& hold, game::GameState expectedState) {
     app::Game game(quiet());
     std::ostringstream sink;
     app::HeadlessDriver driver(game, sink);
     game::MatchController& mc = game.controller();
     driver.frames(1);
     enter(driver, mc);
-    if (mc.gameState != expectedState) {
+    if (mc.state() != expectedState) {
         state.SkipWithError(("the game is in state " + std::to_string(mc.gameState)).c_str());
         return;
     }
@@ -60,7 +65,7 @@ void frameIn(benchmark::State& state, const std::function<void(app::HeadlessDriv
         hold(mc);
         driver.frames(1);
     }
-    if (mc.gameState != expectedState) state.SkipWithError("the game left the state it was timed in");
+    if (mc.state() != expectedState) state.SkipWithError("the game left the state it was timed in");
 }
 
 void startLeg(app::HeadlessDriver& driver) {
@@ -72,27 +77,27 @@ void nothing(game::MatchController&) {}
 
 void BM_Frame_StartScreen(benchmark::State& state) {
     frameIn(
-        state, [](app::HeadlessDriver&, game::MatchController&) {}, nothing, game::Selecting);
+        state, [](app::HeadlessDriver&, game::MatchController&) {}, nothing, game::GameState::Selecting);
 }
 BENCHMARK(BM_Frame_StartScreen);
 
 void BM_Frame_Aiming(benchmark::State& state) {
     frameIn(
-        state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d); }, nothing, game::Aiming);
+        state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d); }, nothing, game::GameState::Aiming);
 }
 BENCHMARK(BM_Frame_Aiming);
 
 void BM_Frame_HorizontalGauge(benchmark::State& state) {
     frameIn(
         state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d), tapBoard(d); }, nothing,
-        game::HorizontalGauge);
+        game::GameState::HorizontalGauge);
 }
 BENCHMARK(BM_Frame_HorizontalGauge);
 
 void BM_Frame_VerticalGauge(benchmark::State& state) {
     frameIn(
         state, [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d), tapBoard(d), tapBoard(d); }, nothing,
-        game::VerticalGauge);
+        game::GameState::VerticalGauge);
 }
 BENCHMARK(BM_Frame_VerticalGauge);
 
@@ -100,7 +105,7 @@ void BM_Frame_Flight(benchmark::State& state) {
     frameIn(
         state,
         [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d), tapBoard(d), tapBoard(d), tapBoard(d); },
-        [](game::MatchController& mc) { mc.flightProgress = 0; }, game::Flight);
+        [](game::MatchController& mc) { mc.flightProgress = 0; }, game::GameState::Flight);
 }
 BENCHMARK(BM_Frame_Flight);
 
@@ -109,9 +114,9 @@ void BM_Frame_TurnPause(benchmark::State& state) {
         state,
         [](app::HeadlessDriver& d, game::MatchController& mc) {
             startLeg(d);
-            mc.gameState = game::TurnPause;
+            mc.setState(game::GameState::TurnPause);
         },
-        [](game::MatchController& mc) { mc.turnPauseTimer = 0; }, game::TurnPause);
+        [](game::MatchController& mc) { mc.turnPauseTimer = 0; }, game::GameState::TurnPause);
 }
 BENCHMARK(BM_Frame_TurnPause);
 
@@ -122,9 +127,9 @@ void BM_Frame_Falling(benchmark::State& state) {
             startLeg(d);
             mc.fallStart = mc.currentDart->transform()->position();
             mc.fallEnd = mc.fallStart - engine::Vector3{0, 2, 0};
-            mc.gameState = game::Falling;
+            mc.setState(game::GameState::Falling);
         },
-        [](game::MatchController& mc) { mc.fallProgress = 0; }, game::Falling);
+        [](game::MatchController& mc) { mc.fallProgress = 0; }, game::GameState::Falling);
 }
 BENCHMARK(BM_Frame_Falling);
 
@@ -134,9 +139,9 @@ void BM_Frame_LegOver(benchmark::State& state) {
         [](app::HeadlessDriver& d, game::MatchController& mc) {
             startLeg(d);
             mc.winner = 1;
-            mc.gameState = game::LegOver;
+            mc.setState(game::GameState::LegOver);
         },
-        nothing, game::LegOver);
+        nothing, game::GameState::LegOver);
 }
 BENCHMARK(BM_Frame_LegOver);
 
@@ -176,16 +181,84 @@ BENCHMARK(BM_Raycast_Hit);
 void BM_Raycast_Miss(benchmark::State& state) { raycast(state, false); }
 BENCHMARK(BM_Raycast_Miss);
 
+// A chain of colliders each the child of the one before, as deep as a large scene may make it:
+// with world poses kept between calls a ray costs the colliders' count, not the count times
+// the chain's depth. The second holds the chain still; the first moves its root before every
+// ray, so every world pose and shape below it is worked out again.
+void deepChain(benchmark::State& state, bool moveTheRoot) {
+    const auto depth = static_cast<int>(state.range(0));
+    engine::Runtime runtime;
+    const auto quad = std::make_shared<const engine::Mesh>(engine::primitives::quad(0.01, 0.01));
+    engine::Transform* previous = nullptr;
+    engine::Transform* root = nullptr;
+    for (int i = 0; i < depth; ++i) {
+        engine::GameObject& object = runtime.scene().createObject("Link" + std::to_string(i));
+        object.transform()->setLocalPosition({0, 0, 0.0001});
+        object.AddComponent<engine::Collider>(quad);
+        if (previous) object.transform()->setParent(previous);
+        if (!root) root = object.transform().get();
+        previous = object.transform().get();
+    }
+    // Along the chain's axis, through every quad: the nearest is the root's.
+    const engine::Ray ray{{0, 0, -1}, {0, 0, 1}};
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(ray, hit, 100) || hit.collider->name() != "Link0")
+        state.SkipWithError("the ray does not meet the chain's root");
+    double z = 0;
+    for (auto _ : state) {
+        if (moveTheRoot) root->setLocalPosition({0, 0, z += 1e-6});
+        benchmark::DoNotOptimize(engine::Physics::Raycast(ray, hit, 100));
+    }
+    state.SetComplexityN(depth);
+}
+void BM_Raycast_DeepChain_Moved(benchmark::State& state) { deepChain(state, true); }
+BENCHMARK(BM_Raycast_DeepChain_Moved)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+void BM_Raycast_DeepChain_Still(benchmark::State& state) { deepChain(state, false); }
+BENCHMARK(BM_Raycast_DeepChain_Still)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
 // ---- Loading ----------------------------------------------------------------------------------
 
-// The whole scene with its textures and sounds, and start-up.
+// The whole scene with its textures and sounds, and start-up, as a program starting does it.
+// The textures' files are read and their headers checked; their pixels wait for a renderer.
 void BM_LoadScene(benchmark::State& state) {
+    for (auto _ : state) {
+        app::GameOptions options = quiet();
+        options.assets = nullptr;
+        app::Game game(options);
+        benchmark::DoNotOptimize(&game);
+    }
+}
+BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
+
+// The same with the assets already in a shared store: each game after the first of a process.
+void BM_LoadScene_SharedAssets(benchmark::State& state) {
     for (auto _ : state) {
         app::Game game(quiet());
         benchmark::DoNotOptimize(&game);
     }
 }
-BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene_SharedAssets)->Unit(benchmark::kMillisecond);
+
+// Decoding every texture of the scene, as the renderer does when it first draws each: what a
+// load cost before the decoding waited for the first draw (the first frame draws a few).
+void BM_DecodeSceneTextures(benchmark::State& state) {
+    app::GameOptions options = quiet();
+    for (auto _ : state) {
+        state.PauseTiming();
+        options.assets = app::sharedAssets();
+        app::Game game(options);
+        state.ResumeTiming();
+        size_t bytes = 0;
+        options.assets->forEach([&](const engine::Object& asset) {
+            if (const auto* texture = dynamic_cast<const engine::Texture*>(&asset)) {
+                bytes += texture->rgba().size();
+                texture->releasePixels();
+            }
+        });
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_DecodeSceneTextures)->Unit(benchmark::kMillisecond);
 
 // A scene of N plain objects and the controller: the time should grow with N, not N squared.
 void BM_LoadObjects(benchmark::State& state) {

@@ -50,11 +50,11 @@ void Callouts::Update() {
     MatchController& mc = controller();
     popupAge_ = static_cast<float>(popupAge_ + Time::deltaTime());
     // A call-out of the turn lasts while its pause does; the checkout's while the leg is over.
-    if (mc.gameState != TurnPause) bust_ = oneEighty_ = false;
-    if (mc.gameState != LegOver) gameShot_ = false;
-    if (mc.gameState == Selecting) popupLabel_ = -1;
-    if (wasFlying_ && mc.gameState != Flight) landed(mc);
-    wasFlying_ = mc.gameState == Flight;
+    if (mc.state() != GameState::TurnPause) bust_ = oneEighty_ = false;
+    if (mc.state() != GameState::LegOver) gameShot_ = false;
+    if (mc.state() == GameState::Selecting) popupLabel_ = -1;
+    if (wasFlying_ && mc.state() != GameState::Flight) landed(mc);
+    wasFlying_ = mc.state() == GameState::Flight;
     if (wasFlying_) {
         thrower_ = mc.currentPlayer;
         countBefore_ = countOf(mc, thrower_);
@@ -65,13 +65,13 @@ void Callouts::landed(MatchController& mc) {
     if (mc.dartTarget) landing_ = mc.dartTarget->transform()->position();
     popupLabel_ = labelOf(mc.dartScore, mc.dartMultiplier);
     popupAge_ = 0;
-    if (mc.gameState == LegOver) {
+    if (mc.state() == GameState::LegOver) {
         gameShot_ = true;
         finishLabel_ = popupLabel_;
         popupLabel_ = -1;  // the finishing double shows with the call-out instead
-    } else if (mc.gameState == TurnPause && countOf(mc, thrower_) != countBefore_ - mc.dartScore) {
+    } else if (mc.state() == GameState::TurnPause && countOf(mc, thrower_) != countBefore_ - mc.dartScore) {
         bust_ = true;  // the count went back instead of down
-    } else if (mc.gameState == TurnPause && mc.turnTotal == 180) {
+    } else if (mc.state() == GameState::TurnPause && mc.turnTotal == 180) {
         oneEighty_ = true;
     }
 }
@@ -100,9 +100,9 @@ void Callouts::drawPopup(MatchController& mc) {
     if (areaLabels.isNull() || popupLabel_ < 0 || popupLabel_ >= areaLabels.Length() || popupAge_ >= popupDuration)
         return;
     // Once the next dart is aimed the pop-up makes way, so it never covers the area aimed at.
-    const bool nextDartAimed =
-        mc.gameState == HorizontalGauge || mc.gameState == VerticalGauge || mc.gameState == Flight;
-    if (nextDartAimed || mc.gameState == LegOver || mc.gameState == Selecting) return;
+    const bool nextDartAimed = mc.state() == GameState::HorizontalGauge || mc.state() == GameState::VerticalGauge ||
+                               mc.state() == GameState::Flight;
+    if (nextDartAimed || mc.state() == GameState::LegOver || mc.state() == GameState::Selecting) return;
     const Ref<Camera> camera = Camera::main();
     if (!camera) return;
     const Vector3 s = camera->WorldToScreenPoint(landing_);
@@ -112,7 +112,7 @@ void Callouts::drawPopup(MatchController& mc) {
     Rect place{static_cast<float>(x - popupWidth / 2), static_cast<float>(y - lift - popupHeight / 2), popupWidth,
                popupHeight};
     // While the computer waits to throw, its target stays in sight: the pop-up goes below the dart.
-    if (mc.currentPlayer == 2 && !mc.options.playerTwoHuman && mc.gameState == Aiming) {
+    if (mc.currentPlayer == 2 && !mc.options.playerTwoHuman && mc.state() == GameState::Aiming) {
         Vector3 target;
         try {
             target = mc.chooseComputerTarget();

@@ -27,36 +27,37 @@ void MatchController::flyDart(Ref<GameObject> dart) {
     playSound(dartHitSound);
     dart->transform()->setPosition(dartTarget->transform()->position());
     const int32_t countBefore = currentPlayer == 1 ? playerOneRemaining : playerTwoRemaining;
-    const int32_t result = applyDartScore();
-    statistics.dartLanded(currentPlayer, dartNumber, countBefore, dartScore, static_cast<DartResult>(result));
-    actOnLanding(result, dart);
+    const int32_t thrower = currentPlayer;
+    const int32_t thrown = dartNumber;
+    const DartOutcome outcome = scoreDart();
+    statistics.dartLanded(thrower, thrown, countBefore, dartScore, outcome);
+    actOnLanding(outcome, dart);
 }
 
-void MatchController::actOnLanding(int32_t result, Ref<GameObject> dart) {
-    if (result == 1) {
-        if (dartNumber == 3) {
-            if (dartScore == 0) {
-                setUpFall(dart);
-                playerTwoTurnStart = playerTwoRemaining;
-                playerOneTurnStart = playerOneRemaining;
-                gameState = Falling;
-            } else {
-                gameState = TurnPause;
-                playerTwoTurnStart = playerTwoRemaining;
-                playerOneTurnStart = playerOneRemaining;
-                playSound(turnOverSound);
-            }
-        } else if (dartScore == 0) {
+void MatchController::actOnLanding(DartOutcome outcome, Ref<GameObject> dart) {
+    switch (outcome) {
+        case DartOutcome::Missed:
+            // The dart drops off the board; the turn goes on (or ends) once it has fallen.
             setUpFall(dart);
-            gameState = Falling;
-        } else {
-            stageNextDart();
-        }
-    } else if (result == 2) {
-        gameState = LegOver;  // the scoring has already played the winner's sound
-    } else {
-        gameState = TurnPause;
-        playSound(bustSound);
+            setState(GameState::Falling);
+            break;
+        case DartOutcome::Counted:
+            if (dartNumber == dartsPerTurn) {
+                setState(GameState::TurnPause);
+                playSound(turnOverSound);
+            } else {
+                stageNextDart();
+            }
+            break;
+        case DartOutcome::Checkout:
+            winner = match_.legWinner();
+            setState(GameState::LegOver);
+            playSound(winner == 1 ? playerOneWinSound : playerTwoWinSound);
+            break;
+        case DartOutcome::Bust:
+            setState(GameState::TurnPause);
+            playSound(bustSound);
+            break;
     }
 }
 
@@ -76,8 +77,8 @@ void MatchController::dropDart(Vector3 from, Vector3 to, Ref<GameObject> dart) {
     }
     dart->transform()->setPosition(to);
     fallProgress = 0;
-    if (dartNumber == 3) {
-        gameState = TurnPause;
+    if (dartNumber == dartsPerTurn) {
+        setState(GameState::TurnPause);
         playSound(turnOverSound);
     } else {
         stageNextDart();

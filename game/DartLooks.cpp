@@ -41,11 +41,11 @@ void DartLooks::Start() {
 
 void DartLooks::Update() {
     MatchController& mc = controller();
-    if (wasFlying_ && mc.gameState != Flight && mc.gameState != Falling && mc.dartScore > 0) {
+    if (wasFlying_ && mc.state() != GameState::Flight && mc.state() != GameState::Falling && mc.dartScore > 0) {
         wobbling_ = flyingDart_;
         wobbleAge_ = 0;
     }
-    wasFlying_ = mc.gameState == Flight;
+    wasFlying_ = mc.state() == GameState::Flight;
     if (wasFlying_) flyingDart_ = mc.currentDart;
     wobbleAge_ = static_cast<float>(wobbleAge_ + Time::deltaTime());
 

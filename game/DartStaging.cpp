@@ -16,39 +16,35 @@ void MatchController::stageNextDart() {
     gaugeRising = true;
     horizontalAim = static_cast<float>(layout::gaugeCentre);
     verticalAim = static_cast<float>(layout::gaugeCentre);
-    gameState = Aiming;
+    setState(GameState::Aiming);
+    pullMatch();
+    const int32_t before = match_.dartNumber();
+    match_.nextDart();
+    pushMatch();
+    if (dartNumber == before) return;  // the third dart was the last
     const Array<Ref<GameObject>>& darts = currentPlayer == 1 ? playerOneDarts : playerTwoDarts;
-    if (dartNumber == 1) {
-        currentDart = darts[1];
-        stageAt(currentDart, throwPoint);
-        dartNumber = 2;
-    } else if (dartNumber == 2) {
-        currentDart = darts[2];
-        stageAt(currentDart, throwPoint);
-        dartNumber = 3;
-    }
+    currentDart = darts[dartNumber - 1];
+    stageAt(currentDart, throwPoint);
 }
 
 void MatchController::changeTurn() {
+    // The darts of the player whose turn is over go back to their homes.
     if (currentPlayer == 1) {
         stageAt(playerOneDarts[0], playerOneHome1);
         stageAt(playerOneDarts[1], playerOneHome2);
         stageAt(playerOneDarts[2], playerOneHome3);
-        currentDart = playerTwoDarts[0];
-        stageAt(currentDart, throwPoint);
-        dartNumber = 1;
-        currentPlayer = 2;
-    } else if (currentPlayer == 2) {
+    } else {
         stageAt(playerTwoDarts[0], playerTwoHome1);
         stageAt(playerTwoDarts[1], playerTwoHome2);
         stageAt(playerTwoDarts[2], playerTwoHome3);
-        currentDart = playerOneDarts[0];
-        stageAt(currentDart, throwPoint);
-        dartNumber = 1;
-        currentPlayer = 1;
     }
+    pullMatch();
+    match_.nextTurn();
+    pushMatch();
+    currentDart = (currentPlayer == 1 ? playerOneDarts : playerTwoDarts)[0];
+    stageAt(currentDart, throwPoint);
     flightProgress = 0.0f;
-    gameState = Aiming;
+    setState(GameState::Aiming);
     turnTotal = 0;
 }
 
@@ -56,7 +52,7 @@ void MatchController::newGame() {
     currentPlayer = 1;
     changeTurn();  // player 1's darts home, player 2 up
     changeTurn();  // player 2's darts home, player 1's first dart in hand
-    gameState = Selecting;
+    setState(GameState::Selecting);
 }
 
 }  // namespace game

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "game/RecordStore.h"
 #include "game/Statistics.h"
 
 namespace game {
@@ -23,26 +25,20 @@ struct LifetimeStats {
     // Adds one finished leg: the touch player's numbers in it and whether they won it.
     void addLeg(const PlayerStats& leg, bool won);
 
+    // What a newer version of the game wrote that this one does not know: its layout number
+    // and its lines, written back as they were.
+    int32_t layout = 1;
+    std::vector<std::string> otherLines;
+
     std::string toText() const;
-    // Reads a record written by toText. A record that is not one (a wrong line, a missing or
-    // doubled name, a number out of range) gives nothing and says why in `error`.
+    // Reads a record written by toText, or by a newer version (a higher layout number, names
+    // this one does not know), as a careful reader would: either line end, a byte-order mark,
+    // spaces around names and numbers, "+5". A record that is not one (another first line, a
+    // missing or doubled name, a number that is not a whole number of 0 or more that fits)
+    // gives nothing and says why in `error`.
     static std::optional<LifetimeStats> fromText(const std::string& text, std::string& error);
 
     friend bool operator==(const LifetimeStats&, const LifetimeStats&) = default;
-};
-
-// Where the platform keeps records: a file in the user's data folder on the desktop, the page's
-// local storage in the browser. The game holds none of its own.
-class RecordStore {
-public:
-    virtual ~RecordStore() = default;
-    // The record's text, or nothing when there is none; `warning` gets one line when the record
-    // exists but cannot be read.
-    virtual std::optional<std::string> read(const std::string& name, std::string& warning) = 0;
-    // Replaces the record whole; returns an empty string or a one-line warning.
-    virtual std::string write(const std::string& name, const std::string& text) = 0;
-    // Tells the player about a record that could not be used.
-    virtual void warn(const std::string& message) = 0;
 };
 
 }  // namespace game

@@ -1,8 +1,11 @@
-// The match controller: the one game script of the scene. It holds the whole state of a match
-// between the touch player (player 1) and the computer (player 2) and runs it:
+// The match controller: the one game script of the scene. It runs a match (game/Match.h, the
+// rules and the standing) frame by frame on screen: the touch player's taps and gauges, the
+// computer's wait and throw, the flight and fall of each dart, the pauses and the staging of
+// the darts. Its fields are what the scene file and the driver know; those of the match mirror
+// the model and keep their names and numbers.
 //
-//   MatchState.cpp   load step, start-up, playSound
-//   TurnRules.cpp    applyDartScore, chooseComputerTarget, lookUpAimCoordinate
+//   MatchState.cpp   fields, load step, start-up, playSound, the mirror of the match
+//   TurnRules.cpp    scoreDart, chooseComputerTarget, lookUpAimCoordinate
 //   ThrowInput.cpp   the per-frame update, touch aiming, the gauges, the computer's throw, release
 //   DartFlight.cpp   flight, landing, fall, end-of-turn pause
 //   DartStaging.cpp  stageNextDart, changeTurn, newGame
@@ -17,11 +20,16 @@
 #include "engine/core/Object.h"
 #include "engine/core/Texture.h"
 #include "engine/gui/Gui.h"
+#include "game/Advice.h"
+#include "game/Match.h"
 #include "game/MatchOptions.h"
 #include "game/Statistics.h"
 
+#include <array>
 #include <cstdint>
+#include <ostream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -36,8 +44,9 @@ using engine::Texture;
 using engine::Transform;
 using engine::Vector3;
 
-// Values of MatchController::gameState.
-enum GameState : int32_t {
+// The controller's state machine: what the frame-by-frame update does next. The `gameState`
+// field (and with it the driver's `state` line) keeps these numbers.
+enum class GameState : int32_t {
     Selecting = -1,       // start screen with the 301 and 501 buttons; no throwing
     Aiming = 0,           // a dart in hand; the touch player taps the board, or the computer waits
     HorizontalGauge = 1,  // the sideways gauge sweeps until the next tap
@@ -47,6 +56,8 @@ enum GameState : int32_t {
     Falling = 5,          // a dart that scored nothing drops off the board
     LegOver = 6,          // a player has checked out; winner banner and restart button
 };
+const char* nameOf(GameState state);
+inline std::ostream& operator<<(std::ostream& out, GameState state) { return out << nameOf(state); }
 
 // Names of the scene objects that start-up finds.
 inline constexpr std::string_view aimMarkerName = "AimReticule";
@@ -71,64 +82,71 @@ public:
     void Update() override;  // the per-frame update
     void OnGUI() override;   // the scoreboard
 
-    // ---- Sound ----
-    virtual void playSound(Ref<AudioClip> clip);
+    // ---- The match ----
+    // The rules and the standing of the match, brought up to date with the fields first (the
+    // scene, the driver and the tests may write those between frames). Subscribe here for its
+    // events: every dart landed, turn over, leg won and match over.
+    Match& match();
+    GameState state() const { return static_cast<GameState>(gameState); }
+    void setState(GameState next) { gameState = static_cast<int32_t>(next); }
+    // True while the player who is up throws by touch: always player 1, player 2 in a game of two.
+    bool humanTurn() const;
+    // A match from the start screen: `startCount` 301 or 501, the legs of the options, player 1
+    // first; the first dart in hand.
+    void startMatch(int32_t startCount);
+    // The next leg of a match: the other player throws first, both counts back to the start.
+    void startNextLeg();
+    // A player has won the legs the match asks for.
+    bool matchOver();
 
-    // ---- Turn rules ----
-    // Scores the dart in dartScore/dartMultiplier for the player who is up.
-    // 1: counted, 0: bust (the count goes back to the turn-start count), 2: checkout.
-    virtual int32_t applyDartScore();
+    // ---- Sound ----
+    void playSound(Ref<AudioClip> clip);
+
+    // ---- Turn rules and the computer's aim ----
+    // Scores the dart in dartScore/dartMultiplier for the player who is up, by the match's rules.
+    DartOutcome scoreDart();
     // The screen point (pixels, z 0) the computer aims its next dart at.
-    virtual Vector3 chooseComputerTarget();
+    Vector3 chooseComputerTarget();
     // One coordinate from computerAimTable: axis 1 gives x, any other y.
-    virtual float lookUpAimCoordinate(int32_t number, std::string_view areaLetter, int32_t axis);
+    float lookUpAimCoordinate(int32_t number, std::string_view areaLetter, int32_t axis);
 
     // ---- Throw input and aiming ----
-    virtual void startAim(Vector3 screenPoint);
-    virtual void aimAt(Vector3 screenPoint);
-    virtual void randomizeAim();
-    virtual void gaugeStep(float& value, float speed);
-    virtual void computerTurnStep();
+    void startAim(Vector3 screenPoint);
+    void aimAt(Vector3 screenPoint);
+    void randomizeAim();
+    void gaugeStep(float& value, float speed);
+    void computerTurnStep();
     // The release of a dart: the landing point from the aim point and the two gauge values, its
     // score from what lies under it. The touch player's form enters Flight before the hit test,
     // the computer's after it.
-    virtual void releaseDart(bool touchPlayer);
-    virtual void hitTest(Vector3 landingPoint);
+    void releaseDart(bool touchPlayer);
+    void hitTest(Vector3 landingPoint);
+    // The computer's dart at levels 1 to 4: its own target and a round scatter, then the release.
+    void throwAtLevel();
 
     // ---- Flight and landing ----
-    virtual void flyDart(Ref<GameObject> dart);
-    virtual void actOnLanding(int32_t result, Ref<GameObject> dart);
-    virtual void setUpFall(Ref<GameObject> dart);
-    virtual void dropDart(Vector3 from, Vector3 to, Ref<GameObject> dart);
-    virtual void turnPauseStep();
+    void flyDart(Ref<GameObject> dart);
+    void actOnLanding(DartOutcome outcome, Ref<GameObject> dart);
+    void setUpFall(Ref<GameObject> dart);
+    void dropDart(Vector3 from, Vector3 to, Ref<GameObject> dart);
+    void turnPauseStep();
 
     // ---- Staging ----
-    virtual void stageNextDart();
-    virtual void changeTurn();
-    virtual void newGame();
-    virtual void stageAt(Ref<GameObject> dart, Ref<Transform> marker);
+    void stageNextDart();
+    void changeTurn();
+    void newGame();
+    void stageAt(Ref<GameObject> dart, Ref<Transform> marker);
 
     // ---- Scoreboard ----
     // Hundreds (1), tens (2) or ones (3) digit of a number from 0 to 999; 0 otherwise.
-    virtual int32_t digitOf(int32_t number, int32_t position);
-
-    // ---- Match options: levels, legs, two players ----
-    // The computer's dart at levels 1 to 4: its own target and a round scatter, then the release.
-    virtual void throwAtLevel();
-    // True while the player who is up throws by touch: always player 1, player 2 in a game of two.
-    virtual bool humanTurn();
-    // A match begins with the 301 or 501 button: no legs won, player 1 throws first.
-    virtual void beginMatch(int32_t startCount);
-    // The next leg of a match: the other player throws first, both counts back to the start.
-    virtual void startNextLeg();
-    // A player has won the legs the match asks for.
-    virtual bool matchOver();
-    // The scoreboard's parts for these: the panel of a player, the legs won, the start screen's
-    // row of choices, and the leg-over screen of a match (false: the one-leg game's own screen).
-    virtual Ref<Texture> panelOf(int32_t player);
-    virtual void drawLegsWon();
-    virtual void drawMatchOptions();
-    virtual bool drawMatchLegOver();
+    int32_t digitOf(int32_t number, int32_t position);
+    // The scoreboard's parts for the match options: the panel of a player, the legs won, the
+    // start screen's row of choices, and the leg-over screen of a match (false: the one-leg
+    // game's own screen).
+    Ref<Texture> panelOf(int32_t player);
+    void drawLegsWon();
+    void drawMatchOptions();
+    bool drawMatchLegOver();
 
     // ---- Fields ----
     Ref<GameObject> aimMarker;
@@ -210,6 +228,17 @@ public:
     // has reached the board waits there for the match server's verdict before it is scored.
     int32_t remoteSeat = 0;
     bool holdLanding = false;
+    // Not a scene field: how far each player's darts land from where they aimed, for the advice
+    // fitted to them (player 1 first).
+    std::array<AccuracyEstimate, 2> accuracy;
+
+private:
+    // The fields that mirror the match: read into it before a rule is applied, written from it after.
+    void pullMatch();
+    void pushMatch();
+
+    Match match_;
+    std::pair<int32_t, int32_t> pulledTurn_{1, 1};  // the match's player and dart when the fields were read
 };
 
 // Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.

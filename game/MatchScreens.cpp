@@ -10,27 +10,29 @@ namespace {
 void draw(const Rect& where, Ref<Texture> image) { GUI::DrawTexture(where, image, ScaleMode::ScaleToFit, true, 0); }
 }  // namespace
 
-bool MatchController::humanTurn() {
+bool MatchController::humanTurn() const {
     if (remoteSeat != 0 && currentPlayer == remoteSeat) return false;  // thrown on the other phone
     return currentPlayer == 1 || (currentPlayer == 2 && options.playerTwoHuman);
 }
 
-void MatchController::beginMatch(int32_t startCount) {
-    playerOneLegs = 0;
-    playerTwoLegs = 0;
-    legStartCount = startCount;
-    legStarter = 1;
+void MatchController::startMatch(int32_t startCount) {
+    pullMatch();
+    match_.start({.startCount = startCount, .legsToWin = options.matchLegs, .firstThrower = 1});
+    pushMatch();
+    setState(GameState::Aiming);
+    playSound(startSound);
 }
 
-bool MatchController::matchOver() { return playerOneLegs >= options.matchLegs || playerTwoLegs >= options.matchLegs; }
+bool MatchController::matchOver() { return match().matchOver(); }
 
 void MatchController::startNextLeg() {
-    // The throw goes to the other player, as in real darts.
-    legStarter = legStarter == 1 ? 2 : 1;
-    newGame();                          // every dart home, player 1's first dart in hand
-    if (legStarter == 2) changeTurn();  // player 2's first dart in hand instead
-    playerOneRemaining = playerOneTurnStart = playerTwoRemaining = playerTwoTurnStart = legStartCount;
-    gameState = Aiming;
+    pullMatch();
+    match_.startNextLeg();  // the throw goes to the other player, as in real darts
+    pushMatch();
+    const int32_t starter = legStarter;
+    newGame();                       // every dart home, player 1's first dart in hand
+    if (starter == 2) changeTurn();  // player 2's first dart in hand instead
+    setState(GameState::Aiming);
     playSound(startSound);
 }
 
@@ -40,7 +42,7 @@ Ref<Texture> MatchController::panelOf(int32_t player) {
 }
 
 void MatchController::drawLegsWon() {
-    if (options.matchLegs <= 1 || gameState == Selecting) return;
+    if (options.matchLegs <= 1 || state() == GameState::Selecting) return;
     const int32_t won[] = {playerOneLegs, playerTwoLegs};
     for (size_t p = 0; p < 2; ++p) {
         const double left = panelCentreX[p] - (double(options.matchLegs - 1) * legMarkStep + legMarkSize) / 2;

@@ -6,6 +6,7 @@
 #include "game/StatsBoard.h"
 
 #include <string>
+#include <utility>
 
 namespace game {
 
@@ -108,7 +109,29 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<StatsBoard>("StatsBoard");
 }
 
-void MatchController::Awake() { gameState = Selecting; }
+const char* nameOf(GameState state) {
+    switch (state) {
+        case GameState::Selecting:
+            return "Selecting";
+        case GameState::Aiming:
+            return "Aiming";
+        case GameState::HorizontalGauge:
+            return "HorizontalGauge";
+        case GameState::VerticalGauge:
+            return "VerticalGauge";
+        case GameState::Flight:
+            return "Flight";
+        case GameState::TurnPause:
+            return "TurnPause";
+        case GameState::Falling:
+            return "Falling";
+        case GameState::LegOver:
+            return "LegOver";
+    }
+    return "?";
+}
+
+void MatchController::Awake() { setState(GameState::Selecting); }
 
 void MatchController::Start() {
     // Each step may raise on a missing scene piece; the steps after it then do not run.
@@ -135,6 +158,46 @@ void MatchController::Start() {
     currentPlayer = 1;
     playerOneTurnStart = playerOneRemaining;
     playerTwoTurnStart = playerTwoRemaining;
+}
+
+void MatchController::pullMatch() {
+    match_.setUp(
+        {.startCount = legStartCount, .legsToWin = options.matchLegs, .firstThrower = match_.setup().firstThrower});
+    PlayerState& one = match_.player(1);
+    one.count = playerOneRemaining;
+    one.turnStart = playerOneTurnStart;
+    one.legs = playerOneLegs;
+    PlayerState& two = match_.player(2);
+    two.count = playerTwoRemaining;
+    two.turnStart = playerTwoTurnStart;
+    two.legs = playerTwoLegs;
+    match_.setTurn(currentPlayer, dartNumber, match_.turnOver());
+    match_.setLegStarter(legStarter);
+    pulledTurn_ = {match_.current(), match_.dartNumber()};
+}
+
+void MatchController::pushMatch() {
+    const PlayerState& one = match_.player(1);
+    playerOneRemaining = one.count;
+    playerOneTurnStart = one.turnStart;
+    playerOneLegs = one.legs;
+    const PlayerState& two = match_.player(2);
+    playerTwoRemaining = two.count;
+    playerTwoTurnStart = two.turnStart;
+    playerTwoLegs = two.legs;
+    // The turn fields are written only when the rules moved the turn on, so that a player or dart
+    // number the match does not know (a game whose start-up failed has player 0 up) stays as it is.
+    if (std::pair{match_.current(), match_.dartNumber()} != pulledTurn_) {
+        currentPlayer = match_.current();
+        dartNumber = match_.dartNumber();
+    }
+    legStartCount = match_.setup().startCount;
+    legStarter = match_.legStarter();
+}
+
+Match& MatchController::match() {
+    pullMatch();
+    return match_;
 }
 
 void MatchController::playSound(Ref<AudioClip> clip) {

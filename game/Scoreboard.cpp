@@ -32,7 +32,7 @@ void MatchController::OnGUI() {
     for (int place = 0; place < 3; ++place) draw(layout::turnDigits[place], turnDigits[digitOf(turnTotal, place + 1)]);
     drawLegsWon();
 
-    if ((gameState == HorizontalGauge || gameState == VerticalGauge) && humanTurn()) {
+    if ((state() == GameState::HorizontalGauge || state() == GameState::VerticalGauge) && humanTurn()) {
         draw(layout::horizontalGaugeBar, horizontalGaugeBar);
         draw(layout::verticalGaugeBar, verticalGaugeBar);
         // A marker travels the bar's 100 units (160 sideways) as its gauge goes from 0 to 0.5.
@@ -46,25 +46,15 @@ void MatchController::OnGUI() {
              horizontalGaugeMarker);
     }
 
-    if (gameState == Selecting) {
+    if (state() == GameState::Selecting) {
         draw(layout::startScreen, startScreen);
         // Both buttons are handled in this call even when the first has just started a leg.
-        if (GUI::Button(layout::play301Button, "", play301Style)) {
-            playerOneRemaining = playerOneTurnStart = playerTwoRemaining = playerTwoTurnStart = 301;
-            gameState = Aiming;
-            beginMatch(301);
-            playSound(startSound);
-        }
-        if (GUI::Button(layout::play501Button, "", play501Style)) {
-            playerOneRemaining = playerOneTurnStart = playerTwoRemaining = playerTwoTurnStart = 501;
-            gameState = Aiming;
-            beginMatch(501);
-            playSound(startSound);
-        }
+        if (GUI::Button(layout::play301Button, "", play301Style)) startMatch(301);
+        if (GUI::Button(layout::play501Button, "", play501Style)) startMatch(501);
         drawMatchOptions();
     }
 
-    if (gameState == LegOver && !drawMatchLegOver()) {
+    if (state() == GameState::LegOver && !drawMatchLegOver()) {
         if (winner == 1) draw(layout::playerOneWinsBanner, playerOneWinsBanner);
         if (winner == 2) draw(layout::playerTwoWinsBanner, playerTwoWinsBanner);
         if (GUI::Button(layout::playAgainButton, "", playAgainStyle)) newGame();

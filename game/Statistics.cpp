@@ -15,7 +15,7 @@ void Statistics::startLeg() {
 }
 
 void Statistics::dartLanded(int32_t player, int32_t dartNumber, int32_t countBefore, int32_t points,
-                            DartResult result) {
+                            DartOutcome outcome) {
     if (matchOver_) {
         match_[0] = match_[1] = PlayerStats{};
         matchOver_ = false;
@@ -36,7 +36,7 @@ void Statistics::dartLanded(int32_t player, int32_t dartNumber, int32_t countBef
         if (firstNine) ++s->firstNineDarts;
         if (isOneDartFinish(countBefore)) ++s->checkoutAttempts;
     }
-    if (result == DartResult::Bust) {
+    if (outcome == DartOutcome::Bust) {
         // The turn's earlier darts are voided with it: they count as darts, not as points.
         for (PlayerStats* s : both) {
             s->points -= turnPoints_;
@@ -50,7 +50,7 @@ void Statistics::dartLanded(int32_t player, int32_t dartNumber, int32_t countBef
         s->points += points;
         if (firstNine) s->firstNinePoints += points;
     }
-    if (result == DartResult::Checkout) {
+    if (outcome == DartOutcome::Checkout) {
         for (PlayerStats* s : both) {
             ++s->checkouts;
             s->finishingTurn = leg_[i].turns + 1;

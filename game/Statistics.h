@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/Match.h"
+
 namespace game {
 
 // One player's numbers over a leg, or over every leg of a match.
@@ -30,9 +32,6 @@ struct PlayerStats {
     double checkoutRate() const { return checkoutAttempts ? double(checkouts) / checkoutAttempts : 0.0; }
 };
 
-// How the turn rules scored a dart: the values applyDartScore returns.
-enum class DartResult : int32_t { Bust = 0, Counted = 1, Checkout = 2 };
-
 // True when `count` can be taken out with one dart: an even count up to 40 (a double) or 50 (the bull).
 bool isOneDartFinish(int32_t count);
 
@@ -41,7 +40,7 @@ public:
     // A dart of `player` (1 or 2) has been scored. `dartNumber` is its place in the turn (1 to 3),
     // `countBefore` the thrower's count before it, `points` what it was worth. The first dart after
     // a checkout, or after matchOver(), starts a new leg.
-    void dartLanded(int32_t player, int32_t dartNumber, int32_t countBefore, int32_t points, DartResult result);
+    void dartLanded(int32_t player, int32_t dartNumber, int32_t countBefore, int32_t points, DartOutcome outcome);
     // The match is over (the game is back on its start screen): the next dart starts a new match.
     void matchOver() { matchOver_ = true; }
 

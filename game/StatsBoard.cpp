@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/Services.h"
 #include "engine/gui/Text.h"
-#include "game/Checkout.h"
+#include "game/Advice.h"
 
 namespace game {
 
@@ -51,94 +52,174 @@ void StatsBoard::Start() {
     controller_ = match->GetComponent<MatchController>();
     legsSeen_ = controller_->statistics.legsFinished();
     if (!store_) return;
-    std::string readWarning;
-    const std::optional<std::string> text = store_->read(lifetimeRecordName, readWarning);
-    if (!readWarning.empty()) warning_ = readWarning;
-    if (text) {
-        std::string error;
-        if (const std::optional<LifetimeStats> kept = LifetimeStats::fromText(*text, error))
-            lifetime_ = *kept;
-        else
-            warning_ = std::string(lifetimeRecordName) + ": " + error;
-    }
+    const RecordStore::Outcome read = keepLifetime();
+    if (!read.unreadable.empty())
+        warning_ = read.unreadable + "; the record is kept as " + read.keptAside;
+    else if (!read.failed.empty())
+        warning_ = read.failed;
     if (!warning_.empty()) store_->warn("the lifetime statistics start afresh: " + warning_);
 }
 
 void StatsBoard::Update() {
     Statistics& statistics = controller_->statistics;
-    if (controller_->gameState == Selecting)
+    // The advice is fitted to each player's darts as they stood when the leg began, so that it
+    // is worked out then (a few milliseconds) and holds still through the leg.
+    const bool between = controller_->state() == GameState::Selecting || controller_->state() == GameState::LegOver;
+    if (wasBetweenLegs_ && !between)
+        for (size_t p = 0; p < legScatter_.size(); ++p) {
+            legScatter_[p] = controller_->accuracy[p].scatterMm();
+            game::adviceFor(legScatter_[p]);
+        }
+    wasBetweenLegs_ = between;
+    if (controller_->state() == GameState::Selecting)
         statistics.matchOver();
     else
         lifetimeOpen = false;  // the panel belongs to the start screen; a leg closes it
     if (statistics.legsFinished() == legsSeen_) return;
     legsSeen_ = statistics.legsFinished();
-    lifetime_.addLeg(statistics.leg(1), statistics.legWinner() == 1);
-    saveLifetime();
+    const PlayerStats leg = statistics.leg(1);
+    const bool won = statistics.legWinner() == 1;
+    changeLifetime([leg, won](LifetimeStats& l) { l.addLeg(leg, won); });
 }
 
 void StatsBoard::resetLifetime() {
-    lifetime_ = LifetimeStats{};
-    saveLifetime();
+    changeLifetime([](LifetimeStats& l) {
+        // Fresh numbers; a newer version's lines stay its own.
+        LifetimeStats fresh;
+        fresh.layout = l.layout;
+        fresh.otherLines = std::move(l.otherLines);
+        l = std::move(fresh);
+    });
 }
 
-void StatsBoard::saveLifetime() {
-    if (!store_) return;
-    const std::string failed = store_->write(lifetimeRecordName, lifetime_.toText());
-    // Said once: a folder that cannot be written to will not take the next leg either.
+void StatsBoard::changeLifetime(std::function<void(LifetimeStats&)> change) {
+    if (!store_) {
+        change(lifetime_);
+        return;
+    }
+    unsaved_.push_back(std::move(change));
+    const std::string failed = keepLifetime().failed;
+    // Said once: a folder that cannot be written to will not take the next leg either. The
+    // changes not kept stay in play and go with the next write that works.
     if (!failed.empty() && !warnedOnSave_) store_->warn("the lifetime statistics were not kept: " + failed);
     warnedOnSave_ = warnedOnSave_ || !failed.empty();
 }
 
+RecordStore::Outcome StatsBoard::keepLifetime() {
+    RecordStore::Outcome outcome = store_->update(
+        lifetimeRecordName,
+        [this](const std::optional<std::string>& text, std::string& unreadable) -> std::optional<std::string> {
+            // The numbers as the record has them now (another game may have added legs), then
+            // this game's changes not yet kept.
+            LifetimeStats kept;
+            if (text) {
+                std::string error;
+                const std::optional<LifetimeStats> read = LifetimeStats::fromText(*text, error);
+                if (!read) {
+                    unreadable = std::string(lifetimeRecordName) + ": " + error;
+                    return std::nullopt;
+                }
+                kept = *read;
+            }
+            for (const auto& change : unsaved_) change(kept);
+            lifetime_ = kept;
+            if (unsaved_.empty()) return std::nullopt;
+            return kept.toText();
+        });
+    if (outcome.failed.empty()) unsaved_.clear();
+    return outcome;
+}
+
 namespace {
-// The route for the player who is up while a dart is in hand or in flight.
-std::string_view hintTextFor(const MatchController& mc) {
-    const int32_t state = mc.gameState;
-    if (state != Aiming && state != HorizontalGauge && state != VerticalGauge && state != Flight) return {};
+// The advice for the player who is up while a dart is in hand or in flight, worked out for a
+// thrower of `scatterMm`.
+Advice adviceAt(const MatchController& mc, double scatterMm) {
+    const GameState state = mc.state();
+    if (state != GameState::Aiming && state != GameState::HorizontalGauge && state != GameState::VerticalGauge &&
+        state != GameState::Flight)
+        return {};
     if (mc.currentPlayer != 1 && mc.currentPlayer != 2) return {};
     if (mc.dartNumber < 1 || mc.dartNumber > 3) return {};
     const int32_t count = mc.currentPlayer == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
-    return checkoutText(count, 4 - mc.dartNumber);
+    return game::adviceFor(scatterMm).advise(count, 4 - mc.dartNumber);
 }
 
-std::vector<std::string> dartsOf(std::string_view route) {
-    std::vector<std::string> darts;
-    for (size_t at = 0; at < route.size();) {
-        const size_t end = std::min(route.find(' ', at), route.size());
-        darts.emplace_back(route.substr(at, end - at));
-        at = end + 1;
-    }
-    return darts;
+std::vector<std::string> namesOf(const std::vector<Bed>& route) {
+    std::vector<std::string> names;
+    for (const Bed& bed : route) names.push_back(bed.name());
+    return names;
+}
+
+std::string joined(const std::vector<Bed>& route) {
+    std::string text;
+    for (const Bed& bed : route) text += (text.empty() ? "" : " ") + bed.name();
+    return text;
 }
 }  // namespace
 
-std::vector<std::string> StatsBoard::hintFor(const MatchController& mc) { return dartsOf(hintTextFor(mc)); }
-
-std::string_view StatsBoard::hintTextShown() const {
-    if (!controller_ || !controller_->options.hintsOn) return {};
-    return hintTextFor(*controller_);
+std::vector<std::string> StatsBoard::hintFor(const MatchController& mc) {
+    const size_t player = mc.currentPlayer == 2 ? 1 : 0;
+    const Advice advice = adviceAt(mc, mc.accuracy[player].scatterMm());
+    return advice.kind == Advice::Finish ? namesOf(advice.route) : std::vector<std::string>{};
 }
 
-std::vector<std::string> StatsBoard::hintShown() const { return dartsOf(hintTextShown()); }
+Advice StatsBoard::adviceShown() const {
+    if (!controller_ || !controller_->options.hintsOn) return {};
+    return adviceAt(*controller_, legScatter_[controller_->currentPlayer == 2 ? 1 : 0]);
+}
+
+std::vector<std::string> StatsBoard::hintShown() const {
+    const Advice advice = adviceShown();
+    return advice.kind == Advice::Finish ? namesOf(advice.route) : std::vector<std::string>{};
+}
+
+std::vector<std::string> StatsBoard::hintLinesShown() const {
+    const Advice advice = adviceShown();
+    switch (advice.kind) {
+        case Advice::Finish:
+            if (advice.alternative.empty()) return {joined(advice.route)};
+            return {joined(advice.route), "OR " + joined(advice.alternative)};
+        case Advice::SetUp:
+            return {advice.text()};
+        case Advice::NoThreeDarter:
+            return {"NO 3-DART FINISH", joined(advice.route) + " LEAVES " + std::to_string(advice.leaves)};
+        case Advice::None:
+            break;
+    }
+    return {};
+}
+
+std::string StatsBoard::hintTextShown() const {
+    const std::vector<std::string> lines = hintLinesShown();
+    return lines.empty() ? std::string() : lines.front();
+}
 
 void StatsBoard::OnGUI() {
     GUI::skin(statsSkin);
     GUI::matrix(Matrix4x4::Scale({double(Screen::width()) / 800, double(Screen::height()) / 600, 1}));
-    const int32_t state = controller_->gameState;
-    if (state == LegOver)
+    const GameState state = controller_->state();
+    if (state == GameState::LegOver)
         drawLegStatistics();
-    else if (state == Selecting)
+    else if (state == GameState::Selecting)
         drawLifetime();
     else
         drawHint();
 }
 
 void StatsBoard::drawHint() {
-    const std::string_view text = hintTextShown();
-    if (text.empty()) return;
+    const std::vector<std::string> lines = hintLinesShown();
+    if (lines.empty()) return;
     const Rect& plate = hintPlateRect[controller_->currentPlayer == 2 ? 1 : 0];
     GUI::DrawTexture(plate, hintPlate, ScaleMode::StretchToFill);
-    GUI::DrawText({plate.x + 6, plate.y + 4, plate.width - 12, plate.height - 8}, std::string(text), font,
-                  TextAlign::Centre, gold);
+    GUI::DrawText({plate.x + 6, plate.y + 4, plate.width - 12, plate.height - 8}, lines[0], font, TextAlign::Centre,
+                  gold);
+    if (lines.size() < 2) return;
+    // The second line, smaller on a plate of its own: the other route nearly as good, or what to
+    // leave when no three darts finish.
+    const Rect second{plate.x, plate.y + plate.height + 2, plate.width, 22};
+    GUI::DrawTexture(second, hintPlate, ScaleMode::StretchToFill);
+    GUI::DrawText({second.x + 6, second.y + 3, second.width - 12, second.height - 6}, lines[1], font, TextAlign::Centre,
+                  cream);
 }
 
 void StatsBoard::drawLegStatistics() {
@@ -189,7 +270,10 @@ void StatsBoard::drawLegStatistics() {
 
 void StatsBoard::drawLifetime() {
     if (!lifetimeOpen) {
-        if (GUI::Button(statsButtonRect, "", statsStyle)) lifetimeOpen = true;
+        if (GUI::Button(statsButtonRect, "", statsStyle)) {
+            lifetimeOpen = true;
+            if (store_) keepLifetime();  // the numbers as they are now, with other games' legs
+        }
         return;
     }
     const Rect& panel = lifetimePanelRect;

@@ -4,6 +4,8 @@
 // match controller (its counts and the statistics the controller feeds); it never changes the match.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +37,19 @@ public:
     void OnGUI() override;
 
     // The route to finish from the count of the player who is up with the darts left in the turn,
-    // while a dart is in hand or in flight; empty otherwise or when the count has no finish.
+    // while a dart is in hand or in flight, fitted to that player's darts so far; empty otherwise
+    // or when the count has no finish.
     static std::vector<std::string> hintFor(const MatchController& mc);
-    // The hint as shown: empty while the player has turned hints off (the `hints` match option).
+    // The advice as shown: fitted to the player's darts as they stood when the leg began; none
+    // while the player has turned hints off (the `hints` match option).
+    Advice adviceShown() const;
+    // The finishing route shown, dart by dart; empty when no finish is shown.
     std::vector<std::string> hintShown() const;
-    // The hint as one line of text, as drawn; empty when none is shown.
-    std::string_view hintTextShown() const;
+    // The hint's lines as drawn: the route, then "OR" and a second route nearly as good; or the
+    // set-up dart and what it leaves ("NO 3-DART FINISH" first on a count no three darts finish).
+    std::vector<std::string> hintLinesShown() const;
+    // The first of them; empty when none is shown.
+    std::string hintTextShown() const;
 
     // Where the lifetime statistics are kept; none: they last as long as the game runs.
     void useStore(RecordStore* store) { store_ = store; }
@@ -63,14 +72,21 @@ private:
     void drawHint();
     void drawLegStatistics();
     void drawLifetime();
-    void saveLifetime();
+    // Applies `change` to the kept numbers (read again first: another game may have added legs)
+    // and keeps them; without a store, to the numbers in play.
+    void changeLifetime(std::function<void(LifetimeStats&)> change);
+    // Reads the record, applies the changes not yet kept, and writes it when there are any.
+    RecordStore::Outcome keepLifetime();
 
     Ref<MatchController> controller_;
     RecordStore* store_ = nullptr;
     LifetimeStats lifetime_;
     std::string warning_;
+    std::vector<std::function<void(LifetimeStats&)>> unsaved_;  // changes the store has not kept yet
     int32_t legsSeen_ = 0;
     bool warnedOnSave_ = false;
+    bool wasBetweenLegs_ = true;
+    std::array<double, 2> legScatter_{AccuracyEstimate::defaultScatterMm, AccuracyEstimate::defaultScatterMm};
 };
 
 }  // namespace game

@@ -27,29 +27,29 @@ void MatchController::Update() {
     // this same frame: the aiming tap already makes the first gauge step, the release the first
     // flight step.
     if (humanTurn() && Input::GetMouseButtonUp(0)) {
-        if (gameState == Aiming) {
+        if (state() == GameState::Aiming) {
             startAim(Input::mousePosition());
-        } else if (gameState == HorizontalGauge) {
-            gameState = VerticalGauge;
+        } else if (state() == GameState::HorizontalGauge) {
+            setState(GameState::VerticalGauge);
             verticalAim = static_cast<float>(gaugeCentre);
             gaugeRising = true;
-        } else if (gameState == VerticalGauge) {
+        } else if (state() == GameState::VerticalGauge) {
             releaseDart(true);
         }
     }
-    if (currentPlayer == 2 && !options.playerTwoHuman && gameState == Aiming) computerTurnStep();
-    if (gameState == HorizontalGauge) gaugeStep(horizontalAim, horizontalGaugeSpeed);
-    if (gameState == VerticalGauge) gaugeStep(verticalAim, verticalGaugeSpeed);
-    if (gameState == Flight) flyDart(currentDart);
-    if (gameState == TurnPause) turnPauseStep();
-    if (gameState == Falling) dropDart(fallStart, fallEnd, currentDart);
+    if (currentPlayer == 2 && !options.playerTwoHuman && state() == GameState::Aiming) computerTurnStep();
+    if (state() == GameState::HorizontalGauge) gaugeStep(horizontalAim, horizontalGaugeSpeed);
+    if (state() == GameState::VerticalGauge) gaugeStep(verticalAim, verticalGaugeSpeed);
+    if (state() == GameState::Flight) flyDart(currentDart);
+    if (state() == GameState::TurnPause) turnPauseStep();
+    if (state() == GameState::Falling) dropDart(fallStart, fallEnd, currentDart);
 }
 
 void MatchController::startAim(Vector3 screenPoint) {
     Vector3 aim;
     if (!boardPointUnder(screenPoint, aim)) return;  // a tap beside the board is ignored
     aimMarker->transform()->setPosition(aim);
-    gameState = HorizontalGauge;
+    setState(GameState::HorizontalGauge);
     horizontalAim = static_cast<float>(gaugeCentre);
     gaugeRising = true;
 }
@@ -109,10 +109,16 @@ void MatchController::releaseDart(bool touchPlayer) {
     // From here on the gauge values hold the deviation of this throw.
     horizontalAim = static_cast<float>(horizontalAim - gaugeCentre);
     verticalAim = static_cast<float>(verticalAim - gaugeCentre);
+    // How far this dart lands from its aim, in millimetres on the board (170 to the unit).
+    if (currentPlayer == 1 || currentPlayer == 2) {
+        const Vector3 aim = aimMarker->transform()->position();
+        accuracy[size_t(currentPlayer - 1)].add(double(aim.x) * 170, double(aim.y) * 170, double(p.x) * 170,
+                                                double(p.y) * 170);
+    }
     dartTarget->transform()->setPosition(p);
-    if (touchPlayer) gameState = Flight;
+    if (touchPlayer) setState(GameState::Flight);
     hitTest(p);
-    if (!touchPlayer) gameState = Flight;
+    if (!touchPlayer) setState(GameState::Flight);
 
     // The dart flies a little into the board.
     Vector3 target = dartTarget->transform()->position();

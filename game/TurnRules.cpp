@@ -11,26 +11,11 @@ namespace game {
 
 using namespace engine;
 
-int32_t MatchController::applyDartScore() {
-    int32_t& remaining = currentPlayer == 1 ? playerOneRemaining : playerTwoRemaining;
-    const int32_t turnStart = currentPlayer == 1 ? playerOneTurnStart : playerTwoTurnStart;
-    const int32_t left = checkedSub(remaining, dartScore);
-
-    if (left > 1) {
-        remaining = left;
-        return 1;
-    }
-    if (left == 0 && dartMultiplier == 2) {
-        remaining = 0;
-        winner = currentPlayer;
-        ++(currentPlayer == 1 ? playerOneLegs : playerTwoLegs);
-        playSound(currentPlayer == 1 ? playerOneWinSound : playerTwoWinSound);
-        return 2;
-    }
-    // A bust: below zero, exactly one left, or zero without a double. Every bust voids the whole
-    // turn, so the count goes back to where it stood when the turn began.
-    remaining = turnStart;
-    return 0;
+DartOutcome MatchController::scoreDart() {
+    pullMatch();
+    const DartOutcome outcome = match_.apply(Dart::fromScore(dartScore, dartMultiplier));
+    pushMatch();
+    return outcome;
 }
 
 Vector3 MatchController::chooseComputerTarget() {

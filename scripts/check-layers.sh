@@ -39,5 +39,10 @@ for folder in "${!allowed[@]}"; do
     fi
   done < <(grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$folder" --include='*.h' --include='*.cpp' || true)
 done
+# The match model stands on nothing of the engine or the rest of the game.
+while IFS= read -r line; do
+  echo "${line%%:*} includes $(sed -E 's/.*#include ("[^"]+").*/\1/' <<<"${line#*:}"): the match model includes only itself"
+  status=1
+done < <(grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' game/Match.h game/Match.cpp | grep -v '"game/Match.h"' || true)
 [ $status -eq 0 ] && echo "layers: every include points down"
 exit $status

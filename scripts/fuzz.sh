@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each of them: first every
 # committed input in fuzz/corpus/ (the regression cases), then new inputs for SECONDS each
 # (default 12, about a minute for all five). New interesting inputs go to build-fuzz/corpus/,
-# crashes to build-fuzz/artifacts/; the committed corpus is only read.
+# crashes to build-fuzz/artifacts/; the committed corpus is only read. The asset decoders (png,
+# wav) run again built for 32 bits (-m32, in build-fuzz32/), as the browser's 32-bit WebAssembly
+# runs them: sizes and offsets that fit 64 bits may wrap there.
 #   bash scripts/fuzz.sh           # the smoke run of the test command
 #   bash scripts/fuzz.sh 600       # ten minutes a target
 set -euo pipefail
@@ -20,28 +22,42 @@ cmake --build build-fuzz -j "$jobs" >/dev/null
 
 mkdir -p build-fuzz/artifacts
 summary=()
-for target in scene skin png wav script; do
-  binary=build-fuzz/fuzz/${target}_fuzz
-  corpus=build-fuzz/corpus/$target
-  mkdir -p "$corpus"
-  max_len=4096
+# run_target NAME BUILD-FOLDER LABEL
+run_target() {
+  local target=$1 tree=$2 label=$3
+  local binary=$tree/fuzz/${target}_fuzz
+  local corpus=$tree/corpus/$target
+  mkdir -p "$corpus" "$tree/artifacts"
+  local max_len=4096
   [ "$target" = script ] && max_len=2048
   # Every committed input whole, however long (the fuzzing run below cuts inputs at max_len).
-  "$binary" -runs=1 fuzz/corpus/$target/* >build-fuzz/$target-regression.log 2>&1 || {
-    cat build-fuzz/$target-regression.log >&2
-    echo "fuzz: $target: a committed input fails" >&2
+  "$binary" -runs=1 -timeout=10 fuzz/corpus/$target/* >"$tree/$target-regression.log" 2>&1 || {
+    cat "$tree/$target-regression.log" >&2
+    echo "fuzz: $label: a committed input fails" >&2
     exit 1
   }
   if ! "$binary" -max_total_time="$seconds" -max_len=$max_len -timeout=10 -rss_limit_mb=2048 \
-      -dict=fuzz/dict/$target.dict -artifact_prefix=build-fuzz/artifacts/$target- -print_final_stats=1 \
-      "$corpus" fuzz/corpus/$target >build-fuzz/$target.log 2>&1; then
-    tail -40 build-fuzz/$target.log >&2
-    echo "fuzz: $target found a crash; the input is in build-fuzz/artifacts/" >&2
+      -dict=fuzz/dict/$target.dict -artifact_prefix="$tree/artifacts/$target-" -print_final_stats=1 \
+      "$corpus" fuzz/corpus/$target >"$tree/$target.log" 2>&1; then
+    tail -40 "$tree/$target.log" >&2
+    echo "fuzz: $label found a crash; the input is in $tree/artifacts/" >&2
     exit 1
   fi
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' build-fuzz/$target.log)
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' build-fuzz/$target.log)
+  local runs rate size
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$tree/$target.log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$tree/$target.log")
   size=$(($(ls fuzz/corpus/$target | wc -l) + $(ls "$corpus" | wc -l)))
-  summary+=("$(printf '%-7s %9s runs %7s/s  corpus %5s inputs' "$target" "$runs" "$rate" "$size")")
+  summary+=("$(printf '%-7s %9s runs %7s/s  corpus %5s inputs' "$label" "$runs" "$rate" "$size")")
+}
+for target in scene skin png wav script; do
+  run_target $target build-fuzz $target
+done
+
+# The 32-bit build of the asset decoders (Debian's gcc-multilib gives the 32-bit C library).
+cmake -S . -B build-fuzz32 -DDARTS_FUZZ=ON -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS=-m32 \
+  -DCMAKE_EXE_LINKER_FLAGS=-m32 -DDARTS_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz32 -j "$jobs" --target png_fuzz wav_fuzz >/dev/null
+for target in png wav; do
+  run_target $target build-fuzz32 "$target-32"
 done
 printf 'fuzz: %s\n' "${summary[@]}"

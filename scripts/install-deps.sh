@@ -13,6 +13,8 @@ packages=(
   xvfb xauth
   clang clang-format libclang-rt-14-dev libx11-dev
   emscripten pngquant zopfli terser nodejs npm chromium
+  # The 32-bit build of the asset fuzz targets (scripts/fuzz.sh).
+  gcc-multilib g++-multilib
   libboost-dev libhiredis-dev redis-server
 )
 
@@ -36,10 +38,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The browser test's driver, playwright-core, as the lock file pins it. It uses the chromium
-# installed above and never downloads a browser of its own.
-want=$(node -p "require('./tests/web/package-lock.json').packages['node_modules/playwright-core'].version")
-have=$(node -p "try { require('./tests/web/node_modules/playwright-core/package.json').version } catch { '' }")
-if [ "$want" != "$have" ]; then
+# The browser test's driver, playwright-core, and Lighthouse (scripts/lighthouse.sh), as the lock
+# file pins them. Both use the chromium installed above and never download a browser of their own.
+pinned() {
+  want=$(node -p "require('./tests/web/package-lock.json').packages['node_modules/$1'].version")
+  have=$(node -p "try { require('./tests/web/node_modules/$1/package.json').version } catch { '' }")
+  [ "$want" = "$have" ]
+}
+if ! pinned playwright-core || ! pinned lighthouse; then
   (cd tests/web && npm ci --no-audit --no-fund)
 fi

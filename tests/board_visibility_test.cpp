@@ -49,7 +49,7 @@ TEST_P(BoardInView, NoAreaCentreAndNoNumberLiesUnderAPanelWhileADartIsAimed) {
     TestGame t(options);
     t.startLeg(501);
     t.driver().frames(1);
-    ASSERT_EQ(t.mc().gameState, game::Aiming);
+    ASSERT_EQ(t.mc().state(), game::GameState::Aiming);
     const std::vector<Panel> panels = panelsDrawn(t);
     ASSERT_EQ(panels.size(), 3u) << "the two count panels and the turn panel";
 

@@ -38,10 +38,10 @@ struct Throw {
 
 void throwAll(TestGame& t, const std::vector<Throw>& darts) {
     for (const Throw& dart : darts) {
-        ASSERT_TRUE(t.runUntil([&] { return t.mc().gameState == game::Aiming; }));
+        ASSERT_TRUE(t.runUntil([&] { return t.mc().state() == game::GameState::Aiming; }));
         exactThrow(t, dart.area, dart.horizontal);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
-        ASSERT_TRUE(t.runUntil([&] { return t.mc().gameState != game::Flight; }));
+        ASSERT_TRUE(t.runUntil([&] { return t.mc().state() != game::GameState::Flight; }));
     }
 }
 
@@ -65,7 +65,7 @@ TEST_P(Callouts, EachDartSaysWhatItDid) {
     t.driver().setField("playerOneTurnStart", std::to_string(c.count));
     throwAll(t, c.darts);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(t.mc().gameState, c.state);
+    ASSERT_EQ(t.mc().state(), c.state);
     t.driver().frames(1);
     const std::vector<std::string> images = imagesDrawn(t);
     for (const std::string& name : c.shown) EXPECT_TRUE(drawn(images, name)) << name << " is not drawn";
@@ -78,16 +78,22 @@ const std::string bust = "textures/callout_bust.png", maximum = "textures/callou
 INSTANTIATE_TEST_SUITE_P(
     Darts, Callouts,
     testing::Values(
-        CalloutCase{
-            "TrebleTwenty", 501, {{"T20"}}, game::Aiming, {"textures/popup_t20.png"}, {bust, maximum, gameShot}},
-        CalloutCase{"SingleFive", 501, {{"S05_outer"}}, game::Aiming, {"textures/popup_s5.png"}, {bust}},
+        CalloutCase{"TrebleTwenty",
+                    501,
+                    {{"T20"}},
+                    game::GameState::Aiming,
+                    {"textures/popup_t20.png"},
+                    {bust, maximum, gameShot}},
+        CalloutCase{"SingleFive", 501, {{"S05_outer"}}, game::GameState::Aiming, {"textures/popup_s5.png"}, {bust}},
         // Pushed off the double 11 onto the surround: nothing scored, the dart drops.
-        CalloutCase{"Miss", 501, {{"D11", 0.0}}, game::Falling, {"textures/popup_miss.png"}, {bust}},
-        CalloutCase{"Bust", 41, {{"T20"}}, game::TurnPause, {bust, "textures/popup_t20.png"}, {gameShot, maximum}},
-        CalloutCase{"Maximum", 501, {{"T20"}, {"T20"}, {"T20"}}, game::TurnPause, {maximum}, {bust}},
-        CalloutCase{"NoMaximum", 501, {{"T20"}, {"T20"}, {"T19"}}, game::TurnPause, {}, {maximum, bust}},
-        CalloutCase{"Checkout", 40, {{"D20"}}, game::LegOver, {gameShot, "textures/popup_d20.png"}, {bust}},
-        CalloutCase{"Bullseye", 50, {{"D25"}}, game::LegOver, {gameShot, "textures/popup_bull.png"}, {bust}}),
+        CalloutCase{"Miss", 501, {{"D11", 0.0}}, game::GameState::Falling, {"textures/popup_miss.png"}, {bust}},
+        CalloutCase{
+            "Bust", 41, {{"T20"}}, game::GameState::TurnPause, {bust, "textures/popup_t20.png"}, {gameShot, maximum}},
+        CalloutCase{"Maximum", 501, {{"T20"}, {"T20"}, {"T20"}}, game::GameState::TurnPause, {maximum}, {bust}},
+        CalloutCase{"NoMaximum", 501, {{"T20"}, {"T20"}, {"T19"}}, game::GameState::TurnPause, {}, {maximum, bust}},
+        CalloutCase{"Checkout", 40, {{"D20"}}, game::GameState::LegOver, {gameShot, "textures/popup_d20.png"}, {bust}},
+        CalloutCase{
+            "Bullseye", 50, {{"D25"}}, game::GameState::LegOver, {gameShot, "textures/popup_bull.png"}, {bust}}),
     [](const testing::TestParamInfo<CalloutCase>& which) { return std::string(which.param.name); });
 
 TEST(CalloutsOfABust, TheTurnPanelReadsZeroWhileTheRulesKeepTheTurnTotal) {
@@ -97,7 +103,7 @@ TEST(CalloutsOfABust, TheTurnPanelReadsZeroWhileTheRulesKeepTheTurnTotal) {
     t.driver().setField("playerOneTurnStart", "41");
     throwAll(t, {{"T20"}});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(t.mc().gameState, game::TurnPause);
+    ASSERT_EQ(t.mc().state(), game::GameState::TurnPause);
     EXPECT_EQ(t.mc().turnTotal, 60) << "the rules keep the busting dart's points until the change of turn";
     t.driver().frames(1);
     const nlohmann::json gui = t.state()["gui"];
@@ -161,9 +167,9 @@ TEST(CalloutsOfADart, WhileTheComputerWaitsItsTargetStaysInSight) {
     game::MatchController& mc = t.mc();
     t.driver().setField("currentPlayer", "2");
     t.driver().setField("computerDelay", "0");
-    ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Flight; }));
-    ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }));
-    ASSERT_EQ(mc.gameState, game::Aiming) << "the computer's first dart scored nothing";
+    ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Flight; }));
+    ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
+    ASSERT_EQ(mc.state(), game::GameState::Aiming) << "the computer's first dart scored nothing";
     ASSERT_EQ(mc.dartScore, 60) << "the computer's first dart missed the treble 20";
     // 30 left: its next target is the single 20, just above the dart, where a pop-up would go.
     t.driver().setField("playerTwoRemaining", "30");

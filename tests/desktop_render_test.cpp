@@ -237,12 +237,12 @@ TEST(DesktopRender, ABustIsCalledOutUntilTheOtherPlayerIsUp) {
     const auto after = renderScript("BustGone", later);
     ASSERT_TRUE(after);
     runHeadless(t, script);
-    ASSERT_EQ(t.mc().gameState, game::TurnPause);
+    ASSERT_EQ(t.mc().state(), game::GameState::TurnPause);
     ASSERT_EQ(t.mc().playerOneRemaining, 41) << "the treble 20 did not bust";
     TestGame next;
     runHeadless(next, later);
     ASSERT_EQ(next.mc().currentPlayer, 2);
-    ASSERT_EQ(next.mc().gameState, game::Aiming);
+    ASSERT_EQ(next.mc().state(), game::GameState::Aiming);
 
     const Screenshot bustShot(*during), laterShot(*after);
     const int calledOut = outlinePixels(bustShot, 200, 130, 600, 250);
@@ -262,7 +262,7 @@ TEST(DesktopRender, NothingOfTheLastLegShowsThroughTheStartScreen) {
         script += "tap " + std::to_string(double20.x) + " " + std::to_string(double20.y) + "\n";
     script += "frames " + std::to_string(framesToLand(t)) + "\n";
     runHeadless(t, script);
-    ASSERT_EQ(t.mc().gameState, game::LegOver) << "the double 20 did not check out";
+    ASSERT_EQ(t.mc().state(), game::GameState::LegOver) << "the double 20 did not check out";
     script += "gui-tap 400 523\nframes 2\n";
 
     const auto afterLeg = renderScript("StartScreenAfterALeg", script);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -274,6 +275,120 @@ TEST(TransformHierarchy, WorldPoseThroughAMovedAndRotatedParent) {
     expectNear(g.forward(), {0, 0, -1});
 }
 
+// The world matrix worked out from nothing: the local poses multiplied from the root down.
+engine::Matrix4x4 worldFromScratch(const Transform& t) {
+    std::vector<const Transform*> chain;
+    for (const Transform* at = &t; at; at = at->parent().get()) chain.insert(chain.begin(), at);
+    engine::Matrix4x4 world = engine::Matrix4x4::identity();
+    for (const Transform* at : chain)
+        world = world * engine::Matrix4x4::TRS(at->localPosition(), at->localRotation(), at->localScale());
+    return world;
+}
+
+void expectSameMatrix(const engine::Matrix4x4& actual, const engine::Matrix4x4& expected) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-9) << "row " << r << " col " << c;
+}
+
+// World matrices are kept between calls; every way of moving a transform must show in its own
+// and in everything below it, and nothing above it or beside it may change.
+TEST(TransformHierarchy, MovingAParentMovesItsChildrensWorldMatrices) {
+    struct Move {
+        const char* label;
+        std::function<void(Transform& root, Transform& mid, Transform& other)> apply;
+    };
+    const std::vector<Move> moves = {
+        {"local position of the root",
+         [](Transform& r, Transform&, Transform&) {
+             r.setLocalPosition({1, -2, 3});
+         }},
+        {"local rotation of the middle",
+         [](Transform&, Transform& m, Transform&) { m.setLocalRotation(Quaternion::Euler(10, 80, -30)); }},
+        {"local scale of the middle",
+         [](Transform&, Transform& m, Transform&) {
+             m.setLocalScale({2, 0.5, 3});
+         }},
+        {"world position of the middle",
+         [](Transform&, Transform& m, Transform&) {
+             m.setPosition({-4, 4, 1});
+         }},
+        {"world rotation of the root",
+         [](Transform& r, Transform&, Transform&) { r.setRotation(Quaternion::Euler(0, 0, 90)); }},
+        {"Rotate of the middle",
+         [](Transform&, Transform& m, Transform&) {
+             m.Rotate({0, 45, 0});
+         }},
+        {"LookAt of the root",
+         [](Transform& r, Transform&, Transform&) {
+             r.LookAt({5, 1, -2});
+         }},
+        {"the middle moved under another parent",
+         [](Transform&, Transform& m, Transform& o) { m.setParent(engine::Ref<Transform>(&o)); }},
+        {"the middle's new parent moved",
+         [](Transform&, Transform& m, Transform& o) {
+             m.setParent(engine::Ref<Transform>(&o));
+             m.localToWorldMatrix();
+             o.setLocalPosition({0, 7, 0});
+         }},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.label);
+        Runtime runtime;
+        Transform& root = *runtime.scene().createObject("Root").transform();
+        Transform& mid = *runtime.scene().createObject("Middle").transform();
+        Transform& leaf = *runtime.scene().createObject("Leaf").transform();
+        Transform& sibling = *runtime.scene().createObject("Sibling").transform();
+        Transform& other = *runtime.scene().createObject("Other").transform();
+        root.setLocalPosition({0.5, 0, -1});
+        root.setLocalRotation(Quaternion::Euler(0, 30, 0));
+        mid.setParent(engine::Ref<Transform>(&root));
+        mid.setLocalPosition({0, 1, 0});
+        leaf.setParent(engine::Ref<Transform>(&mid));
+        leaf.setLocalPosition({0, 0, 2});
+        leaf.setLocalRotation(Quaternion::Euler(15, 0, 0));
+        sibling.setParent(engine::Ref<Transform>(&root));
+        sibling.setLocalPosition({3, 0, 0});
+        other.setLocalPosition({-2, 0, 5});
+        other.setLocalRotation(Quaternion::Euler(0, -90, 0));
+
+        // Every world pose asked for once, so each is kept, then the move.
+        std::vector<Transform*> all = {&root, &mid, &leaf, &sibling, &other};
+        for (Transform* t : all) t->localToWorldMatrix(), t->rotation();
+        const Vector3 leafBefore = leaf.position();
+        move.apply(root, mid, other);
+
+        for (Transform* t : all) {
+            SCOPED_TRACE(t->name());
+            expectSameMatrix(t->localToWorldMatrix(), worldFromScratch(*t));
+            expectNear(t->position(), worldFromScratch(*t).MultiplyPoint3x4({0, 0, 0}));
+            Quaternion rotation = Quaternion::identity();
+            for (const Transform* at = t; at; at = at->parent().get()) rotation = at->localRotation() * rotation;
+            expectSameRotation(t->rotation(), rotation);
+        }
+        // The leaf is carried along by every move of something above it.
+        EXPECT_GT((leaf.position() - leafBefore).magnitude(), 1e-3) << "the leaf stayed at " << str(leafBefore);
+    }
+}
+
+// A parent chain as deep as a large scene: the world pose of its end is found without
+// recursion, and a move at the top reaches the bottom.
+TEST(TransformHierarchy, ADeepChainFollowsItsRoot) {
+    Runtime runtime;
+    const int depth = 20000;
+    Transform* previous = nullptr;
+    Transform* root = nullptr;
+    for (int i = 0; i < depth; ++i) {
+        Transform& t = *runtime.scene().createObject("Link" + std::to_string(i)).transform();
+        t.setLocalPosition({0, 0.001, 0});
+        if (previous) t.setParent(engine::Ref<Transform>(previous));
+        if (!root) root = &t;
+        previous = &t;
+    }
+    expectNear(previous->position(), {0, depth * 0.001, 0}, 1e-6);
+    root->setLocalPosition({2, 0.001, 0});
+    expectNear(previous->position(), {2, depth * 0.001, 0}, 1e-6);
+}
+
 // ---- Camera -----------------------------------------------------------------------------------
 
 struct CameraPose {
@@ -424,6 +539,28 @@ TEST(CameraMain, FindsTheCameraTaggedMainCamera) {
     main.setTagUnchecked("MainCamera");
     Camera& camera = main.AddComponent<Camera>();
     EXPECT_EQ(Camera::main().get(), &camera);
+}
+
+// The scene keeps its list of cameras between calls: a camera added later, or the tag moved
+// from one camera to another, must still be seen.
+TEST(CameraMain, FollowsTheTagAndCamerasAddedAfterTheFirstLookUp) {
+    Runtime runtime;
+    GameObject& first = runtime.scene().createObject("First");
+    first.setTagUnchecked("MainCamera");
+    Camera& firstCamera = first.AddComponent<Camera>();
+    EXPECT_EQ(Camera::main().get(), &firstCamera);
+
+    first.setTagUnchecked("Untagged");
+    EXPECT_EQ(Camera::main().get(), nullptr);
+
+    GameObject& second = runtime.scene().createObject("Second");
+    second.setTagUnchecked("MainCamera");
+    EXPECT_EQ(Camera::main().get(), nullptr);  // the tag, but no camera yet
+    Camera& secondCamera = second.AddComponent<Camera>();
+    EXPECT_EQ(Camera::main().get(), &secondCamera);
+
+    first.setTagUnchecked("MainCamera");  // the first in scene order wins again
+    EXPECT_EQ(Camera::main().get(), &firstCamera);
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ protected:
 
     // Throws and runs to the frame in which the arrival is handled.
     void throwAndLand(const std::string& area, double horizontal = 0.25, double vertical = 0.25) {
-        ASSERT_EQ(mc().gameState, game::Aiming);
+        ASSERT_EQ(mc().state(), game::GameState::Aiming);
         exactThrow(t, area, horizontal, vertical);
-        ASSERT_TRUE(t.runUntil([&] { return mc().gameState != game::Flight; }));
+        ASSERT_TRUE(t.runUntil([&] { return mc().state() != game::GameState::Flight; }));
     }
 
     std::string sound(Ref<engine::AudioClip> clip) { return clip->name(); }
@@ -72,7 +72,7 @@ TEST_F(Landing, CountedThirdDartEndsTheTurnWithAPauseThenTheComputerIsUp) {
     EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().dartHitSound), sound(mc().dartHitSound)}));
     throwAndLand("T20");
 
-    EXPECT_EQ(mc().gameState, game::TurnPause);
+    EXPECT_EQ(mc().state(), game::GameState::TurnPause);
     EXPECT_EQ(mc().playerOneRemaining, 321);
     EXPECT_EQ(mc().playerOneTurnStart, 321);
     EXPECT_EQ(mc().playerTwoTurnStart, 400);
@@ -81,7 +81,7 @@ TEST_F(Landing, CountedThirdDartEndsTheTurnWithAPauseThenTheComputerIsUp) {
     EXPECT_FLOAT_EQ(mc().turnPauseTimer, frameTime);
 
     EXPECT_EQ(framesUntilTurnChanges(), 12);
-    EXPECT_EQ(mc().gameState, game::Aiming);
+    EXPECT_EQ(mc().state(), game::GameState::Aiming);
     EXPECT_EQ(mc().dartNumber, 1);
     EXPECT_EQ(mc().turnTotal, 0);
     EXPECT_EQ(mc().turnPauseTimer, 0.0f);
@@ -112,7 +112,7 @@ TEST_P(Bust, VoidsTheTurnPausesWithTheBustSoundThenTheComputerStartsItsTurn) {
     }
     const int bustDart = static_cast<int>(c.darts.size());
 
-    EXPECT_EQ(mc().gameState, game::TurnPause);
+    EXPECT_EQ(mc().state(), game::GameState::TurnPause);
     Sounds expected(bustDart, sound(mc().dartHitSound));
     expected.push_back(sound(mc().bustSound));
     EXPECT_EQ(soundsPlayed(t), expected);
@@ -135,7 +135,7 @@ TEST_P(Bust, VoidsTheTurnPausesWithTheBustSoundThenTheComputerStartsItsTurn) {
     t.driver().frames(1);
     EXPECT_EQ(mc().currentPlayer, 2);
     EXPECT_EQ(mc().dartNumber, 1);
-    EXPECT_EQ(mc().gameState, game::Aiming);
+    EXPECT_EQ(mc().state(), game::GameState::Aiming);
     EXPECT_EQ(mc().turnTotal, 0);
     for (int dart = 1; dart <= 3; ++dart)
         EXPECT_TRUE(samePose(poseOf(t, dartName(1, dart)), scenePose(dartName(1, dart)))) << dart;
@@ -163,22 +163,22 @@ TEST_F(Landing, ThirdDartThatScoredNothingFallsBeforeThePause) {
     ASSERT_EQ(mc().dartScore, 0);
 
     // The turn-start counts are refreshed at the arrival, before the fall.
-    EXPECT_EQ(mc().gameState, game::Falling);
+    EXPECT_EQ(mc().state(), game::GameState::Falling);
     EXPECT_EQ(mc().playerOneTurnStart, 381);
     EXPECT_EQ(mc().playerTwoTurnStart, 400);
     EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().dartHitSound)}));
 
     const Vector3 landing = positionOf(t, "DartLanding");
     int fallFrames = 0;
-    while (mc().gameState == game::Falling && fallFrames < 100) {
+    while (mc().state() == game::GameState::Falling && fallFrames < 100) {
         t.driver().frames(1);
         ++fallFrames;
-        if (mc().gameState == game::Falling) {
+        if (mc().state() == game::GameState::Falling) {
             EXPECT_TRUE(soundsPlayed(t).empty()) << "fall frame " << fallFrames;
         }
     }
     EXPECT_EQ(fallFrames, 4);
-    EXPECT_EQ(mc().gameState, game::TurnPause);
+    EXPECT_EQ(mc().state(), game::GameState::TurnPause);
     EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().turnOverSound)}));
     // The pause step comes before the fall step in a frame, so the pause starts counting next frame.
     EXPECT_EQ(mc().turnPauseTimer, 0.0f);
@@ -200,16 +200,16 @@ TEST_P(EarlyDartThatScoredNothing, FallsThenTheNextDartIsInHandWithoutAPause) {
     soundsPlayed(t);
     throwAndLand("D20", 0.25, 0.0);
     ASSERT_EQ(mc().dartScore, 0);
-    EXPECT_EQ(mc().gameState, game::Falling);
+    EXPECT_EQ(mc().state(), game::GameState::Falling);
     EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().dartHitSound)}));
 
     int frames = 0;
-    while (mc().gameState == game::Falling && frames < 100) {
+    while (mc().state() == game::GameState::Falling && frames < 100) {
         t.driver().frames(1);
         ++frames;
     }
     EXPECT_EQ(frames, 4);
-    EXPECT_EQ(mc().gameState, game::Aiming);
+    EXPECT_EQ(mc().state(), game::GameState::Aiming);
     EXPECT_EQ(mc().currentPlayer, 1);
     EXPECT_EQ(mc().dartNumber, missed + 1);
     EXPECT_TRUE(samePose(poseOf(t, dartName(1, missed + 1)), poseOf(t, "Toe")));
@@ -234,7 +234,7 @@ TEST_P(Checkout, PlaysTheHitThenTheWinnersSoundAndEndsTheLegAtOnce) {
     soundsPlayed(t);
     throwAndLand("D20");
 
-    EXPECT_EQ(mc().gameState, game::LegOver);
+    EXPECT_EQ(mc().state(), game::GameState::LegOver);
     EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().dartHitSound), sound(mc().playerOneWinSound)}));
     EXPECT_EQ(mc().winner, 1);
     EXPECT_EQ(mc().playerOneRemaining, 0);
@@ -243,7 +243,7 @@ TEST_P(Checkout, PlaysTheHitThenTheWinnersSoundAndEndsTheLegAtOnce) {
 
     const Vector3 landing = positionOf(t, "DartLanding");
     t.driver().frames(40);
-    EXPECT_EQ(mc().gameState, game::LegOver);
+    EXPECT_EQ(mc().state(), game::GameState::LegOver);
     EXPECT_EQ(mc().currentPlayer, 1);
     EXPECT_TRUE(samePoint(positionOf(t, dartName(1, finishingDart)), landing));
     EXPECT_TRUE(soundsPlayed(t).empty());
@@ -280,7 +280,7 @@ TEST_P(Flight, DartIsOnItsTargetForOneFrameBeforeTheArrivalIsHandled) {
             << "step " << steps;
         const Vector3 forward = rotationOf(t, "PlayerOneDart1") * Vector3::forward();
         EXPECT_GT(Vector3::Dot(forward, (target - at).normalized()), 0.99999) << "step " << steps;
-        EXPECT_EQ(mc().gameState, game::Flight);
+        EXPECT_EQ(mc().state(), game::GameState::Flight);
         EXPECT_TRUE(soundsPlayed(t).empty());
         t.driver().frames(1);
         ++steps;
@@ -289,7 +289,7 @@ TEST_P(Flight, DartIsOnItsTargetForOneFrameBeforeTheArrivalIsHandled) {
 
     // Put on the target, not beyond it, and not yet scored.
     EXPECT_TRUE(samePoint(positionOf(t, "PlayerOneDart1"), target, 1e-6));
-    EXPECT_EQ(mc().gameState, game::Flight);
+    EXPECT_EQ(mc().state(), game::GameState::Flight);
     EXPECT_EQ(mc().playerOneRemaining, 501);
     EXPECT_TRUE(soundsPlayed(t).empty());
     // Still facing the target from its last step on the way.
@@ -301,7 +301,7 @@ TEST_P(Flight, DartIsOnItsTargetForOneFrameBeforeTheArrivalIsHandled) {
     t.driver().frames(1);
     EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().dartHitSound)}));
     EXPECT_EQ(mc().playerOneRemaining, 441);
-    EXPECT_EQ(mc().gameState, game::Aiming);
+    EXPECT_EQ(mc().state(), game::GameState::Aiming);
     EXPECT_EQ(mc().dartNumber, 2);
     EXPECT_EQ(positionOf(t, "PlayerOneDart1"), target);  // the arrival puts it on the target itself
 }

@@ -18,7 +18,7 @@ namespace {
 struct Landed {
     int player;  // who threw it
     int dart;    // which dart of the turn it was
-    int state;
+    game::GameState state;
     int remaining[2];
     int turnStart[2];
     int score, multiplier;
@@ -30,7 +30,7 @@ struct PlayedLeg {
     bool ended = false;
     std::vector<Landed> darts;
     int winner = 0;
-    int finalState = 0;
+    game::GameState finalState = game::GameState::Aiming;
     int finalRemaining[2] = {0, 0};
 };
 
@@ -45,17 +45,17 @@ PlayedLeg playLeg(uint64_t seed) {
     leg.ended = player.playLeg(0.05f, [&] {
         // The next dart is put in hand in the landing frame itself, so then the one that landed
         // is the one before it.
-        const int dart = mc.gameState == game::Aiming ? mc.dartNumber - 1 : mc.dartNumber;
+        const int dart = mc.state() == game::GameState::Aiming ? mc.dartNumber - 1 : mc.dartNumber;
         leg.darts.push_back({mc.currentPlayer,
                              dart,
-                             mc.gameState,
+                             mc.state(),
                              {mc.playerOneRemaining, mc.playerTwoRemaining},
                              {mc.playerOneTurnStart, mc.playerTwoTurnStart},
                              mc.dartScore,
                              mc.dartMultiplier});
     });
     leg.winner = mc.winner;
-    leg.finalState = mc.gameState;
+    leg.finalState = mc.state();
     leg.finalRemaining[0] = mc.playerOneRemaining;
     leg.finalRemaining[1] = mc.playerTwoRemaining;
     EXPECT_TRUE(t.state()["errors"].empty());
@@ -106,18 +106,18 @@ TEST_P(SimulatedLeg, EndsInADoubleCheckoutWithTheCountsConsistentAfterEveryDart)
         const bool bust = left < 0 || left == 1 || (left == 0 && d.multiplier != 2);
         if (bust) {
             EXPECT_EQ(d.remaining[p], countAtTurnStart[p]);
-            EXPECT_EQ(d.state, game::TurnPause);
+            EXPECT_EQ(d.state, game::GameState::TurnPause);
         } else {
             EXPECT_EQ(d.remaining[p], left);
-            EXPECT_EQ(d.state == game::LegOver, left == 0);
+            EXPECT_EQ(d.state == game::GameState::LegOver, left == 0);
         }
         before[0] = d.remaining[0];
         before[1] = d.remaining[1];
     }
 
     const Landed& last = leg.darts.back();
-    EXPECT_EQ(leg.finalState, game::LegOver);
-    EXPECT_EQ(last.state, game::LegOver);
+    EXPECT_EQ(leg.finalState, game::GameState::LegOver);
+    EXPECT_EQ(last.state, game::GameState::LegOver);
     EXPECT_EQ(leg.winner, last.player);
     EXPECT_EQ(leg.finalRemaining[leg.winner - 1], 0);
     EXPECT_GT(leg.finalRemaining[2 - leg.winner], 1);

@@ -3,9 +3,17 @@
 // by a write cut short, and the start screen's Stats panel with its reset.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "game/StatsBoard.h"
@@ -58,9 +66,9 @@ protected:
         for (const char* area : {"T20", "T20", "T20", "D20"}) {
             ASSERT_TRUE(player.waitForTouchPlayer(5000)) << area;
             ASSERT_TRUE(player.throwDart(area)) << area;
-            ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }, 600)) << area;
+            ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }, 600)) << area;
         }
-        ASSERT_EQ(mc.gameState, game::LegOver);
+        ASSERT_EQ(mc.state(), game::GameState::LegOver);
         ASSERT_EQ(mc.winner, 1);
         t.driver().frames(1);
     }
@@ -105,7 +113,9 @@ struct CorruptCase {
 
 class CorruptRecord : public Lifetime, public ::testing::WithParamInterface<CorruptCase> {};
 
-TEST_P(CorruptRecord, GivesFreshNumbersAndAWarningNamingTheFile) {
+// A record the game cannot read is never lost: it is kept aside under a name with the time, the
+// player is told where, and the numbers start afresh in a good record beside it.
+TEST_P(CorruptRecord, IsKeptAsideAndTheNumbersStartAfresh) {
     const CorruptCase& c = GetParam();
     std::ofstream(file(), std::ios::binary) << c.text;
     auto t = game();
@@ -116,32 +126,95 @@ TEST_P(CorruptRecord, GivesFreshNumbersAndAWarningNamingTheFile) {
     const std::string warning = lifetime["warning"];
     EXPECT_NE(warning.find(game::lifetimeRecordName), std::string::npos) << warning;
     EXPECT_NE(warning.find(c.why), std::string::npos) << warning;
+    const std::string kept = "kept as lifetime-stats.txt.unreadable-";
+    ASSERT_NE(warning.find(kept), std::string::npos) << warning;
+    const fs::path aside = folder_ / warning.substr(warning.find(kept) + 8);
+    EXPECT_EQ(bytesOf(aside), c.text);
 
-    // The next leg is kept as a good record again.
+    // The next leg is kept as a good record again; the one kept aside stays as it was.
     playShortLeg(*t);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(bytesOf(file()), record(1, 1, 4, 4, 220, 40, 1));
+    EXPECT_EQ(bytesOf(aside), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lifetime, CorruptRecord,
     ::testing::Values(CorruptCase{"Empty", "", "first line"}, CorruptCase{"NotOurs", "\x89PNG\r\n\x1a\n", "first line"},
                       CorruptCase{"CutShort", record(3, 1, 20, 60, 900, 40, 0).substr(0, 60), "missing"},
-                      CorruptCase{"NotANumber", record(3, 1, 20, 60, 900, 40, 0) + "legsPlayed x\n", "legsPlayed"},
+                      CorruptCase{"Doubled", record(3, 1, 20, 60, 900, 40, 0) + "legsPlayed 4\n", "second time"},
+                      CorruptCase{"NotANumber", "darts lifetime statistics 1\nlegsPlayed x\n", "legsPlayed"},
                       CorruptCase{"Negative", "darts lifetime statistics 1\nlegsPlayed -2\n", "legsPlayed"},
-                      CorruptCase{"UnknownName", record(3, 1, 20, 60, 900, 40, 0) + "tons 4\n", "tons"},
+                      CorruptCase{"PastTheLargestCount", "darts lifetime statistics 1\nlegsPlayed 2147483648\n",
+                                  "legsPlayed"},
                       CorruptCase{"MoreWonThanPlayed", record(3, 4, 20, 60, 900, 40, 0), "won"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(Lifetime, TheGamePrintsTheWarningOnStandardError) {
+struct TolerantCase {
+    const char* name;
+    std::string text;
+    std::string written;  // the record after one more leg of four darts won with 40
+};
+
+class TolerantRecord : public Lifetime, public ::testing::WithParamInterface<TolerantCase> {};
+
+// What a careful reader accepts is read, and what a newer version wrote is written back.
+TEST_P(TolerantRecord, IsReadAndKeptWithWhatItDoesNotKnow) {
+    std::ofstream(file(), std::ios::binary) << GetParam().text;
+    auto t = game();
+    const nlohmann::json lifetime = t->state()["lifetime"];
+    EXPECT_EQ(lifetime["warning"], "");
+    EXPECT_EQ(lifetime["legsPlayed"], 5);
+    EXPECT_EQ(lifetime["highestCheckout"], 81);
+    playShortLeg(*t);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(bytesOf(file()), GetParam().written);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2) << "nothing kept aside";
+}
+
+std::string crlf(std::string text) {
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.insert(at, "\r");
+    return text;
+}
+
+const std::string five = record(5, 2, 18, 120, 2400, 81, 3);
+const std::string six = record(6, 3, 4, 124, 2620, 81, 4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifetime, TolerantRecord,
+    ::testing::Values(
+        TolerantCase{"WindowsLineEnds", crlf(five), six}, TolerantCase{"ByteOrderMark", "\xEF\xBB\xBF" + five, six},
+        TolerantCase{"SpacesAndTabs",
+                     "darts lifetime statistics 1  \nlegsPlayed   5 \n\tlegsWon 2\nbestLeg 18\t\ndarts 120\n"
+                     "points 2400\nhighestCheckout 81\noneEighties 3   \n",
+                     six},
+        TolerantCase{"PlusSigns",
+                     "darts lifetime statistics 1\nlegsPlayed +5\nlegsWon +2\nbestLeg 18\ndarts 120\npoints "
+                     "2400\nhighestCheckout +81\noneEighties 3\n",
+                     six},
+        TolerantCase{"NoLastLineEnd", five.substr(0, five.size() - 1), six},
+        TolerantCase{"ANewerVersion",
+                     "darts lifetime statistics 2\nlegsPlayed 5\nlegsWon 2\nnineDarters 1\nbestLeg 18\ndarts 120\n"
+                     "points 2400\nhighestCheckout 81\noneEighties 3\nprofile Ann\n",
+                     "darts lifetime statistics 2" + six.substr(six.find('\n')) + "nineDarters 1\nprofile Ann\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(Lifetime, TheGamePrintsTheWarningOnStandardErrorOnce) {
     std::ofstream(file(), std::ios::binary) << "nonsense\n";
-    const fs::path err = folder_ / "stderr.txt";
+    const fs::path err = folder_.string() + ".stderr.txt";
     const std::string command = std::string("printf 'frames 1\\n' | DARTS_DATA_DIR=\"") + folder_.string() + "\" \"" +
                                 DARTS_EXECUTABLE + "\" --headless > /dev/null 2> \"" + err.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(bytesOf(err),
-              "darts: the lifetime statistics start afresh: lifetime-stats.txt: the first line is not "
-              "'darts lifetime statistics 1'\n");
+    const std::string said = bytesOf(err);
+    EXPECT_EQ(said.rfind("darts: the lifetime statistics start afresh: lifetime-stats.txt: the first line is not "
+                         "'darts lifetime statistics 1'; the record is kept as lifetime-stats.txt.unreadable-",
+                         0),
+              0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    // Told once: the next run finds no record and says nothing.
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(bytesOf(err), "");
 }
 
 TEST_F(Lifetime, AnInterruptedWriteLosesNothing) {
@@ -178,7 +251,7 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
     EXPECT_TRUE(found) << "no Stats button on the start screen";
 
     t->driver().guiTap(717, 570);
-    ASSERT_EQ(t->mc().gameState, game::Selecting);
+    ASSERT_EQ(t->mc().state(), game::GameState::Selecting);
     s = t->state();
     std::vector<std::string> texts;
     for (const auto& g : s["gui"])
@@ -196,7 +269,7 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
     t->driver().guiTap(717, 570);  // open again: 501 still starts a leg under it, and closes it
     ASSERT_TRUE(t->game().statsBoard()->lifetimeOpen);
     t->driver().guiTap(400, 526);
-    EXPECT_EQ(t->mc().gameState, game::Aiming);
+    EXPECT_EQ(t->mc().state(), game::GameState::Aiming);
     EXPECT_EQ(t->mc().playerOneRemaining, 501);
     t->driver().frames(1);
     EXPECT_FALSE(t->game().statsBoard()->lifetimeOpen);
@@ -209,10 +282,10 @@ namespace {
 // A store whose writes all fail, as a full disk or a folder without write permission would.
 class FailingStore : public game::RecordStore {
 public:
-    std::optional<std::string> read(const std::string&, std::string&) override { return std::nullopt; }
-    std::string write(const std::string& name, const std::string&) override {
-        ++writes;
-        return "cannot write " + name + ": no space left";
+    Outcome update(const std::string& name, const Merge& merge) override {
+        std::string unreadable;
+        if (merge(std::nullopt, unreadable)) ++writes;
+        return {"cannot write " + name + ": no space left", "", ""};
     }
     void warn(const std::string& message) override { warnings.push_back(message); }
     int writes = 0;
@@ -235,4 +308,166 @@ TEST_F(Lifetime, AStoreThatCannotWriteIsSaidOnceAndTheNumbersStayInPlay) {
     EXPECT_EQ(store.warnings[0],
               "the lifetime statistics were not kept: cannot write lifetime-stats.txt: no space left");
     EXPECT_EQ(t->state()["lifetime"]["legsPlayed"], 2);
+}
+
+namespace {
+
+// Runs the game's headless driver in a process of its own on `script`, with the test's data
+// folder, as the user `uid` when given (the tests may run as root, who may read any file).
+// `beforeScript` runs once the program is up and waiting for its script, with its process id.
+// Returns the program's standard error.
+std::string runDarts(const fs::path& folder, const std::string& script,
+                     const std::function<void(pid_t)>& beforeScript = {}, std::optional<uid_t> uid = {}) {
+    const std::string errFile = folder.string() + ".stderr.txt";
+    int input[2];
+    if (::pipe(input) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(input[0], 0);
+        ::close(input[0]);
+        ::close(input[1]);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        ::dup2(err, 2);
+        const int out = ::open("/dev/null", O_WRONLY);
+        ::dup2(out, 1);
+        if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(97);
+        ::setenv("DARTS_DATA_DIR", folder.c_str(), 1);
+        ::execl(DARTS_EXECUTABLE, DARTS_EXECUTABLE, "--headless", static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    ::close(input[0]);
+    if (beforeScript) beforeScript(pid);
+    (void)!::write(input[1], script.data(), script.size());
+    ::close(input[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string said = bytesOf(errFile);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "exit status " + std::to_string(status) + ": " + said;
+    return said;
+}
+
+// Opens the Stats panel and presses Reset: the record is written at once.
+const char* const resetScript = "frames 1\ngui-tap 717 570\ngui-tap 592 270\nframes 1\n";
+
+}  // namespace
+
+// Games in separate processes finishing legs at the same time keep every leg: each change reads
+// the record as it is now and writes it back under the lock.
+TEST_F(Lifetime, ConcurrentGamesInSeparateProcessesKeepEveryLeg) {
+    std::ofstream(file(), std::ios::binary) << record(5, 2, 18, 120, 2400, 81, 3);
+    constexpr int games = 4, legsEach = 3;
+    std::vector<pid_t> children;
+    for (int g = 0; g < games; ++g) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            auto t = game();
+            for (int leg = 0; leg < legsEach && !HasFailure(); ++leg) {
+                if (leg > 0) t->driver().guiTap(400, 523);  // play again
+                playShortLeg(*t);
+            }
+            ::_exit(HasFailure() ? 1 : 0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    constexpr int legs = games * legsEach;
+    EXPECT_EQ(bytesOf(file()), record(5 + legs, 2 + legs, 4, 120 + 4 * legs, 2400 + 220 * legs, 81, 3 + legs));
+}
+
+// A game kept open on the start screen while another plays does not write its old numbers back,
+// and shows the other game's legs when the panel opens.
+TEST_F(Lifetime, AGameKeptOpenSeesAndKeepsTheLegsOfAnother) {
+    std::ofstream(file(), std::ios::binary) << record(5, 2, 18, 120, 2400, 81, 3);
+    auto open = game();
+    auto other = game();
+    playShortLeg(*other);
+    ASSERT_FALSE(HasFatalFailure());
+    open->driver().frames(1);
+    open->driver().guiTap(717, 570);  // Stats
+    EXPECT_EQ(open->state()["lifetime"]["legsPlayed"], 6);
+    playShortLeg(*open);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(bytesOf(file()), record(7, 4, 4, 128, 2840, 81, 5));
+}
+
+// A symbolic link planted at the names the game writes its temporary file under (the old fixed
+// name, and the next ones of the new scheme for this very process) leads nowhere: the write
+// opens its file exclusively and never through a link, so nothing lands outside the data folder.
+TEST_F(Lifetime, ALinkPlantedAtTheTemporaryNameWritesNothingOutside) {
+    const fs::path outside = folder_.string() + ".outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "precious.txt") << "keep me";
+    std::ofstream(file(), std::ios::binary) << record(5, 2, 18, 120, 2400, 81, 3);
+    const std::string said = runDarts(folder_, resetScript, [&](pid_t pid) {
+        const std::string name = game::lifetimeRecordName;
+        fs::create_symlink(outside / "precious.txt", folder_ / (name + ".new"));
+        for (int n = 0; n < 10; ++n)
+            fs::create_symlink(n % 2 ? outside / "precious.txt" : outside / ("stolen-" + std::to_string(n)),
+                               folder_ / (name + "." + std::to_string(pid) + "." + std::to_string(n) + ".tmp"));
+    });
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(bytesOf(outside / "precious.txt"), "keep me");
+    std::set<std::string> there;
+    for (const auto& entry : fs::directory_iterator(outside)) there.insert(entry.path().filename().string());
+    EXPECT_EQ(there, std::set<std::string>{"precious.txt"});
+    EXPECT_EQ(bytesOf(file()), record(0, 0, 0, 0, 0, 0, 0));
+    EXPECT_FALSE(fs::is_symlink(file()));
+    // The planted links are left-over temporaries to the game: taken away.
+    std::set<std::string> here;
+    for (const auto& entry : fs::directory_iterator(folder_)) here.insert(entry.path().filename().string());
+    EXPECT_EQ(here, (std::set<std::string>{"lifetime-stats.txt", "lifetime-stats.txt.lock"}));
+}
+
+// A record the player keeps elsewhere through a link stays a link, and its file gets the legs.
+TEST_F(Lifetime, ASymlinkedRecordIsWrittenThrough) {
+    const fs::path elsewhere = folder_.string() + ".elsewhere";
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "mine.txt", std::ios::binary) << record(5, 2, 18, 120, 2400, 81, 3);
+    fs::create_symlink(elsewhere / "mine.txt", file());
+    auto t = game();
+    EXPECT_EQ(t->state()["lifetime"]["legsPlayed"], 5);
+    playShortLeg(*t);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(bytesOf(elsewhere / "mine.txt"), record(6, 3, 4, 124, 2620, 81, 4));
+}
+
+// An intact record the game may not open (mode 000) is kept aside as it is, with one warning;
+// the numbers start afresh beside it.
+TEST_F(Lifetime, ARecordTheGameMayNotReadIsKeptAside) {
+    // Root reads any file: the game then runs as the unprivileged user, in a folder of its own.
+    const bool root = ::geteuid() == 0;
+    const uid_t nobody = 65534;
+    const fs::path folder = fs::temp_directory_path() / ("darts-unreadable-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path record5 = folder / game::lifetimeRecordName;
+    std::ofstream(record5, std::ios::binary) << record(5, 2, 18, 120, 2400, 81, 3);
+    if (root) {
+        ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown(record5.c_str(), nobody, nobody), 0);
+    }
+    fs::permissions(record5, fs::perms::none);
+    const std::string said =
+        runDarts(folder, std::string(resetScript) + "state\n", {}, root ? std::optional<uid_t>(nobody) : std::nullopt);
+    EXPECT_EQ(said.rfind("darts: the lifetime statistics start afresh: cannot read ", 0), 0u) << said;
+    EXPECT_NE(said.find("Permission denied; the record is kept as lifetime-stats.txt.unreadable-"), std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    fs::path aside;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("lifetime-stats.txt.unreadable-", 0) == 0) aside = entry.path();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(fs::status(aside).permissions() & fs::perms::all, fs::perms::none) << "kept as it was";
+    fs::permissions(aside, fs::perms::owner_read);
+    EXPECT_EQ(bytesOf(aside), record(5, 2, 18, 120, 2400, 81, 3));
+    EXPECT_EQ(bytesOf(record5), record(0, 0, 0, 0, 0, 0, 0));
+    fs::remove_all(folder);
 }

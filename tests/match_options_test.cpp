@@ -49,7 +49,7 @@ void checkOutOnDoubleTwenty(TestGame& t) {
     t.driver().setField(who + "Remaining", "40");
     t.driver().setField(who + "TurnStart", "40");
     exactThrow(t, "D20");
-    ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::LegOver; }));
+    ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::LegOver; }));
 }
 
 }  // namespace
@@ -123,17 +123,17 @@ TEST(ComputerLevels, LowerLevelsScatterFurtherThanTheSquareError) {
         mc.changeTurn();  // the computer is up
         double widest = 0;
         for (int thrown = 0, guard = 0; thrown < 60 && guard < 1000; ++guard) {
-            ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Aiming; }));
+            ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
             if (mc.currentPlayer == 1) {
                 mc.changeTurn();  // only the computer throws here
                 continue;
             }
             t.driver().frames(1);
-            ASSERT_EQ(mc.gameState, game::Flight);
+            ASSERT_EQ(mc.state(), game::GameState::Flight);
             ++thrown;
             widest = std::max({widest, std::abs(double(mc.horizontalAim)), std::abs(double(mc.verticalAim))});
             mc.playerTwoRemaining = mc.playerTwoTurnStart = 501;  // far out: it always aims at treble 20
-            ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }));
+            ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
         }
         if (level == 5)
             EXPECT_LE(widest, 0.03 + 1e-6);
@@ -152,7 +152,7 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     t.driver().runLine("option opponent human");
     t.driver().runLine("option legs 2");
     t.startLeg(301);
-    ASSERT_EQ(mc.gameState, game::Aiming);
+    ASSERT_EQ(mc.state(), game::GameState::Aiming);
     EXPECT_EQ(mc.currentPlayer, 1);
 
     checkOutOnDoubleTwenty(t);  // leg 1 to player 1
@@ -163,7 +163,7 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
 
     soundsPlayed(t);
     tapLegOverButton(t);  // leg 2: player 2 throws first, both from 301 again
-    EXPECT_EQ(mc.gameState, game::Aiming);
+    EXPECT_EQ(mc.state(), game::GameState::Aiming);
     EXPECT_EQ(mc.currentPlayer, 2);
     EXPECT_EQ(mc.dartNumber, 1);
     EXPECT_EQ(mc.turnTotal, 0);
@@ -181,7 +181,7 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     tapLegOverButton(t);  // leg 3: player 1 throws first again
     EXPECT_EQ(mc.currentPlayer, 1);
     exactThrow(t, "T20");  // a dart of the leg first, then the finish
-    ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Aiming; }));
+    ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
     EXPECT_EQ(mc.playerOneRemaining, 241);
     checkOutOnDoubleTwenty(t);
     EXPECT_EQ(mc.playerOneLegs, 2);
@@ -191,7 +191,7 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     EXPECT_FALSE(drew(t, game::nextLegStyle));
 
     tapLegOverButton(t);  // Play again: a new match from the start screen
-    EXPECT_EQ(mc.gameState, game::Selecting);
+    EXPECT_EQ(mc.state(), game::GameState::Selecting);
     t.driver().guiTap(400, 526);
     EXPECT_EQ(mc.currentPlayer, 1);
     EXPECT_EQ(mc.playerOneLegs, 0);
@@ -215,7 +215,7 @@ TEST(MatchOfLegs, TheComputerThrowsFirstInTheSecondLeg) {
 
     tapLegOverButton(t);
     ASSERT_EQ(mc.currentPlayer, 2);
-    ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Flight; }, 1000));
+    ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Flight; }, 1000));
     EXPECT_EQ(mc.currentPlayer, 2);
     EXPECT_EQ(mc.dartNumber, 1);
 }
@@ -230,13 +230,13 @@ TEST(TwoPlayers, PlayerTwoThrowsByTouchAndTheComputerNeverPlays) {
     EXPECT_FALSE(drew(t, mc.playerTwoPanel->name()));
     for (int dart = 0; dart < 3; ++dart) {
         exactThrow(t, "S20");
-        ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Aiming; }));
+        ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
     }
     ASSERT_EQ(mc.currentPlayer, 2);
 
     // Left alone far longer than the computer's wait, player 2's dart stays in hand.
     t.driver().frames(600);
-    EXPECT_EQ(mc.gameState, game::Aiming);
+    EXPECT_EQ(mc.state(), game::GameState::Aiming);
     EXPECT_EQ(mc.computerDelayTimer, 0);
     EXPECT_TRUE(samePose(poseOf(t, "PlayerTwoDart1"), poseOf(t, "Toe")));
 
@@ -245,8 +245,8 @@ TEST(TwoPlayers, PlayerTwoThrowsByTouchAndTheComputerNeverPlays) {
     EXPECT_TRUE(drew(t, mc.horizontalGaugeBar->name()));
     t.driver().tap(0, 0);
     t.driver().tap(0, 0);
-    ASSERT_EQ(mc.gameState, game::Flight);
-    ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }));
+    ASSERT_EQ(mc.state(), game::GameState::Flight);
+    ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
     EXPECT_EQ(mc.playerTwoRemaining, 441);
     EXPECT_EQ(mc.playerOneRemaining, 441);
 }
@@ -278,7 +278,7 @@ TEST(OptionsRow, EachTapMovesAChoiceOnAndTheGameButtonsStayPut) {
     }
     EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(legs, (std::vector<int>{2, 3, 5, 1}));
-    EXPECT_EQ(mc.gameState, game::Selecting);
+    EXPECT_EQ(mc.state(), game::GameState::Selecting);
 
     // A second person: no level to choose.
     tapOption(t, 0);
@@ -294,7 +294,7 @@ TEST(OptionsRow, EachTapMovesAChoiceOnAndTheGameButtonsStayPut) {
     EXPECT_TRUE(drew(t, game::soundStyle(false)));
     soundsPlayed(t);
     t.driver().guiTap(400, 446);
-    EXPECT_EQ(mc.gameState, game::Aiming);
+    EXPECT_EQ(mc.state(), game::GameState::Aiming);
     EXPECT_EQ(mc.playerOneRemaining, 301);
     EXPECT_TRUE(soundsPlayed(t).empty());
 }

@@ -122,6 +122,40 @@ TEST(Raycast, CollidersUnderAMovedAndTurnedParentAreHitWhereTheyAreInTheWorld) {
     });
 }
 
+// The colliders and their world shapes are kept between ray casts: a collider added after a
+// cast, and one whose parent has moved since, must be hit where they are now.
+TEST(Raycast, SeesCollidersAddedAndMovedSinceTheLastCast) {
+    Runtime runtime;
+    GameObject& rig = runtime.scene().createObject("Rig");
+    GameObject& far = addQuad(runtime, "Far", 1, 1, {0, 0, 10});
+    const Ray ahead{{0, 0, 0}, {0, 0, 1}};
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(ahead, hit, 100));
+    EXPECT_EQ(hit.collider->name(), "Far");
+
+    GameObject& near = addQuad(runtime, "Near", 1, 1, {0, 0, 4});
+    ASSERT_TRUE(Physics::Raycast(ahead, hit, 100));
+    EXPECT_EQ(hit.collider->name(), "Near");
+
+    // Near is put under the rig, then the rig moves it out of the ray's way, then back nearer.
+    near.transform()->setParent(rig.transform());
+    ASSERT_TRUE(Physics::Raycast(ahead, hit, 100));
+    EXPECT_EQ(hit.collider->name(), "Near");
+    rig.transform()->setLocalPosition({5, 0, 0});
+    ASSERT_TRUE(Physics::Raycast(ahead, hit, 100));
+    EXPECT_EQ(hit.collider->name(), "Far");
+    rig.transform()->setLocalPosition({0, 0, -2});
+    ASSERT_TRUE(Physics::Raycast(ahead, hit, 100));
+    EXPECT_EQ(hit.collider->name(), "Near");
+    EXPECT_NEAR(hit.point.z, 2, 1e-6);
+
+    // Moving the hit object itself counts too.
+    far.transform()->setLocalPosition({0, 0, 1});
+    ASSERT_TRUE(Physics::Raycast(ahead, hit, 100));
+    EXPECT_EQ(hit.collider->name(), "Far");
+    EXPECT_NEAR(hit.point.z, 1, 1e-6);
+}
+
 TEST(Raycast, ThroughTheSceneCameraToTheRealBoard) {
     // A touch on the screen point of an area's middle must hit that area's collider, not the
     // one behind it or the wall.

@@ -2,10 +2,12 @@
 // reports that count repeats instead of flooding the log with the same line every frame.
 #include "engine/runtime/Runtime.h"
 #include "engine/core/Checked.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Handles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -158,41 +160,62 @@ TEST(RuntimeErrors, IdenticalErrorsInARowAreCountedNotListed) {
     EXPECT_EQ(script.updates, 7);
 }
 
-TEST(RuntimeErrors, AlternatingErrorsAreEachListed) {
+TEST(RuntimeErrors, AlternatingErrorsAreMergedByTextAndPrintedOnce) {
     Runtime runtime;
-    runtime.setErrorStream(nullptr);
+    std::ostringstream printed;
+    runtime.setErrorStream(&printed);
     FlakyScript& script = runtime.scene().createObject("Thrower").AddComponent<FlakyScript>();
-    script.failOn = {1, 2, 3};
+    for (int frame = 1; frame <= 1000; ++frame) script.failOn.insert(frame);
     script.raise = [](int frame) {
-        if (frame == 2) throw engine::FormatException("Input string 'x' was not in a correct format");
+        if (frame % 2 == 0) throw engine::FormatException("Input string 'x' was not in a correct format");
         throw engine::FormatException("Input string 'y' was not in a correct format");
     };
     runtime.start();
-    runFrames(runtime, 3);
+    runFrames(runtime, 1000);
     const std::vector<ErrorReport> errors = runtime.takeErrors();
-    ASSERT_EQ(errors.size(), 3u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_TRUE(contains(errors[0].message, "'y'"));
+    EXPECT_EQ(errors[0].count, 500);
     EXPECT_TRUE(contains(errors[1].message, "'x'"));
-    EXPECT_TRUE(contains(errors[2].message, "'y'"));
-    for (const ErrorReport& e : errors) EXPECT_EQ(e.count, 1);
+    EXPECT_EQ(errors[1].count, 500);
+    // Each printed once, then their counts at 10 and 100: six lines for a thousand errors.
+    const std::string text = printed.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+    EXPECT_TRUE(contains(text, "FormatException in FlakyScript.Update: 100 times so far")) << text;
 }
 
-TEST(RuntimeErrors, ARepeatedErrorIsPrintedOnceWithARepeatNote) {
+// Errors of ever new texts (a counter in the message) keep a bounded list while nobody takes
+// it, as in the window, where no driver asks for the state.
+TEST(RuntimeErrors, ThePendingListIsCappedAndCountsTheRest) {
+    Runtime runtime;
+    std::ostringstream printed;
+    runtime.setErrorStream(&printed);
+    FlakyScript& script = runtime.scene().createObject("Thrower").AddComponent<FlakyScript>();
+    for (int frame = 1; frame <= 3000; ++frame) script.failOn.insert(frame);
+    script.raise = [](int frame) { throw std::runtime_error("failure number " + std::to_string(frame)); };
+    runtime.start();
+    runFrames(runtime, 3000);
+    const std::vector<ErrorReport> errors = runtime.takeErrors();
+    ASSERT_EQ(errors.size(), Runtime::maxPendingErrors + 1);
+    EXPECT_TRUE(contains(errors[0].message, "failure number 1"));
+    EXPECT_TRUE(contains(errors.back().message, "more kinds"));
+    EXPECT_EQ(errors.back().count, 3000 - int64_t(Runtime::maxPendingErrors));
+    const std::string text = printed.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), int(Runtime::maxPendingErrors) + 1) << text;
+}
+
+TEST(RuntimeErrors, ARepeatedErrorIsPrintedOnceWithItsCountAtTenAndAHundred) {
     std::ostringstream log;
-    {
-        Runtime runtime;
-        runtime.setErrorStream(&log);
-        FlakyScript& script = runtime.scene().createObject("Thrower").AddComponent<FlakyScript>();
-        script.failOn = {1, 2, 3, 5, 6};
-        script.raise = [](int frame) {
-            if (frame >= 5) throw engine::OverflowException("Arithmetic operation resulted in an overflow");
-            throw engine::IndexOutOfRangeException("Index 3 was outside the bounds of the array of length 3");
-        };
-        runtime.start();
-        runFrames(runtime, 6);
-        // The last run (frames 5 and 6) has one repeat still to be noted when the runtime ends.
-        EXPECT_EQ(linesOf(log.str()).size(), 3u) << log.str();
-    }
+    Runtime runtime;
+    runtime.setErrorStream(&log);
+    FlakyScript& script = runtime.scene().createObject("Thrower").AddComponent<FlakyScript>();
+    for (int frame = 1; frame <= 120; ++frame) script.failOn.insert(frame);
+    script.raise = [](int frame) {
+        if (frame == 5) throw engine::OverflowException("Arithmetic operation resulted in an overflow");
+        throw engine::IndexOutOfRangeException("Index 3 was outside the bounds of the array of length 3");
+    };
+    runtime.start();
+    runFrames(runtime, 120);
     const std::vector<std::string> lines = linesOf(log.str());
     ASSERT_EQ(lines.size(), 4u) << log.str();
     // The first error with everything needed to find it.
@@ -200,13 +223,10 @@ TEST(RuntimeErrors, ARepeatedErrorIsPrintedOnceWithARepeatNote) {
     EXPECT_TRUE(contains(lines[0], "Index 3 was outside the bounds of the array of length 3")) << lines[0];
     EXPECT_TRUE(contains(lines[0], "FlakyScript")) << lines[0];
     EXPECT_TRUE(contains(lines[0], "Update")) << lines[0];
-    // Three in a row: printed once, then a note of the two repeats, without the message again.
-    EXPECT_TRUE(contains(lines[1], "2")) << lines[1];
-    EXPECT_FALSE(contains(lines[1], "IndexOutOfRangeException")) << lines[1];
-    EXPECT_TRUE(contains(lines[2], "OverflowException")) << lines[2];
-    // One repeat of the second error, noted at shut-down.
-    EXPECT_TRUE(contains(lines[3], "1")) << lines[3];
-    EXPECT_FALSE(contains(lines[3], "OverflowException")) << lines[3];
+    EXPECT_TRUE(contains(lines[1], "OverflowException")) << lines[1];
+    // The repeats of the first, however the other came between, without the message again.
+    EXPECT_EQ(lines[2], "  (IndexOutOfRangeException in FlakyScript.Update: 10 times so far)");
+    EXPECT_EQ(lines[3], "  (IndexOutOfRangeException in FlakyScript.Update: 100 times so far)");
 }
 
 TEST(RuntimeErrors, AnErrorInOneUpdateDoesNotStopTheOthers) {
@@ -275,6 +295,56 @@ TEST(RuntimeStartUp, EveryAwakeRunsBeforeAnyStart) {
     log.clear();
     runtime.frame(1.0f / 60, {});
     EXPECT_EQ(log, (std::vector<std::string>{"A1.Update", "A2.Update", "B.Update", "C.Update"}));
+}
+
+// The runtime calls Update and OnGUI only on behaviours whose type declares them; these log
+// what they receive. A type that declares nothing of its own still gets what its base declares.
+std::vector<std::string>* messageLog = nullptr;
+class Updates : public MonoBehaviour {
+public:
+    const char* typeName() const override { return "Updates"; }
+    void Update() override { messageLog->push_back(name() + ".Update"); }
+    static std::vector<engine::FieldInfo> serializedFields() { return {}; }
+};
+class InheritsUpdate : public Updates {};
+class DrawsOnly : public MonoBehaviour {
+public:
+    const char* typeName() const override { return "DrawsOnly"; }
+    void OnGUI() override { messageLog->push_back(name() + ".OnGUI"); }
+};
+class WakesOnly : public MonoBehaviour {
+public:
+    const char* typeName() const override { return "WakesOnly"; }
+    void Awake() override { messageLog->push_back(name() + ".Awake"); }
+};
+// Counts the messages that reach MonoBehaviour's own empty ones, as a type made without the
+// templates (so the runtime cannot tell what it declares) would receive them.
+class Unknown : public MonoBehaviour {
+public:
+    const char* typeName() const override { return "Unknown"; }
+    void OnGUI() override { messageLog->push_back(name() + ".OnGUI"); }
+};
+
+TEST(RuntimeFrame, OnlyTheMessagesABehavioursTypeDeclaresAreCalledInSceneOrder) {
+    std::vector<std::string> log;
+    messageLog = &log;
+    engine::ComponentRegistry registry;
+    registry.add<InheritsUpdate>("InheritsUpdate");
+    Runtime runtime;
+    runtime.scene().createObject("A").AddComponent<Updates>();
+    runtime.scene().createObject("B").AddComponent<WakesOnly>();
+    runtime.scene().createObject("C").AddComponent<DrawsOnly>();
+    runtime.scene().createObject("D").AddComponent<InheritsUpdate>();
+    runtime.scene().createObject("E").attach(registry.find("InheritsUpdate")->create());
+    runtime.scene().createObject("F").attach(std::make_unique<Unknown>());
+    runtime.start();
+    EXPECT_EQ(log, (std::vector<std::string>{"B.Awake"}));
+    log.clear();
+    runtime.frame(1.0f / 60, {{InputEvent::Type::Press, 10, 10}});
+    // Updates first, then three GUI events (the touch, layout, repaint) to each drawer in turn.
+    EXPECT_EQ(log, (std::vector<std::string>{"A.Update", "D.Update", "E.Update", "C.OnGUI", "F.OnGUI", "C.OnGUI",
+                                             "F.OnGUI", "C.OnGUI", "F.OnGUI"}));
+    messageLog = nullptr;
 }
 
 // Raises in every OnGUI call.

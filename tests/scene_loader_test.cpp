@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -56,6 +59,25 @@ std::string readFile(const fs::path& file) {
 }
 
 // ---- Bad scenes -------------------------------------------------------------------------------
+
+// A scene file of the given bytes in a scratch folder of its own.
+fs::path textScene(const std::string& name, const std::string& text) {
+    const fs::path file = testing_support::scratchDir("SceneLoader." + name) / "scene.json";
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+}
+
+// A scene of `count` objects, each with a lathe of `points` profile points and `sides` sides.
+fs::path latheScene(const std::string& name, int count, int points, int sides) {
+    nlohmann::json objects = nlohmann::json::array();
+    for (int k = 0; k < count; ++k) {
+        nlohmann::json profile = nlohmann::json::array();
+        for (int i = 0; i < points; ++i) profile.push_back({i * 0.001, 0.01});
+        objects.push_back({{"name", "Lathe" + std::to_string(k)},
+                           {"mesh", {{"primitive", "lathe"}, {"profile", profile}, {"sides", sides}}}});
+    }
+    return textScene(name, nlohmann::json{{"objects", objects}}.dump());
+}
 
 struct BadScene {
     const char* label;
@@ -199,6 +221,36 @@ std::vector<BadScene> badScenes() {
          {"/styles/Go/hover", "unknown key", "active"}},
         {"a folder as the scene", {}, [] { return testing_support::scratchDir("SceneLoader.folder"); }, "", {"folder"}},
         {"an endless device as the scene", {}, [] { return fs::path("/dev/zero"); }, "", {"limit of 16 MB"}},
+        {"a key twice in one object",
+         {},
+         [] { return textScene("duplicateKey", "{\"objects\": [],\n \"objects\": []}"); },
+         "line 2, column 2",
+         {"\"objects\" a second time"}},
+        {"a key twice, once written with an escape",
+         {},
+         [] { return textScene("duplicateEscapedKey", R"({"objects": [{"name": "A", "n\u0061me": "B"}]})"); },
+         "line 1, column 28",
+         {"\"name\" a second time"}},
+        {"a NUL byte and more after the scene",
+         {},
+         [] { return textScene("trailingNul", std::string("{\"objects\": []}\0garbage", 23)); },
+         "line 1, column 16",
+         {"after the end"}},
+        {"16 MB of [",
+         {},
+         [] { return textScene("deepNesting", std::string((16 << 20) - 1, '[')); },
+         "line 1, column 65",
+         {"nested deeper than 64 levels"}},
+        {"a lathe of 5000 points and 4096 sides",
+         {},
+         [] { return latheScene("hugeLathe", 1, 5000, 4096); },
+         "/objects/0/mesh",
+         {"5000 profile points times 4096 sides", "limit of 65536 vertices"}},
+        {"meshes past the scene's limit",
+         {},
+         [] { return latheScene("manyLathes", 5, 1000, 64); },
+         "/objects/4/mesh",
+         {"limit of 262144 vertices"}},
     };
 }
 
@@ -499,6 +551,34 @@ TEST(SceneLoaderProgram, ABrokenSceneExitsWithStatusOneAndOneMessage) {
         EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
         EXPECT_NE(message.find(scene.string()), std::string::npos) << message;
         EXPECT_NE(message.find(loadErrorOf(scene)), std::string::npos) << message;
+    }
+}
+
+// Small files that ask for huge work are refused before the memory is taken: the whole program
+// stays within a modest peak (it took 1 GB for the lathe, 1.2 GB for the nesting).
+TEST(SceneLoaderProgram, SmallScenesAskingForHugeWorkStayWithinMemory) {
+    const std::vector<std::pair<const char*, fs::path>> scenes = {
+        {"lathe", latheScene("memoryLathe", 1, 5000, 4096)},
+        {"nesting", textScene("memoryNesting", std::string((16 << 20) - 1, '['))},
+        {"objects", latheScene("memoryLathes", 40, 1000, 64)},
+    };
+    for (const auto& [what, scene] : scenes) {
+        SCOPED_TRACE(what);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::freopen("/dev/null", "w", stderr);
+            std::freopen("/dev/null", "r", stdin);
+            ::execl(DARTS_EXECUTABLE, DARTS_EXECUTABLE, "--headless", "--scene", scene.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(98);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        // Kilobytes; the sanitizer build's own overhead included.
+        EXPECT_LT(usage.ru_maxrss, 400 * 1024) << "peak " << usage.ru_maxrss / 1024 << " MB";
     }
 }
 

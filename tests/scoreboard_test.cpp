@@ -154,7 +154,7 @@ TEST_P(StartButton, SetsAllFourCountsAndStartsTheLegWithOneSound) {
     t.state();
 
     t.driver().guiTap(c.at[0], c.at[1]);
-    EXPECT_EQ(mc.gameState, game::Aiming);
+    EXPECT_EQ(mc.state(), game::GameState::Aiming);
     EXPECT_EQ(mc.playerOneRemaining, c.count);
     EXPECT_EQ(mc.playerOneTurnStart, c.count);
     EXPECT_EQ(mc.playerTwoRemaining, c.count);
@@ -197,7 +197,7 @@ TEST_P(StrayTouch, ThatDoesNotBeginAndEndOnTheSameButtonDoesNothing) {
     releaseAt(t, c.released[0], c.released[1]);
     t.driver().frames(2);
 
-    EXPECT_EQ(mc.gameState, game::Selecting);
+    EXPECT_EQ(mc.state(), game::GameState::Selecting);
     EXPECT_EQ(mc.playerOneRemaining, 501);
     EXPECT_EQ(mc.playerTwoTurnStart, 501);
     EXPECT_TRUE(t.state()["sounds"].empty());
@@ -304,7 +304,7 @@ TEST_P(GaugeMarkers, FollowTheGaugeValues) {
     TestGame t;
     t.startLeg(501);
     aimWithGaugesStill(t, "T20");
-    ASSERT_EQ(t.mc().gameState, game::HorizontalGauge);
+    ASSERT_EQ(t.mc().state(), game::GameState::HorizontalGauge);
     setFloatField(t, "horizontalAim", c.horizontalAim);
     setFloatField(t, "verticalAim", c.verticalAim);
     t.driver().frames(1);
@@ -334,7 +334,7 @@ TEST_P(LegOverBoard, ShowsTheWinnersBannerAndARestartButtonThatLeadsBackToTheSel
     game::MatchController& mc = t.mc();
     // A dart in the board and the next in hand, so that the restart has darts to put back.
     exactThrow(t, "T20");
-    ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }));
+    ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
     ASSERT_EQ(mc.dartNumber, 2);
     t.driver().setField("winner", std::to_string(c.winner));
     t.driver().setField("gameState", "6");
@@ -346,7 +346,7 @@ TEST_P(LegOverBoard, ShowsTheWinnersBannerAndARestartButtonThatLeadsBackToTheSel
 
     t.driver().guiTap(game::layout::centreOf(game::layout::playAgainButton).x,
                       game::layout::centreOf(game::layout::playAgainButton).y);
-    EXPECT_EQ(mc.gameState, game::Selecting);
+    EXPECT_EQ(mc.state(), game::GameState::Selecting);
     EXPECT_EQ(mc.currentPlayer, 1);
     EXPECT_EQ(mc.dartNumber, 1);
     EXPECT_TRUE(samePose(poseOf(t, "PlayerOneDart1"), poseOf(t, "Toe")));
@@ -390,7 +390,7 @@ TEST(Scoreboard, SmallScreenStretchesTheReferenceLayoutOntoIt) {
 
     // The same button, pressed where it now shows on the small screen.
     t.driver().guiTap(on501[0], on501[1]);
-    EXPECT_EQ(t.mc().gameState, game::Aiming);
+    EXPECT_EQ(t.mc().state(), game::GameState::Aiming);
     EXPECT_EQ(t.mc().playerOneRemaining, 501);
     EXPECT_EQ(t.state()["sounds"], nlohmann::json::array({t.mc().startSound->name()}));
 }
@@ -475,7 +475,7 @@ TEST_P(ShortDigitArray, EndsTheGuiCallAtTheMissingImage) {
 
     // The start buttons are never reached, so they cannot be pressed either.
     t->driver().guiTap(on501[0], on501[1]);
-    EXPECT_EQ(mc.gameState, game::Selecting);
+    EXPECT_EQ(mc.state(), game::GameState::Selecting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scoreboard, ShortDigitArray,

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -65,6 +66,34 @@ TEST_F(Settings, ASettingLeftOutKeepsItsDefault) {
     EXPECT_TRUE(read.options == expected);
 }
 
+// What a careful reader accepts: either line end, a byte-order mark; and settings a newer
+// version keeps are left in the record when this one writes its own.
+TEST_F(Settings, ARecordOfAnotherEditorOrANewerVersionIsReadAndItsOtherSettingsKept) {
+    writeRecord("\xEF\xBB\xBF{\r\n \"legs\": 5,\r\n \"theme\": \"dark\",\r\n \"level\": 2\r\n}\r\n");
+    app::ReadSettings read = app::loadSettings();
+    EXPECT_EQ(read.warning, "");
+    game::MatchOptions expected;
+    expected.matchLegs = 5;
+    expected.computerLevel = 2;
+    EXPECT_TRUE(read.options == expected);
+    expected.computerLevel = 4;
+    ASSERT_EQ(app::saveSettings(expected), "");
+    const nlohmann::json saved = nlohmann::json::parse(readRecord());
+    EXPECT_EQ(saved["theme"], "dark");
+    EXPECT_EQ(saved["level"], 4);
+    EXPECT_EQ(saved["legs"], 5);
+    EXPECT_TRUE(app::loadSettings().options == expected);
+}
+
+// What the JSON library would let through is refused with the place in the record.
+TEST_F(Settings, ADoubledKeyOrBytesAfterTheValueAreRefusedWithTheirPlace) {
+    EXPECT_EQ(app::parseSettings("{\"level\": 3,\n \"level\": 4}").warning,
+              "settings.json: line 2, column 2: the key \"level\" a second time in one object; using the default "
+              "settings");
+    EXPECT_EQ(app::parseSettings(std::string("{\"level\": 3}\0{\"level\": 4}", 25)).warning,
+              "settings.json: line 1, column 13: bytes after the end of the JSON value; using the default settings");
+}
+
 struct BadRecord {
     const char* name;
     const char* text;
@@ -79,6 +108,14 @@ TEST_P(UnreadableSettings, GiveTheDefaultsAndOneLineOfWarning) {
     EXPECT_TRUE(read.options == game::MatchOptions{});
     EXPECT_NE(read.warning.find(app::settingsRecord), std::string::npos) << read.warning;
     EXPECT_EQ(read.warning.find('\n'), std::string::npos) << read.warning;
+    // Never lost: kept aside as it was, under the name the warning gives.
+    const std::string kept = "the record is kept as ";
+    ASSERT_NE(read.warning.find(kept), std::string::npos) << read.warning;
+    const std::string aside = read.warning.substr(read.warning.find(kept) + kept.size());
+    EXPECT_EQ(aside.rfind("settings.json.unreadable-", 0), 0u) << aside;
+    std::ifstream in(folder_ / aside.substr(0, aside.find(';')), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), GetParam().text);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / app::settingsRecord));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettings,
@@ -90,7 +127,14 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettings,
                                            BadRecord{"UnknownOpponent", R"({"level": 3, "opponent": "robot"})"},
                                            BadRecord{"SoundAsBoolean", R"({"level": 3, "sound": false})"},
                                            BadRecord{"HintsAsBoolean", R"({"level": 3, "hints": true})"},
-                                           BadRecord{"Binary", "\x89PNG\r\n\x1a\n"}),
+                                           BadRecord{"Binary", "\x89PNG\r\n\x1a\n"},
+                                           BadRecord{"LevelPast32Bits", R"({"legs": 2, "level": 4294967297})"},
+                                           BadRecord{"LegsPast64Bits", R"({"legs": 18446744073709551617})"},
+                                           BadRecord{"NegativeLevel", R"({"level": -4294967291})"},
+                                           BadRecord{"TwiceTheSameKey", "{\"level\": 3,\n \"level\": 4}"},
+                                           BadRecord{"DeeplyNested",
+                                                     "{\"level\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                                                     "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The game as the window and the browser run it: the kept choices are on the start screen, a
@@ -125,7 +169,7 @@ TEST_F(Settings, ACorruptRecordStartsTheDefaultGameWithOneWarning) {
     const std::string text = warnings.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     t.startLeg(501);
-    EXPECT_EQ(t.mc().gameState, game::Aiming);
+    EXPECT_EQ(t.mc().state(), game::GameState::Aiming);
 }
 
 TEST_F(Settings, AFolderThatCannotBeWrittenCostsTheSettingsNotTheGame) {
@@ -143,5 +187,5 @@ TEST_F(Settings, AFolderThatCannotBeWrittenCostsTheSettingsNotTheGame) {
     const std::string text = warnings.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     t.startLeg(301);
-    EXPECT_EQ(t.mc().gameState, game::Aiming);
+    EXPECT_EQ(t.mc().state(), game::GameState::Aiming);
 }

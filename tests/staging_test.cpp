@@ -17,17 +17,17 @@ protected:
 
     game::MatchController& mc() { return t.mc(); }
 
-    void runToState(int state) {
-        ASSERT_TRUE(t.runUntil([&] { return mc().gameState == state; })) << "never reached state " << state;
+    void runToState(game::GameState state) {
+        ASSERT_TRUE(t.runUntil([&] { return mc().state() == state; })) << "never reached state " << state;
     }
     void runToLanding() {
-        ASSERT_TRUE(t.runUntil([&] { return mc().gameState != game::Flight; }));
+        ASSERT_TRUE(t.runUntil([&] { return mc().state() != game::GameState::Flight; }));
     }
 
     // The touch player's whole turn, each dart thrown a little off centre.
     void playTouchTurn() {
         for (int dart = 1; dart <= 3; ++dart) {
-            runToState(game::Aiming);
+            runToState(game::GameState::Aiming);
             exactThrow(t, "T20", 0.3, 0.2);
             runToLanding();
         }
@@ -56,7 +56,7 @@ TEST_F(Staging, TouchPlayersNextDartsComeToTheThrowPointWithCentredGauges) {
         landed.push_back(positionOf(t, "DartLanding"));
         runToLanding();
 
-        EXPECT_EQ(mc().gameState, game::Aiming);
+        EXPECT_EQ(mc().state(), game::GameState::Aiming);
         expectInHand(1, dart + 1);
         EXPECT_EQ(mc().horizontalAim, 0.25f);
         EXPECT_EQ(mc().verticalAim, 0.25f);
@@ -72,14 +72,14 @@ TEST_F(Staging, TouchPlayersNextDartsComeToTheThrowPointWithCentredGauges) {
 
 TEST_F(Staging, ComputersNextDartsComeToTheThrowPointWithCentredGauges) {
     playTouchTurn();
-    runToState(game::Aiming);
+    runToState(game::GameState::Aiming);
     ASSERT_EQ(mc().currentPlayer, 2);
     for (int dart = 1; dart <= 2; ++dart) {
-        runToState(game::Flight);
+        runToState(game::GameState::Flight);
         const Vector3 landed = positionOf(t, "DartLanding");
         runToLanding();
         // Its darts from 501 go at treble 20 and cannot miss the board's scoring areas.
-        ASSERT_EQ(mc().gameState, game::Aiming);
+        ASSERT_EQ(mc().state(), game::GameState::Aiming);
         expectInHand(2, dart + 1);
         EXPECT_EQ(mc().horizontalAim, 0.25f);
         EXPECT_EQ(mc().verticalAim, 0.25f);
@@ -95,16 +95,16 @@ TEST_P(ChangeOfTurn, SendsTheThrowersDartsHomeAndPutsTheOthersFirstDartInHand) {
     const int thrower = GetParam();
     if (thrower == 2) {
         playTouchTurn();
-        runToState(game::Aiming);
+        runToState(game::GameState::Aiming);
         for (int dart = 1; dart <= 3; ++dart) {
-            runToState(game::Flight);
+            runToState(game::GameState::Flight);
             runToLanding();
         }
     } else {
         playTouchTurn();
     }
     ASSERT_EQ(mc().currentPlayer, thrower);
-    ASSERT_EQ(mc().gameState, game::TurnPause);
+    ASSERT_EQ(mc().state(), game::GameState::TurnPause);
     // The last throw's deviations, which the change of turn leaves as they are.
     const float horizontal = mc().horizontalAim, vertical = mc().verticalAim;
     const bool rising = mc().gaugeRising;
@@ -115,7 +115,7 @@ TEST_P(ChangeOfTurn, SendsTheThrowersDartsHomeAndPutsTheOthersFirstDartInHand) {
 
     const int other = 3 - thrower;
     ASSERT_TRUE(t.runUntil([&] { return mc().currentPlayer == other; }));
-    EXPECT_EQ(mc().gameState, game::Aiming);
+    EXPECT_EQ(mc().state(), game::GameState::Aiming);
     expectInHand(other, 1);
     for (int dart = 1; dart <= 3; ++dart) expectHome(thrower, dart);
     for (int dart = 2; dart <= 3; ++dart) expectHome(other, dart);
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Staging, ChangeOfTurn, ::testing::Values(1, 2),
 class NewGame : public Staging {
 protected:
     void expectOpeningPosition(int playerOne, int playerTwo, int winner) {
-        EXPECT_EQ(mc().gameState, game::Selecting);
+        EXPECT_EQ(mc().state(), game::GameState::Selecting);
         expectInHand(1, 1);
         for (int dart = 2; dart <= 3; ++dart) expectHome(1, dart);
         for (int dart = 1; dart <= 3; ++dart) expectHome(2, dart);
@@ -154,7 +154,7 @@ TEST_F(NewGame, AfterTheTouchPlayersCheckoutTheRestartButtonSetsUpTheOpeningPosi
     runToLanding();
     exactThrow(t, "D20");
     runToLanding();
-    ASSERT_EQ(mc().gameState, game::LegOver);
+    ASSERT_EQ(mc().state(), game::GameState::LegOver);
     ASSERT_EQ(mc().turnTotal, 100);
 
     t.driver().guiTap(game::layout::centreOf(game::layout::playAgainButton).x,
@@ -164,8 +164,8 @@ TEST_F(NewGame, AfterTheTouchPlayersCheckoutTheRestartButtonSetsUpTheOpeningPosi
 
 TEST_F(NewGame, DuringTheComputersTurnStillEndsWithTheTouchPlayerUp) {
     playTouchTurn();
-    runToState(game::Aiming);
-    runToState(game::Flight);
+    runToState(game::GameState::Aiming);
+    runToState(game::GameState::Flight);
     runToLanding();
     ASSERT_EQ(mc().currentPlayer, 2);
     ASSERT_EQ(mc().dartNumber, 2);  // its first dart in the board, the second in hand

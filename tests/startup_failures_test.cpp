@@ -92,7 +92,7 @@ TEST_P(StartupWithPieceMissing, StopsAtTheStepThatNeedsIt) {
         EXPECT_EQ(mc.playerOneTurnStart, 0);
         EXPECT_EQ(mc.playerTwoTurnStart, 0);
     }
-    EXPECT_EQ(mc.gameState, game::Selecting);  // the load step does not depend on start-up
+    EXPECT_EQ(mc.state(), game::GameState::Selecting);  // the load step does not depend on start-up
 }
 
 void removeAimMarker(json& scene) {
@@ -140,7 +140,7 @@ TEST(StartupFailures, WithoutAimMarkerTheFirstAimTapRaises) {
     const std::unique_ptr<TestGame> t = TestGame::edited(removeAimMarker);
     EXPECT_FALSE(t->mc().aimMarker);
     t->startLeg(301);
-    ASSERT_EQ(t->mc().gameState, game::Aiming);
+    ASSERT_EQ(t->mc().state(), game::GameState::Aiming);
     ASSERT_TRUE(errorsOf(*t).empty());
 
     bot::ScriptedPlayer player(t->game(), t->driver());
@@ -151,7 +151,7 @@ TEST(StartupFailures, WithoutAimMarkerTheFirstAimTapRaises) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].type, "NullReferenceException");
     EXPECT_EQ(errors[0].messageName, "Update");
-    EXPECT_EQ(t->mc().gameState, game::Aiming);  // the aim never got as far as the gauge
+    EXPECT_EQ(t->mc().state(), game::GameState::Aiming);  // the aim never got as far as the gauge
 }
 
 TEST(StartupFailures, WithoutDartTargetTheReleaseRaises) {
@@ -169,7 +169,7 @@ TEST(StartupFailures, WithoutDartTargetTheReleaseRaises) {
     // The release stopped before the dart had a landing point: no flight, no score.
     game::MatchController& mc = t->mc();
     t->driver().frames(30);
-    EXPECT_EQ(mc.gameState, game::VerticalGauge);
+    EXPECT_EQ(mc.state(), game::GameState::VerticalGauge);
     EXPECT_EQ(mc.dartScore, 0);
     EXPECT_EQ(mc.turnTotal, 0);
     EXPECT_EQ(mc.currentDart->transform()->position(), t->runtime().scene().find("Toe")->transform()->position());
@@ -180,7 +180,7 @@ TEST(StartupFailures, WithoutThrowPointNeitherPlayerEverActs) {
     t->startLeg(301);
     errorsOf(*t);
     const json before = t->state();
-    ASSERT_EQ(before["fields"]["gameState"], game::Aiming);  // the scoreboard still starts the leg
+    ASSERT_EQ(before["fields"]["gameState"], game::GameState::Aiming);  // the scoreboard still starts the leg
     ASSERT_EQ(before["fields"]["currentPlayer"], 0);
 
     bot::ScriptedPlayer player(t->game(), t->driver());
@@ -205,7 +205,7 @@ TEST(StartupFailures, WithoutAudioSourceTheStartButtonWorksButPlaysNothing) {
     const json s = t->state();
     for (const char* count : {"playerOneRemaining", "playerOneTurnStart", "playerTwoRemaining", "playerTwoTurnStart"})
         EXPECT_EQ(s["fields"][count], 501) << count;
-    EXPECT_EQ(s["fields"]["gameState"], game::Aiming);
+    EXPECT_EQ(s["fields"]["gameState"], game::GameState::Aiming);
     EXPECT_TRUE(s["sounds"].empty()) << s["sounds"].dump();
     ASSERT_EQ(s["errors"].size(), 1u) << s["errors"].dump();
     EXPECT_EQ(s["errors"][0]["type"], "NullReferenceException");

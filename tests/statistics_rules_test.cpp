@@ -9,7 +9,7 @@
 
 namespace {
 
-using game::DartResult;
+using game::DartOutcome;
 using game::Statistics;
 
 // Feeds player 1's turn of up to three darts from `count`; a dart of -1 points is a bust.
@@ -18,10 +18,10 @@ int turn(Statistics& s, int count, const std::vector<int>& darts, int player = 1
     for (size_t i = 0; i < darts.size(); ++i) {
         const int dartNumber = static_cast<int>(i) + 1;
         if (darts[i] < 0) {
-            s.dartLanded(player, dartNumber, left, 0, DartResult::Bust);
+            s.dartLanded(player, dartNumber, left, 0, DartOutcome::Bust);
             return count;
         }
-        const DartResult result = left - darts[i] == 0 ? DartResult::Checkout : DartResult::Counted;
+        const DartOutcome result = left - darts[i] == 0 ? DartOutcome::Checkout : DartOutcome::Counted;
         s.dartLanded(player, dartNumber, left, darts[i], result);
         left -= darts[i];
     }

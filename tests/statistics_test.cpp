@@ -34,12 +34,6 @@ std::vector<double> rectOfText(const nlohmann::json& state, const std::string& t
     return {};
 }
 
-std::string joined(const Route& route) {
-    std::string text;
-    for (const std::string& dart : route) text += (text.empty() ? "" : " ") + dart;
-    return text;
-}
-
 // A computer that aims every dart at the middle of the single 1, a wide area its small error
 // never leaves: each of its turns scores 3, so its numbers are known and it never wins.
 std::unique_ptr<TestGame> gameWithAHarmlessComputer() {
@@ -52,6 +46,21 @@ std::unique_ptr<TestGame> gameWithAHarmlessComputer() {
 
 }  // namespace
 
+// The points of a dart as a hint names it ("T20", "19", "25", "BULL").
+int hintPoints(const std::string& name) {
+    if (name == "BULL") return 50;
+    if (name[0] == 'T') return 3 * std::stoi(name.substr(1));
+    if (name[0] == 'D') return 2 * std::stoi(name.substr(1));
+    return std::stoi(name);
+}
+
+// A set-up line, "T18 LEAVES 36": the dart, and what it leaves of `count` when it hits.
+void expectSetUpLine(const std::string& line, int count) {
+    const size_t at = line.find(" LEAVES ");
+    ASSERT_NE(at, std::string::npos) << line;
+    EXPECT_EQ(count - hintPoints(line.substr(0, at)), std::stoi(line.substr(at + 8))) << line;
+}
+
 TEST(CheckoutHint, FollowsTheCountDartByDartNearThePanelOfThePlayerWhoIsUp) {
     auto t = gameWithAHarmlessComputer();
     game::MatchController& mc = t->mc();
@@ -59,47 +68,55 @@ TEST(CheckoutHint, FollowsTheCountDartByDartNearThePanelOfThePlayerWhoIsUp) {
     t->startLeg(501);
     t->driver().frames(1);
     EXPECT_TRUE(t->state()["checkout"].empty()) << "501 has no finish";
+    EXPECT_TRUE(t->state()["hint"].empty()) << "nor anything to say far out";
 
-    t->driver().setField("playerOneRemaining", "141");
-    t->driver().setField("playerOneTurnStart", "141");
+    // 170 has one way out, whoever throws: T20 T20 BULL.
+    t->driver().setField("playerOneRemaining", "170");
+    t->driver().setField("playerOneTurnStart", "170");
     t->driver().frames(1);
     nlohmann::json s = t->state();
-    EXPECT_EQ(s["checkout"], nlohmann::json(Route{"T20", "T19", "D12"}));
-    EXPECT_TRUE(drawsText(s, "T20 T19 D12"));
-    const std::vector<double> at = rectOfText(s, "T20 T19 D12");
+    EXPECT_EQ(s["checkout"], nlohmann::json(Route{"T20", "T20", "BULL"}));
+    EXPECT_TRUE(drawsText(s, "T20 T20 BULL"));
+    const std::vector<double> at = rectOfText(s, "T20 T20 BULL");
     ASSERT_EQ(at.size(), 4u);
     EXPECT_LT(at[0] + at[2], 400) << "player 1's hint belongs under player 1's panel, on the left";
     EXPECT_GT(at[1], 131) << "below the panel";
     EXPECT_LT(at[1], 200);
 
-    // Each dart changes the count and the darts in hand, and the hint with them.
-    struct Step {
-        const char* area;
-        Route hint;
-    };
-    const Step steps[] = {{"T20", {"T19", "D12"}}, {"S05", {}}};  // 81 with two darts; 76 with one: none
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.area);
-        throwAndLand(*t, player, step.area);
-        ASSERT_FALSE(HasFatalFailure());
-        t->driver().frames(1);
-        s = t->state();
-        EXPECT_EQ(s["checkout"], nlohmann::json(step.hint));
-        EXPECT_EQ(game::StatsBoard::hintFor(mc), step.hint);
-        if (!step.hint.empty())
-            EXPECT_TRUE(drawsText(s, joined(step.hint)));
-        else
-            EXPECT_TRUE(textsOf(s).empty()) << ::testing::PrintToString(textsOf(s));
-    }
-    // The third dart: 76 less 36 leaves 40, then the turn is over: no hint in the pause.
-    throwAndLand(*t, player, "D18");
+    // Each dart changes the count and the darts in hand, and the hint with them: 110 with two
+    // darts has one way out again; 90 with one has none, and the hint says what to leave.
+    throwAndLand(*t, player, "T20");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(mc.gameState, game::TurnPause);
+    t->driver().frames(1);
+    s = t->state();
+    EXPECT_EQ(s["checkout"], nlohmann::json(Route{"T20", "BULL"}));
+    EXPECT_EQ(game::StatsBoard::hintFor(mc), (Route{"T20", "BULL"}));
+    EXPECT_TRUE(drawsText(s, "T20 BULL"));
+
+    throwAndLand(*t, player, "S20");
+    ASSERT_FALSE(HasFatalFailure());
+    t->driver().frames(1);
+    s = t->state();
+    EXPECT_TRUE(s["checkout"].empty());
+    EXPECT_TRUE(game::StatsBoard::hintFor(mc).empty());
+    ASSERT_EQ(s["hint"].size(), 1u) << s["hint"];
+    expectSetUpLine(s["hint"][0], 90);
+    EXPECT_TRUE(drawsText(s, s["hint"][0]));
+
+    // The third dart: 90 less the bull leaves 40, then the turn is over: no hint in the pause.
+    throwAndLand(*t, player, "D25");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(mc.state(), game::GameState::TurnPause);
     t->driver().frames(1);
     EXPECT_TRUE(t->state()["checkout"].empty());
+    EXPECT_TRUE(t->state()["hint"].empty());
+    // The three darts landed where they were aimed: the player's accuracy has them, and they
+    // pull the estimate below the default a new player starts from.
+    EXPECT_EQ(mc.accuracy[0].darts(), 3);
+    EXPECT_LT(mc.accuracy[0].scatterMm(), game::AccuracyEstimate::defaultScatterMm);
 
     // The computer is up: its count of 501 has none; at 40 it gets D20, on its own side.
-    ASSERT_TRUE(t->runUntil([&] { return mc.currentPlayer == 2 && mc.gameState == game::Aiming; }, 600));
+    ASSERT_TRUE(t->runUntil([&] { return mc.currentPlayer == 2 && mc.state() == game::GameState::Aiming; }, 600));
     t->driver().setField("playerTwoRemaining", "40");
     t->driver().setField("playerTwoTurnStart", "40");
     t->driver().frames(1);
@@ -122,15 +139,28 @@ TEST(CheckoutHint, FollowsTheCountDartByDartNearThePanelOfThePlayerWhoIsUp) {
     EXPECT_TRUE(textsOf(s).empty());
 }
 
-TEST(CheckoutHint, NoneForTheCountsWithoutAFinish) {
+TEST(CheckoutHint, CountsWithoutAFinishSayWhatToLeave) {
     TestGame t;
     t.startLeg(501);
-    for (int count : {169, 168, 166, 165, 163, 162, 159, 171, 180, 1}) {
+    for (int count : {169, 168, 166, 165, 163, 162, 159}) {
         SCOPED_TRACE(count);
         t.driver().setField("playerOneRemaining", std::to_string(count));
         t.driver().frames(1);
         const nlohmann::json s = t.state();
         EXPECT_TRUE(s["checkout"].empty());
+        ASSERT_EQ(s["hint"].size(), 2u) << s["hint"];
+        EXPECT_EQ(s["hint"][0], "NO 3-DART FINISH");
+        expectSetUpLine(s["hint"][1], count);
+        EXPECT_TRUE(drawsText(s, "NO 3-DART FINISH"));
+    }
+    // Far out there is nothing to say; at 1 nothing to throw for.
+    for (int count : {171, 180, 1}) {
+        SCOPED_TRACE(count);
+        t.driver().setField("playerOneRemaining", std::to_string(count));
+        t.driver().frames(1);
+        const nlohmann::json s = t.state();
+        EXPECT_TRUE(s["checkout"].empty());
+        EXPECT_TRUE(s["hint"].empty());
         EXPECT_TRUE(textsOf(s).empty());
     }
     t.driver().setField("playerOneRemaining", "170");
@@ -151,7 +181,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
             throwAndLand(*t, player, area);
             if (HasFatalFailure()) return;
         }
-        ASSERT_EQ(mc.gameState, game::TurnPause);
+        ASSERT_EQ(mc.state(), game::GameState::TurnPause);
         ASSERT_TRUE(player.waitForTouchPlayer(5000));
         ASSERT_EQ(mc.currentPlayer, 1);
     };
@@ -171,7 +201,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     ASSERT_FALSE(HasFatalFailure());
     throwAndLand(*t, player, "T20");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(mc.gameState, game::TurnPause);
+    ASSERT_EQ(mc.state(), game::GameState::TurnPause);
     ASSERT_TRUE(player.waitForTouchPlayer(5000));
     ASSERT_EQ(mc.playerOneRemaining, 61);
     // 61: treble 15 leaves 16, and double 8 checks out.
@@ -179,7 +209,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     ASSERT_FALSE(HasFatalFailure());
     throwAndLand(*t, player, "D08");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(mc.gameState, game::LegOver);
+    ASSERT_EQ(mc.state(), game::GameState::LegOver);
     ASSERT_EQ(mc.winner, 1);
 
     t->driver().frames(1);
@@ -224,7 +254,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
 
     // A new game from the start screen starts the leg's and the match's numbers afresh.
     t->driver().guiTap(400, 523);
-    ASSERT_EQ(mc.gameState, game::Selecting);
+    ASSERT_EQ(mc.state(), game::GameState::Selecting);
     t->startLeg(301);
     throwAndLand(*t, player, "T20");
     ASSERT_FALSE(HasFatalFailure());
@@ -278,7 +308,7 @@ TEST(LegStatistics, AMatchAddsUpItsLegs) {
         t->driver().setField("playerOneTurnStart", "40");
         throwAndLand(*t, player, "D20");
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(mc.gameState, game::LegOver);
+        ASSERT_EQ(mc.state(), game::GameState::LegOver);
         t->driver().frames(1);
     };
     checkOutFromForty();  // leg 1: one dart
@@ -289,7 +319,7 @@ TEST(LegStatistics, AMatchAddsUpItsLegs) {
     EXPECT_FALSE(drawsText(s, "Match average")) << "one leg is not yet a match";
 
     t->driver().guiTap(400, 523);  // next leg: the computer throws first, three darts at the 1
-    ASSERT_EQ(mc.gameState, game::Aiming);
+    ASSERT_EQ(mc.state(), game::GameState::Aiming);
     checkOutFromForty();
     ASSERT_FALSE(HasFatalFailure());
     s = t->state();

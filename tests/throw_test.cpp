@@ -44,10 +44,10 @@ bool gaugeDrawn(const nlohmann::json& state) {
 void playTouchTurn(TestGame& t) {
     game::MatchController& mc = t.mc();
     for (int dart = 0; dart < 3; ++dart) {
-        ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Aiming; }));
+        ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
         exactThrow(t, "T20");
     }
-    ASSERT_TRUE(t.runUntil([&] { return mc.currentPlayer == 2 && mc.gameState == game::Aiming; }));
+    ASSERT_TRUE(t.runUntil([&] { return mc.currentPlayer == 2 && mc.state() == game::GameState::Aiming; }));
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ TEST(ThrowInput, ThreeTapsAimStopTheSidewaysGaugeStopTheUpDownGaugeAndRelease) {
     ASSERT_EQ(ray["name"], "T20");
 
     t.driver().tap(at.x, at.y);
-    EXPECT_EQ(mc.gameState, game::HorizontalGauge);
+    EXPECT_EQ(mc.state(), game::GameState::HorizontalGauge);
     // The sweep's first step is made in the aiming tap's own frame.
     const float h1 = stepped(0.25f, hSpeed, dt);
     EXPECT_FLOAT_EQ(mc.horizontalAim, h1);
@@ -79,14 +79,14 @@ TEST(ThrowInput, ThreeTapsAimStopTheSidewaysGaugeStopTheUpDownGaugeAndRelease) {
 
     // The press frame still sweeps; the release frame stops the gauge before it would step.
     t.driver().tap(at.x, at.y);
-    EXPECT_EQ(mc.gameState, game::VerticalGauge);
+    EXPECT_EQ(mc.state(), game::GameState::VerticalGauge);
     const float h2 = stepped(h1, hSpeed, dt);
     EXPECT_FLOAT_EQ(mc.horizontalAim, h2);
     const float v1 = stepped(0.25f, vSpeed, dt);
     EXPECT_FLOAT_EQ(mc.verticalAim, v1);
 
     t.driver().tap(at.x, at.y);
-    EXPECT_EQ(mc.gameState, game::Flight);
+    EXPECT_EQ(mc.state(), game::GameState::Flight);
     const float v2 = stepped(v1, vSpeed, dt);
     EXPECT_FLOAT_EQ(mc.horizontalAim, static_cast<float>(double(h2) - 0.25));
     EXPECT_FLOAT_EQ(mc.verticalAim, static_cast<float>(double(v2) - 0.25));
@@ -110,7 +110,7 @@ TEST(ThrowInput, GaugeOvershootsATurningPointByOneStepThenTurnsBack) {
     t.driver().frames(1);
     t.driver().release(at.x, at.y);
     t.driver().frames(1);
-    ASSERT_EQ(mc.gameState, game::HorizontalGauge);
+    ASSERT_EQ(mc.state(), game::GameState::HorizontalGauge);
 
     const std::vector<float> expected = {0.4375f, 0.625f, 0.5f, 0.3125f, 0.125f, -0.0625f, 0.0f, 0.1875f, 0.375f};
     EXPECT_FLOAT_EQ(mc.horizontalAim, expected[0]);
@@ -145,7 +145,7 @@ TEST_P(TapOffTheScoringAreas, LeavesTheDartInHandAndNoGauge) {
 
     t->driver().tap(screen.x, screen.y);
     t->driver().frames(2);
-    EXPECT_EQ(mc.gameState, game::Aiming);
+    EXPECT_EQ(mc.state(), game::GameState::Aiming);
     EXPECT_FLOAT_EQ(mc.horizontalAim, 0.125f);
     EXPECT_TRUE(samePoint(positionOf(*t, "AimReticule"), marker));
     const nlohmann::json s = t->state();
@@ -156,7 +156,7 @@ TEST_P(TapOffTheScoringAreas, LeavesTheDartInHandAndNoGauge) {
     bot::ScriptedPlayer player(t->game(), t->driver());
     const Vector3 board = player.aimPoint("S05");
     t->driver().tap(board.x, board.y);
-    EXPECT_EQ(mc.gameState, game::HorizontalGauge);
+    EXPECT_EQ(mc.state(), game::GameState::HorizontalGauge);
     EXPECT_TRUE(gaugeDrawn(t->state()));
 }
 
@@ -205,7 +205,7 @@ TEST_P(GaugeStops, MoveTheLandingPointAwayFromTheAimPoint) {
     EXPECT_EQ(mc.turnTotal, c.score);
 
     // The dart flies to that point and lands there.
-    ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }));
+    ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
     EXPECT_TRUE(samePoint(positionOf(t, "PlayerOneDart1"), expected));
     EXPECT_EQ(mc.playerOneRemaining, 501 - c.score);
 }
@@ -237,7 +237,7 @@ TEST_P(ReleaseOffTheScoringAreas, ScoresNothingAndTheDartFallsOffTheBoard) {
 
     // A first dart in treble 20 leaves its multiplier and the turn total behind.
     exactThrow(t, "T20");
-    ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }));
+    ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
     ASSERT_EQ(mc.dartNumber, 2);
     ASSERT_EQ(mc.turnTotal, 60);
 
@@ -248,16 +248,16 @@ TEST_P(ReleaseOffTheScoringAreas, ScoresNothingAndTheDartFallsOffTheBoard) {
     EXPECT_EQ(mc.turnTotal, 60);
     EXPECT_EQ(mc.dartMultiplier, 3);
 
-    ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }));
-    EXPECT_EQ(mc.gameState, game::Falling);
+    ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
+    EXPECT_EQ(mc.state(), game::GameState::Falling);
     EXPECT_EQ(mc.playerOneRemaining, 441);  // a dart that scored nothing takes nothing off
     EXPECT_TRUE(samePoint(mc.fallStart, {landing.x, landing.y, double(landing.z) + 0.3}));
     const Vector3 rest{landing.x, double(landing.y) - 2.5, double(landing.z) + 0.5};
     EXPECT_TRUE(samePoint(mc.fallEnd, rest));
 
-    ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Falling; }));
+    ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Falling; }));
     EXPECT_TRUE(samePoint(positionOf(t, "PlayerOneDart2"), rest));
-    EXPECT_EQ(mc.gameState, game::Aiming);
+    EXPECT_EQ(mc.state(), game::GameState::Aiming);
     EXPECT_EQ(mc.dartNumber, 3);
 }
 
@@ -280,7 +280,7 @@ TEST(ThrowInput, ComputerLandsWithinItsSpreadOfItsAimPoint) {
         game::MatchController& mc = t.mc();
         playTouchTurn(t);
         for (int dart = 1; dart <= 3; ++dart) {
-            ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Flight; }));
+            ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Flight; }));
             ASSERT_EQ(mc.currentPlayer, 2);
             const Vector3 aim = positionOf(t, "AimReticule");
             const Vector3 landing = positionOf(t, "DartLanding");
@@ -292,9 +292,9 @@ TEST(ThrowInput, ComputerLandsWithinItsSpreadOfItsAimPoint) {
             EXPECT_NEAR(double(aim.y) - landing.y, mc.verticalAim, 1e-6);
             sideways.insert(mc.horizontalAim);
             upDown.insert(mc.verticalAim);
-            ASSERT_TRUE(t.runUntil([&] { return mc.gameState != game::Flight; }));
+            ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
             if (dart < 3) {
-                ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Aiming; }));
+                ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
             }
         }
     }
@@ -326,20 +326,20 @@ TEST_P(ComputerDelay, ComputerThrowsWhenItsSummedFrameTimesReachTheDelay) {
 
     // Each of the computer's darts waits afresh.
     for (int dart = 1; dart <= 2; ++dart) {
-        ASSERT_EQ(mc.gameState, game::Aiming);
+        ASSERT_EQ(mc.state(), game::GameState::Aiming);
         ASSERT_EQ(mc.dartNumber, dart);
         int waited = 0;
-        while (mc.gameState == game::Aiming && waited < 100) {
+        while (mc.state() == game::GameState::Aiming && waited < 100) {
             t.driver().frames(1);
-            if (mc.gameState == game::Aiming) {
+            if (mc.state() == game::GameState::Aiming) {
                 ++waited;
                 EXPECT_FLOAT_EQ(mc.computerDelayTimer, static_cast<float>(waited * double(dt)));
             }
         }
         EXPECT_EQ(waited, c.waitingFrames) << "dart " << dart;
-        EXPECT_EQ(mc.gameState, game::Flight);
+        EXPECT_EQ(mc.state(), game::GameState::Flight);
         EXPECT_EQ(mc.computerDelayTimer, 0.0f);
-        ASSERT_TRUE(t.runUntil([&] { return mc.gameState == game::Aiming; }));
+        ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
     }
 }
 
@@ -363,7 +363,7 @@ TEST(ThrowInput, TapsWhileTheComputerIsUpDoNothing) {
     const Vector3 at = player.aimPoint("D16");
     for (int tap = 0; tap < 3; ++tap) {
         t.driver().tap(at.x, at.y);
-        EXPECT_EQ(mc.gameState, game::Aiming);
+        EXPECT_EQ(mc.state(), game::GameState::Aiming);
     }
     EXPECT_EQ(mc.currentPlayer, 2);
     EXPECT_TRUE(samePoint(positionOf(t, "AimReticule"), marker));
@@ -373,6 +373,6 @@ TEST(ThrowInput, TapsWhileTheComputerIsUpDoNothing) {
     // Its own throw is not disturbed: once its wait is over it throws, taps or not.
     t.driver().setField("computerDelay", "0");
     t.driver().tap(at.x, at.y);
-    EXPECT_EQ(mc.gameState, game::Flight);
+    EXPECT_EQ(mc.state(), game::GameState::Flight);
     EXPECT_EQ(mc.currentPlayer, 2);
 }

@@ -1,6 +1,6 @@
 // The turn rules: scoring a dart against the thrower's count (checkout on a double, and the three
-// busts that void the turn), the computer's choice of target from its count, and what a broken
-// aim table does to the computer's turn.
+// busts that void the turn) in the match model and through the controller, the computer's choice of target from its
+// count, and what a broken aim table does to the computer's turn.
 #include "engine/runtime/Runtime.h"
 #include "game/MatchController.h"
 #include "tests/support/TestGame.h"
@@ -18,14 +18,14 @@ namespace {
 using testing_support::TestGame;
 using testing_support::throwAndLand;
 
-// ---- applyDartScore ---------------------------------------------------------------------------
+// ---- Match::apply: the rules without a scene -------------------------------------------------
 
 struct DartCase {
     const char* what;
     int player;
     int remaining, turnStart;
-    int dartScore, multiplier;
-    int result;  // 1 counted, 0 bust, 2 checkout
+    game::Dart dart;
+    game::DartOutcome outcome;
     int remainingAfter;
 };
 
@@ -34,57 +34,75 @@ struct DartCase {
 constexpr int otherRemaining = 333;
 constexpr int otherTurnStart = 444;
 
+using game::DartOutcome;
 const std::vector<DartCase> dartCases = {
-    {"D20 checks out 40 for player 1", 1, 40, 100, 40, 2, 2, 0},
-    {"D20 checks out 40 for player 2", 2, 40, 100, 40, 2, 2, 0},
-    {"T20 on 40 overshoots", 1, 40, 100, 60, 3, 0, 100},
-    {"D20 on 41 would leave 1", 1, 41, 100, 40, 2, 0, 100},
-    {"S20 on 20 reaches zero without a double", 1, 20, 100, 20, 1, 0, 100},
-    {"T20 on 60 reaches zero on a treble", 2, 60, 120, 60, 3, 0, 120},
-    {"a miss counts and takes nothing", 1, 100, 100, 0, 2, 1, 100},
-    {"a normal dart counts", 2, 100, 140, 19, 1, 1, 81},
-    {"D20 on 42 leaves 2, still in play", 1, 42, 100, 40, 2, 1, 2},
+    {"D20 checks out 40 for player 1", 1, 40, 100, {20, 2}, DartOutcome::Checkout, 0},
+    {"D20 checks out 40 for player 2", 2, 40, 100, {20, 2}, DartOutcome::Checkout, 0},
+    {"the bull checks out 50", 1, 50, 100, {25, 2}, DartOutcome::Checkout, 0},
+    {"the outer bull on 25 reaches zero without a double", 2, 25, 100, {25, 1}, DartOutcome::Bust, 100},
+    {"T20 on 40 overshoots", 1, 40, 100, {20, 3}, DartOutcome::Bust, 100},
+    {"D20 on 41 would leave 1", 1, 41, 100, {20, 2}, DartOutcome::Bust, 100},
+    {"S20 on 20 reaches zero without a double", 1, 20, 100, {20, 1}, DartOutcome::Bust, 100},
+    {"T20 on 60 reaches zero on a treble", 2, 60, 120, {20, 3}, DartOutcome::Bust, 120},
+    {"a miss takes nothing", 1, 100, 100, {}, DartOutcome::Missed, 100},
+    {"a miss on 2 leaves 2", 1, 2, 40, {}, DartOutcome::Missed, 2},
+    {"a normal dart counts", 2, 100, 140, {19, 1}, DartOutcome::Counted, 81},
+    {"D20 on 42 leaves 2, still in play", 1, 42, 100, {20, 2}, DartOutcome::Counted, 2},
 };
 
-TEST(TurnRules, ApplyDartScoreTable) {
+TEST(TurnRules, ApplyTable) {
+    for (const DartCase& c : dartCases) {
+        SCOPED_TRACE(c.what);
+        game::Match match({.startCount = 501, .legsToWin = 3});
+        const int other = c.player == 1 ? 2 : 1;
+        match.player(c.player).count = c.remaining;
+        match.player(c.player).turnStart = c.turnStart;
+        match.player(other).count = otherRemaining;
+        match.player(other).turnStart = otherTurnStart;
+        match.setTurn(c.player, 2);  // the turn's middle dart: the dart itself does not end it
+
+        EXPECT_EQ(match.apply(c.dart), c.outcome);
+        EXPECT_EQ(match.player(c.player).count, c.remainingAfter);
+        EXPECT_EQ(match.player(c.player).turnStart, c.turnStart);  // the turn is not over, or it was void
+        EXPECT_EQ(match.player(other).count, otherRemaining);
+        EXPECT_EQ(match.player(other).turnStart, otherTurnStart);
+        EXPECT_EQ(match.player(c.player).legs, c.outcome == DartOutcome::Checkout ? 1 : 0);
+        EXPECT_EQ(match.player(other).legs, 0);
+        EXPECT_EQ(match.legWinner(), c.outcome == DartOutcome::Checkout ? c.player : 0);
+        EXPECT_EQ(match.turnOver(), c.outcome == DartOutcome::Checkout || c.outcome == DartOutcome::Bust);
+        EXPECT_EQ(match.current(), c.player);
+        EXPECT_EQ(match.dartNumber(), 2);
+    }
+}
+
+// The same rules as the scene plays them: the controller scores what its dart hit with the
+// match's rules, and a checkout plays the winner's own sound.
+TEST(TurnRules, ControllerScoresWithTheMatchAndPlaysTheWinnersSound) {
     TestGame t;
     t.startLeg(501);
     game::MatchController& mc = t.mc();
-    for (const DartCase& c : dartCases) {
-        SCOPED_TRACE(c.what);
+    for (int player : {1, 2}) {
+        SCOPED_TRACE("player " + std::to_string(player));
         t.runtime().makeCurrent();
         t.runtime().audio().takePlayed();
-        mc.currentPlayer = c.player;
-        int& remaining = c.player == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
-        int& turnStart = c.player == 1 ? mc.playerOneTurnStart : mc.playerTwoTurnStart;
-        int& otherR = c.player == 1 ? mc.playerTwoRemaining : mc.playerOneRemaining;
-        int& otherT = c.player == 1 ? mc.playerTwoTurnStart : mc.playerOneTurnStart;
-        remaining = c.remaining;
-        turnStart = c.turnStart;
-        otherR = otherRemaining;
-        otherT = otherTurnStart;
-        mc.dartScore = c.dartScore;
-        mc.dartMultiplier = c.multiplier;
-        mc.winner = 0;
-
-        EXPECT_EQ(mc.applyDartScore(), c.result);
-        EXPECT_EQ(remaining, c.remainingAfter);
-        EXPECT_EQ(turnStart, c.turnStart);  // the scoring never moves the turn-start count
-        EXPECT_EQ(otherR, otherRemaining);
-        EXPECT_EQ(otherT, otherTurnStart);
-
-        const std::vector<std::string> played = t.runtime().audio().takePlayed();
-        if (c.result == 2) {
-            EXPECT_EQ(mc.winner, c.player);
-            const engine::Ref<engine::AudioClip> win = c.player == 1 ? mc.playerOneWinSound : mc.playerTwoWinSound;
-            EXPECT_EQ(played, std::vector<std::string>{win->name()});
-        } else {
-            EXPECT_EQ(mc.winner, 0);
-            EXPECT_TRUE(played.empty());  // a bust's sound belongs to the landing, not the scoring
-        }
-        EXPECT_TRUE(t.runtime().takeErrors().empty());
+        mc.currentPlayer = player;
+        (player == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining) = 40;
+        mc.dartScore = 40;
+        mc.dartMultiplier = 2;
+        const DartOutcome outcome = mc.scoreDart();
+        EXPECT_EQ(outcome, DartOutcome::Checkout);
+        mc.actOnLanding(outcome, mc.currentDart);
+        EXPECT_EQ(mc.winner, player);
+        EXPECT_EQ(mc.state(), game::GameState::LegOver);
+        EXPECT_EQ(player == 1 ? mc.playerOneLegs : mc.playerTwoLegs, 1);
+        const engine::Ref<engine::AudioClip> win = player == 1 ? mc.playerOneWinSound : mc.playerTwoWinSound;
+        EXPECT_EQ(t.runtime().audio().takePlayed(), std::vector<std::string>{win->name()});
+        // Back into play for the other player's turn.
+        (player == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining) = 501;
+        mc.playerOneLegs = mc.playerTwoLegs = 0;
     }
     EXPECT_NE(mc.playerOneWinSound->name(), mc.playerTwoWinSound->name());
+    EXPECT_TRUE(t.runtime().takeErrors().empty());
 }
 
 // ---- A bust voids the whole turn, through real play -------------------------------------------
@@ -95,9 +113,9 @@ void fullTurnThenComputer(TestGame& t, bot::ScriptedPlayer& player, const std::v
         throwAndLand(t, player, area);
         if (testing::Test::HasFatalFailure()) return;
     }
-    ASSERT_EQ(t.mc().gameState, game::TurnPause);
+    ASSERT_EQ(t.mc().state(), game::GameState::TurnPause);
     ASSERT_TRUE(player.waitForTouchPlayer(5000));
-    ASSERT_NE(t.mc().gameState, game::LegOver);
+    ASSERT_NE(t.mc().state(), game::GameState::LegOver);
     ASSERT_EQ(t.mc().currentPlayer, 1);
 }
 
@@ -125,13 +143,13 @@ TEST(TurnRules, BustOnLeavingOneGoesBackToTheTurnStartAndTheNextTurnStartsThere)
     throwAndLand(t, player, "S19");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(mc.playerOneRemaining, 41);
-    EXPECT_EQ(mc.gameState, game::Aiming);
+    EXPECT_EQ(mc.state(), game::GameState::Aiming);
     t.runtime().audio().takePlayed();
 
     // 41 less a double 20 would leave 1: a bust, and the 19 is voided with it.
     throwAndLand(t, player, "D20");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(mc.gameState, game::TurnPause);
+    EXPECT_EQ(mc.state(), game::GameState::TurnPause);
     EXPECT_EQ(mc.playerOneRemaining, 60);
     EXPECT_EQ(mc.playerOneTurnStart, 60);
     EXPECT_EQ(mc.turnTotal, 19 + 40);  // the scoreboard still shows the turn until the change of turn
@@ -151,7 +169,7 @@ TEST(TurnRules, BustOnLeavingOneGoesBackToTheTurnStartAndTheNextTurnStartsThere)
     EXPECT_EQ(mc.playerOneRemaining, 55);
     throwAndLand(t, player, "T20");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(mc.gameState, game::TurnPause);
+    EXPECT_EQ(mc.state(), game::GameState::TurnPause);
     EXPECT_EQ(mc.playerOneRemaining, 60);
     EXPECT_TRUE(t.runtime().takeErrors().empty());
 }
@@ -255,7 +273,7 @@ TEST_P(ComputerWithBrokenAimTable, RaisesEachTryAndNeverThrows) {
     t.runtime().makeCurrent();
     mc.changeTurn();
     ASSERT_EQ(mc.currentPlayer, 2);
-    ASSERT_EQ(mc.gameState, game::Aiming);
+    ASSERT_EQ(mc.state(), game::GameState::Aiming);
     ASSERT_TRUE(t.runtime().takeErrors().empty());
     const engine::Vector3 dartInHand = mc.currentDart->transform()->position();
     const engine::Vector3 landing = mc.dartTarget->transform()->position();
@@ -270,7 +288,7 @@ TEST_P(ComputerWithBrokenAimTable, RaisesEachTryAndNeverThrows) {
             EXPECT_EQ(mc.computerDelayTimer, 0) << "frame " << frame;
             ++tries;
         }
-        ASSERT_EQ(mc.gameState, game::Aiming) << "frame " << frame;
+        ASSERT_EQ(mc.state(), game::GameState::Aiming) << "frame " << frame;
         ASSERT_EQ(mc.currentPlayer, 2);
     }
     EXPECT_GE(tries, 3);

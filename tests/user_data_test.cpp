@@ -1,9 +1,16 @@
-// Records kept between runs: written whole, read back, and never half-replaced.
+// Records kept between runs: written whole, read back, never half-replaced, never lost, and
+// changed one writer at a time however many games write at once.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 #include "app/UserData.h"
 
@@ -11,22 +18,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> entriesOf(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
 // Points the data folder at a fresh folder of the test's own for the test's life.
 class UserDataFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("darts-userdata-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
+        base_ = fs::temp_directory_path() / ("darts-userdata-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base_);
+        folder_ = base_ / "data";
+        outside_ = base_ / "outside";
+        fs::create_directories(outside_);
         setenv("DARTS_DATA_DIR", folder_.c_str(), 1);
     }
     void TearDown() override {
         unsetenv("DARTS_DATA_DIR");
-        fs::remove_all(folder_);
+        fs::remove_all(base_);
     }
-    fs::path folder_;
+    fs::path base_, folder_, outside_;
 };
+
+// A merge that reads the record as "count N" and adds one; anything else is unreadable.
+std::optional<std::string> addOne(const std::optional<std::string>& text, std::string& unreadable,
+                                  const std::string& padding = "") {
+    int count = 0;
+    if (text) {
+        if (text->compare(0, 6, "count ") != 0) {
+            unreadable = "not a count";
+            return std::nullopt;
+        }
+        count = std::atoi(text->c_str() + 6);
+    }
+    return "count " + std::to_string(count + 1) + "\n" + padding;
+}
 
 TEST_F(UserDataFolder, ARecordWrittenIsReadBackWhole) {
     EXPECT_EQ(app::writeUserRecord("settings.json", "{\"level\":3}\n"), "");
@@ -44,22 +78,17 @@ TEST_F(UserDataFolder, NoRecordYetIsNoWarning) {
     EXPECT_EQ(record.warning, "");
 }
 
-TEST_F(UserDataFolder, AWriteCutShortLeavesTheOldRecord) {
+TEST_F(UserDataFolder, AWriteCutShortLeavesTheOldRecordAndIsCleanedUp) {
     ASSERT_EQ(app::writeUserRecord("stats.json", "old"), "");
-    // A crash between writing the new file and renaming it leaves this behind.
+    // A crash between writing the new file and renaming it leaves one of these behind.
     std::ofstream(folder_ / "stats.json.new") << "ne";
+    std::ofstream(folder_ / "stats.json.4242.7.tmp") << "n";
+    std::ofstream(folder_ / "stats.json.notes") << "the player's own file";
     EXPECT_EQ(*app::readUserRecord("stats.json").text, "old");
-    // The next write replaces both.
+    // The next write replaces the record and takes the leftovers away, nothing else.
     ASSERT_EQ(app::writeUserRecord("stats.json", "new"), "");
     EXPECT_EQ(*app::readUserRecord("stats.json").text, "new");
-    EXPECT_FALSE(fs::exists(folder_ / "stats.json.new"));
-}
-
-TEST_F(UserDataFolder, ARecordThatIsNotAFileWarns) {
-    fs::create_directories(folder_ / "settings.json");
-    const app::UserRecord record = app::readUserRecord("settings.json");
-    EXPECT_FALSE(record.text);
-    EXPECT_NE(record.warning.find("settings.json is not a file"), std::string::npos) << record.warning;
+    EXPECT_EQ(entriesOf(folder_), (std::set<std::string>{"stats.json", "stats.json.lock", "stats.json.notes"}));
 }
 
 TEST_F(UserDataFolder, NamesThatLeaveTheFolderAreRefused) {
@@ -68,6 +97,107 @@ TEST_F(UserDataFolder, NamesThatLeaveTheFolderAreRefused) {
         EXPECT_NE(app::readUserRecord(name).warning, "") << name;
     }
     EXPECT_FALSE(fs::exists(folder_.parent_path() / "settings.json"));
+}
+
+// What cannot be read is renamed with the time and never overwritten, not even by a second
+// unreadable record in the same second; merge then starts from nothing.
+TEST_F(UserDataFolder, ARecordThatCannotBeReadIsKeptAsideNeverOverwritten) {
+    fs::create_directories(folder_);
+    std::set<std::string> aside;
+    for (const std::string bad : {"garbage one", "garbage two", "garbage three"}) {
+        std::ofstream(folder_ / "stats.txt") << bad;
+        const app::RecordUpdate done =
+            app::updateUserRecord("stats.txt", [](const auto& text, std::string& why) { return addOne(text, why); });
+        EXPECT_EQ(done.failed, "");
+        EXPECT_EQ(done.unreadable, "not a count");
+        ASSERT_EQ(done.keptAside.rfind("stats.txt.unreadable-20", 0), 0u) << done.keptAside;
+        EXPECT_EQ(bytesOf(folder_ / done.keptAside), bad);
+        aside.insert(done.keptAside);
+        EXPECT_EQ(*app::readUserRecord("stats.txt").text, "count 1\n");
+    }
+    EXPECT_EQ(aside.size(), 3u) << "each kept under a name of its own";
+
+    // A record that is not a file at all goes aside the same way, merge never asked.
+    fs::remove(folder_ / "stats.txt");
+    fs::create_directories(folder_ / "stats.txt" / "inside");
+    const app::RecordUpdate done = app::updateUserRecord("stats.txt", [](const auto& text, std::string& why) {
+        EXPECT_FALSE(text);
+        return addOne(text, why);
+    });
+    EXPECT_NE(done.unreadable.find("is not a file"), std::string::npos) << done.unreadable;
+    EXPECT_TRUE(fs::is_directory(folder_ / done.keptAside / "inside"));
+    EXPECT_EQ(*app::readUserRecord("stats.txt").text, "count 1\n");
+}
+
+TEST_F(UserDataFolder, ASymlinkedRecordIsWrittenThroughToItsFile) {
+    fs::create_directories(folder_);
+    std::ofstream(outside_ / "synced.txt") << "count 4\n";
+    fs::create_symlink(outside_ / "synced.txt", folder_ / "stats.txt");
+    const app::RecordUpdate done =
+        app::updateUserRecord("stats.txt", [](const auto& text, std::string& why) { return addOne(text, why); });
+    EXPECT_EQ(done.failed, "");
+    EXPECT_TRUE(fs::is_symlink(folder_ / "stats.txt")) << "the link is still the player's link";
+    EXPECT_EQ(bytesOf(outside_ / "synced.txt"), "count 5\n");
+    EXPECT_EQ(entriesOf(outside_), std::set<std::string>{"synced.txt"}) << "no temporary left there";
+
+    // A link to nothing (or to a folder) is refused with a message and left as it is.
+    fs::remove(outside_ / "synced.txt");
+    const std::string failed = app::writeUserRecord("stats.txt", "count 1\n");
+    EXPECT_NE(failed.find("symbolic link"), std::string::npos) << failed;
+    EXPECT_TRUE(fs::is_symlink(folder_ / "stats.txt"));
+    EXPECT_TRUE(entriesOf(outside_).empty());
+}
+
+// Writers in separate processes, released at once, each adding one to the count many times:
+// none is lost, and a reader looking all the while only ever sees a whole record.
+TEST_F(UserDataFolder, ManyWritersReleasedTogetherKeepEveryChangeAndTheRecordWhole) {
+    constexpr int writers = 8, updates = 40;
+    const std::string padding(3000, 'x');  // a record long enough that a torn write would show
+    fs::create_directories(folder_);
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(gate[1]);
+            char c;
+            (void)!::read(gate[0], &c, 1);  // returns when the parent closes its end
+            bool ok = true;
+            for (int u = 0; u < updates; ++u)
+                ok = app::updateUserRecord(
+                         "count.txt", [&](const auto& text, std::string& why) { return addOne(text, why, padding); })
+                         .failed.empty() &&
+                     ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);  // all released together
+
+    int reads = 0, torn = 0;
+    for (bool running = true; running;) {
+        const app::UserRecord record = app::readUserRecord("count.txt");
+        if (record.text) {
+            ++reads;
+            const std::string& t = *record.text;
+            const size_t line = t.find('\n');
+            if (t.compare(0, 6, "count ") != 0 || line == std::string::npos || t.substr(line + 1) != padding) ++torn;
+        }
+        running = false;
+        for (const pid_t pid : children) running = running || ::waitpid(pid, nullptr, WNOHANG) == 0;
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    const std::string text = *app::readUserRecord("count.txt").text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), "count " + std::to_string(writers * updates));
+    EXPECT_EQ(entriesOf(folder_), (std::set<std::string>{"count.txt", "count.txt.lock"}));
 }
 
 }  // namespace

@@ -20,19 +20,19 @@ game::AimArea intendedArea(const game::MatchController& mc) {
 bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCount, ComputerStats& stats,
                      int dartLimit) {
     game::MatchController& mc = game.controller();
-    if (mc.gameState == game::LegOver) mc.newGame();
+    if (mc.state() == game::GameState::LegOver) mc.newGame();
     mc.computerDelay = 0;
     mc.turnPauseDuration = 0;
     mc.flightSpeed = 30;
     mc.fallSpeed = 30;
     driver.frames(1);
     driver.guiTap(400, startCount == 301 ? 446 : 526);
-    if (mc.gameState != game::Aiming) return false;
+    if (mc.state() != game::GameState::Aiming) return false;
 
     ComputerStats leg;
     bool lastWasAttempt = false;
     for (int frame = 0; leg.darts <= dartLimit && frame < 200 * dartLimit; ++frame) {
-        if (mc.gameState == game::LegOver) {
+        if (mc.state() == game::GameState::LegOver) {
             if (mc.winner != 2) return false;
             leg.legs = 1;
             leg.points = startCount;
@@ -46,16 +46,16 @@ bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCoun
             stats.firstNinePoints += leg.firstNinePoints;
             return true;
         }
-        if (mc.currentPlayer == 1 && mc.gameState == game::Aiming) {
+        if (mc.currentPlayer == 1 && mc.state() == game::GameState::Aiming) {
             mc.changeTurn();  // the touch player passes
             continue;
         }
-        const bool aboutToThrow = mc.currentPlayer == 2 && mc.gameState == game::Aiming;
+        const bool aboutToThrow = mc.currentPlayer == 2 && mc.state() == game::GameState::Aiming;
         if (aboutToThrow && leg.darts == 9) leg.firstNinePoints = startCount - mc.playerTwoRemaining;
         const game::AimArea area = intendedArea(mc);
         const bool finishing = area.ring == 'D' && area.points() == mc.playerTwoRemaining;
         driver.frames(1);
-        if (aboutToThrow && mc.gameState != game::Aiming) {
+        if (aboutToThrow && mc.state() != game::GameState::Aiming) {
             ++leg.darts;
             lastWasAttempt = finishing;
             if (finishing) ++leg.attempts;

@@ -41,10 +41,10 @@ bool ScriptedPlayer::stopGaugeAt(float& value, float speed, float target) {
     // The release is read before the gauge's step in the frame that delivers it, so the gauge
     // stops at the value it shows now: release in the frame where it is closest to the target.
     MatchController& mc = game_.controller();
-    const int state = mc.gameState;
+    const game::GameState state = mc.state();
     const double step = double(speed) * game_.runtime().deltaTime();
     for (int frame = 0; frame < 3000; ++frame) {
-        if (mc.gameState != state) return false;
+        if (mc.state() != state) return false;
         if (std::fabs(double(value) - target) <= step / 2 + 1e-6 || step == 0) {
             driver_.release(0, 0);
             driver_.frames(1);
@@ -60,10 +60,10 @@ bool ScriptedPlayer::stopGaugeAt(float& value, float speed, float target) {
 
 bool ScriptedPlayer::throwDart(const std::string& area, float horizontalStop, float verticalStop) {
     MatchController& mc = game_.controller();
-    if (mc.currentPlayer != 1 || mc.gameState != game::Aiming) return false;
+    if (mc.currentPlayer != 1 || mc.state() != game::GameState::Aiming) return false;
     const Vector3 p = aimPoint(area);
     driver_.tap(p.x, p.y);
-    if (mc.gameState != game::HorizontalGauge) return false;
+    if (mc.state() != game::GameState::HorizontalGauge) return false;
     driver_.press(0, 0);
     if (!stopGaugeAt(mc.horizontalAim, mc.horizontalGaugeSpeed, horizontalStop)) return false;
     driver_.press(0, 0);
@@ -73,8 +73,8 @@ bool ScriptedPlayer::throwDart(const std::string& area, float horizontalStop, fl
 bool ScriptedPlayer::waitForTouchPlayer(int frameLimit) {
     MatchController& mc = game_.controller();
     for (int i = 0; i < frameLimit; ++i) {
-        if (mc.gameState == game::LegOver) return true;
-        if (mc.currentPlayer == 1 && mc.gameState == game::Aiming) return true;
+        if (mc.state() == game::GameState::LegOver) return true;
+        if (mc.currentPlayer == 1 && mc.state() == game::GameState::Aiming) return true;
         driver_.frames(1);
     }
     return false;
@@ -114,20 +114,21 @@ bool ScriptedPlayer::playLeg(float spread, const std::function<void()>& afterDar
     auto runWatching = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 100000; ++i) {
             if (done()) return true;
-            const int before = mc.gameState;
+            const game::GameState before = mc.state();
             driver_.frames(1);
-            if (before == game::Flight && mc.gameState != game::Flight && afterDart) afterDart();
+            if (before == game::GameState::Flight && mc.state() != game::GameState::Flight && afterDart) afterDart();
         }
         return false;
     };
     for (int dart = 0; dart < dartLimit; ++dart) {
         if (!runWatching([&] {
-                return mc.gameState == game::LegOver || (mc.currentPlayer == 1 && mc.gameState == game::Aiming);
+                return mc.state() == game::GameState::LegOver ||
+                       (mc.currentPlayer == 1 && mc.state() == game::GameState::Aiming);
             }))
             return false;
-        if (mc.gameState == game::LegOver) return true;
+        if (mc.state() == game::GameState::LegOver) return true;
         if (!throwDart(chooseTarget(mc.playerOneRemaining), jitter(centre), jitter(centre))) return false;
-        if (!runWatching([&] { return mc.gameState != game::Flight; })) return false;
+        if (!runWatching([&] { return mc.state() != game::GameState::Flight; })) return false;
     }
     return false;
 }

@@ -30,9 +30,11 @@ public:
 
 private:
     static app::GameOptions options(uint64_t seed) {
+        static const std::shared_ptr<engine::AssetStore> assets = app::sharedAssets();  // one read for every soak
         app::GameOptions o;
         o.seed = seed;
         o.printErrors = false;
+        o.assets = assets;
         return o;
     }
 
@@ -104,13 +106,14 @@ private:
 
         // A random tap may turn the sound off on the start screen; busts are counted by their sound.
         if (f.contains("soundOn") && f["soundOn"] == false) line("set soundOn true");
-        const int gameState = f["gameState"];
-        if (gameState == game::LegOver && previousState_ != game::LegOver) ++result_.legsWon;
+        const auto gameState = static_cast<game::GameState>(f["gameState"].get<int>());
+        if (gameState == game::GameState::LegOver && previousState_ != game::GameState::LegOver) ++result_.legsWon;
         const int one = f["playerOneRemaining"], two = f["playerTwoRemaining"];
-        const bool legStarting = gameState == game::Aiming && one == two && (one == 301 || one == 501) &&
-                                 f["playerOneTurnStart"] == one && f["playerTwoTurnStart"] == two &&
-                                 f["dartNumber"] == 1 && f["turnTotal"] == 0 &&
-                                 (previousState_ == game::Selecting || previousState_ == game::LegOver);
+        const bool legStarting =
+            gameState == game::GameState::Aiming && one == two && (one == 301 || one == 501) &&
+            f["playerOneTurnStart"] == one && f["playerTwoTurnStart"] == two && f["dartNumber"] == 1 &&
+            f["turnTotal"] == 0 &&
+            (previousState_ == game::GameState::Selecting || previousState_ == game::GameState::LegOver);
         previousState_ = gameState;
         if (legStarting) {
             ++result_.legs;
@@ -125,7 +128,7 @@ private:
             }
             return;
         }
-        if (gameState == game::Selecting || legStart_ == 0) return;
+        if (gameState == game::GameState::Selecting || legStart_ == 0) return;
 
         const int up = f["currentPlayer"];
         if (up != 1 && up != 2) return fail("currentPlayer outside 1-2", state);
@@ -147,7 +150,7 @@ private:
     app::Game game_;
     app::HeadlessDriver driver_;
     Result result_;
-    int previousState_ = game::Selecting;
+    game::GameState previousState_ = game::GameState::Selecting;
     int legStart_ = 0;
 };
 

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     float spread = 0.03f;
     std::string recordPath;
     app::GameOptions options;
+    options.assets = app::sharedAssets();  // every leg's game reads the scene's files once between them
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--solo") {

@@ -9,7 +9,9 @@
 namespace engine {
 
 Ref<Camera> Camera::main() {
-    for (Camera* camera : currentScene().componentsOfType<Camera>())
+    // The list of cameras is kept by the scene; the tag is looked at on every call, since a
+    // script may move the main camera's tag to another.
+    for (Camera* camera : currentScene().cachedComponentsOfType<Camera>())
         if (camera->gameObject()->tag() == "MainCamera") return camera;
     return nullptr;
 }

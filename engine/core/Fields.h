@@ -56,7 +56,13 @@ public:
     // T must have a default constructor and `static std::vector<FieldInfo> serializedFields()`.
     template <class T>
     void add(const std::string& name) {
-        types_.push_back({name, [] { return std::make_unique<T>(); }, T::serializedFields()});
+        types_.push_back({name,
+                          [] {
+                              auto component = std::make_unique<T>();
+                              noteMessages(*component);
+                              return component;
+                          },
+                          T::serializedFields()});
     }
     void add(ComponentType type) { types_.push_back(std::move(type)); }
 

@@ -3,9 +3,11 @@
 
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +16,9 @@ namespace engine {
 class Scene {
 public:
     Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
 
     GameObject& createObject(const std::string& name);
     Ref<GameObject> find(const std::string& name) const;
@@ -32,7 +37,29 @@ public:
         return found;
     }
 
+    // The same list, kept from one call to the next until an object or a component is added
+    // (the cameras that Camera::main looks through, the colliders a ray cast tests), so a frame
+    // does not walk the whole scene for it. The list is good until the scene next changes.
+    template <class T>
+    const std::vector<T*>& cachedComponentsOfType() const {
+        Cached& cached = cached_[std::type_index(typeid(T))];
+        if (!cached.list || cached.version != version_) {
+            cached.list = std::make_shared<std::vector<T*>>(componentsOfType<T>());
+            cached.version = version_;
+        }
+        return *static_cast<const std::vector<T*>*>(cached.list.get());
+    }
+    // Called by the scene's objects when a component is added to one of them.
+    void componentsChanged() { ++version_; }
+
 private:
+    struct Cached {
+        std::shared_ptr<void> list;
+        uint64_t version = 0;
+    };
+    mutable std::unordered_map<std::type_index, Cached> cached_;
+    uint64_t version_ = 1;
+
     std::vector<std::unique_ptr<GameObject>> objects_;
     // The first object of each name, so that finding one by name does not walk the whole scene
     // (a loader checking every new name against every earlier one would be quadratic).

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/io/SceneLoader.h"
@@ -97,12 +98,39 @@ std::vector<float> decodeImaAdpcm(const uint8_t* data, size_t size, size_t block
     return out;
 }
 
+// Everything about an image file that can be known without decoding it: that every chunk lies
+// inside the file, that it is a PNG, and its size, within the limit. Returns width and height.
+std::pair<int, int> checkImageHeader(const std::vector<uint8_t>& bytes, const std::string& file) {
+    if (!pngChunksFitTheFile(bytes))
+        throw LoadError(file + ": not a PNG image (a chunk runs past the end of the file)");
+    int width = 0, height = 0, channels = 0;
+    // The header alone says how much memory the pixels would take; a small file may claim a
+    // huge image, so the claim is checked before anything is decoded.
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels))
+        throw LoadError(file + ": not a PNG image (" + stbi_failure_reason() + ")");
+    if (width > maxImageSide || height > maxImageSide)
+        throw LoadError(file + ": the image is " + std::to_string(width) + "x" + std::to_string(height) +
+                        " pixels, larger than the limit of " + std::to_string(maxImageSide) + "x" +
+                        std::to_string(maxImageSide));
+    return {width, height};
+}
+
+std::vector<uint8_t> decodePixels(const std::vector<uint8_t>& bytes, const std::string& file) {
+    int width = 0, height = 0, channels = 0;
+    uint8_t* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (!pixels) throw LoadError(file + ": not a PNG image (" + stbi_failure_reason() + ")");
+    std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * height * 4);
+    stbi_image_free(pixels);
+    return rgba;
+}
+
 }  // namespace
 
 std::string readTextFile(const std::filesystem::path& file, size_t limit) { return readLimited(file, limit); }
 
 std::unique_ptr<Texture> loadTexture(const std::filesystem::path& file, const std::string& name) {
-    return decodeTexture(readBytes(file), name, file.string());
+    return readTexture(readBytes(file), name, file.string());
 }
 
 std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, const std::string& name) {
@@ -111,22 +139,21 @@ std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, cons
 
 std::unique_ptr<Texture> decodeTexture(const std::vector<uint8_t>& bytes, const std::string& name,
                                        const std::string& file) {
-    int width = 0, height = 0, channels = 0;
-    const int size = static_cast<int>(bytes.size());
-    if (!pngChunksFitTheFile(bytes))
-        throw LoadError(file + ": not a PNG image (a chunk runs past the end of the file)");
-    // The header alone says how much memory the pixels would take; a small file may claim a
-    // huge image, so the claim is checked before anything is decoded.
-    if (stbi_info_from_memory(bytes.data(), size, &width, &height, &channels) &&
-        (width > maxImageSide || height > maxImageSide))
-        throw LoadError(file + ": the image is " + std::to_string(width) + "x" + std::to_string(height) +
-                        " pixels, larger than the limit of " + std::to_string(maxImageSide) + "x" +
-                        std::to_string(maxImageSide));
-    uint8_t* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4);
-    if (!pixels) throw LoadError(file + ": not a PNG image (" + stbi_failure_reason() + ")");
-    std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * height * 4);
-    stbi_image_free(pixels);
-    return std::make_unique<Texture>(name, width, height, std::move(rgba));
+    const auto [width, height] = checkImageHeader(bytes, file);
+    return std::make_unique<Texture>(name, width, height, decodePixels(bytes, file));
+}
+
+std::unique_ptr<Texture> readTexture(std::vector<uint8_t> bytes, const std::string& name, const std::string& file) {
+    const auto [width, height] = checkImageHeader(bytes, file);
+    // The file's bytes are kept (a tenth of the pixels' size) for the decoding, when the image is
+    // first drawn, and again should the renderer need to upload it anew.
+    auto kept = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    return std::make_unique<Texture>(name, width, height, [kept, file, width = width, height = height] {
+        std::vector<uint8_t> pixels = decodePixels(*kept, file);
+        if (pixels.size() != size_t(width) * size_t(height) * 4)
+            throw LoadError(file + ": the image's size changed while decoding");
+        return pixels;
+    });
 }
 
 std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, const std::string& name,
@@ -142,7 +169,8 @@ std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, co
     for (size_t at = 12; at + 8 <= bytes.size();) {
         const uint32_t chunkSize = le32(&bytes[at + 4]);
         const size_t body = at + 8;
-        if (body + chunkSize > bytes.size()) throw fail("a chunk runs past the end of the file");
+        // Compared as what is left of the file: body + chunkSize would wrap on 32 bits.
+        if (chunkSize > bytes.size() - body) throw fail("a chunk runs past the end of the file");
         if (std::memcmp(&bytes[at], "fmt ", 4) == 0) {
             if (chunkSize < 16) throw fail("format chunk too short");
             format = le16(&bytes[body]);

@@ -23,13 +23,17 @@ inline constexpr int maxImageSide = 4096;
 // `limit` bytes (checked while reading, so a device or a pipe cannot run memory out either).
 std::string readTextFile(const std::filesystem::path& file, size_t limit);
 
-// A PNG image as RGBA, checked against the size limit before it is decoded. `name` is the asset's name in the game.
+// A PNG image as RGBA, checked against the size limit before it is decoded. `name` is the asset's
+// name in the game. The file is read and its header checked now; its pixels are decoded when
+// first asked for (Texture::rgba), which raises LoadError for damage past the header.
 std::unique_ptr<Texture> loadTexture(const std::filesystem::path& file, const std::string& name);
 // A RIFF WAV file of 8- or 16-bit PCM, mono or stereo (stereo is mixed down to mono), or of mono
 // 4-bit IMA ADPCM (the browser's copy of the sounds).
 std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, const std::string& name);
 
-// The same decoders on bytes already in memory; `file` names them in errors.
+// The same decoders on bytes already in memory; `file` names them in errors. decodeTexture
+// decodes the pixels at once; readTexture keeps the bytes and decodes on first use.
+std::unique_ptr<Texture> readTexture(std::vector<uint8_t> bytes, const std::string& name, const std::string& file);
 std::unique_ptr<Texture> decodeTexture(const std::vector<uint8_t>& bytes, const std::string& name,
                                        const std::string& file);
 std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, const std::string& name,

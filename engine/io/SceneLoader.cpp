@@ -4,6 +4,7 @@
 #include "engine/core/Mesh.h"
 #include "engine/core/Text.h"
 #include "engine/io/Assets.h"
+#include "engine/io/JsonShape.h"
 #include "engine/physics/Physics.h"
 
 #include <nlohmann/json.hpp>
@@ -118,8 +119,15 @@ std::string cleanParseMessage(const std::string& what) {
 }
 
 json parseJsonText(const std::string& source, const std::filesystem::path& file) {
+    const std::optional<JsonShapeProblem> shape = findJsonShapeProblem(source);
+    const auto refuse = [&](const JsonShapeProblem& p) {
+        return LoadError(file.string() + ": " + lineAndColumnAt(source, p.offset) + ": " + p.what);
+    };
+    if (shape && shape->beforeParsing) throw refuse(*shape);
     try {
-        return json::parse(source);
+        json document = json::parse(source);
+        if (shape) throw refuse(*shape);
+        return document;
     } catch (const json::exception& e) {
         ErrorPlace place;
         json::sax_parse(source, &place);
@@ -245,7 +253,7 @@ private:
 
         std::shared_ptr<const Mesh> mesh;
         if (n.has("mesh")) {
-            mesh = std::make_shared<const Mesh>(buildMesh(n["mesh"]));
+            mesh = std::make_shared<const Mesh>(countedMesh(n["mesh"]));
             std::array<float, 4> color{1, 1, 1, 1};
             Ref<Texture> texture;
             Finish finish = Finish::Matte;
@@ -270,7 +278,7 @@ private:
                 if (!mesh) fail(c, "a mesh collider needs the object's 'mesh'");
                 object.AddComponent<Collider>(mesh);
             } else if (c.value.is_object()) {
-                object.AddComponent<Collider>(std::make_shared<const Mesh>(buildMesh(c)));
+                object.AddComponent<Collider>(std::make_shared<const Mesh>(countedMesh(c)));
             } else {
                 expected(c, "\"mesh\" or a mesh description");
             }
@@ -287,6 +295,19 @@ private:
         for (const auto& [known, finish] : finishes)
             if (name == known) return finish;
         fail(n, "unknown finish '" + printable(name) + "' (expected matte, sisal, metal, wood or shadow)");
+    }
+
+    // A mesh, counted against the scene's limit of vertices.
+    Mesh countedMesh(const Node& n) {
+        Mesh mesh = buildMesh(n);
+        if (mesh.vertices.size() > maxMeshVertices)
+            fail(n, "a mesh of " + std::to_string(mesh.vertices.size()) + " vertices, more than the limit of " +
+                        std::to_string(maxMeshVertices));
+        sceneVertices_ += mesh.vertices.size();
+        if (sceneVertices_ > maxSceneVertices)
+            fail(n,
+                 "the scene's meshes come to more than the limit of " + std::to_string(maxSceneVertices) + " vertices");
+        return mesh;
     }
 
     Mesh buildMesh(const Node& n) const {
@@ -311,15 +332,21 @@ private:
         if (primitive == "lathe") {
             onlyKeys(n, {"primitive", "profile", "sides"});
             const Node profile = require(n, "profile");
+            // Checked before a vertex is made: 5000 points of 4096 sides would be 20 million.
+            const int sides = count("sides", 12);
+            const size_t pointCount = array(profile).size();
+            if (pointCount * size_t(std::max(sides, 3)) > maxMeshVertices)
+                fail(n, "a lathe of " + std::to_string(pointCount) + " profile points times " + std::to_string(sides) +
+                            " sides, more than the limit of " + std::to_string(maxMeshVertices) + " vertices");
             std::vector<std::array<double, 2>> points;
-            for (size_t i = 0; i < array(profile).size(); ++i) {
+            for (size_t i = 0; i < pointCount; ++i) {
                 const Node p = profile[i];
                 if (!p.value.is_array() || p.value.size() != 2 || number(p[1]) < 0)
                     expected(p, "a point [z, radius] with a radius of 0 or more");
                 points.push_back({number(p[0]), number(p[1])});
             }
             if (points.size() < 2) fail(profile, "a lathe profile needs two points or more");
-            return primitives::lathe(points, count("sides", 12));
+            return primitives::lathe(points, sides);
         }
         if (primitive == "annularSector") {
             onlyKeys(n, {"primitive", "innerRadius", "outerRadius", "startAngle", "endAngle", "segments"});
@@ -437,7 +464,9 @@ private:
 
     // ---- Assets, loaded once per path ----
 
-    std::filesystem::path resolve(const Node& n, const std::string& path) const {
+    // The file's full path, checked to lie inside the assets folder; `canonical` is set to the
+    // path with every link and "." or ".." resolved, which names the file however it is written.
+    std::filesystem::path resolve(const Node& n, const std::string& path, std::string& canonical) const {
         if (!isSafeAssetPath(path))
             fail(n,
                  "the asset path '" + printable(path) + "' must be relative to the assets folder and stay inside it");
@@ -451,6 +480,7 @@ private:
         const auto rel = canonicalFile.lexically_relative(canonicalRoot);
         if (rel.empty() || *rel.begin() == "..")
             fail(n, "the asset path '" + printable(path) + "' leads out of the assets folder");
+        canonical = canonicalFile.string();
         return full;
     }
 
@@ -461,18 +491,25 @@ private:
             if (auto* typed = dynamic_cast<T*>(it->second)) return typed;
             fail(n, "the asset '" + printable(path) + "' is already used as another kind of asset");
         }
-        const std::filesystem::path full = resolve(n, path);
-        T* loaded = nullptr;
-        try {
-            if constexpr (std::is_same_v<T, Texture>)
-                loaded = &runtime_.adopt(loadTexture(full, path));
-            else if constexpr (std::is_same_v<T, AudioClip>)
-                loaded = &runtime_.adopt(loadAudioClip(full, path));
-            else
-                loaded = &runtime_.adopt(loadSkin(full, path));
-        } catch (const LoadError& e) {
-            fail(n, e.what());
+        std::string canonical;
+        const std::filesystem::path full = resolve(n, path, canonical);
+        // One asset per file, kept in the runtime's store (which other games may share): a path
+        // written another way, or a file another game has loaded, is not read again.
+        Object* stored = runtime_.assetStore().find(canonical);
+        if (!stored) {
+            try {
+                if constexpr (std::is_same_v<T, Texture>)
+                    stored = &runtime_.assetStore().add(canonical, loadTexture(full, path));
+                else if constexpr (std::is_same_v<T, AudioClip>)
+                    stored = &runtime_.assetStore().add(canonical, loadAudioClip(full, path));
+                else
+                    stored = &runtime_.assetStore().add(canonical, loadSkin(full, path));
+            } catch (const LoadError& e) {
+                fail(n, e.what());
+            }
         }
+        T* loaded = dynamic_cast<T*>(stored);
+        if (!loaded) fail(n, "the asset '" + printable(path) + "' is already used as another kind of asset");
         cache_[path] = loaded;
         return loaded;
     }
@@ -508,6 +545,7 @@ private:
     std::map<std::string, Object*> cache_;
     std::unordered_map<const Transform*, size_t> indexOf_;  // scene order of each object
     std::vector<size_t> rootOf_;
+    size_t sceneVertices_ = 0;
 };
 
 }  // namespace

@@ -19,6 +19,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How much geometry a scene may ask for: a mesh of at most 65536 vertices (a lathe's profile
+// points times its sides), a scene of at most 262144 in all (the game's own has about 4000), so
+// a small file cannot make the loader and the renderer take gigabytes.
+inline constexpr size_t maxMeshVertices = 65536;
+inline constexpr size_t maxSceneVertices = 262144;
+
 // Loads `sceneFile` into `runtime`. Asset paths in the scene are relative to `assetsRoot`
 // (by default the scene file's folder); absolute paths and paths that leave it are refused.
 void loadScene(Runtime& runtime, const ComponentRegistry& registry, const std::filesystem::path& sceneFile,

@@ -57,8 +57,10 @@ bool reachesBox(DVec origin, DVec dir, DVec lo, DVec hi, double maxT) {
 }  // namespace
 
 const Collider::WorldShape& Collider::worldShape() const {
-    const Matrix4x4 toWorld = transform()->localToWorldMatrix();
-    if (worldValid_ && toWorld.m == worldMatrix_.m) return world_;
+    const Transform& t = *transform();
+    const uint64_t version = t.worldVersion();
+    if (worldValid_ && version == worldVersion_) return world_;
+    const Matrix4x4& toWorld = t.localToWorldMatrix();
     world_.vertices.clear();
     Vector3 lo{1e30, 1e30, 1e30}, hi{-1e30, -1e30, -1e30};
     for (const Vector3& v : mesh_->vertices) {
@@ -69,7 +71,7 @@ const Collider::WorldShape& Collider::worldShape() const {
     }
     world_.lo = lo;
     world_.hi = hi;
-    worldMatrix_ = toWorld;
+    worldVersion_ = version;
     worldValid_ = true;
     return world_;
 }
@@ -80,7 +82,7 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     double best = std::numeric_limits<double>::infinity();
     Collider* bestCollider = nullptr;
 
-    for (Collider* collider : currentScene().componentsOfType<Collider>()) {
+    for (Collider* collider : currentScene().cachedComponentsOfType<Collider>()) {
         const Mesh& mesh = collider->mesh();
         const Collider::WorldShape& shape = collider->worldShape();
         const double reach = std::min<double>(maxDistance, best);

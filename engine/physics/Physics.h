@@ -16,7 +16,8 @@ public:
     const Mesh& mesh() const { return *mesh_; }
 
     // The mesh's vertices in world space and their bounding box, recomputed only when the
-    // object has moved since the last ray cast.
+    // object (or one above it) has moved since the last ray cast: a static board's shapes are
+    // made once.
     struct WorldShape {
         std::vector<Vector3> vertices;
         Vector3 lo, hi;
@@ -26,7 +27,7 @@ public:
 private:
     std::shared_ptr<const Mesh> mesh_;
     mutable WorldShape world_;
-    mutable Matrix4x4 worldMatrix_;
+    mutable uint64_t worldVersion_ = 0;
     mutable bool worldValid_ = false;
 };
 

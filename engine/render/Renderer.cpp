@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -199,7 +200,8 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     for (auto& [mesh, gpu] : meshes_) glDeleteBuffers(1, &gpu.buffer);
-    for (auto& [texture, name] : textures_) glDeleteTextures(1, &name);
+    for (auto& [texture, name] : textures_)
+        if (name != white_) glDeleteTextures(1, &name);
     glDeleteBuffers(1, &guiBuffer_);
     glDeleteTextures(1, &white_);
     glDeleteProgram(meshProgram_);
@@ -260,8 +262,17 @@ void Renderer::buildStaticBatches(Runtime& runtime) {
 
 unsigned Renderer::upload(const Texture& texture) {
     if (auto it = textures_.find(&texture); it != textures_.end()) return it->second;
-    // Clamped edges, as GLES 2 and WebGL 1 need for images whose sides are not powers of two.
-    const unsigned name = makeTexture(texture.width(), texture.height(), texture.rgba().data(), GL_CLAMP_TO_EDGE);
+    // The image is decoded here, the first time it is drawn, and its pixels let go once the GPU
+    // has them: a new renderer (as after a lost WebGL context) has them decoded again.
+    unsigned name = white_;
+    try {
+        // Clamped edges, as GLES 2 and WebGL 1 need for images whose sides are not powers of two.
+        name = makeTexture(texture.width(), texture.height(), texture.rgba().data(), GL_CLAMP_TO_EDGE);
+        texture.releasePixels();
+    } catch (const std::exception& e) {
+        // A file damaged past its header: drawn blank, and said once.
+        std::fprintf(stderr, "darts: %s (drawn blank)\n", e.what());
+    }
     return textures_[&texture] = name;
 }
 

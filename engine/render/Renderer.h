@@ -1,6 +1,11 @@
 // One OpenGL ES 2 renderer for the scene and the GUI draw list, for the desktop window and, later,
 // WebGL. It needs a current GL context; everything it uploads is cached by the mesh or texture
 // it came from, which the runtime keeps alive for the scene's whole life.
+//
+// Textures are decoded when first drawn and their pixels freed once uploaded. After a lost GL
+// context (WebGL's webglcontextlost), make a new Renderer once the context is restored: it
+// uploads everything again as it draws, and each texture's pixels are decoded again from the
+// file's bytes the texture keeps (Texture::rgba).
 #pragma once
 
 #include "engine/core/Mesh.h"

@@ -1,5 +1,7 @@
 #include "engine/runtime/Runtime.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <stdexcept>
@@ -15,7 +17,6 @@ Runtime::Runtime() {
 }
 
 Runtime::~Runtime() {
-    flushRepeats();
     FrameState::release(&frame_);
     GuiState::release(&gui_);
     AudioMixer::release(&audio_);
@@ -45,6 +46,14 @@ void Runtime::invoke(MonoBehaviour& behaviour, const char* messageName, void (Mo
 void Runtime::start() {
     makeCurrent();
     behaviours_ = scene_.componentsOfType<MonoBehaviour>();
+    // The frame's lists keep scene order; a behaviour whose type has no Update (or no OnGUI)
+    // is left out of that list, which calls nothing it would have done.
+    updaters_.clear();
+    guiDrawers_.clear();
+    for (MonoBehaviour* b : behaviours_) {
+        if (b->messages() & MonoBehaviour::UpdateMessage) updaters_.push_back(b);
+        if (b->messages() & MonoBehaviour::OnGUIMessage) guiDrawers_.push_back(b);
+    }
     for (MonoBehaviour* b : behaviours_) invoke(*b, "Awake", &MonoBehaviour::Awake);
     for (MonoBehaviour* b : behaviours_) invoke(*b, "Start", &MonoBehaviour::Start);
 }
@@ -65,7 +74,7 @@ void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
         }
     }
 
-    for (MonoBehaviour* b : behaviours_) invoke(*b, "Update", &MonoBehaviour::Update);
+    for (MonoBehaviour* b : updaters_) invoke(*b, "Update", &MonoBehaviour::Update);
 
     for (const InputEvent& e : events)
         runGuiEvent({e.type == InputEvent::Type::Press ? EventType::MouseDown : EventType::MouseUp, {e.x, e.y, 0}});
@@ -76,7 +85,7 @@ void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
 
 void Runtime::runGuiEvent(GuiEvent event) {
     gui_.beginEvent(event, frame_.screenWidth, frame_.screenHeight, frame_.mouseHeld);
-    for (MonoBehaviour* b : behaviours_) {
+    for (MonoBehaviour* b : guiDrawers_) {
         gui_.resetSkinAndMatrix();  // each behaviour's OnGUI starts from the defaults
         invoke(*b, "OnGUI", &MonoBehaviour::OnGUI);
     }
@@ -92,27 +101,44 @@ bool sameError(const ErrorReport& a, const ErrorReport& b) {
 }  // namespace
 
 void Runtime::report(ErrorReport error) {
-    if (!pendingErrors_.empty() && sameError(pendingErrors_.back(), error))
-        ++pendingErrors_.back().count;
-    else
+    // Merged by text: each kind of error is listed once with its count, however others come
+    // between; past maxPendingErrors kinds, one last entry counts the rest.
+    const auto kept = std::find_if(pendingErrors_.begin(), pendingErrors_.end(),
+                                   [&](const ErrorReport& e) { return sameError(e, error); });
+    if (kept != pendingErrors_.end()) {
+        kept->count = kept->count < INT64_MAX ? kept->count + 1 : kept->count;
+    } else if (pendingErrors_.size() < maxPendingErrors) {
         pendingErrors_.push_back(error);
+    } else if (pendingErrors_.size() == maxPendingErrors) {
+        pendingErrors_.push_back({"Exception",
+                                  "errors of more kinds than the " + std::to_string(maxPendingErrors) + " listed",
+                                  "Runtime", "frame", 1});
+    } else {
+        pendingErrors_.back().count =
+            pendingErrors_.back().count < INT64_MAX ? pendingErrors_.back().count + 1 : pendingErrors_.back().count;
+    }
 
-    // An error raised every frame is printed once, with a count when a different one follows.
-    if (!lastPrinted_.type.empty() && sameError(lastPrinted_, error)) {
-        ++lastPrintedRepeats_;
+    // Each kind is printed the first time; its repeats are counted and said at 10, 100, 1000...
+    std::string key = error.type + '\0' + error.component + '\0' + error.messageName + '\0' + error.message;
+    if (key.size() > 1024) key.resize(1024);
+    const auto printed = printedErrors_.find(key);
+    if (printed == printedErrors_.end()) {
+        if (printedErrors_.size() >= maxPendingErrors) {
+            if (!saidTooManyKinds_)
+                print("  (errors of more kinds than " + std::to_string(maxPendingErrors) + "; no more are printed)\n");
+            saidTooManyKinds_ = true;
+            return;
+        }
+        printedErrors_.emplace(std::move(key), 1);
+        print(error.type + ": " + error.message + " (in " + error.component + "." + error.messageName + ")\n");
         return;
     }
-    flushRepeats();
-    print(error.type + ": " + error.message + " (in " + error.component + "." + error.messageName + ")\n");
-    lastPrinted_ = std::move(error);
-    lastPrintedRepeats_ = 0;
-}
-
-void Runtime::flushRepeats() {
-    if (lastPrintedRepeats_ > 0)
-        print("  (the same error " + std::to_string(lastPrintedRepeats_) + " more time" +
-              (lastPrintedRepeats_ == 1 ? "" : "s") + ")\n");
-    lastPrintedRepeats_ = 0;
+    const int64_t times = printed->second < INT64_MAX ? ++printed->second : printed->second;
+    bool powerOfTen = times >= 10;
+    for (int64_t t = times; powerOfTen && t > 1; t /= 10) powerOfTen = t % 10 == 0;
+    if (powerOfTen)
+        print("  (" + error.type + " in " + error.component + "." + error.messageName + ": " + std::to_string(times) +
+              " times so far)\n");
 }
 
 void Runtime::print(const std::string& line) {

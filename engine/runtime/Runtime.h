@@ -7,6 +7,7 @@
 //   1. the input state takes this frame's touch events;
 //   2. every behaviour's Update, in scene order;
 //   3. OnGUI once per GUI event: each touch event, then layout, then repaint.
+// A behaviour whose type does not declare Update or OnGUI is not called for it.
 // Every message call runs in its own try block; a runtime error ends that call only and is
 // reported once (repeats of the same error are counted, not printed again).
 #pragma once
@@ -15,12 +16,14 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Services.h"
 #include "engine/gui/Gui.h"
+#include "engine/runtime/AssetStore.h"
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -30,7 +33,7 @@ struct ErrorReport {
     std::string message;
     std::string component;
     std::string messageName;
-    int count = 1;  // identical errors in a row are counted here
+    int64_t count = 1;  // errors of the same text are counted here
 };
 
 class Runtime {
@@ -50,7 +53,12 @@ public:
     AudioMixer& audio() { return audio_; }
     RandomGenerator& random() { return random_; }
 
-    // Assets are owned here for the runtime's life, so handles to them stay valid.
+    // The store the scene loader keeps this runtime's textures, sounds and skins in; its own
+    // unless it is given one shared with other runtimes (before the scene is loaded).
+    AssetStore& assetStore() { return *assetStore_; }
+    void shareAssets(std::shared_ptr<AssetStore> store) { assetStore_ = std::move(store); }
+
+    // Other assets are owned here for the runtime's life, so handles to them stay valid.
     template <class T>
     T& adopt(std::unique_ptr<T> asset) {
         T& ref = *asset;
@@ -75,7 +83,9 @@ public:
     bool mouseButtonDown() const { return frame_.mouseDown; }
     bool mouseButtonHeld() const { return frame_.mouseHeld; }
 
-    // Errors since the last call, with repeat counts.
+    // Errors since the last call, each kind once with its count, in the order they first came:
+    // at most maxPendingErrors kinds, then one entry counting errors of any other kind.
+    static constexpr size_t maxPendingErrors = 64;
     std::vector<ErrorReport> takeErrors();
     // Where reports are printed; stderr by default, null to print nothing.
     void setErrorStream(std::ostream* stream) {
@@ -88,13 +98,16 @@ public:
 
 private:
     void report(ErrorReport error);
-    void flushRepeats();
     void print(const std::string& line);
     void runGuiEvent(GuiEvent event);
 
+    // Declared before the scene, so that it outlives the components that point into it.
+    std::shared_ptr<AssetStore> assetStore_ = std::make_shared<AssetStore>();
     Scene scene_;
     std::vector<std::unique_ptr<Object>> assets_;
     std::vector<MonoBehaviour*> behaviours_;
+    std::vector<MonoBehaviour*> updaters_;    // those whose type has Update, in scene order
+    std::vector<MonoBehaviour*> guiDrawers_;  // and OnGUI
     GuiState gui_;
     AudioMixer audio_;
     RandomGenerator random_;
@@ -107,8 +120,8 @@ private:
     // Until told otherwise, reports go to the C stderr: no iostreams, whose locale machinery is
     // a fifth of the browser build's program.
     bool printToStderr_ = true;
-    ErrorReport lastPrinted_;
-    int lastPrintedRepeats_ = 0;
+    std::unordered_map<std::string, int64_t> printedErrors_;  // each kind printed, and its count
+    bool saidTooManyKinds_ = false;
 };
 
 }  // namespace engine

@@ -31,8 +31,8 @@ struct Phones {
     }
     bool settled(TestGame& t, int darts) {
         const app::OnlineSession& s = *t.driver().online();
-        return s.status().darts >= darts && !s.busy() && t.mc().gameState != game::Flight &&
-               t.mc().gameState != game::Falling;
+        return s.status().darts >= darts && !s.busy() && t.mc().state() != game::GameState::Flight &&
+               t.mc().state() != game::GameState::Falling;
     }
 };
 
@@ -72,14 +72,14 @@ TEST_F(OnlineGameTest, TwoGamesPlayALegThroughTheServerAndAgreeAfterEveryDart) {
     std::map<int, size_t> thrown;
     std::map<int, int> expected = {{1, 301}, {2, 301}};
     int darts = 0;
-    while (p.a.mc().gameState != game::LegOver) {
+    while (p.a.mc().state() != game::GameState::LegOver) {
         // Past the pause at the end of a turn, on both phones.
         ASSERT_TRUE(
-            p.pumpUntil([&] { return p.a.mc().gameState == game::Aiming && p.b.mc().gameState == game::Aiming; }));
+            p.pumpUntil([&] { return p.a.mc().state() == game::GameState::Aiming && p.b.mc().state() == game::GameState::Aiming; }));
         const int up = p.a.mc().currentPlayer;
         ASSERT_EQ(p.b.mc().currentPlayer, up);
         TestGame& thrower = *p.of(up);
-        ASSERT_TRUE(p.pumpUntil([&] { return thrower.mc().gameState == game::Aiming; }));
+        ASSERT_TRUE(p.pumpUntil([&] { return thrower.mc().state() == game::GameState::Aiming; }));
         ASSERT_EQ(thrower.mc().currentPlayer, up);
         const std::string area = script[up].at(thrown[up]++);
         thrower.runtime().makeCurrent();
@@ -93,7 +93,7 @@ TEST_F(OnlineGameTest, TwoGamesPlayALegThroughTheServerAndAgreeAfterEveryDart) {
         }
         if (darts > 20) FAIL() << "the leg did not end";
     }
-    EXPECT_EQ(p.b.mc().gameState, game::LegOver);
+    EXPECT_EQ(p.b.mc().state(), game::GameState::LegOver);
     EXPECT_EQ(p.a.mc().winner, 1);
     EXPECT_EQ(p.b.mc().winner, 1);
     EXPECT_EQ(p.a.driver().online()->status().phase, app::OnlineStatus::Phase::Over);
@@ -117,7 +117,7 @@ TEST_F(OnlineGameTest, AnUnknownCodeOrNoServerGivesAPlainMessageAndTheLocalGameP
     EXPECT_EQ(t.mc().remoteSeat, 0);
     t.startLeg(501);
     testing_support::exactThrow(t, "T20");
-    ASSERT_TRUE(t.runUntil([&] { return t.mc().gameState != game::Flight; }));
+    ASSERT_TRUE(t.runUntil([&] { return t.mc().state() != game::GameState::Flight; }));
     EXPECT_EQ(t.mc().playerOneRemaining, 441);
 }
 

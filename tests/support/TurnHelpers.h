@@ -34,20 +34,20 @@ inline engine::Vector3 aimWithGaugesStill(TestGame& t, const std::string& area) 
     bot::ScriptedPlayer aimer(t.game(), d);
     const engine::Vector3 p = aimer.aimPoint(area);
     d.tap(p.x, p.y);
-    EXPECT_EQ(t.mc().gameState, game::HorizontalGauge) << "the aiming tap at " << area << " did not take";
+    EXPECT_EQ(t.mc().state(), game::GameState::HorizontalGauge) << "the aiming tap at " << area << " did not take";
     return p;
 }
 
 inline void exactThrow(TestGame& t, const std::string& area, double horizontal = 0.25, double vertical = 0.25) {
     app::HeadlessDriver& d = t.driver();
     const engine::Vector3 p = aimWithGaugesStill(t, area);
-    ASSERT_EQ(t.mc().gameState, game::HorizontalGauge);
+    ASSERT_EQ(t.mc().state(), game::GameState::HorizontalGauge);
     setFloatField(t, "horizontalAim", horizontal);
     d.tap(p.x, p.y);
-    ASSERT_EQ(t.mc().gameState, game::VerticalGauge);
+    ASSERT_EQ(t.mc().state(), game::GameState::VerticalGauge);
     setFloatField(t, "verticalAim", vertical);
     d.tap(p.x, p.y);
-    ASSERT_EQ(t.mc().gameState, game::Flight);
+    ASSERT_EQ(t.mc().state(), game::GameState::Flight);
 }
 
 inline engine::Ref<engine::GameObject> objectOf(TestGame& t, const std::string& name) {
@@ -128,7 +128,7 @@ inline int pointsOf(const std::string& area) {
 // scored nothing); fails the test if it landed elsewhere.
 inline void throwAndLand(TestGame& t, bot::ScriptedPlayer& player, const std::string& area) {
     ASSERT_TRUE(player.throwDart(area)) << area;
-    ASSERT_TRUE(t.runUntil([&] { return t.mc().gameState != game::Flight; }, 600)) << area;
+    ASSERT_TRUE(t.runUntil([&] { return t.mc().state() != game::GameState::Flight; }, 600)) << area;
     ASSERT_EQ(t.mc().dartScore, pointsOf(area)) << "the dart aimed at " << area << " landed elsewhere";
 }
 

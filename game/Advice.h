@@ -1,0 +1,150 @@
+// Checkout advice fitted to the thrower: for every count and darts in hand, the route whose chance
+// of finishing this visit is highest for a player whose darts scatter round the aim point by a
+// given amount, worked out from a model of the board, not looked up in a fixed order.
+//
+// The board is the regulation board in millimetres, seen from the oche: x to the right, y up,
+// angles clockwise from the top, the 20 at the top. A thrower's darts land round the aim point
+// with a round normal scatter (the same standard deviation in every direction). For each aim
+// point (the middle of every bed) the chance of landing in each bed is integrated over a fine
+// polar grid once; the best route then follows by working backwards from one dart in hand to
+// three. Nothing here depends on the engine, so the tools and the tests use it as it is.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// A bed to aim at or to land in: ring 'S', 'D' or 'T' and a number 1 to 20, or 25 for the bulls
+// ('S' the outer bull, 'D' the bull).
+struct Bed {
+    int32_t number = 20;
+    char ring = 'T';
+
+    int32_t points() const { return ring == 'T' ? 3 * number : ring == 'D' ? 2 * number : number; }
+    bool isDouble() const { return ring == 'D'; }
+    // As a hint names it: "T20", "D16", "19", "25", "BULL".
+    std::string name() const;
+    bool operator==(const Bed&) const = default;
+};
+
+namespace dartboard {
+
+// Radii of the ring edges in millimetres.
+inline constexpr double bullMm = 6.35;
+inline constexpr double outerBullMm = 15.9;
+inline constexpr double trebleInnerMm = 99;
+inline constexpr double trebleOuterMm = 107;
+inline constexpr double doubleInnerMm = 162;
+inline constexpr double doubleOuterMm = 170;
+
+// The numbers clockwise from the top.
+inline constexpr std::array<int32_t, 20> numbersClockwise = {20, 1,  18, 4,  13, 6,  10, 15, 2,  17,
+                                                             3,  19, 7,  16, 8,  11, 14, 9,  12, 5};
+
+// The bed a dart landing at (x, y) mm scores in; nothing when it is outside the double ring.
+std::optional<Bed> bedAt(double xMm, double yMm);
+
+struct PointMm {
+    double x = 0, y = 0;
+};
+// Where a player aims for a bed: its middle (the outer bull's middle above the bull).
+PointMm aimPoint(const Bed& bed);
+
+// Every bed: for each number its single, double and treble, then the outer bull and the bull.
+const std::vector<Bed>& everyBed();
+
+}  // namespace dartboard
+
+// What the game tells the player who is up.
+struct Advice {
+    enum Kind {
+        None,          // nothing to say (no darts in hand, or a count already finished)
+        Finish,        // a finish is on with the darts in hand: `route`, maybe `alternative`
+        SetUp,         // no finish with these darts: `route` holds the one dart that leaves most
+        NoThreeDarter  // a count no three darts finish (159, 162, ...): the set-up dart as well
+    };
+    Kind kind = None;
+    std::vector<Bed> route;        // Finish: the darts to throw; SetUp: the one dart
+    std::vector<Bed> alternative;  // a second finish almost as good, empty when there is none
+    double chance = 0;             // Finish: the chance of finishing this visit by `route`
+    double alternativeChance = 0;
+    int32_t leaves = 0;  // SetUp: the count the set-up dart leaves when it hits its bed
+
+    // The hint as one line: "T20 T19 D12", "T19 D12 OR T20 D10", "T19 LEAVES 40",
+    // "NO 3-DART FINISH: T19 LEAVES 102".
+    std::string text() const;
+};
+
+// The best routes for one thrower.
+class AdviceTable {
+public:
+    static constexpr int32_t highestCount = 501;
+
+    // Works the whole table out for darts that scatter by `scatterMm` (standard deviation on each
+    // axis, millimetres; clamped to 1..200).
+    explicit AdviceTable(double scatterMm);
+
+    double scatterMm() const { return scatter_; }
+
+    // The chance of finishing `count` this visit with `darts` (1 to 3) in hand, aiming each dart
+    // at its best bed.
+    double finishChance(int32_t count, int32_t darts) const;
+    // The same when the next dart goes at `first` and the rest at their best beds.
+    double finishChanceAiming(int32_t count, int32_t darts, const Bed& first) const;
+    // The bed to aim the next dart at: the best route's first dart when a finish is on, else the
+    // dart whose landing leaves the best chance of finishing next visit (most points while far out).
+    Bed bestAim(int32_t count, int32_t darts) const;
+    // Whether any darts at all finish `count` with `darts` in hand.
+    static bool finishable(int32_t count, int32_t darts);
+
+    // What the hint says to the player with `count` left and `darts` in hand.
+    Advice advise(int32_t count, int32_t darts) const;
+
+    // The chances of landing in each bed when aiming at `aim`, as the table integrated them (the
+    // beds of dartboard::everyBed() in order, then off the scoring area).
+    const std::vector<double>& landingChances(const Bed& aim) const;
+
+private:
+    struct Choice {
+        int32_t aim = 0;  // index into dartboard::everyBed()
+        double value = 0;
+    };
+    double valueAiming(int32_t count, int32_t darts, size_t aim, bool finishing) const;
+    std::vector<Bed> plannedRoute(int32_t count, int32_t darts, size_t first) const;
+
+    double scatter_;
+    std::vector<std::vector<double>> landing_;  // [aim][bed, then off the board]
+    // [darts][count]: the best chance of finishing this visit, and the best set-up value.
+    std::array<std::vector<Choice>, 4> finish_, setUp_;
+};
+
+// The table for a thrower of about `scatterMm`, worked out once for each band of accuracy and
+// kept (the bands are a few per cent of scatter wide, so the advice is the same within one).
+const AdviceTable& adviceFor(double scatterMm);
+// The scatter the band of `scatterMm` is worked out for.
+double adviceBand(double scatterMm);
+
+// A player's accuracy from their own darts: where each was aimed and where it landed. Until
+// enough darts are in, the estimate leans towards `defaultScatterMm`, a pub player of about a
+// 50 average.
+class AccuracyEstimate {
+public:
+    static constexpr double defaultScatterMm = 15;
+    static constexpr double priorDarts = 30;  // the default counts as this many darts
+
+    void add(double aimXMm, double aimYMm, double landXMm, double landYMm);
+    int32_t darts() const { return darts_; }
+    // The standard deviation per axis of a round normal scatter with the darts' spread.
+    double scatterMm() const;
+    void clear() { *this = AccuracyEstimate{}; }
+
+private:
+    int32_t darts_ = 0;
+    double sumSquares_ = 0;  // of the distance from aim to landing, mm squared
+};
+
+}  // namespace game

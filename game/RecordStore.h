@@ -1,0 +1,37 @@
+// Where the platform keeps the game's records between runs: a file in the user's data folder on
+// the desktop, the page's local storage in the browser (app/UserData.h does both). The game holds
+// none of its own.
+//
+// A record changes only through update(name, merge): the store reads the record as it is now
+// (another game may have changed it since this one started), hands its text to merge, and writes
+// what merge returns, all under a lock, so two games adding to one record at once keep both
+// changes. merge gets nothing when there is no record yet and returns nothing to leave the record
+// as it is (a plain read). When the text is not a record merge can read, merge says why in
+// `unreadable` and returns nothing: the store keeps that record aside under a name with the time,
+// reports it in the outcome, and calls merge again with nothing. A reader should accept what a
+// careful reader accepts and keep what it does not know, so a newer version's record survives.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace game {
+
+class RecordStore {
+public:
+    using Merge =
+        std::function<std::optional<std::string>(const std::optional<std::string>& text, std::string& unreadable)>;
+    struct Outcome {
+        std::string failed;      // empty, or one line: why the record could not be kept
+        std::string unreadable;  // why the record found could not be read, when it was kept aside
+        std::string keptAside;   // the name it was kept aside under
+    };
+
+    virtual ~RecordStore() = default;
+    virtual Outcome update(const std::string& name, const Merge& merge) = 0;
+    // Tells the player about a record that could not be used.
+    virtual void warn(const std::string& message) = 0;
+};
+
+}  // namespace game

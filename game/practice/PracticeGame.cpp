@@ -1,0 +1,112 @@
+#include "game/practice/PracticeGame.h"
+
+#include "game/practice/Games.h"
+
+#include <charconv>
+
+namespace game::practice {
+
+namespace {
+
+struct GameName {
+    GameKind kind;
+    std::string_view id;
+    std::string_view title;
+    bool lowerIsBetter;
+};
+constexpr GameName gameNames[] = {
+    {GameKind::RoundTheClock, "round-the-clock", "ROUND THE CLOCK", true},
+    {GameKind::DoublesRoundTheClock, "doubles", "DOUBLES ROUND THE CLOCK", true},
+    {GameKind::TwentySeven, "twenty-seven", "TWENTY-SEVEN", false},
+    {GameKind::Checkout121, "checkout-121", "CHECKOUT 121", false},
+    {GameKind::HundredDarts, "hundred-darts", "HUNDRED DARTS", false},
+};
+
+const GameName& nameOf(GameKind kind) {
+    for (const GameName& name : gameNames)
+        if (name.kind == kind) return name;
+    return gameNames[0];
+}
+
+}  // namespace
+
+std::string Area::label() const {
+    if (number == 25) return multiplier == 2 ? "BULL" : "25";
+    const std::string digits = std::to_string(number);
+    return multiplier == 3 ? "T" + digits : multiplier == 2 ? "D" + digits : digits;
+}
+
+std::string Area::name() const {
+    return std::string(multiplier == 3 ? "T" : multiplier == 2 ? "D" : "S") + std::to_string(number);
+}
+
+std::optional<Area> parseArea(std::string_view text) {
+    if (text == "BULL" || text == "bull") return Area{25, 2};
+    if (text.size() < 2 || text.size() > 3) return std::nullopt;
+    int32_t multiplier = 0;
+    switch (text[0]) {
+        case 'S':
+        case 's':
+            multiplier = 1;
+            break;
+        case 'D':
+        case 'd':
+            multiplier = 2;
+            break;
+        case 'T':
+        case 't':
+            multiplier = 3;
+            break;
+        default:
+            return std::nullopt;
+    }
+    const std::string_view digits = text.substr(1);
+    if (digits[0] == '0') return std::nullopt;
+    int32_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (!((number >= 1 && number <= 20) || (number == 25 && multiplier < 3))) return std::nullopt;
+    return Area{number, multiplier};
+}
+
+std::string_view gameId(GameKind kind) { return nameOf(kind).id; }
+std::string_view gameTitle(GameKind kind) { return nameOf(kind).title; }
+bool lowerScoreIsBetter(GameKind kind) { return nameOf(kind).lowerIsBetter; }
+bool isBetter(GameKind kind, int32_t score, int32_t best) {
+    return lowerScoreIsBetter(kind) ? score < best : score > best;
+}
+
+std::optional<GameKind> parseGameId(std::string_view id) {
+    for (const GameName& name : gameNames)
+        if (name.id == id) return name.kind;
+    return std::nullopt;
+}
+
+DartOutcome PracticeGame::apply(Dart dart) {
+    if (finished()) return {false, true, true, ""};
+    DartOutcome outcome = score(dart);
+    ++dartsUsed_;
+    ++dartsInTurn_;
+    outcome.finished = finished();
+    if (dartsInTurn_ == 3 || outcome.finished) outcome.turnOver = true;
+    if (outcome.turnOver) dartsInTurn_ = 0;
+    return outcome;
+}
+
+std::unique_ptr<PracticeGame> makeGame(const GameSetup& setup) {
+    switch (setup.kind) {
+        case GameKind::RoundTheClock:
+            return std::make_unique<RoundTheClock>();
+        case GameKind::DoublesRoundTheClock:
+            return std::make_unique<DoublesRoundTheClock>();
+        case GameKind::TwentySeven:
+            return std::make_unique<TwentySeven>();
+        case GameKind::Checkout121:
+            return std::make_unique<Checkout121>();
+        case GameKind::HundredDarts:
+            return std::make_unique<HundredDarts>(setup.hundredDartsArea);
+    }
+    return std::make_unique<RoundTheClock>();
+}
+
+}  // namespace game::practice

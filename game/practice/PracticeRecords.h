@@ -1,0 +1,46 @@
+// A player's practice records: for each game, how often it was played to the end, the personal
+// best and the latest results. Kept between runs as a small text record through the platform's
+// store (game::RecordStore), one record per profile.
+#pragma once
+
+#include "game/practice/PracticeGame.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game::practice {
+
+struct GameRecord {
+    int32_t played = 0;
+    std::optional<int32_t> best;
+    std::vector<int32_t> recent;  // newest first, at most PracticeRecords::recentResults
+
+    friend bool operator==(const GameRecord&, const GameRecord&) = default;
+};
+
+class PracticeRecords {
+public:
+    static constexpr size_t recentResults = 10;
+
+    // The key of a game's records: its id, and for the hundred darts the area too, since a best
+    // at treble 20 says nothing of one at double 16 ("hundred-darts:T20").
+    static std::string key(const GameSetup& setup);
+
+    const GameRecord* find(const std::string& key) const;
+    // Adds a finished game's score; true when it is a new personal best (the first game is one).
+    bool add(const GameSetup& setup, int32_t score);
+
+    std::string toText() const;
+    // Reads a record written by toText; a record that is not one gives nothing and says why.
+    static std::optional<PracticeRecords> fromText(const std::string& text, std::string& error);
+
+    friend bool operator==(const PracticeRecords&, const PracticeRecords&) = default;
+
+private:
+    std::map<std::string, GameRecord> games_;
+};
+
+}  // namespace game::practice
