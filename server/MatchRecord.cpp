@@ -26,65 +26,56 @@ const char* outcomeName(DartOutcome outcome) {
 
 namespace {
 
-MatchView freshView(const MatchRecord& record) {
-    MatchView v;
-    v.count = {record.startCount, record.startCount};
-    v.turnStart = v.count;
-    v.turn = record.firstThrower;
-    v.legStarter = record.firstThrower;
-    return v;
-}
-
-int other(int player) { return player == 1 ? 2 : 1; }
-
-void nextTurn(MatchView& v) {
-    v.turn = other(v.turn);
-    v.dartInTurn = 1;
-    v.turnStart = v.count;
-    v.turnScores.clear();
+// The view of the match as the game's match model has it after the darts so far.
+void readModel(MatchView& v, const game::Match& m) {
+    for (int p = 1; p <= 2; ++p) {
+        v.count[p - 1] = m.player(p).count;
+        v.turnStart[p - 1] = m.player(p).turnStart;
+        v.legs[p - 1] = m.player(p).legs;
+    }
+    v.turn = m.current();
+    v.dartInTurn = m.dartNumber();
+    v.legStarter = m.legStarter();
+    v.over = m.matchOver();
+    v.winner = m.matchWinner();
 }
 
 }  // namespace
 
-DartOutcome applyDart(MatchView& v, const MatchRecord& record, int score, int multiplier) {
-    const int p = v.turn - 1;
-    const int left = v.count[p] - score;
+MatchView::MatchView(const MatchRecord& record)
+    : model({.startCount = record.startCount, .legsToWin = record.legsToWin, .firstThrower = record.firstThrower}) {
+    readModel(*this, model);
+}
+
+DartOutcome applyDart(MatchView& v, const MatchRecord&, int score, int multiplier) {
+    // The game's own rules decide the dart, as they do in a local match.
+    game::Match& m = v.model;
+    const game::DartOutcome outcome = m.apply(game::Dart::fromScore(score, multiplier));
     v.turnScores.push_back(score);
-    if (left == 0 && multiplier == 2) {
-        v.count[p] = 0;
-        ++v.legs[p];
-        if (v.legs[p] >= record.legsToWin) {
-            v.over = true;
-            v.winner = v.turn;
-            return DartOutcome::MatchWon;
+    DartOutcome result;
+    if (outcome == game::DartOutcome::Checkout) {
+        if (m.matchOver()) {
+            result = DartOutcome::MatchWon;
+        } else {
+            // Straight on to the next leg: the other player throws first.
+            m.startNextLeg();
+            ++v.leg;
+            v.turnScores.clear();
+            result = DartOutcome::LegWon;
         }
-        // The next leg: both counts back to the start, the other player throws first.
-        ++v.leg;
-        v.legStarter = other(v.legStarter);
-        v.count = {record.startCount, record.startCount};
-        v.turnStart = v.count;
-        v.turn = v.legStarter;
-        v.dartInTurn = 1;
-        v.turnScores.clear();
-        return DartOutcome::LegWon;
+    } else {
+        result = outcome == game::DartOutcome::Bust ? DartOutcome::Bust
+                 : m.turnOver()                     ? DartOutcome::TurnOver
+                                                    : DartOutcome::Counted;
+        m.advance();
+        if (result != DartOutcome::Counted) v.turnScores.clear();
     }
-    if (left <= 1) {
-        // A bust voids the whole turn.
-        v.count[p] = v.turnStart[p];
-        nextTurn(v);
-        return DartOutcome::Bust;
-    }
-    v.count[p] = left;
-    if (v.dartInTurn == 3) {
-        nextTurn(v);
-        return DartOutcome::TurnOver;
-    }
-    ++v.dartInTurn;
-    return DartOutcome::Counted;
+    readModel(v, m);
+    return result;
 }
 
 MatchView replay(const MatchRecord& record, DartOutcome* last) {
-    MatchView v = freshView(record);
+    MatchView v(record);
     for (const ThrownDart& d : record.darts) {
         const DartOutcome o = applyDart(v, record, d.score, d.multiplier);
         if (last) *last = o;

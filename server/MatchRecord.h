@@ -4,6 +4,8 @@
 // that could disagree with it.
 #pragma once
 
+#include "game/Match.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
@@ -51,8 +53,10 @@ struct MatchRecord {
 enum class DartOutcome { Counted, TurnOver, Bust, LegWon, MatchWon };
 const char* outcomeName(DartOutcome outcome);
 
-// The match as it stands after replaying its darts.
+// The match as it stands after replaying its darts through the game's match model.
 struct MatchView {
+    explicit MatchView(const MatchRecord& record);
+    game::Match model;
     std::array<int, 2> count{};      // points left in the leg
     std::array<int, 2> turnStart{};  // each player's count when their turn began
     std::array<int, 2> legs{};       // legs won
