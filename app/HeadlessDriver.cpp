@@ -254,8 +254,8 @@ void HeadlessDriver::onlineWait(const std::string& what, double seconds) {
         if (what == "over") return s.phase == Phase::Over || (s.phase == Phase::Idle && s.code.empty());
         if (what == "turn")
             return s.phase == Phase::Playing && mc.state() == game::GameState::Aiming && mc.currentPlayer == s.you;
-        return s.darts >= darts && mc.state() != game::GameState::Flight && mc.state() != game::GameState::Falling && !mc.holdLanding &&
-               !online_->busy();
+        return s.darts >= darts && mc.state() != game::GameState::Flight && mc.state() != game::GameState::Falling &&
+               !mc.holdLanding && !online_->busy();
     };
     const double end = realSeconds() + seconds;
     while (!reached()) {

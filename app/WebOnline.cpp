@@ -9,7 +9,6 @@
 
 namespace app {
 
-
 namespace {
 
 class BrowserSocket final : public OnlineTransport {

@@ -166,6 +166,10 @@ private:
     void failedJoin(const std::string& address);
     // Tells every connection of this process watching the match, each from its own seat.
     void tell(const MatchRecord& r, const std::string& notice);
+    // Everything the hub sends goes out once the store has made the changes before it durable:
+    // the messages of one turn of the loop wait for one flush.
+    void deliver(const std::shared_ptr<Session>& s, std::string text);
+    void flushAndSend();
 
     const ServerOptions& o_;
     Store& store_;
@@ -175,6 +179,10 @@ private:
     std::map<std::string, std::set<std::shared_ptr<Session>>> watchers_;
     std::map<std::string, std::deque<Clock::time_point>> failedJoins_;
     std::map<std::string, std::set<std::string>> openByAddress_;
+    std::vector<std::pair<std::shared_ptr<Session>, std::string>> outbox_;
+
+public:
+    std::function<void(std::function<void()>)> post;  // runs a function on the loop, later
 };
 
 // ---- One connection ----
@@ -372,32 +380,34 @@ bool isNumberPair(const json& j) { return j.is_array() && j.size() == 2 && j[0].
 
 void Hub::onMessage(const std::shared_ptr<Session>& s, const std::string& text) {
     if (!s->takeToken()) {
-        s->send(errorMessage("rate-limited", "Too many messages: slow down.").dump());
+        deliver(s, errorMessage("rate-limited", "Too many messages: slow down.").dump());
         return;
     }
     if (text == "\x01binary") {
-        s->send(errorMessage("bad-message", "Messages are JSON text, not binary.").dump());
+        deliver(s, errorMessage("bad-message", "Messages are JSON text, not binary.").dump());
         return;
     }
     const json m = json::parse(text, nullptr, false);
     if (m.is_discarded()) {
-        s->send(errorMessage("bad-json", "That message is not JSON.").dump());
+        deliver(s, errorMessage("bad-json", "That message is not JSON.").dump());
         return;
     }
     if (!m.is_object() || !m.contains("type") || !m["type"].is_string()) {
-        s->send(errorMessage("bad-message", "A message is a JSON object with a \"type\".").dump());
+        deliver(s, errorMessage("bad-message", "A message is a JSON object with a \"type\".").dump());
         return;
     }
     const std::string type = m["type"].get<std::string>();
     if (!m.contains("v") || !m["v"].is_number_integer() || m["v"].get<int64_t>() != protocolVersion) {
-        s->send(errorMessage("bad-version", "This server speaks version 1 of the protocol (\"v\": 1).", type).dump());
+        deliver(s,
+                errorMessage("bad-version", "This server speaks version 1 of the protocol (\"v\": 1).", type).dump());
         return;
     }
     try {
         handle(s, m, type);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "darts_server: %s\n", e.what());
-        s->send(errorMessage("unavailable", "The server cannot keep matches just now; try again soon.", type).dump());
+        deliver(s,
+                errorMessage("unavailable", "The server cannot keep matches just now; try again soon.", type).dump());
     }
 }
 
@@ -405,7 +415,7 @@ void Hub::handle(const std::shared_ptr<Session>& s, const json& m, const std::st
     if (type == "ping") {
         json pong = {{"type", "pong"}};
         if (m.contains("t")) pong["t"] = m["t"];
-        s->send(pong.dump());
+        deliver(s, pong.dump());
     } else if (type == "create") {
         create(s, m);
     } else if (type == "join") {
@@ -418,25 +428,26 @@ void Hub::handle(const std::shared_ptr<Session>& s, const json& m, const std::st
         claim(s);
     } else if (type == "state") {
         if (s->code.empty()) {
-            s->send(errorMessage("not-in-match", "Create, join or resume a match first.", type).dump());
+            deliver(s, errorMessage("not-in-match", "Create, join or resume a match first.", type).dump());
             return;
         }
         const auto r = store_.load(s->code);
-        if (r) s->send(stateMessage(*r, s->player, "request").dump());
+        if (r) deliver(s, stateMessage(*r, s->player, "request").dump());
     } else {
-        s->send(errorMessage("unknown-type", "There is no message \"" + type.substr(0, 40) + "\".", type).dump());
+        deliver(s, errorMessage("unknown-type", "There is no message \"" + type.substr(0, 40) + "\".", type).dump());
     }
 }
 
 void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
     if (!s->code.empty()) {
-        s->send(errorMessage("in-match", "This connection already plays a match.", "create").dump());
+        deliver(s, errorMessage("in-match", "This connection already plays a match.", "create").dump());
         return;
     }
     const int start = m.value("start", 0) == 301 ? 301 : m.value("start", 0) == 501 ? 501 : 0;
     const json legs = m.value("legs", json());
     if (!start || !legs.is_number_integer() || (legs != 1 && legs != 2 && legs != 3 && legs != 5)) {
-        s->send(errorMessage("bad-field", "A match starts from 301 or 501 and is first to 1, 2, 3 or 5 legs.", "create")
+        deliver(s,
+                errorMessage("bad-field", "A match starts from 301 or 501 and is first to 1, 2, 3 or 5 legs.", "create")
                     .dump());
         return;
     }
@@ -447,7 +458,7 @@ void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
         it = (!r || replay(*r).over) ? open.erase(it) : std::next(it);
     }
     if (static_cast<int>(open.size()) >= o_.maxOpenMatchesPerAddress) {
-        s->send(errorMessage("too-many-matches", "Finish or leave a match before making another.", "create").dump());
+        deliver(s, errorMessage("too-many-matches", "Finish or leave a match before making another.", "create").dump());
         return;
     }
     MatchRecord r;
@@ -462,7 +473,7 @@ void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
     } while (!store_.create(r));
     open.insert(r.code);
     // The code and token first; the match's state follows, as it does after a join or a resume.
-    s->send(json{{"type", "created"}, {"code", r.code}, {"token", r.seats[0].token}, {"player", 1}}.dump());
+    deliver(s, json{{"type", "created"}, {"code", r.code}, {"token", r.seats[0].token}, {"player", 1}}.dump());
     bind(s, r.code, 1);
 }
 
@@ -478,15 +489,15 @@ void Hub::failedJoin(const std::string& address) { failedJoins_[address].push_ba
 
 void Hub::join(const std::shared_ptr<Session>& s, const json& m) {
     if (!s->code.empty()) {
-        s->send(errorMessage("in-match", "This connection already plays a match.", "join").dump());
+        deliver(s, errorMessage("in-match", "This connection already plays a match.", "join").dump());
         return;
     }
     if (!m.contains("code") || !m["code"].is_string() || m["code"].get<std::string>().size() > 32) {
-        s->send(errorMessage("bad-field", "Join takes the match's \"code\".", "join").dump());
+        deliver(s, errorMessage("bad-field", "Join takes the match's \"code\".", "join").dump());
         return;
     }
     if (joinsRateLimited(s->address)) {
-        s->send(errorMessage("rate-limited", "Too many wrong codes: wait a minute.", "join").dump());
+        deliver(s, errorMessage("rate-limited", "Too many wrong codes: wait a minute.", "join").dump());
         return;
     }
     const std::string code = normalisedCode(m["code"].get<std::string>());
@@ -511,37 +522,38 @@ void Hub::join(const std::shared_ptr<Session>& s, const json& m) {
         "state:joined", changed);
     if (!r) {
         failedJoin(s->address);
-        s->send(
+        deliver(
+            s,
             errorMessage("unknown-code", "There is no match with the code " + code.substr(0, 12) + ".", "join").dump());
         return;
     }
     if (!changed) {
-        s->send(errorMessage(refusal,
-                             refusal == "match-over" ? "That match is over." : "That match already has two players.",
-                             "join")
-                    .dump());
+        deliver(s, errorMessage(refusal,
+                                refusal == "match-over" ? "That match is over." : "That match already has two players.",
+                                "join")
+                       .dump());
         return;
     }
-    s->send(json{{"type", "joined"}, {"code", code}, {"token", token}, {"player", 2}}.dump());
+    deliver(s, json{{"type", "joined"}, {"code", code}, {"token", token}, {"player", 2}}.dump());
     bind(s, code, 2);
 }
 
 void Hub::resume(const std::shared_ptr<Session>& s, const json& m) {
     if (!m.contains("code") || !m["code"].is_string() || !m.contains("token") || !m["token"].is_string() ||
         m["code"].get<std::string>().size() > 32) {
-        s->send(errorMessage("bad-field", "Resume takes the match's \"code\" and your \"token\".", "resume").dump());
+        deliver(s, errorMessage("bad-field", "Resume takes the match's \"code\" and your \"token\".", "resume").dump());
         return;
     }
     if (joinsRateLimited(s->address)) {
-        s->send(errorMessage("rate-limited", "Too many wrong codes or tokens: wait a minute.", "resume").dump());
+        deliver(s, errorMessage("rate-limited", "Too many wrong codes or tokens: wait a minute.", "resume").dump());
         return;
     }
     const std::string code = normalisedCode(m["code"].get<std::string>());
     const auto r = store_.load(code);
     if (!r) {
         failedJoin(s->address);
-        s->send(errorMessage("unknown-code", "There is no match with the code " + code.substr(0, 12) + ".", "resume")
-                    .dump());
+        deliver(s, errorMessage("unknown-code", "There is no match with the code " + code.substr(0, 12) + ".", "resume")
+                       .dump());
         return;
     }
     const std::string token = m["token"].get<std::string>();
@@ -550,22 +562,22 @@ void Hub::resume(const std::shared_ptr<Session>& s, const json& m) {
         if (sameToken(token, r->seats[i].token)) player = i + 1;
     if (!player) {
         failedJoin(s->address);
-        s->send(errorMessage("bad-token", "That token does not belong to this match.", "resume").dump());
+        deliver(s, errorMessage("bad-token", "That token does not belong to this match.", "resume").dump());
         return;
     }
     if (!s->code.empty() && (s->code != code || s->player != player)) {
-        s->send(errorMessage("in-match", "This connection already plays another match.", "resume").dump());
+        deliver(s, errorMessage("in-match", "This connection already plays another match.", "resume").dump());
         return;
     }
     if (s->code.empty())
         bind(s, code, player);
     else if (const auto again = store_.load(code))
-        s->send(stateMessage(*again, player, "resumed").dump());
+        deliver(s, stateMessage(*again, player, "resumed").dump());
     // The darts thrown since the phone last heard, each as it was told at the time.
     if (m.contains("since") && m["since"].is_number_unsigned()) {
         if (const auto now_ = store_.load(code))
             for (size_t i = m["since"].get<size_t>(); i < now_->darts.size(); ++i)
-                s->send(dartMessage(*now_, i, player).dump());
+                deliver(s, dartMessage(*now_, i, player).dump());
     }
 }
 
@@ -617,7 +629,7 @@ void Hub::throwDart(const std::shared_ptr<Session>& s, const json& m) {
         if (m.contains("seq") && m["seq"].is_number_integer()) e["seq"] = m["seq"];
         if (withState && !s->code.empty())
             if (const auto r = store_.load(s->code)) e["state"] = stateJson(*r, replay(*r), s->player);
-        s->send(e.dump());
+        deliver(s, e.dump());
     };
     if (s->code.empty()) return fail("not-in-match", "Create, join or resume a match first.");
     if (!m.contains("seq") || !m["seq"].is_number_integer() || !m.contains("aim") || !isNumberPair(m["aim"]) ||
@@ -664,7 +676,7 @@ void Hub::throwDart(const std::shared_ptr<Session>& s, const json& m) {
             e["seq"] = seq;
             e["dart"] = dartMessage(*r, static_cast<size_t>(seq) - 1, s->player);
             e["state"] = stateJson(*r, replay(*r), s->player);
-            s->send(e.dump());
+            deliver(s, e.dump());
             return;
         }
         return fail(refusal, text, true);
@@ -674,7 +686,7 @@ void Hub::throwDart(const std::shared_ptr<Session>& s, const json& m) {
 
 void Hub::claim(const std::shared_ptr<Session>& s) {
     if (s->code.empty()) {
-        s->send(errorMessage("not-in-match", "Create, join or resume a match first.", "claim").dump());
+        deliver(s, errorMessage("not-in-match", "Create, join or resume a match first.", "claim").dump());
         return;
     }
     std::string text;
@@ -702,7 +714,7 @@ void Hub::claim(const std::shared_ptr<Session>& s) {
         "state:claimed", changed);
     if (!r) return;
     if (!changed) {
-        s->send(errorMessage("cannot-claim", text, "claim").dump());
+        deliver(s, errorMessage("cannot-claim", text, "claim").dump());
         return;
     }
     tell(*r, "state:claimed");
@@ -722,8 +734,27 @@ void Hub::tell(const MatchRecord& r, const std::string& notice) {
     for (const auto& s : it->second) {
         std::string& text = texts[s->player - 1];
         if (text.empty()) text = (dart ? dartMessage(r, index, s->player) : stateMessage(r, s->player, reason)).dump();
-        s->send(text);
+        deliver(s, text);
     }
+}
+
+void Hub::deliver(const std::shared_ptr<Session>& s, std::string text) {
+    if (outbox_.empty()) post([this] { flushAndSend(); });
+    outbox_.emplace_back(s, std::move(text));
+}
+
+void Hub::flushAndSend() {
+    try {
+        store_.flush();
+    } catch (const std::exception& e) {
+        // Not kept: nobody hears of it, as if it had never come.
+        std::fprintf(stderr, "darts_server: %s\n", e.what());
+        outbox_.clear();
+        return;
+    }
+    auto out = std::move(outbox_);
+    outbox_.clear();
+    for (auto& [session, text] : out) session->send(std::move(text));
 }
 
 void Hub::onNotice(const std::string& code, const std::string& notice) {
@@ -750,13 +781,14 @@ void acceptNext(tcp::acceptor& acceptor, Hub& hub, const ServerOptions& o) {
 }  // namespace
 
 void MatchServer::run() {
-    Referee referee(options_.scene);
-    std::unique_ptr<Store> store;
+    referee_ = std::make_unique<Referee>(options_.scene);
     if (!options_.redisUrl.empty())
-        store = makeRedisStore(options_.redisUrl, [this](std::function<void()> f) { net::post(io_, std::move(f)); });
+        store_ = makeRedisStore(options_.redisUrl, [this](std::function<void()> f) { net::post(io_, std::move(f)); });
     else
-        store = makeFileStore(options_.stateDir);
-    hub_ = std::make_unique<Hub>(options_, *store, referee);
+        store_ = makeFileStore(options_.stateDir);
+    Store* store = store_.get();
+    hub_ = std::make_unique<Hub>(options_, *store_, *referee_);
+    hub_->post = [this](std::function<void()> f) { net::post(io_, std::move(f)); };
     store->onNotice([this](const std::string& code, const std::string& notice) { hub_->onNotice(code, notice); });
 
     tcp::acceptor acceptor(io_);

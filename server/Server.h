@@ -44,8 +44,12 @@ public:
 
 private:
     ServerOptions options_;
-    boost::asio::io_context io_;
+    // In this order, so that the loop (and the connections its handlers hold) goes first, while
+    // the hub, the store and the referee they use are still there.
+    std::unique_ptr<Referee> referee_;
+    std::unique_ptr<Store> store_;
     std::unique_ptr<Hub> hub_;
+    boost::asio::io_context io_;
 };
 
 }  // namespace server

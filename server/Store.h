@@ -30,12 +30,16 @@ public:
                                               const std::string& notice, bool& changed) = 0;
     // Every match's code (for start-up housekeeping and the benchmark's figures).
     virtual size_t size() = 0;
+    // Makes every change so far durable. The server calls it before it tells anyone of them, once
+    // for all the changes of a turn of its loop, so that many darts share one sync of the disk.
+    virtual void flush() {}
     // Called with (code, notice) for each change another process made, on the server's thread.
     virtual void onNotice(std::function<void(const std::string&, const std::string&)> handler) { (void)handler; }
 };
 
-// Matches in memory, each also in DIR/CODE.json, written to a new file that is synced and then
-// renamed over the old one. A restarted server reads them all back.
+// Matches in memory and in a journal in DIR (journal.log): each flush appends the matches that
+// changed and syncs the file once; now and then the journal is written anew (a new file, synced,
+// renamed over the old one). A restarted server reads them all back.
 std::unique_ptr<Store> makeFileStore(const std::filesystem::path& folder);
 
 // Matches in Redis (redis://HOST:PORT[/DB]): a match is the key darts:match:CODE, changed with

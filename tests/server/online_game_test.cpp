@@ -74,8 +74,9 @@ TEST_F(OnlineGameTest, TwoGamesPlayALegThroughTheServerAndAgreeAfterEveryDart) {
     int darts = 0;
     while (p.a.mc().state() != game::GameState::LegOver) {
         // Past the pause at the end of a turn, on both phones.
-        ASSERT_TRUE(
-            p.pumpUntil([&] { return p.a.mc().state() == game::GameState::Aiming && p.b.mc().state() == game::GameState::Aiming; }));
+        ASSERT_TRUE(p.pumpUntil([&] {
+            return p.a.mc().state() == game::GameState::Aiming && p.b.mc().state() == game::GameState::Aiming;
+        }));
         const int up = p.a.mc().currentPlayer;
         ASSERT_EQ(p.b.mc().currentPlayer, up);
         TestGame& thrower = *p.of(up);

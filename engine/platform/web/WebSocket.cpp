@@ -22,7 +22,9 @@ std::vector<WebSocket::Event> WebSocket::poll() {
         char* text = nullptr;
         const int kind = darts_socket_next(&text);
         if (kind < 0) break;
-        events.push_back({kind == 0 ? Event::Kind::Opened : kind == 1 ? Event::Kind::Message : Event::Kind::Closed,
+        events.push_back({kind == 0   ? Event::Kind::Opened
+                          : kind == 1 ? Event::Kind::Message
+                                      : Event::Kind::Closed,
                           text ? std::string(text) : std::string()});
         std::free(text);
     }
