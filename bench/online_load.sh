@@ -2,7 +2,7 @@
 # The match server under load on this machine: bot phones in matches that throw a dart a second
 # each, against one server keeping its matches in files, then against two servers sharing a
 # Redis (each match's host on one, its guest on the other). Prints a line a run.
-#   bash bench/online_load.sh [MATCHES...]      (default 100 500 1000 2000)
+#   bash bench/online_load.sh [MATCHES...]      (default 100 500 1000 2000; REDIS_ONLY=1: only Redis)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -16,11 +16,12 @@ trap cleanup EXIT
 # Starts darts_server with its options; sets $port.
 start_server() {
   local log=$work/server-$RANDOM.log
+  : >"$log"
   "$build/server/darts_server" --port 0 --max-open-matches 100000 --max-connections-per-address 100000 \
     --rate 100 "$@" >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
-    port=$(sed -nE 's/^listening on [0-9.]+:([0-9]+).*/\1/p' "$log")
+    port=$(sed -nE 's/^listening on [0-9.]+:([0-9]+).*/\1/p' "$log" || true)
     [ -n "$port" ] && return
     sleep 0.1
   done
@@ -29,7 +30,7 @@ start_server() {
 }
 
 ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
-for n in "${counts[@]}"; do
+[ -n "${REDIS_ONLY:-}" ] || for n in "${counts[@]}"; do
   start_server --state "$work/files-$n"
   printf 'files, one process:    '
   "$build/server/online_load" --port "$port" --matches "$n" --seconds 20

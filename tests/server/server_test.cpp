@@ -93,6 +93,45 @@ TEST_F(MatchServerTest, TwoPhonesPlayALegTheServerScores) {
     (void)g;
 }
 
+TEST_F(MatchServerTest, AMatchOfTwoLegsAlternatesTheThrowAndBustsVoidTheTurn) {
+    ServerProcess server(dir);
+    Client host(server.port()), guest(server.port());
+    const Seat h = create(host, 301, 2);
+    join(guest, h.code);
+    json state = host.waitFor("state")["state"];
+    Table t{{&host, &guest}};
+    const int first = state["turn"];
+    const int second = first == 1 ? 2 : 1;
+    auto count = [&](const json& s, int p) { return s["players"][p - 1]["count"].get<int>(); };
+    // Leg 1: the first thrower goes 301 - 180 = 121; then 121 - 60 = 61 and a second treble 20
+    // would leave 1: a bust, the turn over after two darts and the count back on 121; then
+    // 121 - 60 - 11 = 50 and the bull. The other throws single 1s.
+    const std::vector<std::pair<int, std::string>> leg = {
+        {first, "T20"},  {first, "T20"},  {first, "T20"}, {second, "S1"}, {second, "S1"}, {second, "S1"},
+        {first, "T20"},  {first, "T20"},  {second, "S1"}, {second, "S1"}, {second, "S1"}, {first, "T20"},
+        {first, "S11"}, {first, "BULL"}};
+    json last;
+    int busts = 0;
+    for (const auto& [who, area] : leg) {
+        ASSERT_EQ(state["turn"], who) << area;
+        last = throwAt(t, state, area);
+        state = last["state"];
+        if (last["outcome"] == "bust") {
+            ++busts;
+            EXPECT_EQ(count(state, first), 121);  // back to the count the turn began with
+            EXPECT_EQ(state["turn"], second);
+        }
+    }
+    EXPECT_EQ(busts, 1);
+    EXPECT_EQ(last["outcome"], "leg-won");
+    EXPECT_EQ(state["players"][first - 1]["legs"], 1);
+    // Leg 2: both back on 301, the other player throws first.
+    EXPECT_EQ(count(state, first), 301);
+    EXPECT_EQ(count(state, second), 301);
+    EXPECT_EQ(state["turn"], second);
+    EXPECT_EQ(state["status"], "playing");
+}
+
 TEST_F(MatchServerTest, AThirdPhoneCannotJoinAndCodesAndTokensAreFresh) {
     ServerProcess server(dir, {"--max-open-matches", "100"});
     std::set<std::string> codes, tokens;

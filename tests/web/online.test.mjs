@@ -100,8 +100,8 @@ test('two phones play a whole online leg, agree after every dart, and survive a 
     assert.deepEqual(counts[0], counts[1], `the same counts after dart ${darts}`);
     if (!pictured && darts >= 2 && !reloaded && process.env.DARTS_ONLINE_SCREENSHOTS) {
       await other.game.until(`window.dartsState().fields.gameState === ${GameState.Aiming}`);
-      await host.page.screenshot({ path: path.join(process.env.DARTS_ONLINE_SCREENSHOTS, 'online-host.png') });
-      await guest.page.screenshot({ path: path.join(process.env.DARTS_ONLINE_SCREENSHOTS, 'online-guest.png') });
+      await host.page.screenshot({ path: path.join(process.env.DARTS_ONLINE_SCREENSHOTS, 'online-host.png'), scale: 'css' });
+      await guest.page.screenshot({ path: path.join(process.env.DARTS_ONLINE_SCREENSHOTS, 'online-guest.png'), scale: 'css' });
       pictured = true;
     }
   }
