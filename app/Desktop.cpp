@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <random>
 
 namespace app {
 
@@ -73,6 +74,13 @@ private:
 
 }  // namespace
 
+namespace {
+uint64_t systemSeed() {
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ uint64_t(device());
+}
+}  // namespace
+
 int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     FrameStats stats;  // from the very start, the scene's loading included
     GameOptions options;
@@ -113,12 +121,21 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
 
+    // Said before anything else starts (the sound device among them), in one line.
+    if (const std::string why = engine::sdl::noDisplayReason(); !why.empty()) {
+        err << "darts: " << why << '\n';
+        return 1;
+    }
+    // The live window starts from a seed of the system's random numbers, so that the computer
+    // throws other darts every time the game starts; --seed, and every scripted run, keep theirs.
+    const bool seedGiven = std::find(args.begin(), args.end(), "--seed") != args.end();
+    if (script.empty() && !seedGiven) options.seed = systemSeed();
     options.keepUserData = script.empty() || scriptedRunKeepsRecords();
     std::unique_ptr<Game> game;
     try {
         game = std::make_unique<Game>(options);
     } catch (const std::exception& e) {
-        err << "darts: the scene cannot be loaded: " << e.what() << '\n';
+        err << "darts: the scene cannot be loaded: " << engine::printable(e.what(), 400) << '\n';
         return 1;
     }
     try {

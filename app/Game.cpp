@@ -2,6 +2,7 @@
 
 #include "app/UserRecordStore.h"
 
+#include "engine/core/Text.h"
 #include "engine/io/SceneLoader.h"
 
 #include <charconv>
@@ -43,7 +44,7 @@ int parseScreenSide(const std::string& text, const std::string& whole) {
     int v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 1 || v > 16384)
-        throw ScriptError("--screen sizes must be from 1 to 16384 pixels, not '" + whole + "'");
+        throw ScriptError("--screen sizes must be from 1 to 16384 pixels, not '" + engine::printable(whole, 40) + "'");
     return v;
 }
 
@@ -52,20 +53,21 @@ int parseScreenSide(const std::string& text, const std::string& whole) {
 bool takeGameOption(const std::vector<std::string>& args, size_t& at, GameOptions& options) {
     const std::string& option = args[at];
     if (option != "--scene" && option != "--screen" && option != "--seed") return false;
-    if (at + 1 >= args.size()) throw ScriptError("option " + option + " needs a value");
+    if (at + 1 >= args.size()) throw ScriptError("option " + option + " needs a value");  // one of the three names
     const std::string& value = args[++at];
     if (option == "--scene") {
         options.scene = value;
     } else if (option == "--screen") {
         const size_t x = value.find('x');
-        if (x == std::string::npos) throw ScriptError("--screen takes WIDTHxHEIGHT, not '" + value + "'");
+        if (x == std::string::npos)
+            throw ScriptError("--screen takes WIDTHxHEIGHT, not '" + engine::printable(value, 40) + "'");
         options.screenWidth = parseScreenSide(value.substr(0, x), value);
         options.screenHeight = parseScreenSide(value.substr(x + 1), value);
     } else if (option == "--seed") {
         uint64_t seed = 0;
         const auto r = std::from_chars(value.data(), value.data() + value.size(), seed);
         if (r.ec != std::errc() || r.ptr != value.data() + value.size())
-            throw ScriptError("--seed takes a whole number, not '" + value + "'");
+            throw ScriptError("--seed takes a whole number, not '" + engine::printable(value, 40) + "'");
         options.seed = seed;
     }
     return true;

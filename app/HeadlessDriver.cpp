@@ -176,29 +176,29 @@ void HeadlessDriver::setOption(const std::string& name, const std::string& value
         int v = 0;
         const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
         if (r.ec != std::errc() || r.ptr != value.data() + value.size())
-            throw ScriptError(std::string("option ") + what + " takes a number, not '" + value + "'");
+            throw ScriptError(std::string("option ") + what + " takes a number, not " + shown(value));
         return v;
     };
     if (name == "level") {
         const int level = number("level");
-        if (!game::isLevel(level)) throw ScriptError("option level takes 1 to 5, not '" + value + "'");
+        if (!game::isLevel(level)) throw ScriptError("option level takes 1 to 5, not " + shown(value));
         options.computerLevel = level;
     } else if (name == "legs") {
         const int legs = number("legs");
-        if (!game::isLegChoice(legs)) throw ScriptError("option legs takes 1, 2, 3 or 5, not '" + value + "'");
+        if (!game::isLegChoice(legs)) throw ScriptError("option legs takes 1, 2, 3 or 5, not " + shown(value));
         options.matchLegs = legs;
     } else if (name == "opponent") {
         if (value != "computer" && value != "human")
-            throw ScriptError("option opponent takes computer or human, not '" + value + "'");
+            throw ScriptError("option opponent takes computer or human, not " + shown(value));
         options.playerTwoHuman = value == "human";
     } else if (name == "sound") {
-        if (value != "on" && value != "off") throw ScriptError("option sound takes on or off, not '" + value + "'");
+        if (value != "on" && value != "off") throw ScriptError("option sound takes on or off, not " + shown(value));
         options.soundOn = value == "on";
     } else if (name == "hints") {
-        if (value != "on" && value != "off") throw ScriptError("option hints takes on or off, not '" + value + "'");
+        if (value != "on" && value != "off") throw ScriptError("option hints takes on or off, not " + shown(value));
         options.hintsOn = value == "on";
     } else {
-        throw ScriptError("unknown option '" + name + "' (options: level, legs, opponent, sound, hints)");
+        throw ScriptError("unknown option " + shown(name) + " (options: level, legs, opponent, sound, hints)");
     }
 }
 
@@ -433,7 +433,7 @@ void HeadlessDriver::runScript(std::istream& in, const std::string& scriptName) 
         try {
             runLine(line);
         } catch (const ScriptError& e) {
-            throw ScriptError(scriptName + ":" + std::to_string(number) + ": " + e.what());
+            throw ScriptError(printable(scriptName, 80) + ":" + std::to_string(number) + ": " + e.what());
         }
     }
     out_.flush();
@@ -496,7 +496,8 @@ int runHeadless(const std::vector<std::string>& args, std::istream& stdinStream,
     try {
         game = std::make_unique<Game>(options);
     } catch (const std::exception& e) {
-        err << "darts: the scene cannot be loaded: " << e.what() << '\n';
+        // The message quotes the scene's path and text: it is made printable and cut once more.
+        err << "darts: the scene cannot be loaded: " << printable(e.what(), 400) << '\n';
         return 1;
     }
     HeadlessDriver driver(*game, out, frameTime);

@@ -5,6 +5,7 @@
 // counts.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,46 +16,9 @@
 #include "app/WebOnline.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Renderer.h"
+#include "game/Announcer.h"
 
 namespace {
-
-// What a dart did, in words: "treble 20, 60", "outer bull, 25", "no score".
-std::string dartInWords(int32_t score, int32_t multiplier) {
-    if (score <= 0 || multiplier <= 0) return "no score";
-    const int32_t number = score / multiplier;
-    if (number == 25) return multiplier == 2 ? "bull, 50" : "outer bull, 25";
-    const char* ring = multiplier == 3 ? "treble " : multiplier == 2 ? "double " : "single ";
-    return ring + std::to_string(number) + ", " + std::to_string(score);
-}
-
-// Watches the match from frame to frame and tells each landed dart.
-class DartAnnouncer {
-public:
-    void before(const game::MatchController& mc) {
-        state_ = mc.state();
-        thrower_ = mc.currentPlayer;
-        remaining_ = mc.currentPlayer == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
-    }
-
-    void after(const game::MatchController& mc) {
-        if (state_ != game::GameState::Flight || mc.state() == game::GameState::Flight) return;
-        const bool you = thrower_ == 1;
-        const int32_t left = you ? mc.playerOneRemaining : mc.playerTwoRemaining;
-        std::string text = (you ? "You: " : "Computer: ") + dartInWords(mc.dartScore, mc.dartMultiplier);
-        if (mc.state() == game::GameState::LegOver)
-            text += you ? ". You win the leg." : ". The computer wins the leg.";
-        else if (mc.dartScore > 0 && left != remaining_ - mc.dartScore)
-            text += ", bust";
-        text += ". You " + std::to_string(mc.playerOneRemaining) + ", computer " +
-                std::to_string(mc.playerTwoRemaining) + ".";
-        engine::web::WebBackend::announce(text);
-    }
-
-private:
-    game::GameState state_ = game::GameState::Selecting;
-    int32_t thrower_ = 0;
-    int32_t remaining_ = 0;
-};
 
 struct WebGame {
     app::Game game;
@@ -63,7 +27,9 @@ struct WebGame {
     // Kept in the page's local storage; warnings go to the console without iostreams.
     app::SettingsKeeper settings{game.controller(),
                                  [](const std::string& warning) { std::fprintf(stderr, "%s\n", warning.c_str()); }};
-    DartAnnouncer announcer;
+    // After every dart a screen reader hears what it did and both counts.
+    game::DartAnnouncer announcer{game.controller(),
+                                  [](const std::string& text) { engine::web::WebBackend::announce(text); }};
     app::WebOnline online{game.controller()};
     bool drawn = false;
 
@@ -74,12 +40,10 @@ WebGame* theGame = nullptr;
 
 void frame(void*) {
     WebGame& g = *theGame;
-    g.announcer.before(g.game.controller());
     g.online.beforeFrame();
     engine::platform::runFrame(g.backend, g.game.runtime(),
                                [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
     g.online.afterFrame();
-    g.announcer.after(g.game.controller());
     g.settings.afterFrame();
 
     std::vector<engine::Rect> buttons;
@@ -113,9 +77,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* darts_state() {
     return line.c_str();
 }
 
+// The page's seed for the game's random numbers: `?seed=N` in its address when a test wants the
+// same darts every time, else one from the browser's secure random numbers, so that no two
+// visits see the same computer.
+uint64_t pageSeed() {
+    // The JavaScript inside is not C++ for clang-format to lay out.
+    // clang-format off
+    const int seed = EM_ASM_INT({
+        var given = new URLSearchParams(location.search).get('seed');
+        if (given !== null && /^[0-9]{1,9}$/.test(given)) return Number(given);
+        var word = new Uint32Array(1);
+        crypto.getRandomValues(word);
+        return word[0] | 0;
+    });
+    // clang-format on
+    return static_cast<uint32_t>(seed);
+}
+
 int main() {
     try {
         app::GameOptions options;
+        options.seed = pageSeed();
         options.scene = "/assets/scene.json";
         options.keepUserData = true;  // the page's local storage
         theGame = new WebGame(options);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <numbers>
 
+// Kept small: the browser downloads this code, so no containers or text beyond what the hint
+// itself needs.
 namespace game {
 
 std::string Bed::name() const {
@@ -21,50 +21,53 @@ namespace {
 constexpr double degrees = std::numbers::pi / 180;
 constexpr size_t offBoard = 62;  // the landing chances' last entry: off the scoring area
 
+// Beds are numbered for the tables: S, D, T of 1 to 20 in turn, then the outer bull and the bull.
 size_t indexOfBed(const Bed& bed) {
     if (bed.number == 25) return bed.ring == 'D' ? 61 : 60;
     const size_t ring = bed.ring == 'S' ? 0 : bed.ring == 'D' ? 1 : 2;
     return size_t(bed.number - 1) * 3 + ring;
+}
+Bed bedOfIndex(size_t index) {
+    if (index >= 60) return {25, index == 61 ? 'D' : 'S'};
+    return {int32_t(index / 3) + 1, "SDT"[index % 3]};
+}
+
+// The bed (its index) at radius r (mm) and angle (degrees clockwise from the top, 0 to 360);
+// offBoard outside the double ring.
+size_t bedAtPolar(double r, double angle) {
+    if (r >= doubleOuterMm) return offBoard;
+    if (r < bullMm) return 61;
+    if (r < outerBullMm) return 60;
+    const auto k = static_cast<size_t>((angle + 9) / 18) % numbersClockwise.size();
+    const size_t first = size_t(numbersClockwise[k] - 1) * 3;
+    if (r < trebleInnerMm) return first;
+    if (r < trebleOuterMm) return first + 2;
+    if (r < doubleInnerMm) return first;
+    return first + 1;
+}
+
+double screenAngleOf(int32_t number) {
+    for (size_t k = 0; k < numbersClockwise.size(); ++k)
+        if (numbersClockwise[k] == number) return 18.0 * double(k);
+    return 0;
 }
 }  // namespace
 
 const std::vector<Bed>& everyBed() {
     static const std::vector<Bed> beds = [] {
         std::vector<Bed> out;
-        for (int32_t n = 1; n <= 20; ++n)
-            for (char ring : {'S', 'D', 'T'}) out.push_back({n, ring});
-        out.push_back({25, 'S'});
-        out.push_back({25, 'D'});
+        for (size_t i = 0; i < 62; ++i) out.push_back(bedOfIndex(i));
         return out;
     }();
     return beds;
 }
 
-namespace {
-double screenAngleOf(int32_t number) {
-    for (size_t k = 0; k < numbersClockwise.size(); ++k)
-        if (numbersClockwise[k] == number) return 18.0 * double(k);
-    return 0;
-}
-
-// The bed at radius r (mm) and angle (degrees clockwise from the top, 0 to 360).
-std::optional<Bed> bedAtPolar(double r, double angle) {
-    if (r >= doubleOuterMm) return std::nullopt;
-    if (r < bullMm) return Bed{25, 'D'};
-    if (r < outerBullMm) return Bed{25, 'S'};
-    const auto k = static_cast<size_t>(std::floor((angle + 9) / 18)) % numbersClockwise.size();
-    const int32_t number = numbersClockwise[k];
-    if (r < trebleInnerMm) return Bed{number, 'S'};
-    if (r < trebleOuterMm) return Bed{number, 'T'};
-    if (r < doubleInnerMm) return Bed{number, 'S'};
-    return Bed{number, 'D'};
-}
-}  // namespace
-
 std::optional<Bed> bedAt(double xMm, double yMm) {
     double angle = std::atan2(xMm, yMm) / degrees;
     if (angle < 0) angle += 360;
-    return bedAtPolar(std::hypot(xMm, yMm), angle);
+    const size_t bed = bedAtPolar(std::sqrt(xMm * xMm + yMm * yMm), angle);
+    if (bed == offBoard) return std::nullopt;
+    return bedOfIndex(bed);
 }
 
 PointMm aimPoint(const Bed& bed) {
@@ -84,70 +87,28 @@ PointMm aimPoint(const Bed& bed) {
 
 namespace {
 
-using dartboard::everyBed;
+using dartboard::bedOfIndex;
+using dartboard::indexOfBed;
+using dartboard::offBoard;
 
-// One cell of the polar grid the landing chances are summed over: its middle, its area and
-// the bed it lies in.
-struct Cell {
-    double x, y, area;
-    size_t bed;
-};
-
-// Each ring cut into bands of at most a millimetre or two, and each band into one-degree
-// steps (the bulls into fewer): fine against the scatter of any thrower the game models.
-const std::vector<Cell>& grid() {
-    static const std::vector<Cell> cells = [] {
-        struct Band {
-            double inner, outer, step;
-            int angles;
-        };
-        using namespace dartboard;
-        const Band bands[] = {{0, bullMm, 1.6, 36},
-                              {bullMm, outerBullMm, 1.6, 90},
-                              {outerBullMm, trebleInnerMm, 2, 360},
-                              {trebleInnerMm, trebleOuterMm, 1, 360},
-                              {trebleOuterMm, doubleInnerMm, 2, 360},
-                              {doubleInnerMm, doubleOuterMm, 1, 360}};
-        std::vector<Cell> out;
-        for (const Band& band : bands) {
-            const int rings = static_cast<int>(std::ceil((band.outer - band.inner) / band.step - 1e-9));
-            const double dr = (band.outer - band.inner) / rings, dAngle = 360.0 / band.angles;
-            for (int i = 0; i < rings; ++i) {
-                const double r0 = band.inner + dr * i, r1 = r0 + dr, r = (r0 + r1) / 2;
-                const double area = 0.5 * (r1 * r1 - r0 * r0) * dAngle * degrees;
-                for (int j = 0; j < band.angles; ++j) {
-                    const double angle = dAngle * (j + 0.5);
-                    const Bed bed = *bedAtPolar(r, angle);
-                    out.push_back({r * std::sin(angle * degrees), r * std::cos(angle * degrees), area,
-                                   dartboard::indexOfBed(bed)});
-                }
-            }
-        }
-        return out;
-    }();
-    return cells;
-}
-
-// Whether any darts finish a count: built up from one dart (a double or the bull) to three.
-struct Finishable {
-    std::array<std::array<bool, AdviceTable::highestCount + 1>, 4> table{};
-    Finishable() {
+// Whether any darts finish a count, built up from one dart (a double or the bull) to three.
+const bool* finishableRow(int32_t darts) {
+    static bool table[4][AdviceTable::highestCount + 1];
+    static bool built = false;
+    if (!built) {
         for (int32_t d = 1; d <= 3; ++d)
             for (int32_t c = 2; c <= AdviceTable::highestCount; ++c) {
-                bool yes = table[size_t(d - 1)][size_t(c)];
-                for (const Bed& bed : everyBed()) {
-                    if (yes) break;
+                bool yes = table[d - 1][c];
+                for (size_t b = 0; b < 62 && !yes; ++b) {
+                    const Bed bed = bedOfIndex(b);
                     const int32_t left = c - bed.points();
-                    yes = (left == 0 && bed.isDouble()) || (left >= 2 && table[size_t(d - 1)][size_t(left)]);
+                    yes = (left == 0 && bed.isDouble()) || (left >= 2 && table[d - 1][left]);
                 }
-                table[size_t(d)][size_t(c)] = yes;
+                table[d][c] = yes;
             }
+        built = true;
     }
-};
-
-const Finishable& finishableTable() {
-    static const Finishable table;
-    return table;
+    return table[darts];
 }
 
 // Where the count stands after a dart lands in `bed`: -1 for a finish, -2 for a bust.
@@ -161,73 +122,89 @@ int32_t after(int32_t count, const Bed& bed) {
 
 bool AdviceTable::finishable(int32_t count, int32_t darts) {
     if (count < 2 || count > highestCount || darts < 1) return false;
-    return finishableTable().table[size_t(std::min(darts, 3))][size_t(count)];
+    return finishableRow(std::min(darts, 3))[count];
 }
 
 AdviceTable::AdviceTable(double scatterMm) : scatter_(std::clamp(scatterMm, 1.0, 200.0)) {
-    const std::vector<Bed>& beds = everyBed();
-    const std::vector<Cell>& cells = grid();
+    // The landing chances: the scatter's density summed over a polar grid of the board, each
+    // ring cut into bands of a millimetre or two and each band into one-degree steps (the bulls
+    // into fewer), fine against the scatter of any thrower the game models.
+    using namespace dartboard;
+    struct Band {
+        double inner, outer, step;
+        int angles;
+    };
+    const Band bands[] = {{0, bullMm, 1.6, 36},
+                          {bullMm, outerBullMm, 1.6, 90},
+                          {outerBullMm, trebleInnerMm, 2, 360},
+                          {trebleInnerMm, trebleOuterMm, 1, 360},
+                          {trebleOuterMm, doubleInnerMm, 2, 360},
+                          {doubleInnerMm, doubleOuterMm, 1, 360}};
+    PointMm aims[bedCount];
+    for (size_t a = 0; a < bedCount; ++a) aims[a] = aimPoint(bedOfIndex(a));
     const double twoVariance = 2 * scatter_ * scatter_;
     const double norm = 1 / (std::numbers::pi * twoVariance);
     const double reach2 = 36 * scatter_ * scatter_;  // six deviations: nothing further counts
-    landing_.assign(beds.size(), std::vector<double>(beds.size() + 1, 0.0));
-    for (size_t a = 0; a < beds.size(); ++a) {
-        const dartboard::PointMm aim = dartboard::aimPoint(beds[a]);
-        std::vector<double>& chances = landing_[a];
-        for (const Cell& cell : cells) {
-            const double dx = cell.x - aim.x, dy = cell.y - aim.y, d2 = dx * dx + dy * dy;
-            if (d2 > reach2) continue;
-            chances[cell.bed] += cell.area * norm * std::exp(-d2 / twoVariance);
+    for (const Band& band : bands) {
+        const int rings = static_cast<int>(std::ceil((band.outer - band.inner) / band.step - 1e-9));
+        const double dr = (band.outer - band.inner) / rings, dAngle = 360.0 / band.angles;
+        for (int i = 0; i < rings; ++i) {
+            const double r0 = band.inner + dr * i, r1 = r0 + dr, r = (r0 + r1) / 2;
+            const double area = 0.5 * (r1 * r1 - r0 * r0) * dAngle * degrees * norm;
+            for (int j = 0; j < band.angles; ++j) {
+                const double angle = dAngle * (j + 0.5);
+                const double x = r * std::sin(angle * degrees), y = r * std::cos(angle * degrees);
+                const size_t bed = bedAtPolar(r, angle);
+                for (size_t a = 0; a < bedCount; ++a) {
+                    const double dx = x - aims[a].x, dy = y - aims[a].y, d2 = dx * dx + dy * dy;
+                    if (d2 < reach2) landing_[a][bed] += area * std::exp(-d2 / twoVariance);
+                }
+            }
         }
+    }
+    for (auto& chances : landing_) {
         double onBoard = 0;
-        for (size_t b = 0; b < beds.size(); ++b) onBoard += chances[b];
+        for (size_t b = 0; b < bedCount; ++b) onBoard += chances[b];
         if (onBoard > 1) {
-            for (size_t b = 0; b < beds.size(); ++b) chances[b] /= onBoard;
+            for (size_t b = 0; b < bedCount; ++b) chances[b] /= onBoard;
             onBoard = 1;
         }
-        chances[dartboard::offBoard] = 1 - onBoard;
+        chances[offBoard] = 1 - onBoard;
     }
 
-    for (auto& row : finish_) row.assign(size_t(highestCount) + 1, Choice{});
-    for (auto& row : setUp_) row.assign(size_t(highestCount) + 1, Choice{});
     // Finishing this visit: from one dart in hand up, each count's best aim given the best aims
-    // of the darts after it.
-    for (int32_t d = 1; d <= 3; ++d)
-        for (int32_t c = 2; c <= highestCount; ++c) {
-            if (!finishable(c, d)) continue;
-            Choice best{0, -1};
-            for (size_t a = 0; a < beds.size(); ++a) {
-                const double v = valueAiming(c, d, a, true);
-                if (v > best.value + 1e-12) best = {static_cast<int32_t>(a), v};
+    // of the darts after it. Setting up: with no darts left the value of a count is the chance of
+    // finishing it next visit, plus a hair for each point less, so that far out the most points
+    // win.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool finishing = pass == 0;
+        if (!finishing)
+            for (int32_t c = 2; c <= highestCount; ++c)
+                setUp_[0][size_t(c)].value =
+                    finish_[3][size_t(c)].value + 1e-6 * double(highestCount - c) / highestCount;
+        for (int32_t d = 1; d <= 3; ++d)
+            for (int32_t c = 2; c <= highestCount; ++c) {
+                if (finishing && !finishable(c, d)) continue;
+                Choice best{0, -1};
+                for (size_t a = 0; a < bedCount; ++a) {
+                    const double v = valueAiming(c, d, a, finishing);
+                    if (v > best.value + 1e-15) best = {static_cast<int32_t>(a), v};
+                }
+                (finishing ? finish_ : setUp_)[size_t(d)][size_t(c)] = best;
             }
-            finish_[size_t(d)][size_t(c)] = best;
-        }
-    // Setting up: with no darts left the value of a count is the chance of finishing it next
-    // visit, plus a hair for each point less, so that far out the most points win.
-    for (int32_t c = 2; c <= highestCount; ++c)
-        setUp_[0][size_t(c)].value = finish_[3][size_t(c)].value + 1e-6 * double(highestCount - c) / highestCount;
-    for (int32_t d = 1; d <= 3; ++d)
-        for (int32_t c = 2; c <= highestCount; ++c) {
-            Choice best{0, -1};
-            for (size_t a = 0; a < beds.size(); ++a) {
-                const double v = valueAiming(c, d, a, false);
-                if (v > best.value + 1e-15) best = {static_cast<int32_t>(a), v};
-            }
-            setUp_[size_t(d)][size_t(c)] = best;
-        }
+    }
 }
 
 double AdviceTable::valueAiming(int32_t count, int32_t darts, size_t aim, bool finishing) const {
-    const std::vector<Bed>& beds = everyBed();
-    const std::vector<double>& chances = landing_[aim];
+    const auto& chances = landing_[aim];
     const auto& next = finishing ? finish_[size_t(darts - 1)] : setUp_[size_t(darts - 1)];
     // A bust sends the count back to where the visit began; set-up values take it as the count
     // now, which is near enough to rank the darts.
     const double bust = finishing ? 0 : setUp_[0][size_t(count)].value;
-    double v = chances[dartboard::offBoard] * next[size_t(count)].value;
-    for (size_t b = 0; b < beds.size(); ++b) {
+    double v = chances[offBoard] * next[size_t(count)].value;
+    for (size_t b = 0; b < bedCount; ++b) {
         if (chances[b] == 0) continue;
-        const int32_t left = after(count, beds[b]);
+        const int32_t left = after(count, bedOfIndex(b));
         v += chances[b] * (left == -1 ? 1.0 : left == -2 ? bust : next[size_t(left)].value);
     }
     return v;
@@ -240,7 +217,7 @@ double AdviceTable::finishChance(int32_t count, int32_t darts) const {
 
 double AdviceTable::finishChanceAiming(int32_t count, int32_t darts, const Bed& first) const {
     if (!finishable(count, darts)) return 0;
-    return valueAiming(count, std::min(darts, 3), dartboard::indexOfBed(first), true);
+    return valueAiming(count, std::min(darts, 3), indexOfBed(first), true);
 }
 
 Bed AdviceTable::bestAim(int32_t count, int32_t darts) const {
@@ -248,11 +225,11 @@ Bed AdviceTable::bestAim(int32_t count, int32_t darts) const {
     darts = std::min(darts, 3);
     count = std::min(count, highestCount);
     const auto& table = finishable(count, darts) ? finish_ : setUp_;
-    return everyBed()[size_t(table[size_t(darts)][size_t(count)].aim)];
+    return bedOfIndex(size_t(table[size_t(darts)][size_t(count)].aim));
 }
 
-const std::vector<double>& AdviceTable::landingChances(const Bed& aim) const {
-    return landing_[dartboard::indexOfBed(aim)];
+double AdviceTable::landingChance(const Bed& aim, std::optional<Bed> bed) const {
+    return landing_[indexOfBed(aim)][bed ? indexOfBed(*bed) : offBoard];
 }
 
 std::vector<Bed> AdviceTable::plannedRoute(int32_t count, int32_t darts, size_t first) const {
@@ -263,15 +240,14 @@ std::vector<Bed> AdviceTable::plannedRoute(int32_t count, int32_t darts, size_t 
     int32_t left = count;
     size_t aim = first;
     for (int32_t d = darts; d >= 1; --d) {
-        Bed bed = everyBed()[aim];
-        if (bed == Bed{25, 'D'} && left != 50 && d > 1) {
-            const std::vector<double>& chances = landing_[aim];
-            const auto wayThrough = [&](const Bed& landed) {
-                const int32_t next = after(left, landed);
-                return next < 0 ? (next == -1 ? 1.0 : 0.0) : finish_[size_t(d - 1)][size_t(next)].value;
+        Bed bed = bedOfIndex(aim);
+        if (aim == 61 && left != 50 && d > 1) {
+            const auto wayThrough = [&](size_t landed) {
+                const int32_t next = after(left, bedOfIndex(landed));
+                const double worth = next < 0 ? (next == -1 ? 1.0 : 0.0) : finish_[size_t(d - 1)][size_t(next)].value;
+                return landing_[aim][landed] * worth;
             };
-            const size_t outer = dartboard::indexOfBed({25, 'S'});
-            if (chances[outer] * wayThrough({25, 'S'}) > chances[aim] * wayThrough(bed)) bed = {25, 'S'};
+            if (wayThrough(60) > wayThrough(61)) bed = {25, 'S'};
         }
         route.push_back(bed);
         left -= bed.points();
@@ -284,18 +260,17 @@ std::vector<Bed> AdviceTable::plannedRoute(int32_t count, int32_t darts, size_t 
 
 Advice AdviceTable::advise(int32_t count, int32_t darts) const {
     Advice advice;
-    if (count < 2 || darts < 1) return advice;
+    if (count < 2 || darts < 1 || count > highestCount) return advice;
     darts = std::min(darts, 3);
     if (!finishable(count, darts)) {
         if (count > 170) return advice;  // far out there is nothing to say but score
-        Bed aim = bestAim(count, darts);
+        const Choice choice = setUp_[size_t(darts)][size_t(count)];
+        Bed aim = bedOfIndex(size_t(choice.aim));
         // A set-up dart at the bull is named by the bed most of its worth comes from, as above.
-        if (aim == Bed{25, 'D'} && count > 52) {
-            const auto worth = [&](const Bed& bed) {
-                return landingChances(Bed{25, 'D'})[dartboard::indexOfBed(bed)] *
-                       setUp_[size_t(darts - 1)][size_t(count - bed.points())].value;
-            };
-            if (worth({25, 'S'}) > worth(aim)) aim = {25, 'S'};
+        if (choice.aim == 61 && count > 52) {
+            const auto& next = setUp_[size_t(darts - 1)];
+            if (landing_[61][60] * next[size_t(count - 25)].value > landing_[61][61] * next[size_t(count - 50)].value)
+                aim = {25, 'S'};
         }
         advice.kind = darts == 3 ? Advice::NoThreeDarter : Advice::SetUp;
         advice.route = {aim};
@@ -308,62 +283,51 @@ Advice AdviceTable::advise(int32_t count, int32_t darts) const {
     advice.chance = best.value;
     // The next best first dart whose route is a different finish, when it is nearly as good:
     // within one and a half points of the hundred.
-    double second = -1;
-    for (size_t a = 0; a < everyBed().size(); ++a) {
-        if (a == size_t(best.aim)) continue;
+    for (size_t a = 0; a < bedCount; ++a) {
         const double v = valueAiming(count, darts, a, true);
-        if (v <= second || best.value - v > 0.015) continue;
+        if (a == size_t(best.aim) || v <= advice.alternativeChance || best.value - v > 0.015) continue;
         std::vector<Bed> route = plannedRoute(count, darts, a);
         if (route.empty() || route == advice.route) continue;
-        second = v;
         advice.alternative = std::move(route);
         advice.alternativeChance = v;
     }
     return advice;
 }
 
-std::string Advice::text() const {
-    const auto join = [](const std::vector<Bed>& darts) {
-        std::string out;
-        for (const Bed& d : darts) out += (out.empty() ? "" : " ") + d.name();
-        return out;
-    };
-    switch (kind) {
-        case Finish:
-            return alternative.empty() ? join(route) : join(route) + " OR " + join(alternative);
-        case SetUp:
-            return join(route) + " LEAVES " + std::to_string(leaves);
-        case NoThreeDarter:
-            return "NO 3-DART FINISH: " + join(route) + " LEAVES " + std::to_string(leaves);
-        case None:
-            break;
-    }
-    return {};
+std::vector<std::string> Advice::lines() const {
+    std::string first, second;
+    for (const Bed& bed : route) first += (first.empty() ? "" : " ") + bed.name();
+    if (kind == SetUp || kind == NoThreeDarter) first += " LEAVES " + std::to_string(leaves);
+    if (kind == NoThreeDarter) return {"NO 3-DART FINISH", first};
+    if (kind == None) return {};
+    for (const Bed& bed : alternative) second += (second.empty() ? "OR " : " ") + bed.name();
+    if (second.empty()) return {first};
+    return {first, second};
 }
 
 double adviceBand(double scatterMm) {
-    // Bands five per cent wide: the advice hardly changes within one.
-    const double step = std::log(1.05);
+    // Bands a few per cent wide: the advice hardly changes within one.
     const double s = std::clamp(scatterMm, 2.0, 120.0);
-    return std::exp(std::round(std::log(s) / step) * step);
+    const double step = s < 8 ? 0.25 : s < 20 ? 0.5 : 1;
+    return std::round(s / step) * step;
 }
 
 const AdviceTable& adviceFor(double scatterMm) {
-    static std::mutex lock;
-    static std::map<long, std::unique_ptr<AdviceTable>> tables;
+    static std::unique_ptr<AdviceTable> tables[16];
+    static size_t made = 0;
     const double band = adviceBand(scatterMm);
-    const long key = std::lround(band * 1000);
-    const std::lock_guard<std::mutex> hold(lock);
-    std::unique_ptr<AdviceTable>& table = tables[key];
-    if (!table) table = std::make_unique<AdviceTable>(band);
-    return *table;
+    for (const std::unique_ptr<AdviceTable>& table : tables)
+        if (table && table->scatterMm() == band) return *table;
+    std::unique_ptr<AdviceTable>& slot = tables[made++ % 16];
+    slot = std::make_unique<AdviceTable>(band);
+    return *slot;
 }
 
 void AccuracyEstimate::add(double aimXMm, double aimYMm, double landXMm, double landYMm) {
     // A dart in the wall says the throw went wrong, not by how much: it counts as a miss by a
     // hand's width.
-    const double d = std::min(std::hypot(landXMm - aimXMm, landYMm - aimYMm), 120.0);
-    sumSquares_ += d * d;
+    const double dx = landXMm - aimXMm, dy = landYMm - aimYMm;
+    sumSquares_ += std::min(dx * dx + dy * dy, 120.0 * 120.0);
     ++darts_;
 }
 

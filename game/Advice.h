@@ -74,9 +74,16 @@ struct Advice {
     double alternativeChance = 0;
     int32_t leaves = 0;  // SetUp: the count the set-up dart leaves when it hits its bed
 
-    // The hint as one line: "T20 T19 D12", "T19 D12 OR T20 D10", "T19 LEAVES 40",
-    // "NO 3-DART FINISH: T19 LEAVES 102".
-    std::string text() const;
+    // The hint's lines as drawn: the route, then "OR" and the alternative ("T17 T20 D15",
+    // "OR T20 T17 D15"); the set-up dart and what it leaves ("25 LEAVES 36"), after
+    // "NO 3-DART FINISH" on a count no three darts finish.
+    std::vector<std::string> lines() const;
+    // The lines as one, a space between them.
+    std::string text() const {
+        std::string out;
+        for (const std::string& line : lines()) out += (out.empty() ? "" : " ") + line;
+        return out;
+    }
 };
 
 // The best routes for one thrower.
@@ -104,11 +111,12 @@ public:
     // What the hint says to the player with `count` left and `darts` in hand.
     Advice advise(int32_t count, int32_t darts) const;
 
-    // The chances of landing in each bed when aiming at `aim`, as the table integrated them (the
-    // beds of dartboard::everyBed() in order, then off the scoring area).
-    const std::vector<double>& landingChances(const Bed& aim) const;
+    // The chance of landing in `bed` when aiming at `aim`, as the table integrated it; with no
+    // bed, of landing off the scoring area.
+    double landingChance(const Bed& aim, std::optional<Bed> bed) const;
 
 private:
+    static constexpr size_t bedCount = 62;  // dartboard::everyBed()
     struct Choice {
         int32_t aim = 0;  // index into dartboard::everyBed()
         double value = 0;
@@ -117,15 +125,18 @@ private:
     std::vector<Bed> plannedRoute(int32_t count, int32_t darts, size_t first) const;
 
     double scatter_;
-    std::vector<std::vector<double>> landing_;  // [aim][bed, then off the board]
+    // [aim][bed, then off the board]: the chance of landing there.
+    std::array<std::array<double, bedCount + 1>, bedCount> landing_{};
     // [darts][count]: the best chance of finishing this visit, and the best set-up value.
-    std::array<std::vector<Choice>, 4> finish_, setUp_;
+    std::array<std::array<Choice, highestCount + 1>, 4> finish_{}, setUp_{};
 };
 
 // The table for a thrower of about `scatterMm`, worked out once for each band of accuracy and
 // kept (the bands are a few per cent of scatter wide, so the advice is the same within one).
+// The last 16 bands asked for are kept; for the game's one thread.
 const AdviceTable& adviceFor(double scatterMm);
-// The scatter the band of `scatterMm` is worked out for.
+// The scatter the band of `scatterMm` is worked out for: quarter millimetres up to 8 mm, half
+// millimetres up to 20, whole ones beyond (within 2 to 120).
 double adviceBand(double scatterMm);
 
 // A player's accuracy from their own darts: where each was aimed and where it landed. Until

@@ -22,15 +22,13 @@ void draw(const Rect& where, Ref<Texture> image) {
     if (image) GUI::DrawTexture(where, image, ScaleMode::ScaleToFit, true, 0);
 }
 
-int32_t countOf(const MatchController& mc, int32_t player) {
-    return player == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
-}
 }  // namespace
 
 std::vector<FieldInfo> Callouts::serializedFields() {
     return {field("areaLabels", &Callouts::areaLabels), field("bustCallout", &Callouts::bustCallout),
             field("oneEightyCallout", &Callouts::oneEightyCallout),
-            field("gameShotCallout", &Callouts::gameShotCallout), field("popupDuration", &Callouts::popupDuration)};
+            field("gameShotCallout", &Callouts::gameShotCallout),
+            field("popupDuration", &Callouts::popupDuration).within(0, engine::maxSceneSeconds)};
 }
 
 int Callouts::labelOf(int32_t score, int32_t multiplier) {
@@ -41,37 +39,36 @@ int Callouts::labelOf(int32_t score, int32_t multiplier) {
     return (multiplier - 1) * 20 + score / multiplier;
 }
 
-MatchController& Callouts::controller() const {
-    const Ref<MatchController> mc = gameObject()->GetComponent<MatchController>();
-    return *mc;
+void Callouts::Start() {
+    controller_ = gameObject()->GetComponent<MatchController>();
+    subscription_ = controller().match().subscribe([this](const MatchEvent& event) { heard(event); });
 }
 
 void Callouts::Update() {
-    MatchController& mc = controller();
-    popupAge_ = static_cast<float>(popupAge_ + Time::deltaTime());
+    const MatchController& mc = controller();
+    if (Time::time() != landedAt_) popupAge_ = static_cast<float>(popupAge_ + Time::deltaTime());
     // A call-out of the turn lasts while its pause does; the checkout's while the leg is over.
     if (mc.state() != GameState::TurnPause) bust_ = oneEighty_ = false;
     if (mc.state() != GameState::LegOver) gameShot_ = false;
     if (mc.state() == GameState::Selecting) popupLabel_ = -1;
-    if (wasFlying_ && mc.state() != GameState::Flight) landed(mc);
-    wasFlying_ = mc.state() == GameState::Flight;
-    if (wasFlying_) {
-        thrower_ = mc.currentPlayer;
-        countBefore_ = countOf(mc, thrower_);
-    }
 }
 
-void Callouts::landed(MatchController& mc) {
-    if (mc.dartTarget) landing_ = mc.dartTarget->transform()->position();
-    popupLabel_ = labelOf(mc.dartScore, mc.dartMultiplier);
-    popupAge_ = 0;
-    if (mc.state() == GameState::LegOver) {
-        gameShot_ = true;
-        finishLabel_ = popupLabel_;
-        popupLabel_ = -1;  // the finishing double shows with the call-out instead
-    } else if (mc.state() == GameState::TurnPause && countOf(mc, thrower_) != countBefore_ - mc.dartScore) {
-        bust_ = true;  // the count went back instead of down
-    } else if (mc.state() == GameState::TurnPause && mc.turnTotal == 180) {
+void Callouts::heard(const MatchEvent& event) {
+    using Kind = MatchEvent::Kind;
+    if (event.kind == Kind::DartLanded) {
+        const MatchController& mc = controller();
+        if (mc.dartTarget) landing_ = mc.dartTarget->transform()->position();
+        popupLabel_ = labelOf(event.points, event.dart.multiplier);
+        popupAge_ = 0;
+        landedAt_ = Time::time();
+        if (event.outcome == DartOutcome::Checkout) {
+            gameShot_ = true;
+            finishLabel_ = popupLabel_;
+            popupLabel_ = -1;  // the finishing double shows with the call-out instead
+        } else if (event.outcome == DartOutcome::Bust) {
+            bust_ = true;
+        }
+    } else if (event.kind == Kind::TurnOver && event.outcome != DartOutcome::Bust && event.points == 180) {
         oneEighty_ = true;
     }
 }

@@ -1,7 +1,7 @@
 // What the scoreboard says about each dart, drawn over it: a short pop-up where a dart lands
 // ("T20", "7", "MISS"), "BUST" with the turn panel showing the 0 the voided turn counts, "180!"
-// after a maximum, and "GAME SHOT" with the finishing double at a checkout. It only watches the
-// match controller and never changes it.
+// after a maximum, and "GAME SHOT" with the finishing double at a checkout. It hears each dart from
+// the match's events and never changes the match.
 #pragma once
 
 #include "game/MatchController.h"
@@ -13,7 +13,8 @@ public:
     const char* typeName() const override { return "Callouts"; }
     static std::vector<engine::FieldInfo> serializedFields();
 
-    void Update() override;  // after the controller's: sees what this frame's dart did
+    void Start() override;   // finds the controller and listens to its match
+    void Update() override;  // the pop-up's age, and call-outs that have had their time
     void OnGUI() override;
 
     // Index of an area's label in `areaLabels`: 0 a miss, 1-20 singles, 21-40 doubles, 41-60
@@ -28,13 +29,13 @@ public:
     float popupDuration = 0;
 
 private:
-    MatchController& controller() const;
-    void landed(MatchController& mc);
+    MatchController& controller() const { return *controller_; }
+    void heard(const MatchEvent& event);
     void drawPopup(MatchController& mc);
 
-    bool wasFlying_ = false;
-    int32_t thrower_ = 0;
-    int32_t countBefore_ = 0;
+    Ref<MatchController> controller_;
+    MatchSubscription subscription_;
+    float landedAt_ = -1;  // the game time of the last landing: that frame does not age the pop-up
     int popupLabel_ = -1;
     Vector3 landing_;
     float popupAge_ = 0;

@@ -26,12 +26,8 @@ void MatchController::flyDart(Ref<GameObject> dart) {
     if (holdLanding) return;
     playSound(dartHitSound);
     dart->transform()->setPosition(dartTarget->transform()->position());
-    const int32_t countBefore = currentPlayer == 1 ? playerOneRemaining : playerTwoRemaining;
-    const int32_t thrower = currentPlayer;
-    const int32_t thrown = dartNumber;
-    const DartOutcome outcome = scoreDart();
-    statistics.dartLanded(thrower, thrown, countBefore, dartScore, outcome);
-    actOnLanding(outcome, dart);
+    // The match tells its subscribers (statistics, call-outs, looks ...) what the dart did.
+    actOnLanding(scoreDart(), dart);
 }
 
 void MatchController::actOnLanding(DartOutcome outcome, Ref<GameObject> dart) {

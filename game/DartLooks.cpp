@@ -17,17 +17,21 @@ constexpr double shadowWidth = 0.11;
 }  // namespace
 
 std::vector<FieldInfo> DartLooks::serializedFields() {
-    return {field("wobbleDuration", &DartLooks::wobbleDuration), field("wobbleAngle", &DartLooks::wobbleAngle),
-            field("wobbleFrequency", &DartLooks::wobbleFrequency), field("lightDirection", &DartLooks::lightDirection)};
-}
-
-MatchController& DartLooks::controller() const {
-    const Ref<MatchController> mc = gameObject()->GetComponent<MatchController>();
-    return *mc;
+    return {field("wobbleDuration", &DartLooks::wobbleDuration).within(0, engine::maxSceneSeconds),
+            field("wobbleAngle", &DartLooks::wobbleAngle).within(-90, 90),
+            field("wobbleFrequency", &DartLooks::wobbleFrequency).within(0, 1000),
+            field("lightDirection", &DartLooks::lightDirection)};
 }
 
 void DartLooks::Start() {
-    MatchController& mc = controller();
+    controller_ = gameObject()->GetComponent<MatchController>();
+    MatchController& mc = *controller_;
+    subscription_ = mc.match().subscribe([this](const MatchEvent& event) {
+        // The dart that has landed is still the one in hand; one that missed drops, still.
+        if (event.kind != MatchEvent::Kind::DartLanded || event.points <= 0) return;
+        wobbling_ = controller_->currentDart;
+        wobbleAge_ = 0;
+    });
     size_t k = 0;
     // Looks are optional: a scene without bodies or shadows, or without darts, just has none.
     for (const auto* darts : {&mc.playerOneDarts, &mc.playerTwoDarts}) {
@@ -40,13 +44,6 @@ void DartLooks::Start() {
 }
 
 void DartLooks::Update() {
-    MatchController& mc = controller();
-    if (wasFlying_ && mc.state() != GameState::Flight && mc.state() != GameState::Falling && mc.dartScore > 0) {
-        wobbling_ = flyingDart_;
-        wobbleAge_ = 0;
-    }
-    wasFlying_ = mc.state() == GameState::Flight;
-    if (wasFlying_) flyingDart_ = mc.currentDart;
     wobbleAge_ = static_cast<float>(wobbleAge_ + Time::deltaTime());
 
     for (const Look& look : looks_) {

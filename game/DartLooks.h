@@ -1,6 +1,7 @@
 // The darts' looks beyond their poses: a short settle wobble when a dart sticks in the board and
 // a soft shadow under each dart in the board. The match controller sets every dart's pose; this
 // moves only each dart's "_body" child (what is drawn) and the "_shadow" objects, never a dart.
+// A dart that lands in the board (the match's event) starts its wobble.
 #pragma once
 
 #include <array>
@@ -14,8 +15,8 @@ public:
     const char* typeName() const override { return "DartLooks"; }
     static std::vector<engine::FieldInfo> serializedFields();
 
-    void Start() override;   // finds each dart's body and shadow
-    void Update() override;  // after the controller's
+    void Start() override;  // finds each dart's body and shadow; listens for the darts that land
+    void Update() override;
 
     // ---- Fields (scene data) ----
     float wobbleDuration = 0;   // seconds until a landed dart is still
@@ -27,12 +28,11 @@ private:
     struct Look {
         Ref<GameObject> dart, body, shadow;
     };
-    MatchController& controller() const;
     void placeShadow(const Look& look);
 
+    Ref<MatchController> controller_;
+    MatchSubscription subscription_;
     std::array<Look, 6> looks_{};
-    bool wasFlying_ = false;
-    Ref<GameObject> flyingDart_;
     Ref<GameObject> wobbling_;
     float wobbleAge_ = 0;
 };

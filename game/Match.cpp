@@ -1,5 +1,6 @@
 #include "game/Match.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -118,7 +119,7 @@ DartOutcome Match::apply(const Dart& dart) {
         // Three darts that count: both players' next turns begin from where they stand now.
         for (PlayerState& p : players_) p.turnStart = p.count;
     }
-    if (outcome == DartOutcome::Checkout) ++thrower.legs;
+    if (outcome == DartOutcome::Checkout && thrower.legs < INT32_MAX) ++thrower.legs;  // a driver may set any count
 
     const int32_t who = current_;
     publish({.kind = MatchEvent::Kind::DartLanded,

@@ -221,7 +221,7 @@ public:
     Array<Ref<Texture>> legOverBanners;   // see MatchScreens.h for the order
     Ref<Texture> legWonMark;              // a leg won, above a player's panel
     Ref<Texture> legToWinMark;            // a leg still to win
-    // Not a scene field: the leg and match statistics, fed each dart as it is scored.
+    // Not a scene field: the leg and match statistics, fed by the match's events.
     Statistics statistics;
     // Not scene fields: a match against a friend on another phone. The seat whose darts the
     // other phone throws (0: none; those turns take no touches here), and whether a dart that
@@ -239,6 +239,8 @@ private:
 
     Match match_;
     std::pair<int32_t, int32_t> pulledTurn_{1, 1};  // the match's player and dart when the fields were read
+    MatchSubscription mirror_;                      // writes the fields at every event, before anyone hears it
+    MatchSubscription statisticsFeed_;              // then the statistics hear it
 };
 
 // Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.

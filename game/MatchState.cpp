@@ -12,7 +12,11 @@ namespace game {
 
 using namespace engine;
 
-MatchController::MatchController() : gaugeRising(true) {}
+MatchController::MatchController() : gaugeRising(true) {
+    // The fields first, so that every later subscriber reads counts that agree with the event.
+    mirror_ = match_.subscribe([this](const MatchEvent&) { pushMatch(); });
+    statisticsFeed_ = match_.subscribe([this](const MatchEvent& event) { statistics.take(event); });
+}
 
 namespace {
 // A field of the controller's match options, by the option's name.
@@ -64,9 +68,9 @@ std::vector<FieldInfo> MatchController::serializedFields() {
         field("horizontalAim", &M::horizontalAim),
         field("verticalAim", &M::verticalAim),
         field("gaugeRising", &M::gaugeRising),
-        field("flightSpeed", &M::flightSpeed),
+        field("flightSpeed", &M::flightSpeed).above(0, 1000),
         field("flightProgress", &M::flightProgress),
-        field("turnPauseDuration", &M::turnPauseDuration),
+        field("turnPauseDuration", &M::turnPauseDuration).within(0, maxSceneSeconds),
         field("turnPauseTimer", &M::turnPauseTimer),
         field("dartScore", &M::dartScore),
         field("playerOneRemaining", &M::playerOneRemaining),
@@ -75,16 +79,16 @@ std::vector<FieldInfo> MatchController::serializedFields() {
         field("playerTwoRemaining", &M::playerTwoRemaining),
         field("playerTwoTurnStart", &M::playerTwoTurnStart),
         field("dartMultiplier", &M::dartMultiplier),
-        field("verticalGaugeSpeed", &M::verticalGaugeSpeed),
-        field("horizontalGaugeSpeed", &M::horizontalGaugeSpeed),
+        field("verticalGaugeSpeed", &M::verticalGaugeSpeed).above(0, 1000),
+        field("horizontalGaugeSpeed", &M::horizontalGaugeSpeed).above(0, 1000),
         field("winner", &M::winner),
         field("fallProgress", &M::fallProgress),
         field("fallEnd", &M::fallEnd),
         field("fallStart", &M::fallStart),
-        field("fallSpeed", &M::fallSpeed),
+        field("fallSpeed", &M::fallSpeed).above(0, 1000),
         field("fallSpin", &M::fallSpin),
         field("computerDelayTimer", &M::computerDelayTimer),
-        field("computerDelay", &M::computerDelay),
+        field("computerDelay", &M::computerDelay).within(0, maxSceneSeconds),
         optionField("computerLevel", &MatchOptions::computerLevel),
         optionField("matchLegs", &MatchOptions::matchLegs),
         optionField("playerTwoHuman", &MatchOptions::playerTwoHuman),

@@ -6,6 +6,25 @@ namespace game {
 
 bool isOneDartFinish(int32_t count) { return count == 50 || (count >= 2 && count <= 40 && count % 2 == 0); }
 
+void Statistics::take(const MatchEvent& event) {
+    switch (event.kind) {
+        case MatchEvent::Kind::MatchStarted:
+            matchStarted();
+            break;
+        case MatchEvent::Kind::DartLanded:
+            dartLanded(event.player, event.dartNumber, event.countBefore, event.points, event.outcome);
+            break;
+        default:
+            break;
+    }
+}
+
+void Statistics::matchStarted() {
+    match_[0] = match_[1] = PlayerStats{};
+    matchOver_ = false;
+    startLeg();
+}
+
 void Statistics::startLeg() {
     leg_[0] = leg_[1] = PlayerStats{};
     legStarted_ = true;
@@ -29,12 +48,15 @@ void Statistics::dartLanded(int32_t player, int32_t dartNumber, int32_t countBef
     }
     const int i = index(player);
     const bool firstNine = leg_[i].turns < 3;
+    const bool aimKnown = aimPlayer_ == player;
+    const bool atDouble = isOneDartFinish(countBefore) && (!aimKnown || aim_.multiplier == 2);
+    aimPlayer_ = 0;
     PlayerStats* const both[] = {&leg_[i], &match_[i]};
     ++turnDarts_;
     for (PlayerStats* s : both) {
         ++s->darts;
         if (firstNine) ++s->firstNineDarts;
-        if (isOneDartFinish(countBefore)) ++s->checkoutAttempts;
+        if (atDouble) ++s->checkoutAttempts;
     }
     if (outcome == DartOutcome::Bust) {
         // The turn's earlier darts are voided with it: they count as darts, not as points.

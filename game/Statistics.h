@@ -1,6 +1,6 @@
-// Statistics of the leg and the match, worked out from the darts as they land. They only watch:
-// the controller tells them each dart's result after the turn rules have scored it, and nothing
-// in the match reads them back.
+// Statistics of the leg and the match, worked out from the darts as they land. They only listen:
+// the match's events tell them each dart's outcome once the rules have scored it, and when a
+// match or a leg starts; nothing in the match reads them back.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ struct PlayerStats {
     int32_t tons = 0;              // turns of 100 to 139
     int32_t tonForties = 0;        // turns of 140 to 179
     int32_t oneEighties = 0;       // turns of 180
-    int32_t checkoutAttempts = 0;  // darts thrown with a one-dart finish on: a dart at a double
+    int32_t checkoutAttempts = 0;  // darts at a double: aimed at the double (or bull) that finishes
     int32_t checkouts = 0;
     int32_t finishingTurn = 0;    // the turn of the leg that checked out; 0 while it has not
     int32_t highestCheckout = 0;  // the count a finishing turn took out
@@ -37,12 +37,25 @@ bool isOneDartFinish(int32_t count);
 
 class Statistics {
 public:
+    // One of the match's events: a match starting afresh, or a dart landed (the first dart after
+    // a checkout starts the next leg's figures, so the last leg's stay in view until then).
+    void take(const MatchEvent& event);
+
     // A dart of `player` (1 or 2) has been scored. `dartNumber` is its place in the turn (1 to 3),
     // `countBefore` the thrower's count before it, `points` what it was worth. The first dart after
     // a checkout, or after matchOver(), starts a new leg.
     void dartLanded(int32_t player, int32_t dartNumber, int32_t countBefore, int32_t points, DartOutcome outcome);
-    // The match is over (the game is back on its start screen): the next dart starts a new match.
+    // Where `player`'s next dart is aimed (the board's area under the aim point): a dart aimed at
+    // a double or the bull with a one-dart finish on is a dart at a double, whatever it hits. A
+    // dart nobody said the aim of counts as one whenever a one-dart finish is on.
+    void aimed(int32_t player, Dart area) {
+        aimPlayer_ = player;
+        aim_ = area;
+    }
+    // The match is over: the next dart starts a new match.
     void matchOver() { matchOver_ = true; }
+    // Fresh figures for a new match and its first leg.
+    void matchStarted();
 
     // Player 1 or 2 in the leg being played (or just finished) and in the match so far.
     const PlayerStats& leg(int32_t player) const { return leg_[index(player)]; }
@@ -69,6 +82,9 @@ private:
     int32_t turnPlayer_ = 0;
     int32_t turnPoints_ = 0;
     int32_t turnDarts_ = 0;
+    // The aim of the next dart, as the thrower said it; player 0 when nobody did.
+    int32_t aimPlayer_ = 0;
+    Dart aim_;
 };
 
 }  // namespace game

@@ -50,7 +50,14 @@ std::vector<FieldInfo> StatsBoard::serializedFields() {
 
 void StatsBoard::Start() {
     controller_ = match->GetComponent<MatchController>();
-    legsSeen_ = controller_->statistics.legsFinished();
+    // Each finished leg goes into the touch player's lifetime statistics, those of the leg just
+    // won: the statistics have heard its last dart before anyone hears that the leg is won.
+    subscription_ = controller_->match().subscribe([this](const MatchEvent& event) {
+        if (event.kind != MatchEvent::Kind::LegWon) return;
+        const PlayerStats leg = controller_->statistics.leg(1);
+        const bool won = event.player == 1;
+        changeLifetime([leg, won](LifetimeStats& l) { l.addLeg(leg, won); });
+    });
     if (!store_) return;
     const RecordStore::Outcome read = keepLifetime();
     if (!read.unreadable.empty())
@@ -61,7 +68,6 @@ void StatsBoard::Start() {
 }
 
 void StatsBoard::Update() {
-    Statistics& statistics = controller_->statistics;
     // The advice is fitted to each player's darts as they stood when the leg began, so that it
     // is worked out then (a few milliseconds) and holds still through the leg.
     const bool between = controller_->state() == GameState::Selecting || controller_->state() == GameState::LegOver;
@@ -71,15 +77,8 @@ void StatsBoard::Update() {
             game::adviceFor(legScatter_[p]);
         }
     wasBetweenLegs_ = between;
-    if (controller_->state() == GameState::Selecting)
-        statistics.matchOver();
-    else
-        lifetimeOpen = false;  // the panel belongs to the start screen; a leg closes it
-    if (statistics.legsFinished() == legsSeen_) return;
-    legsSeen_ = statistics.legsFinished();
-    const PlayerStats leg = statistics.leg(1);
-    const bool won = statistics.legWinner() == 1;
-    changeLifetime([leg, won](LifetimeStats& l) { l.addLeg(leg, won); });
+    if (controller_->state() != GameState::Selecting)
+        lifetimeOpen = false;  // the start screen's panel; a leg closes it
 }
 
 void StatsBoard::resetLifetime() {
@@ -144,23 +143,17 @@ Advice adviceAt(const MatchController& mc, double scatterMm) {
     return game::adviceFor(scatterMm).advise(count, 4 - mc.dartNumber);
 }
 
-std::vector<std::string> namesOf(const std::vector<Bed>& route) {
+// The finishing route's darts by name; none when no finish is on.
+std::vector<std::string> routeOf(const Advice& advice) {
     std::vector<std::string> names;
-    for (const Bed& bed : route) names.push_back(bed.name());
+    if (advice.kind == Advice::Finish)
+        for (const Bed& bed : advice.route) names.push_back(bed.name());
     return names;
-}
-
-std::string joined(const std::vector<Bed>& route) {
-    std::string text;
-    for (const Bed& bed : route) text += (text.empty() ? "" : " ") + bed.name();
-    return text;
 }
 }  // namespace
 
 std::vector<std::string> StatsBoard::hintFor(const MatchController& mc) {
-    const size_t player = mc.currentPlayer == 2 ? 1 : 0;
-    const Advice advice = adviceAt(mc, mc.accuracy[player].scatterMm());
-    return advice.kind == Advice::Finish ? namesOf(advice.route) : std::vector<std::string>{};
+    return routeOf(adviceAt(mc, mc.accuracy[mc.currentPlayer == 2 ? 1 : 0].scatterMm()));
 }
 
 Advice StatsBoard::adviceShown() const {
@@ -168,26 +161,9 @@ Advice StatsBoard::adviceShown() const {
     return adviceAt(*controller_, legScatter_[controller_->currentPlayer == 2 ? 1 : 0]);
 }
 
-std::vector<std::string> StatsBoard::hintShown() const {
-    const Advice advice = adviceShown();
-    return advice.kind == Advice::Finish ? namesOf(advice.route) : std::vector<std::string>{};
-}
+std::vector<std::string> StatsBoard::hintShown() const { return routeOf(adviceShown()); }
 
-std::vector<std::string> StatsBoard::hintLinesShown() const {
-    const Advice advice = adviceShown();
-    switch (advice.kind) {
-        case Advice::Finish:
-            if (advice.alternative.empty()) return {joined(advice.route)};
-            return {joined(advice.route), "OR " + joined(advice.alternative)};
-        case Advice::SetUp:
-            return {advice.text()};
-        case Advice::NoThreeDarter:
-            return {"NO 3-DART FINISH", joined(advice.route) + " LEAVES " + std::to_string(advice.leaves)};
-        case Advice::None:
-            break;
-    }
-    return {};
-}
+std::vector<std::string> StatsBoard::hintLinesShown() const { return adviceShown().lines(); }
 
 std::string StatsBoard::hintTextShown() const {
     const std::vector<std::string> lines = hintLinesShown();
@@ -256,8 +232,12 @@ void StatsBoard::drawLegStatistics() {
     const double textHeight = rowHeight < 22 ? rowHeight - 4 : 17;
     const double left = panel.x + 22, firstColumn = panel.x + 300, secondColumn = panel.x + 420, columnWidth = 110;
     GUI::DrawText({left, panel.y + 9, 260, 18}, "THIS LEG", font, TextAlign::Left, gold);
-    GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, "PLAYER 1", font, TextAlign::Centre, gold);
-    GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, "PLAYER 2", font, TextAlign::Centre, gold);
+    // The players named as their panels name them.
+    const bool twoPeople = controller_->options.playerTwoHuman;
+    GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 1" : "YOU", font, TextAlign::Centre,
+                  gold);
+    GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 2" : "COMPUTER", font,
+                  TextAlign::Centre, gold);
     double y = panel.y + 32;
     for (const Row& row : rows) {
         const double top = y + (rowHeight - textHeight) / 2;

@@ -1,7 +1,8 @@
 // What darts players look at between throws, drawn over the scoreboard: the checkout hint of the
 // player who is up, both players' statistics on the leg-over screen, and the touch player's
-// lifetime statistics behind a "Stats" button on the start screen. The board only watches the
-// match controller (its counts and the statistics the controller feeds); it never changes the match.
+// lifetime statistics behind a "Stats" button on the start screen. The board reads the match
+// controller's counts and statistics and hears each leg won from the match's events; it never
+// changes the match.
 #pragma once
 
 #include <array>
@@ -32,8 +33,8 @@ public:
     const char* typeName() const override { return "StatsBoard"; }
     static std::vector<engine::FieldInfo> serializedFields();
 
-    void Start() override;   // finds the controller; reads the lifetime statistics
-    void Update() override;  // adds each finished leg to the lifetime statistics
+    void Start() override;  // finds the controller and listens to its match; reads the lifetime statistics
+    void Update() override;
     void OnGUI() override;
 
     // The route to finish from the count of the player who is up with the darts left in the turn,
@@ -83,7 +84,7 @@ private:
     LifetimeStats lifetime_;
     std::string warning_;
     std::vector<std::function<void(LifetimeStats&)>> unsaved_;  // changes the store has not kept yet
-    int32_t legsSeen_ = 0;
+    MatchSubscription subscription_;
     bool warnedOnSave_ = false;
     bool wasBetweenLegs_ = true;
     std::array<double, 2> legScatter_{AccuracyEstimate::defaultScatterMm, AccuracyEstimate::defaultScatterMm};

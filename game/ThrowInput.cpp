@@ -114,6 +114,12 @@ void MatchController::releaseDart(bool touchPlayer) {
         const Vector3 aim = aimMarker->transform()->position();
         accuracy[size_t(currentPlayer - 1)].add(double(aim.x) * 170, double(aim.y) * 170, double(p.x) * 170,
                                                 double(p.y) * 170);
+        // And what it was aimed at, for the darts at a double (on screen world +x is the left).
+        const std::optional<Bed> bed = dartboard::bedAt(-double(aim.x) * 170, double(aim.y) * 170);
+        statistics.aimed(currentPlayer, bed ? Dart{bed->number, bed->ring == 'T'   ? 3
+                                                                : bed->ring == 'D' ? 2
+                                                                                   : 1}
+                                            : Dart{});
     }
     dartTarget->transform()->setPosition(p);
     if (touchPlayer) setState(GameState::Flight);

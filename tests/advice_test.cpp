@@ -147,7 +147,9 @@ TEST(Advice, CountsNoThreeDartsFinishSayItAndSuggestASetUp) {
             ASSERT_EQ(advice.route.size(), 1u) << count;
             EXPECT_EQ(advice.leaves, count - advice.route[0].points());
             EXPECT_TRUE(AdviceTable::finishable(advice.leaves, 3)) << count << " leaves " << advice.leaves;
-            EXPECT_EQ(advice.text().rfind("NO 3-DART FINISH: ", 0), 0u) << advice.text();
+            EXPECT_EQ(advice.lines(),
+                      (std::vector<std::string>{"NO 3-DART FINISH",
+                                                advice.route[0].name() + " LEAVES " + std::to_string(advice.leaves)}));
         } else {
             EXPECT_EQ(advice.kind, Advice::Finish) << count;
         }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -302,3 +305,31 @@ TEST(DesktopRender, FramesAndStatsTimeTheLiveWindow) {
 }
 
 }  // namespace
+
+// Without a display the window does not run unseen on SDL's offscreen driver until someone kills
+// it: one line says why, and the program ends with status 1.
+TEST(DesktopWindow, NoDisplayIsOneLineAndExitStatusOne) {
+    const std::filesystem::path dir = testing_support::scratchDir("DesktopWindow.noDisplay");
+    struct Case {
+        const char* what;
+        const char* environment;
+        bool oneLine;  // the sound device, opened before the display, may say things of its own
+    };
+    for (const Case& c :
+         {Case{"no DISPLAY", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", true},
+          Case{"a DISPLAY nobody serves", "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:97", false}}) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path err = dir / "stderr.txt";
+        const std::string command = std::string(c.environment) + " SDL_AUDIODRIVER=dummy timeout 20 '" +
+                                    DARTS_EXECUTABLE + "' > /dev/null 2> '" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "124 is the timeout: the game ran unseen";
+        std::ifstream in(err);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find("darts: no display to show the window on"), std::string::npos) << said;
+        if (c.oneLine) {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 // The headless driver as players and tools run it: the real executable with a script file.
 #include "tests/support/TestGame.h"
+#include "tests/support/TurnHelpers.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -145,6 +146,9 @@ TEST_P(DriverLine, RunsOrIsRefusedWithAReadableMessage) {
     // One printable line of bounded length, whatever the script held.
     EXPECT_LT(message.size(), 300u) << message;
     for (const char c : message) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << message;
+    // Nor a character a terminal acts on: U+009B (C2 9B) and the direction marks (E2 80 AA-AE).
+    EXPECT_EQ(message.find("\xC2\x9B"), std::string::npos) << message;
+    EXPECT_EQ(message.find("\xE2\x80\xAE"), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"unknown command", "'fr\\x1bames\\x07'"}},
         ScriptLine{"BrokenUtf8InAValue", "set computerDelay 1\xC3", {"'1\\xc3'"}},
         ScriptLine{"TenMegabyteArgument", "set computerDelay " + std::string(10 << 20, '9'), {"(10485760 bytes)"}},
+        ScriptLine{"EscapeBytesInAnOption", "option level \x1b[2J\x1b]0;pwned\x07", {"option level", "'\\x1b[2J"}},
+        ScriptLine{
+            "TenMegabyteOption", "option legs " + std::string(10 << 20, '7'), {"option legs", "(10485760 bytes)"}},
+        ScriptLine{"BidiMarkInAnOptionName", "option lev\u202eel 3", {"unknown option", "'lev\\u202eel'"}},
+        ScriptLine{"C1ControlInAnOption", "option sound o\u009bn", {"'o\\u009bn'"}},
         ScriptLine{"WindowsLineEnd", "state\r", {}}),
     [](const testing::TestParamInfo<ScriptLine>& c) { return std::string(c.param.label); });
 
@@ -202,3 +211,39 @@ TEST(Driver, AnEndlessScriptStopsAtTheSizeLimit) {
 }
 
 }  // namespace
+
+// A count a script may set to the largest 32-bit value stays there when a leg is won, rather than
+// overflowing (which the sanitizer build stops at).
+TEST(DriverCounters, ALegWonOnTheLargestLegCountDoesNotOverflow) {
+    testing_support::TestGame t;
+    bot::ScriptedPlayer player(t.game(), t.driver());
+    t.startLeg(501);
+    t.driver().runLine("set playerOneLegs 2147483647");
+    t.driver().runLine("set playerOneRemaining 40");
+    t.driver().runLine("set playerOneTurnStart 40");
+    ASSERT_TRUE(player.waitForTouchPlayer(5000));
+    testing_support::throwAndLand(t, player, "D20");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(t.mc().winner, 1);
+    EXPECT_EQ(t.mc().playerOneLegs, 2147483647);
+    EXPECT_EQ(t.state()["fields"]["playerOneLegs"], 2147483647);
+}
+
+// The demo leg that play.sh shows on a machine without a display is a whole leg: replayed by the
+// real program it ends with a winner at zero.
+TEST(DemoLeg, TheCommittedDemoLegEndsWithAWinner) {
+    const std::filesystem::path dir = testing_support::scratchDir("DemoLeg");
+    const std::filesystem::path out = dir / "out.txt";
+    const std::string command = std::string("'") + DARTS_EXECUTABLE + "' --headless --seed 1 '" +
+                                (testing_support::sourceDir() / "demo" / "leg-301.txt").string() + "' > '" +
+                                out.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    const nlohmann::json fields = nlohmann::json::parse(last)["fields"];
+    ASSERT_NE(fields["winner"], 0) << last.substr(0, 200);
+    const int winner = fields["winner"];
+    EXPECT_EQ(fields[winner == 1 ? "playerOneRemaining" : "playerTwoRemaining"], 0);
+}

@@ -56,6 +56,20 @@ void checkOutOnDoubleTwenty(TestGame& t) {
 
 // ---- The computer's levels ----
 
+// A 301 leg the champion finishes in fewer than nine darts: its first nine are all its darts, so
+// their average is the leg's (not the leg's points spread over nine darts).
+TEST(ComputerLevels, FirstNineOfALegShorterThanNineDartsIsItsAverage) {
+    TestGame t;
+    bot::ComputerStats leg;
+    for (int tries = 0; tries < 40 && (leg.legs == 0 || leg.darts >= 9); ++tries) {
+        leg = {};
+        ASSERT_TRUE(bot::playComputerLeg(t.game(), t.driver(), 301, leg));
+    }
+    ASSERT_LT(leg.darts, 9) << "no 301 leg of fewer than nine darts in forty";
+    EXPECT_EQ(leg.firstNinePoints, 301);
+    EXPECT_DOUBLE_EQ(leg.firstNineAverage(), 3.0 * 301 / leg.darts);
+}
+
 // The computer plays whole 501 legs on its own at each level, a few hundred darts a level.
 TEST(ComputerLevels, ThreeDartAverageRisesWithTheLevel) {
     std::vector<double> averages;

@@ -85,7 +85,38 @@ struct BadScene {
     std::function<fs::path()> write;    // a scene written by the test
     std::string place;                  // the JSON pointer, or line and column
     std::vector<std::string> expected;  // what the message must say is wrong
+    bool realAssets = false;            // a written scene whose assets are the game's own
 };
+
+// The JSON pointer of the first component of `type` on the object `name` in the real scene.
+std::string componentPointer(const std::string& name, const std::string& type) {
+    const nlohmann::json scene = testing_support::realSceneJson();
+    for (size_t i = 0; i < scene["objects"].size(); ++i) {
+        const nlohmann::json& o = scene["objects"][i];
+        if (o["name"] != name || !o.contains("components")) continue;
+        for (size_t j = 0; j < o["components"].size(); ++j)
+            if (o["components"][j]["type"] == type)
+                return "/objects/" + std::to_string(i) + "/components/" + std::to_string(j);
+    }
+    ADD_FAILURE() << "no " << type << " on " << name;
+    return "";
+}
+
+// A bad scene: the real one with one number of one component changed.
+BadScene badNumber(const char* label, const std::string& object, const std::string& type, const std::string& key,
+                   double value, std::vector<std::string> said) {
+    return {label,
+            {},
+            [=] {
+                nlohmann::json scene = testing_support::realSceneJson();
+                for (auto& c : testing_support::objectNamed(scene, object)["components"])
+                    if (c["type"] == type) c[key] = value;
+                return testing_support::writeScene(scene, "SceneLoader.badNumber." + key);
+            },
+            componentPointer(object, type) + "/" + key,
+            std::move(said),
+            true};
+}
 
 std::vector<BadScene> badScenes() {
     return {
@@ -246,6 +277,24 @@ std::vector<BadScene> badScenes() {
          [] { return latheScene("hugeLathe", 1, 5000, 4096); },
          "/objects/0/mesh",
          {"5000 profile points times 4096 sides", "limit of 65536 vertices"}},
+        // Numbers that would freeze the game, or become infinity or a division by zero.
+        badNumber("a flight speed of 0", "GameController", "MatchController", "flightSpeed", 0,
+                  {"MatchController.flightSpeed must be a number above 0 to 1000, not 0"}),
+        badNumber("a negative fall speed", "GameController", "MatchController", "fallSpeed", -2, {"above 0"}),
+        badNumber("a gauge speed past a float", "GameController", "MatchController", "horizontalGaugeSpeed", 1e39,
+                  {"not 1e+39"}),
+        badNumber("a turn pause of 1e39 seconds", "GameController", "MatchController", "turnPauseDuration", 1e39,
+                  {"from 0 to 3600"}),
+        badNumber("a computer delay of two hours", "GameController", "MatchController", "computerDelay", 7200,
+                  {"from 0 to 3600"}),
+        badNumber("a negative computer delay", "GameController", "MatchController", "computerDelay", -1,
+                  {"from 0 to 3600"}),
+        badNumber("a field of view of 0", "MainCamera", "Camera", "fieldOfView", 0,
+                  {"Camera.fieldOfView must be a number from 1 to 179, not 0"}),
+        badNumber("a field of view of 180", "MainCamera", "Camera", "fieldOfView", 180, {"from 1 to 179"}),
+        badNumber("a pop-up of 1e30 seconds", "GameController", "Callouts", "popupDuration", 1e30, {"from 0 to 3600"}),
+        badNumber("a float field past a million", "GameController", "MatchController", "flightProgress", 1e38,
+                  {"from -1e+06 to 1e+06"}),
         {"meshes past the scene's limit",
          {},
          [] { return latheScene("manyLathes", 5, 1000, 64); },
@@ -258,7 +307,9 @@ TEST(SceneLoaderErrors, EachBadSceneNamesTheFileThePlaceAndWhatWasExpected) {
     for (const BadScene& c : badScenes()) {
         SCOPED_TRACE(c.label);
         const fs::path scene = c.write ? c.write() : fixtures() / c.fixture;
-        const std::string message = loadErrorOf(scene, c.write ? fixtures() : fs::path{});
+        const std::string message = loadErrorOf(scene, c.realAssets ? testing_support::assetsDir()
+                                                       : c.write    ? fixtures()
+                                                                    : fs::path{});
         if (message.empty()) continue;
         // One line, starting with the file.
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;

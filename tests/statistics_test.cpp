@@ -139,6 +139,35 @@ TEST(CheckoutHint, FollowsTheCountDartByDartNearThePanelOfThePlayerWhoIsUp) {
     EXPECT_TRUE(textsOf(s).empty());
 }
 
+// A dart at a double is one aimed at the double that finishes: at 40, a single 20 to leave 20
+// and then D10 home is one dart at a double, and one checkout. The leg-over screen names the
+// players as their panels do: YOU and COMPUTER, or PLAYER 1 and PLAYER 2 for two people.
+TEST(LegStatistics, CheckoutsCountTheDartsAimedAtADouble) {
+    for (const bool twoPeople : {false, true}) {
+        SCOPED_TRACE(twoPeople ? "two people" : "against the computer");
+        TestGame t;
+        if (twoPeople) t.driver().runLine("option opponent human");
+        bot::ScriptedPlayer player(t.game(), t.driver());
+        t.startLeg(501);
+        t.driver().setField("playerOneRemaining", "40");
+        t.driver().setField("playerOneTurnStart", "40");
+        t.driver().frames(1);
+        throwAndLand(t, player, "S20");
+        ASSERT_FALSE(HasFatalFailure());
+        throwAndLand(t, player, "D10");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(t.runUntil([&] { return t.mc().state() == game::GameState::LegOver; }, 600));
+        t.driver().frames(1);
+        const nlohmann::json s = t.state();
+        const nlohmann::json& one = s["stats"][0];
+        EXPECT_EQ(one["checkoutAttempts"], 1);
+        EXPECT_EQ(one["checkouts"], 1);
+        EXPECT_TRUE(drawsText(s, "1/1 100%"));
+        EXPECT_TRUE(drawsText(s, twoPeople ? "PLAYER 1" : "YOU"));
+        EXPECT_TRUE(drawsText(s, twoPeople ? "PLAYER 2" : "COMPUTER"));
+    }
+}
+
 TEST(CheckoutHint, CountsWithoutAFinishSayWhatToLeave) {
     TestGame t;
     t.startLeg(501);
@@ -194,7 +223,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     turn({"T20", "T20", "S20"});  // 140: 61
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(mc.playerOneRemaining, 61);
-    // The bust: 1 and 20 leave 40, a dart at the double; the treble 20 goes past zero.
+    // The bust: 1 and 20 leave 40; the treble 20 (not a dart at a double) goes past zero.
     throwAndLand(*t, player, "S01");
     ASSERT_FALSE(HasFatalFailure());
     throwAndLand(*t, player, "S20");
@@ -224,9 +253,9 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     EXPECT_EQ(one["tons"], 1);
     EXPECT_EQ(one["tonForties"], 2);
     EXPECT_EQ(one["oneEighties"], 0);
-    EXPECT_EQ(one["checkoutAttempts"], 2);  // at 40 in the bust turn, at 16
+    EXPECT_EQ(one["checkoutAttempts"], 1);  // the one dart aimed at a double: D8 at 16
     EXPECT_EQ(one["checkouts"], 1);
-    EXPECT_EQ(one["checkoutRate"], 0.5);
+    EXPECT_EQ(one["checkoutRate"], 1.0);
     EXPECT_EQ(one["finishingTurn"], 6);
     EXPECT_EQ(one["highestCheckout"], 61);
     EXPECT_EQ(one["match"]["legsWon"], 1);
@@ -247,8 +276,8 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
 
     // The leg-over screen shows both players' numbers.
     for (const char* text :
-         {"THIS LEG", "PLAYER 1", "PLAYER 2", "Darts thrown", "17", "15", "3-dart average", "88.41", "3.00",
-          "First 9 average", "100.00", "Highest turn", "140", "Checkouts", "1/2 50%", "Finishing turn", "6"})
+         {"THIS LEG", "YOU", "COMPUTER", "Darts thrown", "17", "15", "3-dart average", "88.41", "3.00",
+          "First 9 average", "100.00", "Highest turn", "140", "Checkouts", "1/1 100%", "Finishing turn", "6"})
         EXPECT_TRUE(drawsText(s, text)) << text << " is not on the leg-over screen";
     EXPECT_TRUE(s["checkout"].empty());
 

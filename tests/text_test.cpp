@@ -66,6 +66,11 @@ TEST(Text, PrintableEscapesControlAndBrokenBytesAndCutsLongTextAtACharacter) {
         {"S1\u00e9", 80, "S1\u00e9"},
         {"\u00e9\u00e9\u00e9\u00e9", 2, "\u00e9\u00e9... (8 bytes)"},
         {std::string(10 << 20, 'x'), 5, "xxxxx... (10485760 bytes)"},
+        // Characters a terminal acts on: the C1 escape U+009B, the direction marks, separators.
+        {"csi\u009b2J", 80, "csi\\u009b2J"},
+        {"evil\u202etxt.exe", 80, "evil\\u202etxt.exe"},
+        {"\u2066a\u2069 \u200f \u061c \u2028", 80, "\\u2066a\\u2069 \\u200f \\u061c \\u2028"},
+        {"\u00a0\u00e9 kept", 80, "\u00a0\u00e9 kept"},
     };
     for (const Case& c : cases) {
         const std::string printed = engine::printable(c.text, c.max);

@@ -28,6 +28,13 @@ inline constexpr double doubleOuterMm = 170;
 inline constexpr double numberRingOuterMm = 200;
 inline constexpr double boardEdgeMm = 225;
 
+// Every ring edge is a polygon of the same 3-degree steps: 6 across each number's 18 degrees, and
+// 120 round the bulls, so that the two areas either side of an edge share its corners exactly
+// and no dart can land between them (a coarser bull left a ring round the 25 that scored
+// nothing).
+inline constexpr int edgeStepsPerNumber = 6;
+inline constexpr int bullEdgeSteps = 20 * edgeStepsPerNumber;
+
 // The numbers clockwise from the top.
 inline constexpr std::array<int, 20> numbersClockwise = {20, 1,  18, 4,  13, 6,  10, 15, 2,  17,
                                                          3,  19, 7,  16, 8,  11, 14, 9,  12, 5};

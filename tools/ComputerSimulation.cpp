@@ -1,5 +1,7 @@
 #include "tools/ComputerSimulation.h"
 
+#include <algorithm>
+
 #include "game/ComputerLevels.h"
 #include "game/MatchController.h"
 
@@ -38,12 +40,14 @@ bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCoun
             leg.points = startCount;
             if (lastWasAttempt) leg.checkouts = 1;
             if (leg.darts <= 9) leg.firstNinePoints = startCount;
+            leg.firstNineDarts = std::min(leg.darts, 9);
             stats.legs += leg.legs;
             stats.darts += leg.darts;
             stats.points += leg.points;
             stats.attempts += leg.attempts;
             stats.checkouts += leg.checkouts;
             stats.firstNinePoints += leg.firstNinePoints;
+            stats.firstNineDarts += leg.firstNineDarts;
             return true;
         }
         if (mc.currentPlayer == 1 && mc.state() == game::GameState::Aiming) {

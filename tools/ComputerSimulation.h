@@ -14,9 +14,10 @@ struct ComputerStats {
     int attempts = 0;         // darts aimed at a double (or the bull) that would finish
     int checkouts = 0;        // of those, the ones that did
     int firstNinePoints = 0;  // points of each leg's first nine darts (three turns), all scoring
+    int firstNineDarts = 0;   // those darts: nine a leg, fewer when a leg ended sooner
 
     double threeDartAverage() const { return darts ? 3.0 * points / darts : 0; }
-    double firstNineAverage() const { return legs ? firstNinePoints / 3.0 / legs : 0; }
+    double firstNineAverage() const { return firstNineDarts ? 3.0 * firstNinePoints / firstNineDarts : 0; }
     double checkoutRate() const { return attempts ? double(checkouts) / attempts : 0; }
 };
 

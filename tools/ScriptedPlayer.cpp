@@ -14,7 +14,11 @@ using namespace engine;
 using game::MatchController;
 
 ScriptedPlayer::ScriptedPlayer(app::Game& game, app::HeadlessDriver& driver, uint64_t seed)
-    : game_(game), driver_(driver), random_(seed) {}
+    : game_(game), driver_(driver), random_(seed) {
+    landings_ = game.controller().match().subscribe([this](const game::MatchEvent& event) {
+        if (event.kind == game::MatchEvent::Kind::DartLanded) ++landed_;
+    });
+}
 
 Vector3 ScriptedPlayer::aimPoint(const std::string& area) {
     if (area.size() < 3) throw std::invalid_argument("area names are a ring letter and two digits: " + area);
@@ -110,13 +114,13 @@ std::string ScriptedPlayer::chooseTarget(int32_t remaining) {
 bool ScriptedPlayer::playLeg(float spread, const std::function<void()>& afterDart, int dartLimit) {
     MatchController& mc = game_.controller();
     auto jitter = [&](float around) { return static_cast<float>(around + (random_.nextUnit() * 2 - 1) * spread); };
-    // Watches every landing of either player: the frame in which a dart's flight ends.
+    // Hears every landing of either player and runs `afterDart` once the frame it landed in is over.
     auto runWatching = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 100000; ++i) {
             if (done()) return true;
-            const game::GameState before = mc.state();
+            const int before = landed_;
             driver_.frames(1);
-            if (before == game::GameState::Flight && mc.state() != game::GameState::Flight && afterDart) afterDart();
+            if (landed_ != before && afterDart) afterDart();
         }
         return false;
     };

@@ -11,6 +11,7 @@
 #include "app/HeadlessDriver.h"
 #include "engine/runtime/Runtime.h"
 #include "game/Layout.h"
+#include "game/Match.h"
 
 namespace bot {
 
@@ -46,6 +47,8 @@ private:
     app::Game& game_;
     app::HeadlessDriver& driver_;
     engine::RandomGenerator random_;
+    game::MatchSubscription landings_;  // counts the darts the match says have landed
+    int landed_ = 0;
 };
 
 }  // namespace bot

@@ -267,9 +267,10 @@ ordered_json buildScene() {
     }
     for (const ScoringArea& area : scoringAreas()) {
         const bool bull = area.ring == Ring::Bull || area.ring == Ring::OuterBull;
-        ordered_json* o = boardPart(
-            area.name, sector(area.innerRadius, area.outerRadius, area.screenAngle, area.halfWidth, bull ? 32 : 6),
-            material(areaColour(area), "sisal"), true);
+        ordered_json* o = boardPart(area.name,
+                                    sector(area.innerRadius, area.outerRadius, area.screenAngle, area.halfWidth,
+                                           bull ? bullEdgeSteps : edgeStepsPerNumber),
+                                    material(areaColour(area), "sisal"), true);
         (*o)["components"] = {{{"type", "BoardSegment"}}};
     }
     // The wire: a ring on every ring edge and a spoke between each two numbers, standing a

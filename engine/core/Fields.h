@@ -27,7 +27,24 @@ using FieldSlot =
 struct FieldInfo {
     std::string name;
     std::function<FieldSlot(Component&)> slot;
+    // The numbers a scene file may give a float field: from `low` to `high` (above `low` only,
+    // when lowExcluded). Every float field is finite and within a million either way; a speed is
+    // above zero, a duration from zero to an hour: field("flightSpeed", &M::flightSpeed).above(0, 1000).
+    double low = -1e6, high = 1e6;
+    bool lowExcluded = false;
+
+    FieldInfo within(double least, double most) && {
+        low = least, high = most, lowExcluded = false;
+        return std::move(*this);
+    }
+    FieldInfo above(double least, double most) && {
+        low = least, high = most, lowExcluded = true;
+        return std::move(*this);
+    }
+    bool allows(double v) const { return (lowExcluded ? v > low : v >= low) && v <= high; }
 };
+// A number of seconds a scene may set: up to an hour.
+inline constexpr double maxSceneSeconds = 3600;
 
 template <class T, class M>
 FieldInfo field(const char* name, M T::*member) {

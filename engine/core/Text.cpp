@@ -81,6 +81,18 @@ std::string toUtf8(std::initializer_list<Char> characters) {
     return out;
 }
 
+namespace {
+
+// Characters a terminal or a text view acts on rather than shows: the C1 controls (U+009B starts
+// an escape sequence as ESC [ does), the marks that turn the direction of text (U+202E shows
+// what follows backwards), and the line and paragraph separators.
+bool isHiddenControl(char32_t code) {
+    return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x2028 || code == 0x2029;
+}
+
+}  // namespace
+
 std::string printable(std::string_view text, size_t maxCharacters) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
@@ -101,6 +113,9 @@ std::string printable(std::string_view text, size_t maxCharacters) {
             out += "\\r";
         else if (code < 0x20 || code == 0x7F || (code == replacementCharacter && at - start == 1 && first >= 0x80))
             out += std::string("\\x") + hex[first >> 4] + hex[first & 15];
+        else if (isHiddenControl(code))
+            out += std::string("\\u") + hex[(code >> 12) & 15] + hex[(code >> 8) & 15] + hex[(code >> 4) & 15] +
+                   hex[code & 15];
         else
             out.append(text.substr(start, at - start));
         ++characters;

@@ -32,7 +32,8 @@ std::string validUtf8(std::string_view text);
 std::string toUtf8(std::initializer_list<Char> characters);
 
 // Text from a file or a command line made fit to quote in a one-line error message: control
-// characters and malformed bytes are written as \n, \t or \xNN, and text longer than
+// characters and malformed bytes are written as \n, \t or \xNN, the C1 controls, the
+// direction marks and the line separators as \uNNNN (U+009B as \u009b), and text longer than
 // `maxCharacters` is cut at a character boundary and ends in "..." with its full length.
 std::string printable(std::string_view text, size_t maxCharacters = 80);
 

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -17,7 +19,9 @@
 
 namespace engine {
 
-using nlohmann::json;
+// The same JSON type as the rest of the program reads and writes, so that the browser's download
+// carries one JSON parser, not two.
+using json = nlohmann::ordered_json;
 
 bool isSafeAssetPath(const std::string& path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
@@ -413,8 +417,19 @@ private:
             const FieldInfo* info = type->findField(key);
             const Node at = n[key];
             if (!info) fail(at, typeName + " has no field '" + printable(key) + "'");
-            assign(at, info->slot(component));
+            const FieldSlot slot = info->slot(component);
+            if (std::holds_alternative<float*>(slot) && at.value.is_number() &&
+                !(std::isfinite(at.value.get<double>()) && info->allows(at.value.get<double>())))
+                fail(at, typeName + "." + key + " must be a number " + (info->lowExcluded ? "above " : "from ") +
+                             shortNumber(info->low) + " to " + shortNumber(info->high) + ", not " + at.value.dump());
+            assign(at, slot);
         }
+    }
+
+    static std::string shortNumber(double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return text;
     }
 
     void assign(const Node& n, FieldSlot slot) {

@@ -9,10 +9,13 @@ ComponentRegistry ComponentRegistry::withEngineTypes() {
     ComponentRegistry registry;
     registry.add({"Camera",
                   [] { return std::make_unique<Camera>(); },
-                  {field("fieldOfView", &Camera::fieldOfView), field("nearClipPlane", &Camera::nearClipPlane),
-                   field("farClipPlane", &Camera::farClipPlane), field("aspect", &Camera::aspect)}});
-    registry.add(
-        {"AudioSource", [] { return std::make_unique<AudioSource>(); }, {field("volume", &AudioSource::volume)}});
+                  {field("fieldOfView", &Camera::fieldOfView).within(1, 179),
+                   field("nearClipPlane", &Camera::nearClipPlane).above(0, 1e6),
+                   field("farClipPlane", &Camera::farClipPlane).above(0, 1e6),
+                   field("aspect", &Camera::aspect).within(0, 100)}});
+    registry.add({"AudioSource",
+                  [] { return std::make_unique<AudioSource>(); },
+                  {field("volume", &AudioSource::volume).within(0, 1)}});
     return registry;
 }
 

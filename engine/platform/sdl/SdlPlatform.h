@@ -35,6 +35,11 @@ private:
     int sampleRate_ = 0;
 };
 
+// Why no window can be shown here (no DISPLAY nor WAYLAND_DISPLAY, and no SDL_VIDEODRIVER
+// chosen), or an empty string. Without this check SDL would fall back to its offscreen driver
+// and run a game nobody can see.
+std::string noDisplayReason();
+
 class SdlBackend final : public platform::Backend {
 public:
     // Opens a window of `width` x `height` pixels and the sound; raises std::runtime_error with

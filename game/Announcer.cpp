@@ -1,0 +1,46 @@
+#include "game/Announcer.h"
+
+namespace game {
+
+std::string dartInWords(const Dart& dart) {
+    if (dart.missed()) return "no score";
+    const std::string points = std::to_string(dart.points());
+    if (dart.segment == bullNumber) return dart.multiplier == 2 ? "bull, " + points : "outer bull, " + points;
+    const char* ring = dart.multiplier == 3 ? "treble " : dart.multiplier == 2 ? "double " : "single ";
+    return ring + std::to_string(dart.segment) + ", " + points;
+}
+
+DartAnnouncer::DartAnnouncer(MatchController& controller, Say say)
+    : controller_(controller),
+      say_(std::move(say)),
+      subscription_(controller.match().subscribe([this](const MatchEvent& event) { heard(event); })) {}
+
+void DartAnnouncer::heard(const MatchEvent& event) {
+    const bool twoPeople = controller_.options.playerTwoHuman;
+    // A player as the start of a sentence, or inside one.
+    auto name = [&](int32_t player, bool capital) -> std::string {
+        if (twoPeople) return (capital ? "Player " : "player ") + std::to_string(player);
+        if (player == 1) return capital ? "You" : "you";
+        return capital ? "The computer" : "computer";
+    };
+    auto wins = [&](int32_t player, const char* what) {
+        return name(player, true) + (!twoPeople && player == 1 ? " win the " : " wins the ") + what + ". ";
+    };
+    const Match& match = controller_.match();
+    if (event.kind == MatchEvent::Kind::DartLanded) {
+        pending_ = (twoPeople || event.player == 1 ? name(event.player, true) : std::string("Computer")) + ": " +
+                   dartInWords(event.dart) + (event.outcome == DartOutcome::Bust ? ", bust. " : ". ");
+        if (event.outcome == DartOutcome::Checkout) return;  // said with the leg won, which comes next
+    } else if (event.kind == MatchEvent::Kind::LegWon) {
+        pending_ += wins(event.player, "leg");
+        if (match.matchOver() && match.setup().legsToWin > 1) pending_ += wins(event.player, "match");
+    } else {
+        return;
+    }
+    const std::string text = pending_ + name(1, true) + " " + std::to_string(match.player(1).count) + ", " +
+                             name(2, false) + " " + std::to_string(match.player(2).count) + ".";
+    pending_.clear();
+    say_(text);
+}
+
+}  // namespace game
