@@ -96,9 +96,8 @@ struct Match {
                 beast::get_lowest_layer(b->ws).socket().close(ec);
             }
         bots[0] = std::make_shared<Bot>(io, *this, 1);
-        bots[0]->connect(o.ports.front(), [this] {
-            bots[0]->send(R"({"v":1,"type":"create","start":501,"legs":1,"name":"BOT"})");
-        });
+        bots[0]->connect(o.ports.front(),
+                         [this] { bots[0]->send(R"({"v":1,"type":"create","start":501,"legs":1,"name":"BOT"})"); });
     }
     void joinGuest() {
         bots[1] = std::make_shared<Bot>(io, *this, 2);
@@ -107,8 +106,8 @@ struct Match {
         });
     }
     void schedule() {
-        timer.expires_after(std::chrono::milliseconds(std::uniform_int_distribution<int>(o.intervalMs / 2,
-                                                                                          o.intervalMs * 3 / 2)(random)));
+        timer.expires_after(std::chrono::milliseconds(
+            std::uniform_int_distribution<int>(o.intervalMs / 2, o.intervalMs * 3 / 2)(random)));
         timer.async_wait([this](beast::error_code ec) {
             if (ec) return;
             throwNext();
@@ -123,34 +122,30 @@ struct Match {
         if (stats.measuring) ++stats.thrown;
         // A single 1, a little off centre: 501 goes down a point a dart and then busts on 2.
         const double h = std::uniform_real_distribution<double>(0.24, 0.26)(random);
-        bots[turn - 1]->send(json{{"v", 1},
-                                  {"type", "throw"},
-                                  {"seq", sentSeq},
-                                  {"aim", {-0.243, 0.747}},
-                                  {"gauges", {h, 0.25}}}
-                                 .dump());
+        bots[turn - 1]->send(
+            json{{"v", 1}, {"type", "throw"}, {"seq", sentSeq}, {"aim", {-0.243, 0.747}}, {"gauges", {h, 0.25}}}
+                .dump());
     }
 };
 
 void Bot::connect(uint16_t port, std::function<void()> then) {
-    beast::get_lowest_layer(ws).async_connect(
-        tcp::endpoint(net::ip::make_address("127.0.0.1"), port),
-        [self = shared_from_this(), port, then](beast::error_code ec) {
-            if (ec) {
-                ++self->match.stats.failed;
-                return;
-            }
-            self->ws.async_handshake("127.0.0.1:" + std::to_string(port), "/match",
-                                     [self, then](beast::error_code e) {
-                                         if (e) {
-                                             ++self->match.stats.failed;
-                                             return;
-                                         }
-                                         self->ws.text(true);
-                                         then();
-                                         self->read();
-                                     });
-        });
+    beast::get_lowest_layer(ws).async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port),
+                                              [self = shared_from_this(), port, then](beast::error_code ec) {
+                                                  if (ec) {
+                                                      ++self->match.stats.failed;
+                                                      return;
+                                                  }
+                                                  self->ws.async_handshake("127.0.0.1:" + std::to_string(port),
+                                                                           "/match", [self, then](beast::error_code e) {
+                                                                               if (e) {
+                                                                                   ++self->match.stats.failed;
+                                                                                   return;
+                                                                               }
+                                                                               self->ws.text(true);
+                                                                               then();
+                                                                               self->read();
+                                                                           });
+                                              });
 }
 
 void Bot::read() {
@@ -210,10 +205,14 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i], v = argv[i + 1];
-        if (a == "--port") o.ports.push_back(static_cast<uint16_t>(std::stoi(v)));
-        else if (a == "--matches") o.matches = std::stoi(v);
-        else if (a == "--interval") o.intervalMs = std::stoi(v);
-        else if (a == "--seconds") o.seconds = std::stoi(v);
+        if (a == "--port")
+            o.ports.push_back(static_cast<uint16_t>(std::stoi(v)));
+        else if (a == "--matches")
+            o.matches = std::stoi(v);
+        else if (a == "--interval")
+            o.intervalMs = std::stoi(v);
+        else if (a == "--seconds")
+            o.seconds = std::stoi(v);
     }
     if (o.ports.empty()) {
         std::fprintf(stderr, "usage: online_load --port P [--port Q] [--matches N] [--interval MS] [--seconds S]\n");
@@ -237,10 +236,13 @@ int main(int argc, char** argv) {
 
     std::vector<double>& l = stats.latencies;
     std::sort(l.begin(), l.end());
-    auto pct = [&](double p) { return l.empty() ? 0.0 : l[std::min(l.size() - 1, static_cast<size_t>(p * double(l.size())))]; };
-    std::printf("matches %d (playing %d, failed connections %d)  darts/s %.0f  median %.2f ms  p99 %.2f ms  "
-                "unanswered %d  errors %d\n",
-                o.matches, stats.ready, stats.failed, double(l.size()) / elapsed, pct(0.5), pct(0.99),
-                stats.thrown - static_cast<int>(l.size()), stats.errors);
+    auto pct = [&](double p) {
+        return l.empty() ? 0.0 : l[std::min(l.size() - 1, static_cast<size_t>(p * double(l.size())))];
+    };
+    std::printf(
+        "matches %d (playing %d, failed connections %d)  darts/s %.0f  median %.2f ms  p99 %.2f ms  "
+        "unanswered %d  errors %d\n",
+        o.matches, stats.ready, stats.failed, double(l.size()) / elapsed, pct(0.5), pct(0.99),
+        stats.thrown - static_cast<int>(l.size()), stats.errors);
     return 0;
 }

@@ -88,6 +88,32 @@ public:
         throw std::runtime_error("Redis cannot be reached at " + address_.host + ":" + std::to_string(address_.port));
     }
 
+    // Several commands sent together and their replies read together: one round trip.
+    std::vector<Reply> pipeline(const std::vector<std::vector<std::string>>& commands) {
+        connect();
+        for (const auto& args : commands) {
+            std::vector<const char*> argv;
+            std::vector<size_t> lengths;
+            for (const std::string& a : args) {
+                argv.push_back(a.data());
+                lengths.push_back(a.size());
+            }
+            redisAppendCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lengths.data());
+        }
+        std::vector<Reply> replies;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            void* raw = nullptr;
+            if (redisGetReply(c_, &raw) != REDIS_OK || !raw) {
+                redisFree(c_);
+                c_ = nullptr;
+                throw std::runtime_error("Redis cannot be reached at " + address_.host + ":" +
+                                         std::to_string(address_.port));
+            }
+            replies.emplace_back(static_cast<redisReply*>(raw));
+        }
+        return replies;
+    }
+
     redisContext* context() {
         connect();
         return c_;
@@ -150,8 +176,9 @@ public:
         changed = false;
         const std::string key = matchKey(code);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            commands_.run({"WATCH", key});
-            const Reply got = commands_.run({"GET", key});
+            // Two round trips: WATCH and GET together, then the transaction in one go.
+            const std::vector<Reply> read = commands_.pipeline({{"WATCH", key}, {"GET", key}});
+            const Reply& got = read[1];
             if (got->type != REDIS_REPLY_STRING) {
                 commands_.run({"UNWATCH"});
                 return std::nullopt;
@@ -162,10 +189,11 @@ public:
                 return record;
             }
             const std::string message = nlohmann::json{{"from", self_}, {"code", code}, {"notice", notice}}.dump();
-            commands_.run({"MULTI"});
-            commands_.run({"SET", key, toJson(record).dump()});
-            commands_.run({"PUBLISH", noticeChannel, message});
-            const Reply done = commands_.run({"EXEC"});
+            const std::vector<Reply> written = commands_.pipeline(
+                {{"MULTI"}, {"SET", key, toJson(record).dump()}, {"PUBLISH", noticeChannel, message}, {"EXEC"}});
+            for (const Reply& r : written)
+                if (r->type == REDIS_REPLY_ERROR) throw std::runtime_error("Redis: " + std::string(r->str, r->len));
+            const Reply& done = written[3];
             if (done->type == REDIS_REPLY_ARRAY) {
                 changed = true;
                 return record;

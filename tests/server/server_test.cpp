@@ -107,9 +107,9 @@ TEST_F(MatchServerTest, AMatchOfTwoLegsAlternatesTheThrowAndBustsVoidTheTurn) {
     // would leave 1: a bust, the turn over after two darts and the count back on 121; then
     // 121 - 60 - 11 = 50 and the bull. The other throws single 1s.
     const std::vector<std::pair<int, std::string>> leg = {
-        {first, "T20"},  {first, "T20"},  {first, "T20"}, {second, "S1"}, {second, "S1"}, {second, "S1"},
-        {first, "T20"},  {first, "T20"},  {second, "S1"}, {second, "S1"}, {second, "S1"}, {first, "T20"},
-        {first, "S11"}, {first, "BULL"}};
+        {first, "T20"}, {first, "T20"}, {first, "T20"}, {second, "S1"}, {second, "S1"},
+        {second, "S1"}, {first, "T20"}, {first, "T20"}, {second, "S1"}, {second, "S1"},
+        {second, "S1"}, {first, "T20"}, {first, "S11"}, {first, "BULL"}};
     json last;
     int busts = 0;
     for (const auto& [who, area] : leg) {
