@@ -99,6 +99,15 @@ TEST_F(OnlineGameTest, TwoGamesPlayALegThroughTheServerAndAgreeAfterEveryDart) {
     EXPECT_EQ(p.b.mc().winner, 1);
     EXPECT_EQ(p.a.driver().online()->status().phase, app::OnlineStatus::Phase::Over);
     EXPECT_EQ(p.b.driver().online()->status().winner, 1);
+    // Each phone keeps the leg in its own player's lifetime figures: seat 1 won it in six darts
+    // (301 points), seat 2 lost it with the single 1s it had thrown.
+    for (TestGame* t : {&p.a, &p.b}) {
+        const bool host = t->driver().online()->status().you == 1;
+        const game::LifetimeStats& life = t->game().statsBoard()->lifetime();
+        EXPECT_EQ(life.legsPlayed, 1);
+        EXPECT_EQ(life.legsWon, host ? 1 : 0);
+        EXPECT_EQ(life.points, host ? 301 : static_cast<int>(thrown[2]));
+    }
 }
 
 TEST_F(OnlineGameTest, AnUnknownCodeOrNoServerGivesAPlainMessageAndTheLocalGamePlays) {
