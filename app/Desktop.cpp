@@ -175,6 +175,7 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
         SettingsKeeper settings(game->controller(), err);
         for (int frame = 0; frameLimit == 0 || frame < frameLimit; ++frame) {
             if (!engine::platform::runFrame(backend, runtime, draw)) break;
+            backend.setKeyboardTargets(engine::platform::buttonRects(runtime));
             stats.presented(renderer.drawCalls());
             settings.afterFrame();
         }

@@ -35,6 +35,14 @@ Game::Game(const GameOptions& options) {
             statsBoard_->useStore(records_.get());
         }
     }
+    const auto practiceBoards = runtime_.scene().componentsOfType<game::PracticeBoard>();
+    if (!practiceBoards.empty()) {
+        practiceBoard_ = practiceBoards.front();
+        if (options.keepUserData) {
+            if (!records_) records_ = std::make_unique<UserRecordStore>();
+            practiceBoard_->useStore(records_.get());
+        }
+    }
     runtime_.start();
 }
 

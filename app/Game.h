@@ -6,6 +6,7 @@
 #include "engine/runtime/Runtime.h"
 #include "game/MatchController.h"
 #include "game/StatsBoard.h"
+#include "game/practice/PracticeBoard.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -58,11 +59,14 @@ public:
     game::MatchController& controller() { return *controller_; }
     // The scene's statistics board (hints, statistics); null in a scene without one.
     game::StatsBoard* statsBoard() { return statsBoard_; }
+    // The scene's practice board (practice games, the tour); null in a scene without one.
+    game::PracticeBoard* practiceBoard() { return practiceBoard_; }
 
 private:
     engine::Runtime runtime_;
     game::MatchController* controller_ = nullptr;
     game::StatsBoard* statsBoard_ = nullptr;
+    game::PracticeBoard* practiceBoard_ = nullptr;
     std::unique_ptr<game::RecordStore> records_;
 };
 

@@ -197,8 +197,43 @@ void HeadlessDriver::setOption(const std::string& name, const std::string& value
     } else if (name == "hints") {
         if (value != "on" && value != "off") throw ScriptError("option hints takes on or off, not " + shown(value));
         options.hintsOn = value == "on";
+    } else if (name == "game" || name == "players" || name == "target" || name == "profile") {
+        setPracticeOption(name, value);
     } else {
-        throw ScriptError("unknown option " + shown(name) + " (options: level, legs, opponent, sound, hints)");
+        throw ScriptError("unknown option " + shown(name) +
+                          " (options: level, legs, opponent, sound, hints, game, players, target, profile)");
+    }
+}
+
+void HeadlessDriver::setPracticeOption(const std::string& name, const std::string& value) {
+    game::PracticeBoard* board = game_.practiceBoard();
+    if (!board) throw ScriptError("option " + name + ": the scene has no practice board");
+    if (name == "players") {
+        if (value != "1" && value != "2") throw ScriptError("option players takes 1 or 2, not " + shown(value));
+        board->practicePlayers = value == "1" ? 1 : 2;
+    } else if (name == "target") {
+        const auto area = game::practice::parseArea(value);
+        if (!area)
+            throw ScriptError("option target takes an area of the board (T20, D16, S5, BULL), not " + shown(value));
+        // The menu's own areas by their place in its list; any other area directly.
+        board->hundredDartsArea = -1;
+        for (size_t i = 0; i < std::size(game::hundredDartsAreas); ++i)
+            if (game::practice::parseArea(game::hundredDartsAreas[i]) == area) board->hundredDartsArea = int32_t(i);
+        board->useHundredDartsArea(*area);
+    } else if (name == "profile") {
+        if (value.empty()) throw ScriptError("option profile takes a name");
+        board->useProfile(value);
+        board->readRecordsNow();
+    } else {
+        const auto kind = game::practice::parseGameId(value);
+        if (!kind)
+            throw ScriptError(
+                "option game takes round-the-clock, doubles, twenty-seven, checkout-121 or "
+                "hundred-darts, not " +
+                shown(value));
+        if (game_.controller().state() != game::GameState::Selecting)
+            throw ScriptError("option game starts a practice game from the start screen only");
+        board->startPractice({*kind, board->hundredDartsAreaShown()}, board->practicePlayers);
     }
 }
 
@@ -311,7 +346,10 @@ const std::vector<DriverCommand>& driverCommands() {
         {"option",
          {"NAME", "VALUE"},
          "set a match option as the start screen does: `level` 1-5, `legs` 1, 2, 3 or 5 (legs to win the "
-         "match), `opponent` computer or human, `sound` on or off, `hints` (checkout hints) on or off",
+         "match), `opponent` computer or human, `sound` on or off, `hints` (checkout hints) on or off; "
+         "`players` 1 or 2 and `target` AREA (the hundred darts' area) for a practice game, `game` NAME "
+         "(round-the-clock, doubles, twenty-seven, checkout-121, hundred-darts) to start one from the start "
+         "screen, `profile` NAME for the tour's progress",
          [](HeadlessDriver& d, const Values& v) { d.setOption(v[0], v[1]); }},
         {"state",
          {},

@@ -63,6 +63,10 @@ public:
     // A match option as the start screen sets it: level 1-5, legs 1|2|3|5, opponent
     // computer|human, sound on|off.
     void setOption(const std::string& name, const std::string& value);
+    // The practice board's: `game` NAME starts that practice game from the start screen, with
+    // `players` 1|2 and the hundred darts' `target` AREA set before it; `profile` NAME is whose
+    // tour progress is shown and kept.
+    void setPracticeOption(const std::string& name, const std::string& value);
     std::string state();
     std::string ray(double x, double y);
     // A match against a friend through a match server (docs/online-protocol.md): make one, join

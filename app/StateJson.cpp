@@ -1,5 +1,6 @@
 #include "app/StateJson.h"
 
+#include "app/PracticeJson.h"
 #include "app/StatsJson.h"
 
 #include "board/BoardSegment.h"
@@ -105,6 +106,10 @@ std::string stateJson(Game& game) {
     // The hint's lines as drawn: the route and a second one nearly as good, or the set-up dart.
     out["hint"] = game.statsBoard() ? json(game.statsBoard()->hintLinesShown()) : json::array();
     if (const game::StatsBoard* board = game.statsBoard()) out["lifetime"] = lifetimeJson(*board);
+    if (const game::PracticeBoard* board = game.practiceBoard()) {
+        out["practice"] = practiceJson(*board);
+        out["tour"] = tourJson(*board);
+    }
 
     json errors = json::array();
     for (const ErrorReport& e : rt.takeErrors())

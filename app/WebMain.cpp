@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@
 namespace {
 
 struct WebGame {
-    app::Game game;
+    std::unique_ptr<app::Game> loaded;
+    app::Game& game = *loaded;
     engine::web::WebBackend backend{"#canvas", game.runtime().audio()};
     engine::Renderer renderer;
     // Kept in the page's local storage; warnings go to the console without iostreams.
@@ -33,23 +35,49 @@ struct WebGame {
     app::WebOnline online{game.controller()};
     bool drawn = false;
 
-    explicit WebGame(const app::GameOptions& options) : game(options) {}
+    explicit WebGame(std::unique_ptr<app::Game> game) : loaded(std::move(game)) {}
 };
 
 WebGame* theGame = nullptr;
+std::unique_ptr<app::Game> loadedGame;  // between the start-up's two steps
+
+void reportStartFailure(const std::exception& e) {
+    std::fprintf(stderr, "darts: %s\n", e.what());
+    // The JavaScript inside is not C++ for clang-format to lay out.
+    // clang-format off
+    EM_ASM(
+        {
+            if (Module.onGameError) Module.onGameError(UTF8ToString($0));
+        },
+        e.what());
+    // clang-format on
+}
+
+void frame(void*);
+
+// The start-up's second step, a task of its own after the scene's load: the WebGL context, the
+// renderer and the frames. A phone counts each long task of the start against the page, and
+// the browser may draw the loading screen and take a touch in between.
+void openWindow(void*) {
+    try {
+        theGame = new WebGame(std::move(loadedGame));
+    } catch (const std::exception& e) {
+        reportStartFailure(e);
+        return;
+    }
+    emscripten_set_main_loop_arg(frame, nullptr, 0, 0);
+}
 
 void frame(void*) {
     WebGame& g = *theGame;
+    if (g.backend.takeContextRestored()) g.renderer.contextRestored();
     g.online.beforeFrame();
     engine::platform::runFrame(g.backend, g.game.runtime(),
                                [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
     g.online.afterFrame();
     g.settings.afterFrame();
 
-    std::vector<engine::Rect> buttons;
-    for (const engine::DrawItem& item : g.game.runtime().gui().drawList())
-        if (item.kind == engine::DrawItem::Kind::Button) buttons.push_back(item.screenRect);
-    g.backend.setKeyboardTargets(buttons);
+    g.backend.setKeyboardTargets(engine::platform::buttonRects(g.game.runtime()));
 
     if (!g.drawn) {
         g.drawn = true;
@@ -100,19 +128,11 @@ int main() {
         options.seed = pageSeed();
         options.scene = "/assets/scene.json";
         options.keepUserData = true;  // the page's local storage
-        theGame = new WebGame(options);
+        loadedGame = std::make_unique<app::Game>(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "darts: %s\n", e.what());
-        // The JavaScript inside is not C++ for clang-format to lay out.
-        // clang-format off
-        EM_ASM(
-            {
-                if (Module.onGameError) Module.onGameError(UTF8ToString($0));
-            },
-            e.what());
-        // clang-format on
+        reportStartFailure(e);
         return 1;
     }
-    emscripten_set_main_loop_arg(frame, nullptr, 0, 1);
+    emscripten_async_call(openWindow, nullptr, 0);
     return 0;
 }

@@ -3,7 +3,7 @@
 // emulation: 1.6 Mbps down, 750 kbps up, 150 ms latency), first visit (empty cache, no service
 // worker) and repeat visit (the service worker's cache), each the median of five runs.
 //
-//   node bench/web-first-frame.mjs [SITE_DIR] [--runs N]
+//   node bench/web-first-frame.mjs [SITE_DIR] [--runs N] [--localhost]   (--localhost: no Fast 3G)
 //
 // A benchmark, not a test: it prints numbers and asserts nothing. It needs the browser tests'
 // playwright-core (tests/web, npm ci) and Debian's chromium.
@@ -17,13 +17,35 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const at = args.indexOf('--runs');
 const runs = at >= 0 ? Number(args.splice(at, 2)[1]) : 5;
+const localOnly = args.includes('--localhost');
+if (localOnly) args.splice(args.indexOf('--localhost'), 1);
 const site = args[0] ?? path.join(here, '..', 'build-web', 'site');
 
-const profiles = [
+// The game's own share of the wait: from the moment the program starts main() (emscripten's
+// onRuntimeInitialized comes just before it) to its first frame, which is the scene's load
+// and one frame. Noted by wrapping the page's Module object as the page sets it.
+const timeMain = () => {
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: (m) => {
+      module = m;
+      if (!m || m.dartsTimed) return;
+      m.dartsTimed = true;
+      const firstFrame = m.onFirstFrame;
+      m.onRuntimeInitialized = () => { window.dartsMainStartMs = performance.now(); };
+      m.onFirstFrame = () => { window.dartsMainFirstFrameMs = performance.now(); if (firstFrame) firstFrame(); };
+    },
+  });
+};
+
+const allProfiles = [
   { name: 'localhost', conditions: null },
   { name: 'Fast 3G (1.6 Mbps, 150 ms)',
     conditions: { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 } },
 ];
+const profiles = localOnly ? allProfiles.slice(0, 1) : allProfiles;
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
 const executablePath = process.env.CHROMIUM ?? execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
@@ -38,14 +60,16 @@ const browser = await chromium.launch({
 async function visit(page) {
   await page.goto(url);
   await page.waitForFunction(() => window.dartsReady === true || window.dartsError !== null, null, { timeout: 120000 });
-  const [ms, error, transferred] = await page.evaluate(() => [window.dartsFirstFrameMs, window.dartsError,
+  const [ms, error, transferred, main] = await page.evaluate(() => [window.dartsFirstFrameMs, window.dartsError,
     performance.getEntriesByType('resource').reduce((sum, e) => sum + e.transferSize, 0) +
-    performance.getEntriesByType('navigation').reduce((sum, e) => sum + e.transferSize, 0)]);
+    performance.getEntriesByType('navigation').reduce((sum, e) => sum + e.transferSize, 0),
+    window.dartsMainFirstFrameMs - window.dartsMainStartMs]);
   if (error) throw new Error(`the page failed: ${error}`);
-  return { ms, transferred };
+  return { ms, transferred, main };
 }
 
 async function throttledPage(context, conditions) {
+  await context.addInitScript(timeMain);
   const page = await context.newPage();
   if (conditions) {
     const cdp = await context.newCDPSession(page);
@@ -80,13 +104,15 @@ for (const profile of profiles) {
   await context.close();
   for (const [visitName, results] of [['first visit', first], ['repeat visit', repeat]]) {
     rows.push({ profile: profile.name, visit: visitName, ms: median(results.map((r) => r.ms)),
-                all: results.map((r) => Math.round(r.ms)), kb: median(results.map((r) => r.transferred)) / 1024 });
+                all: results.map((r) => Math.round(r.ms)), kb: median(results.map((r) => r.transferred)) / 1024,
+                main: median(results.map((r) => r.main)) });
   }
 }
 await browser.close();
 server.close();
 
 console.log(`first drawn frame after navigation, median of ${runs} runs (phone 844x390 at 3x, swiftshader)`);
-console.log(`${'network'.padEnd(28)} ${'visit'.padEnd(13)} ${'median ms'.padStart(9)}  ${'transferred KB'.padStart(14)}  runs (ms)`);
+console.log(`${'network'.padEnd(28)} ${'visit'.padEnd(13)} ${'median ms'.padStart(9)}  ${'transferred KB'.padStart(14)}  ${'main() ms'.padStart(9)}  runs (ms)`);
 for (const r of rows)
-  console.log(`${r.profile.padEnd(28)} ${r.visit.padEnd(13)} ${String(Math.round(r.ms)).padStart(9)}  ${r.kb.toFixed(1).padStart(14)}  ${r.all.join(' ')}`);
+  console.log(`${r.profile.padEnd(28)} ${r.visit.padEnd(13)} ${String(Math.round(r.ms)).padStart(9)}  ${r.kb.toFixed(1).padStart(14)}  ${String(Math.round(r.main)).padStart(9)}  ${r.all.join(' ')}`);
+console.log('main() ms: from the start of main() to its first frame (the scene\'s load and one frame), median');

@@ -8,6 +8,7 @@
 // Each input then runs against the same game, as it would alone.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,12 +71,17 @@ const std::filesystem::path& tinyScene() {
     return file;
 }
 
-// Long runs of frames find nothing a short one does not and would slow the fuzzer to a crawl:
-// a `frames` line asking for more than 10 frames asks for 10. (The driver's own
-// limit on frame counts is tested in the suite.)
+// Long runs of frames reach what short ones do not (the computer's turn after its delay, the
+// pause between turns, the next leg), but a script of `frames 1000000` lines would slow the
+// fuzzer to a crawl: the frames of one input share a budget of 1200 (twenty seconds of game),
+// and a `frames` line asks for what is left of it. (The driver's own limit on frame counts is
+// tested in the suite.)
+constexpr long framesPerInput = 1200;
+
 std::string capFrames(const std::string& script) {
     std::istringstream in(script);
     std::string out;
+    long left = framesPerInput;
     for (std::string line; std::getline(in, line);) {
         // The words the driver will see: no comment, no line end, no byte-order mark.
         std::string code = line.substr(0, line.find('#'));
@@ -85,7 +91,15 @@ std::string capFrames(const std::string& script) {
         std::string command, count, rest;
         const bool digits = words >> command >> count && !(words >> rest) && command == "frames" &&
                             count.find_first_not_of("0123456789") == std::string::npos;
-        if (digits && (count.size() > 2 || std::stoi(count) > 10)) line = "frames 10";
+        if (digits) {
+            const long asked = count.size() > 9 ? framesPerInput : std::stol(count);
+            const long granted = std::min(asked, left);
+            left -= granted;
+            line = "frames " + std::to_string(granted);
+        } else if (code.starts_with("tap") || code.starts_with("gui-tap")) {
+            // A tap runs two frames of its own.
+            left = std::max(0L, left - 2);
+        }
         out += line + '\n';
     }
     return out;

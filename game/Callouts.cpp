@@ -109,7 +109,8 @@ void Callouts::drawPopup(MatchController& mc) {
     Rect place{static_cast<float>(x - popupWidth / 2), static_cast<float>(y - lift - popupHeight / 2), popupWidth,
                popupHeight};
     // While the computer waits to throw, its target stays in sight: the pop-up goes below the dart.
-    if (mc.currentPlayer == 2 && !mc.options.playerTwoHuman && mc.state() == GameState::Aiming) {
+    if (mc.currentPlayer == 2 && !mc.options.playerTwoHuman && !mc.practiceSession() &&
+        mc.state() == GameState::Aiming) {
         Vector3 target;
         try {
             target = mc.chooseComputerTarget();

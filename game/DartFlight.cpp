@@ -26,6 +26,10 @@ void MatchController::flyDart(Ref<GameObject> dart) {
     if (holdLanding) return;
     playSound(dartHitSound);
     dart->transform()->setPosition(dartTarget->transform()->position());
+    if (practice_) {
+        landPracticeDart(dart);
+        return;
+    }
     // The match tells its subscribers (statistics, call-outs, looks ...) what the dart did.
     actOnLanding(scoreDart(), dart);
 }

@@ -40,6 +40,8 @@ void MatchController::changeTurn() {
     }
     pullMatch();
     match_.nextTurn();
+    // In a practice game the session says who is up: the same player again when alone.
+    if (practice_ && match_.current() != practiceUp()) match_.nextTurn();
     pushMatch();
     currentDart = (currentPlayer == 1 ? playerOneDarts : playerTwoDarts)[0];
     stageAt(currentDart, throwPoint);

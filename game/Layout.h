@@ -65,4 +65,30 @@ inline constexpr Rect playerOneWinsBanner{193, 173, 414, 81};
 inline constexpr Rect playerTwoWinsBanner{180, 173, 440, 78};
 inline constexpr Rect playAgainButton{247, 500, 305, 46};
 
+// ---- Practice games and the tour ----
+// Beside the 301 and 501 buttons on the start screen.
+inline constexpr Rect practiceButton{40, 420, 200, 52};
+inline constexpr Rect tourButton{40, 500, 200, 52};
+// The menu of practice games and the tour's ladder, over the start screen's how-to-play panel
+// (clear of the choices and the game buttons below it).
+inline constexpr Rect practicePlate{120, 160, 560, 195};
+inline constexpr Rect practiceGameButtons[5] = {
+    {132, 170, 320, 32}, {132, 206, 320, 32}, {132, 242, 320, 32}, {132, 278, 320, 32}, {132, 314, 320, 32}};
+inline constexpr Rect practicePlayersButton{488, 170, 180, 32};
+inline constexpr Rect practiceAreaButton{488, 206, 180, 32};
+inline constexpr Rect practiceRuleLine{464, 252, 212, 26};
+inline constexpr Rect practiceBackButton{488, 314, 180, 32};
+inline constexpr Rect tourFaces[8] = {{134, 170, 56, 56}, {201, 170, 56, 56}, {268, 170, 56, 56}, {335, 170, 56, 56},
+                                      {402, 170, 56, 56}, {469, 170, 56, 56}, {536, 170, 56, 56}, {603, 170, 56, 56}};
+inline constexpr Rect tourNextLines{134, 248, 530, 54};
+inline constexpr Rect tourPlayButton{488, 314, 180, 32};
+inline constexpr Rect tourBackButton{132, 314, 180, 32};
+// In a practice game: each player's progress over their panel, and the summary at the end.
+inline constexpr Rect practicePanels[2] = {{17, 30, 150, 140}, {633, 30, 150, 140}};
+inline constexpr Rect practiceSummaryPlate{130, 150, 540, 210};
+inline constexpr Rect practiceAgainButton{200, 372, 190, 42};
+inline constexpr Rect practiceMenuButton{410, 372, 190, 42};
+// In a tour match: the opponent's face beside the computer's panel.
+inline constexpr Rect tourMatchFace{583, 32, 54, 54};
+
 }  // namespace game::layout

@@ -34,6 +34,10 @@
 
 namespace game {
 
+namespace practice {
+class PracticeSession;
+}
+
 using engine::Array;
 using engine::AudioClip;
 using engine::GameObject;
@@ -98,6 +102,17 @@ public:
     void startNextLeg();
     // A player has won the legs the match asks for.
     bool matchOver();
+
+    // ---- Practice games (game/practice/PracticeController.cpp) ----
+    // A practice game from the start screen: the session takes every dart instead of the
+    // match, decides when a turn is over and who is up next; the first dart in hand.
+    void beginPractice(practice::PracticeSession* session);
+    // Back to the start screen; the session is the caller's.
+    void endPractice();
+    practice::PracticeSession* practiceSession() const { return practice_; }
+    // A practice game's dart has landed: the session scores it, then the turn goes on or ends.
+    void landPracticeDart(Ref<GameObject> dart);
+    int32_t practiceUp() const;  // the session's player who is up
 
     // ---- Sound ----
     void playSound(Ref<AudioClip> clip);
@@ -238,9 +253,10 @@ private:
     void pushMatch();
 
     Match match_;
-    std::pair<int32_t, int32_t> pulledTurn_{1, 1};  // the match's player and dart when the fields were read
-    MatchSubscription mirror_;                      // writes the fields at every event, before anyone hears it
-    MatchSubscription statisticsFeed_;              // then the statistics hear it
+    practice::PracticeSession* practice_ = nullptr;  // the practice game being played, if one is
+    std::pair<int32_t, int32_t> pulledTurn_{1, 1};   // the match's player and dart when the fields were read
+    MatchSubscription mirror_;                       // writes the fields at every event, before anyone hears it
+    MatchSubscription statisticsFeed_;               // then the statistics hear it
 };
 
 // Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.

@@ -12,7 +12,7 @@ void draw(const Rect& where, Ref<Texture> image) { GUI::DrawTexture(where, image
 
 bool MatchController::humanTurn() const {
     if (remoteSeat != 0 && currentPlayer == remoteSeat) return false;  // thrown on the other phone
-    return currentPlayer == 1 || (currentPlayer == 2 && options.playerTwoHuman);
+    return practice_ || currentPlayer == 1 || (currentPlayer == 2 && options.playerTwoHuman);
 }
 
 void MatchController::startMatch(int32_t startCount) {
@@ -42,7 +42,7 @@ Ref<Texture> MatchController::panelOf(int32_t player) {
 }
 
 void MatchController::drawLegsWon() {
-    if (options.matchLegs <= 1 || state() == GameState::Selecting) return;
+    if (options.matchLegs <= 1 || state() == GameState::Selecting || practice_) return;
     const int32_t won[] = {playerOneLegs, playerTwoLegs};
     for (size_t p = 0; p < 2; ++p) {
         const double left = panelCentreX[p] - (double(options.matchLegs - 1) * legMarkStep + legMarkSize) / 2;

@@ -4,6 +4,7 @@
 #include "game/Callouts.h"
 #include "game/DartLooks.h"
 #include "game/StatsBoard.h"
+#include "game/practice/PracticeBoard.h"
 
 #include <string>
 #include <utility>
@@ -111,6 +112,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<Callouts>("Callouts");
     registry.add<DartLooks>("DartLooks");
     registry.add<StatsBoard>("StatsBoard");
+    registry.add<PracticeBoard>("PracticeBoard");
 }
 
 const char* nameOf(GameState state) {

@@ -54,7 +54,8 @@ void MatchController::OnGUI() {
         drawMatchOptions();
     }
 
-    if (state() == GameState::LegOver && !drawMatchLegOver()) {
+    // A practice game's end is the practice board's summary.
+    if (state() == GameState::LegOver && !practice_ && !drawMatchLegOver()) {
         if (winner == 1) draw(layout::playerOneWinsBanner, playerOneWinsBanner);
         if (winner == 2) draw(layout::playerTwoWinsBanner, playerTwoWinsBanner);
         if (GUI::Button(layout::playAgainButton, "", playAgainStyle)) newGame();

@@ -176,6 +176,8 @@ void StatsBoard::OnGUI() {
     GUI::skin(statsSkin);
     GUI::matrix(Matrix4x4::Scale({double(Screen::width()) / 800, double(Screen::height()) / 600, 1}));
     const GameState state = controller_->state();
+    // A practice game has no count to finish and no leg to sum up.
+    if (controller_->practiceSession()) return;
     if (state == GameState::LegOver)
         drawLegStatistics();
     else if (state == GameState::Selecting)

@@ -20,9 +20,18 @@ constexpr double gaugeHigh = layout::gaugeMaximum;
 constexpr float computerAimLow = 0.22f;
 constexpr float computerAimHigh = 0.28f;
 constexpr double targetDepth = 0.025;
+constexpr float keyboardReticuleScale = 2.5f;
 }  // namespace
 
 void MatchController::Update() {
+    // A keyboard player's pointer shows as the aim reticule, drawn larger, while it moves over
+    // the board.
+    const bool keyed = humanTurn() && Input::pointerFromKeys();
+    const float reticuleScale = keyed ? keyboardReticuleScale : 1.0f;
+    if (aimMarker && aimMarker->transform()->localScale().x != reticuleScale)
+        aimMarker->transform()->setLocalScale({reticuleScale, reticuleScale, 1});
+    if (keyed && state() == GameState::Aiming) aimAt(Input::mousePosition());
+
     // Each step sees the state the steps before it left, so a state entered here is served in
     // this same frame: the aiming tap already makes the first gauge step, the release the first
     // flight step.
@@ -37,7 +46,7 @@ void MatchController::Update() {
             releaseDart(true);
         }
     }
-    if (currentPlayer == 2 && !options.playerTwoHuman && state() == GameState::Aiming) computerTurnStep();
+    if (currentPlayer == 2 && !options.playerTwoHuman && !practice_ && state() == GameState::Aiming) computerTurnStep();
     if (state() == GameState::HorizontalGauge) gaugeStep(horizontalAim, horizontalGaugeSpeed);
     if (state() == GameState::VerticalGauge) gaugeStep(verticalAim, verticalGaugeSpeed);
     if (state() == GameState::Flight) flyDart(currentDart);

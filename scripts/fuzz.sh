@@ -49,7 +49,7 @@ run_target() {
   size=$(($(ls fuzz/corpus/$target | wc -l) + $(ls "$corpus" | wc -l)))
   summary+=("$(printf '%-7s %9s runs %7s/s  corpus %5s inputs' "$label" "$runs" "$rate" "$size")")
 }
-for target in scene skin png wav script; do
+for target in scene skin png wav script records; do
   run_target $target build-fuzz $target
 done
 

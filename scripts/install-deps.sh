@@ -15,6 +15,9 @@ packages=(
   emscripten pngquant zopfli terser nodejs npm chromium
   # The 32-bit build of the asset fuzz targets (scripts/fuzz.sh).
   gcc-multilib g++-multilib
+  # The browser tests' other engines (tests/web/engines.mjs) and a sound output for Firefox's.
+  firefox-esr webkit2gtk-driver pulseaudio
+  # The match server (Boost.Beast, hiredis) and the Redis its tests start.
   libboost-dev libhiredis-dev redis-server
 )
 
@@ -40,11 +43,12 @@ fi
 
 # The browser test's driver, playwright-core, and Lighthouse (scripts/lighthouse.sh), as the lock
 # file pins them. Both use the chromium installed above and never download a browser of their own.
+# ws talks to Firefox's built-in WebDriver BiDi for the tests in the other browser engines.
 pinned() {
   want=$(node -p "require('./tests/web/package-lock.json').packages['node_modules/$1'].version")
   have=$(node -p "try { require('./tests/web/node_modules/$1/package.json').version } catch { '' }")
   [ "$want" = "$have" ]
 }
-if ! pinned playwright-core || ! pinned lighthouse; then
+if ! pinned playwright-core || ! pinned lighthouse || ! pinned ws; then
   (cd tests/web && npm ci --no-audit --no-fund)
 fi

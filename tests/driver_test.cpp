@@ -83,7 +83,7 @@ TEST(Driver, SetFieldThenStateShowsItWithEveryPart) {
     for (const auto& [key, value] : s.items()) keys.push_back(key);
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<std::string>{"checkout", "errors", "fields", "frame", "gui", "hint", "lifetime",
-                                              "objects", "sounds", "stats"}));
+                                              "objects", "practice", "sounds", "stats", "tour"}));
 
     EXPECT_EQ(s["frame"], 1);
     EXPECT_EQ(s["fields"]["gameState"], 0);  // the load step left -1; the set replaced it

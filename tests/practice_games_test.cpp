@@ -498,28 +498,28 @@ TEST(PracticeRecords, KeepsTheTenLatestResultsAndReadsBackWhatItWrote) {
 }
 
 TEST(PracticeRecords, ARecordThatIsNotOneGivesNothingAndSaysWhy) {
-    const char* header = "darts practice records 1\n";
+    const std::string header = "darts practice records 1\n";
+    const std::string notOne = "the first line is not 'darts practice records 1'";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "it is not a practice record"},
-        {"darts lifetime statistics 1\nlegsPlayed 3\n", "it is not a practice record"},
-        {std::string(header) + "round-the-clock 3\n", "line 2 is not a game's record"},
-        {std::string(header) + "darts-at-random 1 5 5\n", "line 2 is not a game's record"},
-        {std::string(header) + "hundred-darts 1 5 5\n", "line 2 is not a game's record"},
-        {std::string(header) + "hundred-darts:T25 1 5 5\n", "line 2 is not a game's record"},
-        {std::string(header) + "hundred-darts:BULL 1 5 5\n", "line 2 is not a game's record"},
-        {std::string(header) + "round-the-clock:T20 1 5 5\n", "line 2 is not a game's record"},
-        {std::string(header) + "twenty-seven 1 5 5\ntwenty-seven 1 5 5\n", "line 3 repeats twenty-seven"},
-        {std::string(header) + "twenty-seven x 5 5\n", "line 2 has no count of games"},
-        {std::string(header) + "twenty-seven -1 5 5\n", "line 2 has no count of games"},
-        {std::string(header) + "twenty-seven 1 five 5\n", "line 2 has no best"},
-        {std::string(header) + "twenty-seven 1 99999999999 5\n", "line 2 has no best"},
-        {std::string(header) + "twenty-seven 1 5 5x\n", "line 2 has a result that is not one"},
-        {std::string(header) + "twenty-seven 1 5 7\n", "line 2 does not add up"},
-        {std::string(header) + "round-the-clock 1 40 30\n", "line 2 does not add up"},
-        {std::string(header) + "twenty-seven 1 - 5\n", "line 2 does not add up"},
-        {std::string(header) + "twenty-seven 1 9 5 7\n", "line 2 does not add up"},
-        {std::string(header) + "twenty-seven 12 9 1 1 1 1 1 1 1 1 1 1 1\n", "line 2 has a result that is not one"},
-        {std::string(header) + "\n", "line 2 is not a game's record"},
+        {"", notOne},
+        {"darts lifetime statistics 1\nlegsPlayed 3\n", notOne},
+        {"darts practice records\n", notOne},
+        {"darts practice records 0\n", notOne},
+        {"darts practice records one\n", notOne},
+        {"\ndarts practice records 1\n", notOne},
+        {header + "round-the-clock\n", "line 2 has no count of games"},
+        {header + "round-the-clock 3\n", "line 2 has no best"},
+        {header + "twenty-seven 1 5 5\ntwenty-seven 1 5 5\n", "line 3 repeats twenty-seven"},
+        {header + "twenty-seven x 5 5\n", "line 2 has no count of games"},
+        {header + "twenty-seven -1 5 5\n", "line 2 has no count of games"},
+        {header + "twenty-seven 1 five 5\n", "line 2 has no best"},
+        {header + "twenty-seven 1 99999999999 5\n", "line 2 has no best"},
+        {header + "twenty-seven 1 5 5x\n", "line 2 has a result that is not one"},
+        {header + "twenty-seven 1 5 7\n", "line 2 does not add up"},
+        {header + "round-the-clock 1 40 30\n", "line 2 does not add up"},
+        {header + "twenty-seven 1 - 5\n", "line 2 does not add up"},
+        {header + "twenty-seven 1 9 5 7\n", "line 2 does not add up"},
+        {header + "\n\ntwenty-seven 12 9 1 1 1 1 1 1 1 1 1 1 1\n", "line 4 has a result that is not one"},
     };
     for (const auto& [text, why] : cases) {
         SCOPED_TRACE(text);
@@ -527,6 +527,33 @@ TEST(PracticeRecords, ARecordThatIsNotOneGivesNothingAndSaysWhy) {
         EXPECT_FALSE(PracticeRecords::fromText(text, error));
         EXPECT_EQ(error, why);
     }
+}
+
+TEST(PracticeRecords, ReadsWhatACarefulReaderAcceptsAndKeepsANewerVersionsLines) {
+    std::string error;
+    const std::optional<PracticeRecords> loose = PracticeRecords::fromText(
+        "\xEF\xBB\xBF darts  practice records 1 \r\n\r\n  round-the-clock\t2 40  +40 52\r\n", error);
+    ASSERT_TRUE(loose) << error;
+    ASSERT_TRUE(loose->find("round-the-clock"));
+    EXPECT_EQ(*loose->find("round-the-clock"), (GameRecord{2, 40, {40, 52}}));
+
+    // A newer version's record: a higher layout, a game this version does not have, a hundred
+    // darts at an area written in a way this one does not write.
+    const std::string newer =
+        "darts practice records 3\n"
+        "twenty-seven 1 101 101\n"
+        "shanghai 4 300 300 120\n"
+        "hundred-darts:BULL 1 5 5\n";
+    std::optional<PracticeRecords> read = PracticeRecords::fromText(newer, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->find("twenty-seven")->best, 101);
+    EXPECT_EQ(read->find("shanghai"), nullptr);
+    read->add({GameKind::TwentySeven, {}}, 150);
+    EXPECT_EQ(read->toText(),
+              "darts practice records 3\n"
+              "twenty-seven 2 150 150 101\n"
+              "shanghai 4 300 300 120\n"
+              "hundred-darts:BULL 1 5 5\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // three buttons do; the digits of a count; a stretched screen; a digit array that is too short.
 #include "game/Layout.h"
 #include "game/StatsBoard.h"
+#include "game/practice/PracticeBoard.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
 
@@ -44,7 +45,10 @@ bool drawnByStatsBoard(const nlohmann::json& g) {
     for (const char* own : {game::statsStyle, game::statsResetStyle, game::statsCloseStyle, game::hintsOnStyle,
                             game::hintsOffStyle, "textures/hint_plate.png", "textures/stats_panel.png"})
         if (name == own) return true;
-    return false;
+    // Nor the practice board's (its Practice and Tour buttons, its panels over the scoreboard's).
+    for (const char* own : {game::practiceStyle, game::tourStyle})
+        if (name == own) return true;
+    return name.rfind("textures/practice_", 0) == 0 || name.rfind("textures/tour_face", 0) == 0;
 }
 
 // The items of the last repaint in a driver state.

@@ -80,16 +80,15 @@ TEST(Tour, TheRecordKeepsEachProfilesProgressApart) {
 }
 
 TEST(Tour, ARecordThatIsNotOneGivesNothingAndSaysWhy) {
+    const std::string notOne = "the first line is not 'darts tour 1'";
     const std::pair<std::string, std::string> cases[] = {
-        {"", "it is not a tour record"},
-        {"darts practice records 1\n", "it is not a tour record"},
-        {"darts tour 1\nANNA 3\n", "line 2 is not a profile's progress"},
+        {"", notOne},
+        {"darts practice records 1\n", notOne},
+        {"darts tour\n3 ANNA\n", notOne},
         {"darts tour 1\n9 ANNA\n", "line 2 is not a profile's progress"},
         {"darts tour 1\n-1 ANNA\n", "line 2 is not a profile's progress"},
         {"darts tour 1\n3\n", "line 2 is not a profile's progress"},
-        {"darts tour 1\n3 \n", "line 2 is not a profile's progress"},
-        {"darts tour 1\n3x ANNA\n", "line 2 is not a profile's progress"},
-        {"darts tour 1\n3 ANNA\n4 ANNA\n", "line 3 repeats ANNA"},
+        {"darts tour 1\n3 ANNA\n\n4 ANNA\n", "line 4 repeats ANNA"},
     };
     for (const auto& [text, why] : cases) {
         SCOPED_TRACE(text);
@@ -97,6 +96,17 @@ TEST(Tour, ARecordThatIsNotOneGivesNothingAndSaysWhy) {
         EXPECT_FALSE(TourRecord::fromText(text, error));
         EXPECT_EQ(error, why);
     }
+}
+
+TEST(Tour, TheRecordReadsLooselyAndKeepsANewerVersionsLines) {
+    std::string error;
+    const std::optional<TourRecord> read = TourRecord::fromText(
+        "\xEF\xBB\xBF"
+        "darts tour 2\r\n 3  ANNA LEE \r\nchampion-beaten ANNA LEE\r\n",
+        error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->progress("ANNA LEE").beaten, 3);
+    EXPECT_EQ(read->toText(), "darts tour 2\n3 ANNA LEE\nchampion-beaten ANNA LEE\n");
 }
 
 }  // namespace

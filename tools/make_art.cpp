@@ -1006,6 +1006,239 @@ void make_leg_mark(const std::filesystem::path& dir, const std::string& name, bo
     save(c, dir, name);
 }
 
+// ---------------------------------------------------------------------------
+// The tour's opponents: a face each, drawn from a few parts (hair, glasses, beard, mouth) over
+// a plate in the opponent's colour. 80x80 in the reference layout.
+
+struct FaceLook {
+    Col plate, skin, hair, shirt;
+    enum Hair { Bald, Short, Long, Bun, Spiky, Curly, Slick } hairStyle;
+    enum Chin { Clean, Moustache, Beard, Stubble } chin;
+    enum Mouth { Smile, Grin, Flat, Smirk } mouth;
+    bool glasses;
+    bool earrings;
+    bool goldFrame;
+};
+
+float sd_ellipse(float u, float v, float cx, float cy, float rx, float ry) {
+    return (std::hypot((u - cx) / rx, (v - cy) / ry) - 1.0f) * std::min(rx, ry);
+}
+
+void draw_face_hair_back(Canvas& c, const FaceLook& f) {
+    if (f.hairStyle == FaceLook::Long)
+        paint(c, shape(c, [](float u, float v) { return std::max(sd_ellipse(u, v, 40, 40, 23, 28), v - 62.0f); }),
+              f.hair);
+    if (f.hairStyle == FaceLook::Bun)
+        paint(c, shape(c, [](float u, float v) { return sd_circle(u, v, 40, 11, 8); }), f.hair);
+}
+
+void draw_face_hair_front(Canvas& c, const FaceLook& f) {
+    const auto cap = [](float u, float v, float low) {  // the hair over the top of the head
+        return std::max(sd_ellipse(u, v, 40, 31, 19, 17), v - low);
+    };
+    switch (f.hairStyle) {
+        case FaceLook::Bald:
+            // A fringe of hair round the sides, and the light on the top of the head.
+            paint(c,
+                  shape(c,
+                        [](float u, float v) {
+                            return std::min(sd_ellipse(u, v, 23.5f, 34, 3.5f, 7), sd_ellipse(u, v, 56.5f, 34, 3.5f, 7));
+                        }),
+                  f.hair);
+            paint(c, blur(shape(c, [](float u, float v) { return sd_ellipse(u, v, 34, 20, 6, 3); }), 1.2f),
+                  hex(0xFFFFFF, 0.35f));
+            break;
+        case FaceLook::Short:
+        case FaceLook::Bun:
+            paint(c,
+                  shape(c, [&](float u, float v) { return std::max(cap(u, v, 27), -sd_ellipse(u, v, 44, 31, 12, 5)); }),
+                  f.hair);
+            break;
+        case FaceLook::Long:
+            paint(c,
+                  shape(c, [&](float u, float v) { return std::max(cap(u, v, 26), -sd_ellipse(u, v, 46, 30, 14, 5)); }),
+                  f.hair);
+            break;
+        case FaceLook::Spiky: {
+            std::vector<Pt> spikes = {{21, 32}};
+            for (int i = 0; i <= 6; ++i) {
+                const float x = 22.0f + 6.0f * static_cast<float>(i);
+                spikes.push_back({x, i % 2 ? 16.0f : 7.0f});
+            }
+            spikes.push_back({59, 32});
+            spikes.push_back({52, 24});
+            spikes.push_back({28, 24});
+            paint(c, shape(c, [&](float u, float v) { return std::min(sd_polygon(u, v, spikes), cap(u, v, 24)); }),
+                  f.hair);
+            break;
+        }
+        case FaceLook::Curly:
+            paint(c,
+                  shape(c,
+                        [](float u, float v) {
+                            float d = 1e9f;
+                            for (int i = 0; i < 9; ++i) {
+                                const float a =
+                                    static_cast<float>(M_PI) * (0.95f + 1.1f * static_cast<float>(i) / 8.0f);
+                                d = std::min(d, sd_circle(u, v, 40 + 19 * std::cos(a), 33 + 19 * std::sin(a), 6));
+                            }
+                            return d;
+                        }),
+                  f.hair);
+            break;
+        case FaceLook::Slick:
+            paint(c,
+                  shape(c, [&](float u, float v) { return std::max(cap(u, v, 25), -sd_ellipse(u, v, 30, 27, 10, 3)); }),
+                  f.hair);
+            paint(c,
+                  shape(c,
+                        [](float u, float v) {
+                            return sd_inner_ring(sd_ellipse(u, v, 42, 30, 15, 12), 0.8f) + std::max(0.0f, v - 22.0f);
+                        }),
+                  hex(0xFFFFFF, 0.25f));
+            break;
+    }
+}
+
+void draw_face_mouth(Canvas& c, const FaceLook& f) {
+    const Col lips = hex(0x7A2222);
+    switch (f.mouth) {
+        case FaceLook::Smile:
+            paint(c,
+                  shape(c,
+                        [](float u, float v) {
+                            return std::max(sd_ellipse(u, v, 40, 48, 7, 4.5f), -sd_ellipse(u, v, 40, 45.5f, 8, 4));
+                        }),
+                  lips);
+            break;
+        case FaceLook::Grin:
+            paint(c, shape(c, [](float u, float v) { return std::max(sd_ellipse(u, v, 40, 47, 7.5f, 5), 47.0f - v); }),
+                  lips);
+            paint(c,
+                  shape(c, [](float u,
+                              float v) { return std::max(sd_ellipse(u, v, 40, 47, 6.2f, 3.8f), 47.0f - v) + 0.0f; }),
+                  hex(0xFFFFFF));
+            paint(c,
+                  shape(c, [](float u, float v) { return std::max(sd_ellipse(u, v, 40, 47, 6.2f, 3.8f), 49.0f - v); }),
+                  lips);
+            break;
+        case FaceLook::Flat:
+            paint(c, shape(c, [](float u, float v) { return sd_rrect(u, v, 35, 48, 45, 49.6f, 0.8f); }), lips);
+            break;
+        case FaceLook::Smirk:
+            paint(c,
+                  shape(c,
+                        [](float u, float v) {
+                            return std::max(sd_ellipse(u, v, 42, 47, 6, 3.5f), -sd_ellipse(u, v, 40.5f, 45, 7, 3.3f));
+                        }),
+                  lips);
+            break;
+    }
+}
+
+void draw_face(const std::filesystem::path& dir, const std::string& name, const FaceLook& f) {
+    Canvas c(80, 80);
+    const auto plate = [](float u, float v) { return sd_rrect(u, v, 1, 1, 79, 79, 10); };
+    paint(c, shape(c, plate), vgrad(mix(f.plate, hex(0xFFFFFF), 0.25f), darker(f.plate, 0.45f), 0, 80));
+    const Mask inside = shape(c, [&](float u, float v) { return plate(u, v) + 1.0f; });
+    Canvas figure(80, 80);
+
+    draw_face_hair_back(figure, f);
+    // Shoulders and neck, with the head's shadow on the neck.
+    paint(figure, shape(figure, [](float u, float v) { return sd_ellipse(u, v, 40, 86, 34, 24); }),
+          vgrad(f.shirt, darker(f.shirt, 0.35f), 62, 80));
+    paint(figure, shape(figure, [](float u, float v) { return sd_rrect(u, v, 33, 48, 47, 66, 5); }),
+          darker(f.skin, 0.12f));
+    paint(figure, shape(figure, [](float u, float v) { return sd_ellipse(u, v, 40, 66, 8, 3.5f); }),
+          darker(f.skin, 0.12f));
+    paint(figure, blur(shape(figure, [](float u, float v) { return sd_ellipse(u, v, 40, 55, 13, 4); }), 1.5f),
+          hex(0x000000, 0.25f));
+    // Ears, head and a little shade down the right side.
+    for (const float x : {22.5f, 57.5f})
+        paint(figure, shape(figure, [x](float u, float v) { return sd_ellipse(u, v, x, 39, 3.6f, 5.5f); }), f.skin);
+    const auto head = [](float u, float v) { return sd_ellipse(u, v, 40, 37, 17, 21); };
+    paint(figure, shape(figure, head), f.skin);
+    paint(figure,
+          multiply(shape(figure, head),
+                   blur(shape(figure, [](float u, float v) { return sd_ellipse(u, v, 58, 40, 7, 22); }), 3)),
+          darker(f.skin, 0.3f), 0.5f);
+    if (f.earrings)
+        for (const float x : {22.5f, 57.5f})
+            paint(figure, shape(figure, [x](float u, float v) { return sd_circle(u, v, x, 46, 1.6f); }), kGold);
+    // The chin's hair goes under the eyes and nose.
+    const auto jaw = [&](float u, float v) { return std::max(head(u, v), 42.0f - v); };
+    if (f.chin == FaceLook::Beard)
+        paint(figure,
+              shape(figure,
+                    [&](float u, float v) {
+                        return std::max(std::min(jaw(u, v), sd_ellipse(u, v, 40, 52, 16, 8)),
+                                        -sd_ellipse(u, v, 40, 48, 7, 3.5f));
+                    }),
+              f.hair);
+    if (f.chin == FaceLook::Stubble) paint(figure, shape(figure, jaw), f.hair, 0.3f);
+    // Eyes, brows and nose.
+    for (const float x : {33.0f, 47.0f}) {
+        paint(figure, shape(figure, [x](float u, float v) { return sd_ellipse(u, v, x, 35, 3.6f, 2.6f); }),
+              hex(0xFFFFFF));
+        paint(figure, shape(figure, [x](float u, float v) { return sd_circle(u, v, x + 0.4f, 35.3f, 1.8f); }),
+              hex(0x2A1E14));
+        paint(figure, shape(figure, [x](float u, float v) { return sd_circle(u, v, x + 1.0f, 34.6f, 0.55f); }),
+              hex(0xFFFFFF));
+        paint(figure, shape(figure, [x](float u, float v) { return sd_rrect(u, v, x - 4, 29.3f, x + 4, 31, 0.9f); }),
+              darker(f.hair, 0.15f));
+    }
+    paint(figure, shape(figure, [](float u, float v) { return sd_ellipse(u, v, 40.6f, 42, 2.2f, 3.4f); }),
+          darker(f.skin, 0.22f), 0.7f);
+    if (f.chin == FaceLook::Moustache)
+        paint(figure, shape(figure, [](float u, float v) { return sd_ellipse(u, v, 40, 45.6f, 7, 2.2f); }), f.hair);
+    draw_face_mouth(figure, f);
+    if (f.glasses)
+        for (const float x : {33.0f, 47.0f}) {
+            paint(figure,
+                  shape(figure, [x](float u, float v) { return sd_inner_ring(sd_circle(u, v, x, 35, 5.4f), 1.1f); }),
+                  hex(0x1A1A1A));
+            paint(figure, shape(figure, [](float u, float v) { return sd_rrect(u, v, 38, 34, 42, 35, 0.4f); }),
+                  hex(0x1A1A1A));
+        }
+    draw_face_hair_front(figure, f);
+
+    // The figure stays inside the plate; the plate gets a frame (gold for the champion).
+    for (size_t i = 0; i < figure.p.size(); ++i) figure.p[i] *= inside.v[i / 4];
+    for (size_t i = 0; i < c.p.size(); i += 4) {
+        const float a = figure.p[i + 3];
+        for (size_t k = 0; k < 4; ++k) c.p[i + k] = figure.p[i + k] + c.p[i + k] * (1.0f - a);
+    }
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(plate(u, v), f.goldFrame ? 3.0f : 2.0f); }),
+          f.goldFrame ? kGold : hex(0x0A0D16, 0.85f));
+    save(c, dir, name);
+}
+
+// The eight faces in the tour's order, from the pub beginner to the champion.
+void make_tour_faces(const Fonts& f, const std::filesystem::path& dir) {
+    using F = FaceLook;
+    const FaceLook faces[] = {
+        {hex(0x4E8A5A), hex(0xF1C7A5), hex(0x9A948C), hex(0x3F6E3A), F::Bald, F::Clean, F::Smile, true, false, false},
+        {hex(0x8A5AA8), hex(0xF5D0B5), hex(0xA8452A), hex(0x6B3E8E), F::Long, F::Clean, F::Smile, false, true, false},
+        {hex(0xB8483E), hex(0xE3AE8A), hex(0x3A2A1E), hex(0xA02828), F::Bald, F::Beard, F::Grin, false, false, false},
+        {hex(0x2F8C8C), hex(0xB07A52), hex(0x15110F), hex(0x1F6F74), F::Bun, F::Clean, F::Smirk, false, true, false},
+        {hex(0x3A5A9A), hex(0xEEC2A0), hex(0xD8B860), hex(0x23386A), F::Short, F::Moustache, F::Flat, false, false,
+         false},
+        {hex(0xC8702E), hex(0xF7D6BE), hex(0xC0522A), hex(0xA85A1E), F::Curly, F::Clean, F::Smirk, true, false, false},
+        {hex(0x4A4A58), hex(0xC28A60), hex(0x181414), hex(0x1C1C22), F::Spiky, F::Stubble, F::Grin, false, false,
+         false},
+        {hex(0xB08A28), hex(0xD8A07A), hex(0x2C2420), hex(0x1A1A1A), F::Slick, F::Beard, F::Smirk, false, false, true},
+    };
+    int n = 1;
+    for (const FaceLook& face : faces) draw_face(dir, "tour_face_" + std::to_string(n++) + ".png", face);
+    // Over the faces of those not yet met: dimmed, with a question mark.
+    Canvas shade(80, 80);
+    const auto plate = [](float u, float v) { return sd_rrect(u, v, 1, 1, 79, 79, 10); };
+    paint(shade, shape(shade, plate), hex(0x0A0D16, 0.72f));
+    const TextStyle mark = fit(f.bold, "?", 34.0f, 60.0f);
+    draw_text(shade, text_centred(shade, mark, "?", 40, 40), TextLook{}, with_alpha(kCream, 0.75f));
+    save(shade, dir, "tour_face_shade.png");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -1188,6 +1421,8 @@ int main(int argc, char** argv) {
                                "FIRST TO " + std::to_string(legs));
         make_option_button(f, out, "option_sound_on", "SOUND", "ON");
         make_option_button(f, out, "option_sound_off", "SOUND", "OFF");
+
+        make_tour_faces(f, out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_art: %s\n", e.what());
         return 1;

@@ -1,6 +1,7 @@
 // Writes the game's scene file and its skins from the board geometry:
 //   make_scene ASSETS_DIR
-// writes ASSETS_DIR/scene.json, ASSETS_DIR/skins/scoreboard.json and ASSETS_DIR/skins/stats.json.
+// writes ASSETS_DIR/scene.json and the skins ASSETS_DIR/skins/scoreboard.json, stats.json and
+// practice.json.
 // The files are committed; a test runs this again and compares, so the generator and the files
 // never drift apart.
 //
@@ -13,6 +14,7 @@
 #include "game/MatchController.h"
 #include "game/MatchScreens.h"
 #include "game/StatsBoard.h"
+#include "game/practice/PracticeBoard.h"
 #include "tools/BoardGeometry.h"
 
 #include <nlohmann/json.hpp>
@@ -203,6 +205,24 @@ ordered_json legOverBanners() {
         for (const char* who : {"you", "computer", "player1", "player2"})
             out.push_back(textures(std::string("banner_") + what + "_" + who + ".png"));
     return out;
+}
+
+// The practice games and the tour, drawn after the statistics.
+ordered_json practiceBoard() {
+    ordered_json faces = ordered_json::array();
+    for (int n = 1; n <= game::tour::opponentCount; ++n)
+        faces.push_back(textures("tour_face_" + std::to_string(n) + ".png"));
+    return {
+        {"type", "PracticeBoard"},
+        {"match", "GameController"},
+        {"font", textures("font_atlas.png")},
+        {"menuPlate", textures("practice_plate.png")},
+        {"panelPlate", textures("practice_panel.png")},
+        {"summaryPlate", textures("practice_summary.png")},
+        {"faces", faces},
+        {"faceShade", textures("tour_face_shade.png")},
+        {"practiceSkin", "skins/practice.json"},
+    };
 }
 
 ordered_json buildScene() {
@@ -406,6 +426,7 @@ ordered_json buildScene() {
         {"statsSkin", "skins/stats.json"},
     };
     objects.push_back({{"name", "Statistics"}, {"components", ordered_json::array({statsBoard})}});
+    objects.push_back({{"name", "Practice"}, {"components", ordered_json::array({practiceBoard()})}});
 
     return {{"tags", {std::string(board::segmentTag)}}, {"objects", objects}};
 }
@@ -428,6 +449,21 @@ ordered_json buildSkin() {
     styles[game::soundStyle(true)] = style("option_sound_on");
     styles[game::soundStyle(false)] = style("option_sound_off");
     return {{"styles", styles}};
+}
+
+ordered_json buildPracticeSkin() {
+    const auto style = [](const std::string& image) {
+        return ordered_json{{"normal", textures(image + ".png")}, {"active", textures(image + "_pressed.png")}};
+    };
+    return {{"styles",
+             {{game::practiceStyle, style("button_practice")},
+              {game::tourStyle, style("button_tour")},
+              {game::practiceItemStyle, style("button_practice_item")},
+              {game::practiceSmallStyle, style("button_practice_small")},
+              {game::practiceBackStyle, style("button_practice_back")},
+              {game::practiceAgainStyle, style("button_practice_again")},
+              {game::practiceMenuStyle, style("button_practice_menu")},
+              {game::tourPlayStyle, style("button_tour_play")}}}};
 }
 
 ordered_json buildStatsSkin() {
@@ -461,6 +497,7 @@ int main(int argc, char** argv) {
         write(assets / "scene.json", buildScene());
         write(assets / "skins" / "scoreboard.json", buildSkin());
         write(assets / "skins" / "stats.json", buildStatsSkin());
+        write(assets / "skins" / "practice.json", buildPracticeSkin());
     } catch (const std::exception& e) {
         std::cerr << "make_scene: " << e.what() << '\n';
         return 1;

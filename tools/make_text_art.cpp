@@ -245,6 +245,30 @@ void makeButton(const Font& bold, const std::filesystem::path& dir, const std::s
     save(image, dir / name);
 }
 
+// The practice games' and the tour's buttons and plates, at twice their size on the 800x600
+// screen. A button without a label gets its text from the game as it runs (a game's name and
+// personal best, the hundred darts' area).
+void makePracticeArt(const Font& bold, const std::filesystem::path& dir) {
+    makePlate(dir, "practice_plate.png", 1120, 390, 24, 1.0f);
+    makePlate(dir, "practice_panel.png", 250, 202, 16, 1.0f);
+    makePlate(dir, "practice_summary.png", 1040, 420, 24, 1.0f);
+    struct Labelled {
+        const char* stem;
+        int w, h;
+        const char* label;
+    };
+    const Labelled buttons[] = {
+        {"button_practice", 400, 104, "PRACTICE"}, {"button_tour", 400, 104, "TOUR"},
+        {"button_practice_item", 640, 64, ""},     {"button_practice_small", 360, 64, ""},
+        {"button_practice_back", 360, 64, "BACK"}, {"button_practice_again", 400, 84, "AGAIN"},
+        {"button_practice_menu", 400, 84, "MENU"}, {"button_tour_play", 360, 64, "PLAY"},
+    };
+    for (const Labelled& b : buttons)
+        for (const bool pressed : {false, true})
+            makeButton(bold, dir, std::string(b.stem) + (pressed ? "_pressed.png" : ".png"), b.w, b.h, b.label,
+                       pressed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,6 +294,7 @@ int main(int argc, char** argv) {
             makeButton(bold, out, "button_hints_on" + suffix, 260, 84, "HINTS ON", pressed);
             makeButton(bold, out, "button_hints_off" + suffix, 260, 84, "HINTS OFF", pressed);
         }
+        makePracticeArt(bold, out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_text_art: %s\n", e.what());
         return 1;

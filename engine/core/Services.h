@@ -13,11 +13,13 @@ namespace engine {
 
 class Scene;
 
-// A touch or a mouse button, as a platform reports it.
+// A touch or a mouse button, as a platform reports it; or the keyboard's pointer moved (Move),
+// pressed or released (Space or Enter) where it is.
 struct InputEvent {
-    enum class Type { Press, Release };
+    enum class Type { Press, Release, Move };
     Type type;
     float x, y;  // screen pixels, origin bottom left
+    bool fromKeys = false;
 };
 
 // xorshift128+: small, fast and the same on every platform, so a seed gives the same game.
@@ -43,6 +45,7 @@ struct FrameState : CurrentInstance<FrameState> {
     bool mouseUp = false;
     bool mouseDown = false;
     bool mouseHeld = false;
+    bool pointerFromKeys = false;  // the last input was the keyboard's pointer
 };
 
 // The scene of the current frame state.
@@ -66,6 +69,8 @@ struct Input {
     static bool GetMouseButtonDown(int button) { return button == 0 && FrameState::current().mouseDown; }
     static bool GetMouseButton(int button) { return button == 0 && FrameState::current().mouseHeld; }
     static Vector3 mousePosition() { return FrameState::current().mousePosition; }
+    // True while the pointer is the keyboard's (the arrow keys move it): the game shows where it is.
+    static bool pointerFromKeys() { return FrameState::current().pointerFromKeys; }
 };
 
 struct Random {

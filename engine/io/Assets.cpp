@@ -51,9 +51,13 @@ bool pngChunksFitTheFile(const std::vector<uint8_t>& bytes) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0) return true;  // not a PNG: stb says why
     // A chunk is its length and type (8 bytes), its data and a checksum (4 bytes).
-    for (size_t at = 8; at + 8 <= bytes.size();) {
+    // Whatever follows the last chunk is a chunk too: a header cut to a few bytes reads past the
+    // end (stb_image then skips by a length made of whatever lies beyond, which wraps a pointer
+    // on 32 bits).
+    for (size_t at = 8; at < bytes.size();) {
+        if (bytes.size() - at < 12) return false;
         const size_t length = be32(&bytes[at]);
-        if (bytes.size() - at < 12 || length > bytes.size() - at - 12) return false;
+        if (length > bytes.size() - at - 12) return false;
         if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0) return true;
         at += 12 + length;
     }

@@ -489,9 +489,19 @@ private:
         std::error_code ec;
         if (!std::filesystem::is_regular_file(full, ec))
             fail(n, "asset file '" + printable(path) + "' not found in " + root_.string());
-        // A link inside the folder may still point out of it.
-        const auto canonicalRoot = std::filesystem::weakly_canonical(root_, ec);
-        const auto canonicalFile = std::filesystem::weakly_canonical(full, ec);
+        // A link inside the folder may still point out of it. Each folder is resolved once (a
+        // scene names a hundred images in one folder, and in the browser every step of resolving
+        // a path is a call out to JavaScript); a file that is itself a link is resolved whole.
+        const auto canonicalFolder = [&](const std::filesystem::path& folder) -> const std::filesystem::path& {
+            auto it = canonicalFolders_.find(folder.native());
+            if (it == canonicalFolders_.end())
+                it = canonicalFolders_.emplace(folder.native(), std::filesystem::weakly_canonical(folder, ec)).first;
+            return it->second;
+        };
+        const std::filesystem::path& canonicalRoot = canonicalFolder(root_);
+        const std::filesystem::path canonicalFile = std::filesystem::is_symlink(full, ec)
+                                                        ? std::filesystem::weakly_canonical(full, ec)
+                                                        : canonicalFolder(full.parent_path()) / full.filename();
         const auto rel = canonicalFile.lexically_relative(canonicalRoot);
         if (rel.empty() || *rel.begin() == "..")
             fail(n, "the asset path '" + printable(path) + "' leads out of the assets folder");
@@ -558,6 +568,7 @@ private:
     std::filesystem::path file_;
     std::filesystem::path root_;
     std::map<std::string, Object*> cache_;
+    mutable std::map<std::string, std::filesystem::path> canonicalFolders_;
     std::unordered_map<const Transform*, size_t> indexOf_;  // scene order of each object
     std::vector<size_t> rootOf_;
     size_t sceneVertices_ = 0;

@@ -86,6 +86,42 @@ private:
     bool started_ = false;
 };
 
+// The keyboard's pointer, for players without a mouse or a touch screen: the arrow keys move it
+// (slowly at first, faster while held), Space or Enter taps where it is, Tab and Shift+Tab put it
+// on the buttons of the screen in turn. A backend feeds it the keys and the mouse's moves and
+// adds what it makes to the frame's events; the game shows the pointer while it comes from keys.
+class KeyPointer {
+public:
+    enum class Key { Left, Right, Up, Down, Tap, Next, Previous };
+
+    void key(Key key, bool down, double nowSeconds);
+    // The mouse moved here (pixels, origin bottom left): Space and Enter tap there from now on.
+    void mouseAt(float x, float y);
+    // The buttons on the screen now (pixels, origin top left, as the GUI lays them out). When
+    // they change while Tab has the pointer on one of them, it goes back to the middle.
+    void setTargets(const std::vector<Rect>& screenRects);
+    // Moves the pointer for the arrow keys held and appends the events made since the last step.
+    void step(double nowSeconds, int width, int height, std::vector<InputEvent>& events);
+    // The button Tab put the pointer on, or -1.
+    int focused() const { return focused_; }
+
+private:
+    void place(float x, float y);
+
+    bool held_[4] = {};    // Left, Right, Up, Down
+    bool nudged_[4] = {};  // pressed since the last step
+    double heldSince_ = 0, lastStep_ = 0;
+    bool placed_ = false;
+    float x_ = 0, y_ = 0;
+    int width_ = 800, height_ = 600;
+    std::vector<InputEvent> pending_;
+    std::vector<Rect> targets_;
+    int focused_ = -1;
+};
+
+// The buttons of the runtime's last GUI repaint (pixels, origin top left): where Tab goes.
+std::vector<Rect> buttonRects(Runtime& runtime);
+
 // One frame on any backend: the events, the drawable size, the behaviours' frame with the audio
 // device held off, the audio fed, then `draw` (width, height; may be empty) and present.
 // Returns false once the player has closed the game.

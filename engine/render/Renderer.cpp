@@ -77,10 +77,16 @@ varying vec3 surfaceDetail;
 float hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
 
 void main() {
+#ifdef CUTOUT
     // Most of the scene is plain colour: only what has an image reads one.
     vec4 texel = textured > 0.5 ? texture2D(image, textureUv) : vec4(1.0);
     // Textured shapes such as the board's numbers show only where their image is drawn.
     if (texel.a < 0.5) discard;
+#else
+    // Plain colour, every pixel kept: with no discard in the shader the GPU (or a software
+    // renderer) may test depth before shading, and skip what the board already hides.
+    vec4 texel = vec4(1.0);
+#endif
     // Sisal: the ends of packed fibres, a fine speckle. Wood: streaks of grain across. One hash
     // a pixel serves both.
     vec2 cell = mix(floor(boardPoint * 260.0), vec2(floor(boardPoint.y * 40.0), 1.0), step(0.01, surfaceDetail.y));
@@ -127,12 +133,16 @@ unsigned compile(GLenum kind, const char* source) {
     return shader;
 }
 
-unsigned link(const char* vertex, const char* fragment) {
+// The mesh programs' attributes, at the same locations in both, so that switching between
+// them keeps the arrays and constant attributes set up.
+constexpr const char* meshAttributes[] = {"position", "normal", "uv", "tint", "finish"};
+
+unsigned link(const char* vertex, const char* fragment, const char* fragmentPrefix = "") {
     const GLuint program = glCreateProgram();
     glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER, (std::string(fragmentPrefix) + fragment).c_str()));
     // Position at location 0: some drivers draw nothing unless attribute 0 is an enabled array.
-    glBindAttribLocation(program, 0, "position");
+    for (GLuint at = 0; at < std::size(meshAttributes); ++at) glBindAttribLocation(program, at, meshAttributes[at]);
     glLinkProgram(program);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -190,8 +200,21 @@ unsigned makeTexture(int width, int height, const uint8_t* rgba, GLint wrap) {
 }
 }  // namespace
 
-Renderer::Renderer() {
-    meshProgram_ = link(meshVertexShader, meshFragmentShader);
+Renderer::Renderer() { makeContextObjects(); }
+
+void Renderer::contextRestored() {
+    // The old names mean nothing in the new context: forget them, do not delete them. Each
+    // texture is decoded again from its file's bytes as it is uploaded again.
+    meshes_.clear();
+    textures_.clear();
+    staticBatches_.clear();
+    batchedScene_ = nullptr;
+    makeContextObjects();
+}
+
+void Renderer::makeContextObjects() {
+    meshProgram_ = link(meshVertexShader, meshFragmentShader, "#define CUTOUT\n");
+    opaqueProgram_ = link(meshVertexShader, meshFragmentShader);
     guiProgram_ = link(guiVertexShader, guiFragmentShader);
     glGenBuffers(1, &guiBuffer_);
     const uint8_t white[] = {255, 255, 255, 255};
@@ -205,6 +228,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &guiBuffer_);
     glDeleteTextures(1, &white_);
     glDeleteProgram(meshProgram_);
+    glDeleteProgram(opaqueProgram_);
     glDeleteProgram(guiProgram_);
 }
 
@@ -295,19 +319,32 @@ void Renderer::drawScene(Runtime& runtime) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    glUseProgram(meshProgram_);
-    const GLint mvpAt = glGetUniformLocation(meshProgram_, "modelViewProjection");
-    const GLint modelAt = glGetUniformLocation(meshProgram_, "model");
-    const GLint texturedAt = glGetUniformLocation(meshProgram_, "textured");
-    const Vector3 eye = camera->transform()->position();
-    glUniform3f(glGetUniformLocation(meshProgram_, "eye"), eye.x, eye.y, eye.z);
-    glUniform1i(glGetUniformLocation(meshProgram_, "image"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    const auto attribute = [&](const char* name) {
-        return static_cast<GLuint>(glGetAttribLocation(meshProgram_, name));
+    // Textured shapes use the program that can cut out along its image's edge; plain colour,
+    // most of the scene, the one that cannot (and draws the same pixels).
+    struct Program {
+        unsigned name;
+        GLint mvpAt, modelAt, texturedAt;
     };
-    const GLuint positionAt = attribute("position"), normalAt = attribute("normal"), uvAt = attribute("uv");
-    const GLuint tintAt = attribute("tint"), finishAt = attribute("finish");
+    const Vector3 eye = camera->transform()->position();
+    Program programs[2];
+    for (int i = 0; i < 2; ++i) {
+        const unsigned name = i == 0 ? opaqueProgram_ : meshProgram_;
+        glUseProgram(name);
+        programs[i] = {name, glGetUniformLocation(name, "modelViewProjection"), glGetUniformLocation(name, "model"),
+                       glGetUniformLocation(name, "textured")};
+        glUniform3f(glGetUniformLocation(name, "eye"), eye.x, eye.y, eye.z);
+        glUniform1i(glGetUniformLocation(name, "image"), 0);
+    }
+    const Program* current = &programs[1];
+    const auto use = [&](bool textured) {
+        const Program& wanted = programs[textured ? 1 : 0];
+        if (current != &wanted) glUseProgram(wanted.name);
+        current = &wanted;
+        glUniform1f(wanted.texturedAt, textured ? 1.0f : 0.0f);
+        return wanted;
+    };
+    glActiveTexture(GL_TEXTURE0);
+    const GLuint positionAt = 0, normalAt = 1, uvAt = 2, tintAt = 3, finishAt = 4;
     for (GLuint at : {positionAt, normalAt, uvAt}) glEnableVertexAttribArray(at);
     const auto pointAt = [&](int floatsPerVertex, bool withSurface) {
         const auto stride = static_cast<GLsizei>(floatsPerVertex * sizeof(float));
@@ -323,12 +360,12 @@ void Renderer::drawScene(Runtime& runtime) {
     // The static board first, one call per texture, already in world space.
     const auto worldMvp = columnMajor(viewProjection);
     const auto identity = columnMajor(Matrix4x4::identity());
-    glUniformMatrix4fv(mvpAt, 1, GL_FALSE, worldMvp.data());
-    glUniformMatrix4fv(modelAt, 1, GL_FALSE, identity.data());
     glEnableVertexAttribArray(tintAt);
     glEnableVertexAttribArray(finishAt);
     for (const StaticBatch& batch : staticBatches_) {
-        glUniform1f(texturedAt, batch.texture ? 1.0f : 0.0f);
+        const Program& program = use(batch.texture != nullptr);
+        glUniformMatrix4fv(program.mvpAt, 1, GL_FALSE, worldMvp.data());
+        glUniformMatrix4fv(program.modelAt, 1, GL_FALSE, identity.data());
         glBindTexture(GL_TEXTURE_2D, batch.texture ? upload(*batch.texture) : white_);
         glBindBuffer(GL_ARRAY_BUFFER, batch.buffer);
         pointAt(kFloatsPerBatchVertex, true);
@@ -347,13 +384,13 @@ void Renderer::drawScene(Runtime& runtime) {
         const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
         const auto mvp = columnMajor(viewProjection * model);
         const auto modelColumns = columnMajor(model);
-        glUniformMatrix4fv(mvpAt, 1, GL_FALSE, mvp.data());
-        glUniformMatrix4fv(modelAt, 1, GL_FALSE, modelColumns.data());
+        const Ref<Texture> texture = renderer->texture();
+        const Program& program = use(texture != nullptr);
+        glUniformMatrix4fv(program.mvpAt, 1, GL_FALSE, mvp.data());
+        glUniformMatrix4fv(program.modelAt, 1, GL_FALSE, modelColumns.data());
         const auto& c = renderer->color();
         glVertexAttrib4f(tintAt, c[0], c[1], c[2], c[3]);
         glVertexAttrib1f(finishAt, finishCode(renderer->finish()));
-        const Ref<Texture> texture = renderer->texture();
-        glUniform1f(texturedAt, texture ? 1.0f : 0.0f);
         glBindTexture(GL_TEXTURE_2D, texture ? upload(*texture) : white_);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
         pointAt(kFloatsPerVertex, false);

@@ -3,9 +3,9 @@
 // it came from, which the runtime keeps alive for the scene's whole life.
 //
 // Textures are decoded when first drawn and their pixels freed once uploaded. After a lost GL
-// context (WebGL's webglcontextlost), make a new Renderer once the context is restored: it
-// uploads everything again as it draws, and each texture's pixels are decoded again from the
-// file's bytes the texture keeps (Texture::rgba).
+// context (WebGL's webglcontextlost), call contextRestored() once the context is back: the
+// renderer uploads everything again as it draws, and each texture's pixels are decoded again
+// from the file's bytes the texture keeps (Texture::rgba).
 #pragma once
 
 #include "engine/core/Mesh.h"
@@ -27,6 +27,11 @@ public:
     // Draws the scene from the main camera, then the last GUI repaint over it, into the current
     // framebuffer of `width` x `height` pixels.
     void draw(Runtime& runtime, int width, int height);
+    // The GL context was lost and a new one given in its place (a browser does this when a
+    // phone's app comes back from the background): every name of the old one is gone. Makes the
+    // shaders again; the meshes, textures and the board's batches are uploaded again as they
+    // are drawn.
+    void contextRestored();
     // The framebuffer as RGBA rows from the top.
     std::vector<uint8_t> readPixels(int width, int height) const;
     // GL draw calls of the last draw(): the scene's and the GUI's together.
@@ -49,8 +54,10 @@ private:
     void buildStaticBatches(Runtime& runtime);
     void drawScene(Runtime& runtime);
     void drawGui(const std::vector<DrawItem>& items, int width, int height);
+    void makeContextObjects();
 
-    unsigned meshProgram_ = 0;
+    unsigned meshProgram_ = 0;    // textured meshes, cut out where the image is clear
+    unsigned opaqueProgram_ = 0;  // plain-coloured meshes: no discard, so depth is tested first
     unsigned guiProgram_ = 0;
     unsigned guiBuffer_ = 0;
     int drawCalls_ = 0;

@@ -66,9 +66,10 @@ void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
     frame_.mouseUp = frame_.mouseDown = false;
     for (const InputEvent& e : events) {
         frame_.mousePosition = {e.x, e.y, 0};
+        frame_.pointerFromKeys = e.fromKeys;
         if (e.type == InputEvent::Type::Press) {
             frame_.mouseDown = frame_.mouseHeld = true;
-        } else {
+        } else if (e.type == InputEvent::Type::Release) {
             frame_.mouseUp = true;
             frame_.mouseHeld = false;
         }
@@ -77,7 +78,8 @@ void Runtime::frame(float deltaTime, const std::vector<InputEvent>& events) {
     for (MonoBehaviour* b : updaters_) invoke(*b, "Update", &MonoBehaviour::Update);
 
     for (const InputEvent& e : events)
-        runGuiEvent({e.type == InputEvent::Type::Press ? EventType::MouseDown : EventType::MouseUp, {e.x, e.y, 0}});
+        if (e.type != InputEvent::Type::Move)
+            runGuiEvent({e.type == InputEvent::Type::Press ? EventType::MouseDown : EventType::MouseUp, {e.x, e.y, 0}});
     runGuiEvent({EventType::Layout, frame_.mousePosition});
     runGuiEvent({EventType::Repaint, frame_.mousePosition});
     ++frameCount_;

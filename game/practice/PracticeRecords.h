@@ -30,17 +30,23 @@ public:
     static std::string key(const GameSetup& setup);
 
     const GameRecord* find(const std::string& key) const;
+    std::vector<std::string> keys() const;  // the games with a record, in the record's order
     // Adds a finished game's score; true when it is a new personal best (the first game is one).
     bool add(const GameSetup& setup, int32_t score);
 
     std::string toText() const;
-    // Reads a record written by toText; a record that is not one gives nothing and says why.
+    // Reads a record written by toText, or by a newer version of the game (a higher layout
+    // number, games this one does not know: their lines are kept and written back as they were).
+    // A record that is not one (another first line, a game's line that does not add up) gives
+    // nothing and says why.
     static std::optional<PracticeRecords> fromText(const std::string& text, std::string& error);
 
     friend bool operator==(const PracticeRecords&, const PracticeRecords&) = default;
 
 private:
     std::map<std::string, GameRecord> games_;
+    int32_t layout_ = 1;
+    std::vector<std::string> otherLines_;
 };
 
 }  // namespace game::practice

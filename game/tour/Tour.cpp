@@ -1,5 +1,7 @@
 #include "game/tour/Tour.h"
 
+#include "game/practice/RecordText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <vector>
@@ -8,7 +10,7 @@ namespace game::tour {
 
 namespace {
 
-constexpr const char* header = "darts tour 1";
+constexpr const char* header = "darts tour";
 
 }  // namespace
 
@@ -53,40 +55,43 @@ void TourRecord::set(const std::string& profile, Progress progress) {
 
 // One line a profile: the opponents beaten, then the profile's name (which may hold spaces).
 std::string TourRecord::toText() const {
-    std::string text = std::string(header) + "\n";
+    std::string text = std::string(header) + " " + std::to_string(layout_) + "\n";
     for (const auto& [profile, progress] : profiles_) text += std::to_string(progress.beaten) + " " + profile + "\n";
+    for (const std::string& line : otherLines_) text += line + "\n";
     return text;
 }
 
 std::optional<TourRecord> TourRecord::fromText(const std::string& text, std::string& error) {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    if (lines.empty() || lines[0] != header) {
-        error = "it is not a tour record";
+    using namespace game::practice;
+    const std::vector<RecordLine> lines = recordLines(text);
+    const std::optional<int32_t> layout = recordLayout(lines, header);
+    if (!layout) {
+        error = "the first line is not '" + std::string(header) + " 1'";
         return std::nullopt;
     }
     TourRecord record;
+    record.layout_ = *layout;
     for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        const std::string where = "line " + std::to_string(i + 1);
-        const size_t space = line.find(' ');
-        int32_t beaten = -1;
-        const auto [end, failed] = std::from_chars(line.data(), line.data() + std::min(space, line.size()), beaten);
-        if (space == std::string::npos || failed != std::errc() || end != line.data() + space || beaten < 0 ||
-            beaten > opponentCount || space + 1 == line.size()) {
+        const std::string& line = lines[i].text;
+        const std::string where = "line " + std::to_string(lines[i].number);
+        const std::vector<std::string> words = recordWords(line);
+        const std::optional<int32_t> beaten = recordNumber(words[0]);
+        if (!beaten) {
+            // A newer version's line: kept as it is.
+            record.otherLines_.push_back(line);
+            continue;
+        }
+        if (*beaten < 0 || *beaten > opponentCount || words.size() < 2) {
             error = where + " is not a profile's progress";
             return std::nullopt;
         }
-        const std::string profile = line.substr(space + 1);
+        // The name is the rest of the line, as it was written (spaces inside it kept).
+        const std::string profile = line.substr(line.find(words[1], words[0].size()));
         if (record.profiles_.count(profile)) {
             error = where + " repeats " + profile;
             return std::nullopt;
         }
-        record.profiles_[profile] = Progress{beaten};
+        record.profiles_[profile] = Progress{*beaten};
     }
     return record;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace game::tour {
 
@@ -44,12 +45,16 @@ public:
     void set(const std::string& profile, Progress progress);
 
     std::string toText() const;
-    // Reads a record written by toText; a record that is not one gives nothing and says why.
+    // Reads a record written by toText, or by a newer version (a higher layout number, lines
+    // this one does not know: kept and written back as they were). A record that is not one
+    // gives nothing and says why.
     static std::optional<TourRecord> fromText(const std::string& text, std::string& error);
     friend bool operator==(const TourRecord&, const TourRecord&) = default;
 
 private:
     std::map<std::string, Progress> profiles_;
+    int32_t layout_ = 1;
+    std::vector<std::string> otherLines_;
 };
 
 }  // namespace game::tour

@@ -8,8 +8,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { Game, GameState, openPage, phoneLandscape, phonePortrait, siteDir, start } from './support.mjs';
 
-const visible = (game, id) =>
-  game.js(`(() => { const e = document.getElementById('${id}'); return !!e && getComputedStyle(e).display !== 'none' && !e.hidden; })()`);
+const visibleExpression = (id) =>
+  `(() => { const e = document.getElementById('${id}'); return !!e && getComputedStyle(e).display !== 'none' && !e.hidden; })()`;
+const visible = (game, id) => game.js(visibleExpression(id));
 
 // One dart by touch: aim at treble 20, stop both gauges in the margin, and see it land.
 async function throwOneDart(game) {
@@ -108,22 +109,53 @@ test('on a desktop browser the keyboard plays, and a hidden page stands still an
 
   // Tab reaches the start buttons in turn, Enter presses the one with the focus ring.
   await page.keyboard.press('Tab');
-  assert.equal(await visible(game, 'focus'), true, 'a focus ring shows where Tab went');
+  await game.until(`(${visibleExpression('focus')})`, { what: 'a focus ring where Tab went' });
   await page.keyboard.press('Tab');
   await page.keyboard.press('Enter');
   let f = await game.fieldsWhen((g) => g.gameState === GameState.Aiming, 'a leg started from the keyboard');
   assert.equal(f.playerOneRemaining, 501, 'the second button is 501');
+  await game.until(`!(${visibleExpression('focus')})`, { what: 'the focus ring to go with the buttons' });
 
-  // Space is a tap where the mouse points: aim at treble 20, stop both gauges, throw.
-  const box = await game.canvasBox();
-  const [x, y] = Game.aimPoint(f.computerAimTable, 'T20');
-  await page.mouse.move(box.x + x / 800 * box.width, box.y + y / 600 * box.height);
-  for (const next of [GameState.HorizontalGauge, GameState.VerticalGauge]) {
-    await page.keyboard.press('Space');
-    await game.fieldsWhen((g) => g.gameState === next, `state ${next} after Space`);
-  }
+  // The arrow keys move the aim reticule over the board, with no mouse at all: up to the
+  // treble 20 (world point 0, 0.606: the treble ring is 99-107 mm out of the double ring's 170).
+  const reticule = async () => (await game.state()).objects.find((o) => o.name === 'AimReticule').position;
+  const before = await reticule();
+  const steer = async (axis, goal, less, more) => {
+    for (let tries = 0; tries < 400; ++tries) {
+      const off = (await reticule())[axis] - goal;
+      if (Math.abs(off) < 0.012) return;
+      const key = off > 0 ? less : more;
+      if (Math.abs(off) > 0.08) {
+        await page.keyboard.down(key);
+        await new Promise((resolve) => setTimeout(resolve, 60));
+        await page.keyboard.up(key);
+      } else {
+        await page.keyboard.press(key);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 40));
+    }
+    assert.fail(`the reticule did not reach ${goal} on ${axis} (at ${(await reticule())[axis]})`);
+  };
+  await steer(1, 0.606, 'ArrowDown', 'ArrowUp');
+  await steer(0, 0, 'ArrowLeft', 'ArrowRight');
+  const aimed = await reticule();
+  assert.ok(Math.hypot(aimed[0] - before[0], aimed[1] - before[1]) > 0.1, 'the arrow keys moved the reticule');
+  assert.equal((await game.fields()).gameState, GameState.Aiming, 'moving the pointer throws nothing');
+
+  // Space aims where the reticule is, stops the sideways gauge, then the up-and-down one.
   await page.keyboard.press('Space');
-  await game.fieldsWhen((g) => g.gameState !== GameState.VerticalGauge, 'the throw after Space');
+  await game.fieldsWhen((g) => g.gameState === GameState.HorizontalGauge, 'the sideways gauge after Space');
+  assert.deepEqual((await reticule()).slice(0, 2).map((v) => v.toFixed(3)), aimed.slice(0, 2).map((v) => v.toFixed(3)),
+                   'the aim is where the reticule was');
+  for (const [field, state] of [['horizontalAim', GameState.HorizontalGauge], ['verticalAim', GameState.VerticalGauge]]) {
+    const end = Date.now() + 10000;
+    while (Math.abs((await game.fields())[field] - 0.25) >= 0.03 && Date.now() < end);
+    await page.keyboard.press('Space');
+    await game.fieldsWhen((g) => g.gameState !== state, `the ${field} gauge stopped by Space`);
+  }
+  f = await game.fieldsWhen((g) => g.gameState !== GameState.Flight && g.gameState !== GameState.VerticalGauge,
+                            'the dart to land');
+  assert.equal(f.dartScore / f.dartMultiplier, 20, `the dart went into the 20 (scored ${f.dartScore})`);
   await game.until("window.dartsAudio() === 'running'", { timeout: 5000, what: 'sound after the key presses' });
 
   // Hidden, no frames run and the sound is suspended; shown again, both go on.

@@ -18,7 +18,7 @@ export const siteDir = process.env.DARTS_WEB_DIR;
 export const GameState = { Selecting: -1, Aiming: 0, HorizontalGauge: 1, VerticalGauge: 2, Flight: 3, TurnPause: 4,
                            Falling: 5, LegOver: 6 };
 
-function findChromium() {
+export function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   for (const name of ['chromium', 'chromium-browser']) {
     try {
@@ -28,17 +28,16 @@ function findChromium() {
   return null;
 }
 
+export const chromiumArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+                             '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
 // A browser and a server for one test file; both closed after it.
 export async function start(t, { browserArgs = [], dir = siteDir } = {}) {
   assert.ok(dir && existsSync(path.join(dir, 'index.html')), `no web site in ${dir}`);
   const executablePath = findChromium();
   assert.ok(executablePath, 'chromium is not on PATH');
   const server = await serve(dir);
-  const browser = await chromium.launch({
-    executablePath,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync', ...browserArgs],
-  });
+  const browser = await chromium.launch({ executablePath, args: [...chromiumArgs, ...browserArgs] });
   t.after(async () => { await browser.close(); server.close(); });
   return { browser, url: `http://127.0.0.1:${server.address().port}/` };
 }
@@ -64,13 +63,19 @@ export async function openPage(browser, contextOptions) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export class Game {
-  constructor(page, cdp) {
+  // A playwright page and its CDP session; or a tab of tests/web/engines.mjs, which has its own
+  // js() and tap().
+  constructor(page, cdp = null) {
     this.page = page;
     this.cdp = cdp;
   }
 
+  // A tap at a point of the page (CSS pixels): a finger's, or the mouse's where there is no touch.
+  tapAt(x, y) { return this.cdp ? this.page.touchscreen.tap(x, y) : this.page.tap(x, y); }
+
   // Evaluates `expression` in the page without giving it a user activation.
   async js(expression) {
+    if (!this.cdp) return this.page.js(expression);
     const { result, exceptionDetails } = await this.cdp.send('Runtime.evaluate', {
       expression, returnByValue: true, awaitPromise: true, userGesture: false,
     });
@@ -116,7 +121,7 @@ export class Game {
   // A finger's tap at a point of the game's 800x600 layout, origin top left.
   async tapLayout(x, y) {
     const box = await this.canvasBox();
-    await this.page.touchscreen.tap(box.x + x / 800 * box.width, box.y + y / 600 * box.height);
+    await this.tapAt(box.x + x / 800 * box.width, box.y + y / 600 * box.height);
   }
 
   // A tap on a scoreboard button of the last repaint (rect in 800x600 units, origin top left).
@@ -132,7 +137,7 @@ export class Game {
   async tapMargin() {
     const box = await this.canvasBox();
     assert.ok(box.x >= 20, 'the page has a margin beside the game');
-    await this.page.touchscreen.tap(box.x / 2, box.y + box.height / 2);
+    await this.tapAt(box.x / 2, box.y + box.height / 2);
   }
 
   // The centre of a named area ("T20", "D16", "S05", "S25" outer bull, "D25" bull) from the

@@ -94,7 +94,26 @@ bool SdlBackend::pollEvents(std::vector<InputEvent>& events) {
                 open = false;
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE) open = false;
+            case SDL_KEYUP: {
+                const bool down = e.type == SDL_KEYDOWN;
+                const SDL_Keycode sym = e.key.keysym.sym;
+                if (sym == SDLK_ESCAPE && down) open = false;
+                using Key = platform::KeyPointer::Key;
+                const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+                const Key key = sym == SDLK_LEFT    ? Key::Left
+                                : sym == SDLK_RIGHT ? Key::Right
+                                : sym == SDLK_UP    ? Key::Up
+                                : sym == SDLK_DOWN  ? Key::Down
+                                : sym == SDLK_TAB   ? (shift ? Key::Previous : Key::Next)
+                                                    : Key::Tap;
+                const bool tap = sym == SDLK_SPACE || sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+                if ((key != Key::Tap || tap) && !(e.key.repeat && (key == Key::Tap || key >= Key::Next)))
+                    keys_.key(key, down, seconds());
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                keys_.mouseAt(static_cast<float>(e.motion.x * sx),
+                              static_cast<float>(drawableHeight() - e.motion.y * sy));
                 break;
             // A touch screen's touches arrive as mouse button 1 too (SDL's touch-to-mouse).
             case SDL_MOUSEBUTTONDOWN:
@@ -103,11 +122,13 @@ bool SdlBackend::pollEvents(std::vector<InputEvent>& events) {
                 events.push_back({e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::Press : InputEvent::Type::Release,
                                   static_cast<float>(e.button.x * sx),
                                   static_cast<float>(drawableHeight() - e.button.y * sy)});
+                keys_.mouseAt(events.back().x, events.back().y);
                 break;
             default:
                 break;
         }
     }
+    keys_.step(seconds(), drawableWidth(), drawableHeight(), events);
     return open;
 }
 

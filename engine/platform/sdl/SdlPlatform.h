@@ -55,12 +55,15 @@ public:
     void present() override;
     platform::AudioDevice& audio() override { return audio_; }
     float frameTime() override;
+    // The buttons on the screen (pixels, origin top left), which Tab moves the pointer between.
+    void setKeyboardTargets(const std::vector<Rect>& screenRects) { keys_.setTargets(screenRects); }
 
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     SdlAudio audio_;
     platform::FrameClock clock_;
+    platform::KeyPointer keys_;
 };
 
 }  // namespace engine::sdl

@@ -12,7 +12,9 @@ extern "C" {
 void darts_web_listen();
 int darts_web_take_input(float* out, int max);
 void darts_web_set_targets(const float* rects, int count);
+void darts_web_focus(int index);
 void darts_web_announce(const char* text);
+void darts_web_context_lost(int lost);
 int darts_audio_open();
 int darts_audio_wanted(int rate);
 void darts_audio_queue(const float* samples, int frames, int rate);
@@ -31,6 +33,9 @@ WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std:
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
     attributes.depth = EM_TRUE;
+    // The renderer is plain WebGL 1 and asks for no extension: enabling every one the browser
+    // offers (emscripten's default) took a phone about 46 ms of its start-up.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     // Smoothed edges cost four samples a pixel: in chromium's software WebGL they took a 60 fps
     // page to 15-20 fps at two device pixels a CSS pixel. On such dense screens the jagged edges
     // are too fine to see, so only coarser ones get them.
@@ -39,6 +44,20 @@ WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std:
     if (context <= 0) throw std::runtime_error("this browser gives the page no WebGL");
     emscripten_webgl_make_context_current(context);
     darts_web_listen();
+
+    // A phone's browser takes the WebGL context away from a page in the background, or when the
+    // GPU is needed elsewhere. Saying so (true: the default prevented) asks for it back; until
+    // it comes the game stands still, as when hidden, and then everything drawn is made again.
+    emscripten_set_webglcontextlost_callback(selector_.c_str(), this, EM_FALSE,
+                                             [](int, const void*, void* self) -> EM_BOOL {
+                                                 static_cast<WebBackend*>(self)->setContextLost(true);
+                                                 return EM_TRUE;
+                                             });
+    emscripten_set_webglcontextrestored_callback(selector_.c_str(), this, EM_FALSE,
+                                                 [](int, const void*, void* self) -> EM_BOOL {
+                                                     static_cast<WebBackend*>(self)->setContextLost(false);
+                                                     return EM_TRUE;
+                                                 });
 
     // Hidden, the game stands still: no frames, no sound. Shown again, it goes on from where it
     // was, with a short first frame.
@@ -50,9 +69,29 @@ WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std:
     fitToPage();
 }
 
+void WebBackend::setContextLost(bool lost) {
+    contextLost_ = lost;
+    if (!lost) contextRestored_ = true;
+    darts_web_context_lost(lost ? 1 : 0);
+    pause(hidden_ || contextLost_);
+}
+
 void WebBackend::setHidden(bool hidden) {
+    hidden_ = hidden;
     darts_audio_pause(hidden ? 1 : 0);
-    if (hidden) {
+    pause(hidden_ || contextLost_);
+}
+
+bool WebBackend::takeContextRestored() {
+    const bool restored = contextRestored_;
+    contextRestored_ = false;
+    return restored;
+}
+
+void WebBackend::pause(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
         emscripten_pause_main_loop();
     } else {
         clock_.restart();
@@ -77,14 +116,28 @@ bool WebBackend::pollEvents(std::vector<InputEvent>& events) {
     // Page points (CSS pixels from the canvas's top left, fractions kept) to drawing-buffer
     // pixels with the origin at the bottom left.
     const double sx = cssWidth_ > 0 ? width_ / cssWidth_ : 1, sy = cssHeight_ > 0 ? height_ / cssHeight_ : 1;
+    const auto toScreen = [&](float x, float y) {
+        return std::pair{static_cast<float>(x * sx), static_cast<float>(height_ - y * sy)};
+    };
+    using Key = platform::KeyPointer::Key;
+    constexpr Key keys[] = {Key::Left, Key::Right, Key::Up, Key::Down, Key::Tap, Key::Next, Key::Previous};
+    const double now = emscripten_get_now() / 1000.0;
     float batch[3 * inputBatch];
     for (int n; (n = darts_web_take_input(batch, inputBatch)) > 0;) {
         for (int i = 0; i < n; ++i) {
-            const auto type = batch[3 * i] == 0 ? InputEvent::Type::Press : InputEvent::Type::Release;
-            events.push_back(
-                {type, static_cast<float>(batch[3 * i + 1] * sx), static_cast<float>(height_ - batch[3 * i + 2] * sy)});
+            const int kind = static_cast<int>(batch[3 * i]);
+            const float a = batch[3 * i + 1], b = batch[3 * i + 2];
+            if (kind <= 2) {
+                const auto [x, y] = toScreen(a, b);
+                keys_.mouseAt(x, y);
+                if (kind < 2) events.push_back({kind == 0 ? InputEvent::Type::Press : InputEvent::Type::Release, x, y});
+            } else if (const int code = static_cast<int>(a); code >= 1 && code <= 7) {
+                keys_.key(keys[code - 1], kind == 3, now);
+            }
         }
     }
+    keys_.step(now, width_, height_, events);
+    if (keys_.focused() != focused_) darts_web_focus(focused_ = keys_.focused());
     return true;
 }
 
@@ -96,6 +149,8 @@ void WebBackend::setKeyboardTargets(const std::vector<Rect>& screenRects) {
     };
     if (std::equal(screenRects.begin(), screenRects.end(), targets_.begin(), targets_.end(), same)) return;
     targets_ = screenRects;
+    keys_.setTargets(targets_);
+    focused_ = -1;
     std::vector<float> flat;
     for (const Rect& r : targets_) flat.insert(flat.end(), {r.x, r.y, r.width, r.height});
     darts_web_set_targets(flat.data(), static_cast<int>(targets_.size()));

@@ -59,9 +59,14 @@ public:
     // Says `text` to a screen reader, through the page's live region.
     static void announce(const std::string& text);
 
+    // True once after the WebGL context came back: what was uploaded must be made again.
+    bool takeContextRestored();
+
 private:
     void fitToPage();
     void setHidden(bool hidden);
+    void setContextLost(bool lost);
+    void pause(bool paused);  // no frames while hidden or without a context
 
     std::string selector_;
     int width_ = 0, height_ = 0;
@@ -69,6 +74,9 @@ private:
     WebAudio audio_;
     platform::FrameClock clock_;
     std::vector<Rect> targets_;
+    platform::KeyPointer keys_;
+    int focused_ = -1;
+    bool hidden_ = false, contextLost_ = false, contextRestored_ = false, paused_ = false;
 };
 
 }  // namespace engine::web

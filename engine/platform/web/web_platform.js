@@ -13,15 +13,21 @@
 var LibraryDartsWeb = {
   $dartsWeb: {
     canvas: null,
-    queue: [],          // [kind (0 press, 1 release), x, y] in CSS pixels from the canvas's top left
-    pointer: null,      // the last mouse position, or where Tab has moved; Space and Enter tap there
-    buttons: [],        // [x, y, width, height] in CSS pixels: what Tab moves between
+    // [kind, a, b]: 0 press, 1 release, 2 mouse moved (x, y in CSS pixels from the canvas's top
+    // left); 3 key down, 4 key up (a: 1-4 the arrows left, right, up, down, 5 Space or Enter,
+    // 6 Tab, 7 Shift+Tab)
+    queue: [],
+    buttons: [],        // [x, y, width, height] in CSS pixels: the ring shows round the focused one
     focused: -1,
     audio: null,
     nextTime: 0,        // when the next queued sound buffer starts, in the context's time
     lastPump: 0,
     discard: false,
     hidden: false,
+    startAsked: false,  // a touch, click or key has asked the audio to start
+    held: [],           // sound mixed while the audio was starting, to play once it runs
+    heldFrames: 0,
+    holdSeconds: 3,
 
     // Only touches on the game itself or on the bare page beside it: the failure screen's button,
     // the rotate overlay and the like keep their own.
@@ -37,7 +43,20 @@ var LibraryDartsWeb = {
     },
     resumeAudio: function() {
       var a = dartsWeb.audio;
-      if (a && a.state !== 'running' && !dartsWeb.hidden) a.resume().catch(function() {});
+      if (a && a.state !== 'running' && !dartsWeb.hidden) {
+        dartsWeb.startAsked = true;
+        a.resume().catch(function() {});
+      }
+    },
+    play: function(chunk, rate) {
+      var w = dartsWeb, a = w.audio;
+      var buffer = a.createBuffer(1, chunk.length, rate);
+      buffer.getChannelData(0).set(chunk);
+      var source = a.createBufferSource();
+      source.buffer = buffer;
+      source.connect(a.destination);
+      source.start(w.nextTime);
+      w.nextTime += chunk.length / rate;
     },
     showFocus: function() {
       var ring = document.getElementById('focus');
@@ -66,9 +85,6 @@ var LibraryDartsWeb = {
           var t = e.changedTouches[i];
           w.push(kind, w.place(t.clientX, t.clientY));
         }
-        w.pointer = null;
-        w.focused = -1;
-        w.showFocus();
         if (kind === 1) w.resumeAudio();
       };
     };
@@ -79,56 +95,51 @@ var LibraryDartsWeb = {
                             { passive: false });
     window.addEventListener('mousedown', function(e) {
       if (e.button !== 0 || !w.isGameTarget(e.target)) return;
-      w.pointer = w.place(e.clientX, e.clientY);
-      w.push(0, w.pointer);
+      w.push(0, w.place(e.clientX, e.clientY));
     });
     window.addEventListener('mouseup', function(e) {
       if (e.button !== 0 || !w.isGameTarget(e.target)) return;
-      w.pointer = w.place(e.clientX, e.clientY);
-      w.push(1, w.pointer);
+      w.push(1, w.place(e.clientX, e.clientY));
       w.resumeAudio();
     });
     window.addEventListener('mousemove', function(e) {
-      w.pointer = w.place(e.clientX, e.clientY);
-      if (w.focused >= 0) { w.focused = -1; w.showFocus(); }
+      w.push(2, w.place(e.clientX, e.clientY));
     });
     canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
     window['dartsAudio'] = function() { return w.audio ? w.audio.state : 'none'; };
 
-    // The keyboard: Tab and Shift+Tab move the pointer between the buttons on the screen;
-    // Space or Enter is a tap where the pointer is (the middle of the game until the mouse moves).
-    var pointer = function() {
-      if (w.pointer) return w.pointer;
-      var r = canvas.getBoundingClientRect();
-      return [r.width / 2, r.height / 2];
-    };
-    var tapKey = function(e) {
-      return (e.key === ' ' || e.key === 'Enter') && !e.altKey && !e.ctrlKey && !e.metaKey;
+    // The keyboard goes to the game's pointer (engine/platform's KeyPointer): the arrow keys move
+    // it, Space or Enter taps where it is, Tab and Shift+Tab put it on the screen's buttons.
+    var keyCode = function(e) {
+      if (e.altKey || e.ctrlKey || e.metaKey) return 0;
+      switch (e.key) {
+        case 'ArrowLeft': case 'Left': return 1;
+        case 'ArrowRight': case 'Right': return 2;
+        case 'ArrowUp': case 'Up': return 3;
+        case 'ArrowDown': case 'Down': return 4;
+        case ' ': case 'Spacebar': case 'Enter': return 5;
+        case 'Tab': return w.buttons.length > 0 ? (e.shiftKey ? 7 : 6) : 0;
+        default: return 0;
+      }
     };
     window.addEventListener('keydown', function(e) {
-      if (e.key === 'Tab' && w.buttons.length > 0) {
-        e.preventDefault();
-        var n = w.buttons.length;
-        w.focused = w.focused < 0 ? (e.shiftKey ? n - 1 : 0) : (w.focused + (e.shiftKey ? n - 1 : 1)) % n;
-        var b = w.buttons[w.focused];
-        w.pointer = [b[0] + b[2] / 2, b[1] + b[3] / 2];
-        w.showFocus();
-      } else if (tapKey(e) && w.isGameTarget(e.target)) {
-        e.preventDefault();
-        if (!e.repeat) w.push(0, pointer());
-      }
+      var code = keyCode(e);
+      if (!code || !(w.isGameTarget(e.target) || code >= 6)) return;
+      e.preventDefault();
+      if (!e.repeat || code <= 4) w.queue.push([3, code, 0]);
     });
     window.addEventListener('keyup', function(e) {
-      if (tapKey(e) && w.isGameTarget(e.target)) {
+      var code = keyCode(e);
+      if (code && code <= 5 && w.isGameTarget(e.target)) {
         e.preventDefault();
-        w.push(1, pointer());
+        w.queue.push([4, code, 0]);
       }
       w.resumeAudio();
     });
     window.addEventListener('resize', function() { w.showFocus(); });
   },
 
-  // Copies up to `max` queued events into `out` (kind, x, y as floats) and returns how many.
+  // Copies up to `max` queued events into `out` (kind, a, b as floats) and returns how many.
   darts_web_take_input__deps: ['$dartsWeb'],
   darts_web_take_input: function(out, max) {
     var q = dartsWeb.queue, n = Math.min(q.length, max);
@@ -156,6 +167,29 @@ var LibraryDartsWeb = {
     w.showFocus();
   },
 
+  // The ring round the button Tab is on (-1: none).
+  darts_web_focus__deps: ['$dartsWeb'],
+  darts_web_focus: function(index) {
+    dartsWeb.focused = index;
+    dartsWeb.showFocus();
+  },
+
+  // Without its WebGL context the game cannot be seen; if the browser does not give it back
+  // within a few seconds of the page being in sight, the page says so.
+  darts_web_context_lost__deps: ['$dartsWeb'],
+  darts_web_context_lost: function(lost) {
+    var w = dartsWeb;
+    clearTimeout(w.lostTimer);
+    if (!lost) return;
+    var wait = function() {
+      w.lostTimer = setTimeout(function() {
+        if (document.hidden) { wait(); return; }
+        if (Module['onGameLost']) Module['onGameLost']('the browser took away the game\'s drawing (WebGL) and did not give it back');
+      }, 3000);
+    };
+    wait();
+  },
+
   darts_web_announce: function(text) {
     var region = document.getElementById('announce');
     if (region) region.textContent = UTF8ToString(text);
@@ -175,9 +209,11 @@ var LibraryDartsWeb = {
     return 1;
   },
 
-  // How many frames at `rate` the mixer should give now. While the context is not running the
-  // mixer still moves on with the clock (its output is dropped), so a sound started before the
-  // first touch does not burst out late.
+  // How many frames at `rate` the mixer should give now. Before the first touch (or click, or
+  // key) the mixer still moves on with the clock and its output is dropped, so a sound started
+  // then does not burst out later. From that touch on the audio is starting, which takes a
+  // browser a moment (Firefox 0.3-1.8 s): what the mixer gives meanwhile is held, up to the
+  // last `holdSeconds`, and played as soon as the audio runs, a little late rather than lost.
   darts_audio_wanted__deps: ['$dartsWeb'],
   darts_audio_wanted: function(rate) {
     var w = dartsWeb, a = w.audio, now = performance.now() / 1000;
@@ -185,12 +221,18 @@ var LibraryDartsWeb = {
     w.lastPump = now;
     if (!a) return 0;
     if (a.state !== 'running') {
-      w.discard = true;
+      w.discard = !w.startAsked;
       return Math.min(Math.round(elapsed * rate), Math.round(rate / 10));
     }
     w.discard = false;
     var lead = 0.1;  // seconds of sound queued ahead: enough for a frame that comes late
     if (w.nextTime < a.currentTime + 0.01) w.nextTime = a.currentTime + 0.02;
+    if (w.held.length) {
+      var held = w.held;
+      w.held = [];
+      w.heldFrames = 0;
+      for (var i = 0; i < held.length; ++i) w.play(held[i], rate);
+    }
     var ahead = w.nextTime - a.currentTime;
     return ahead < lead ? Math.ceil((lead - ahead) * rate) : 0;
   },
@@ -199,13 +241,14 @@ var LibraryDartsWeb = {
   darts_audio_queue: function(samples, frames, rate) {
     var w = dartsWeb, a = w.audio;
     if (!a || w.discard || frames <= 0) return;
-    var buffer = a.createBuffer(1, frames, rate);
-    buffer.getChannelData(0).set(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames));
-    var source = a.createBufferSource();
-    source.buffer = buffer;
-    source.connect(a.destination);
-    source.start(w.nextTime);
-    w.nextTime += frames / rate;
+    var chunk = HEAPF32.slice(samples >> 2, (samples >> 2) + frames);
+    if (a.state === 'running') {
+      w.play(chunk, rate);
+      return;
+    }
+    w.held.push(chunk);
+    w.heldFrames += frames;
+    while (w.heldFrames > w.holdSeconds * rate && w.held.length > 1) w.heldFrames -= w.held.shift().length;
   },
 
   // A hidden page makes no sound; shown again, it plays on where it was allowed to before.

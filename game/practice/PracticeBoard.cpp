@@ -1,0 +1,378 @@
+#include "game/practice/PracticeBoard.h"
+
+#include "game/practice/Games.h"
+
+#include "engine/core/Services.h"
+#include "engine/gui/Text.h"
+#include "game/Layout.h"
+#include "game/MatchController.h"
+#include "game/StatsBoard.h"
+
+#include <algorithm>
+
+namespace game {
+
+using namespace engine;
+using practice::GameKind;
+using practice::GameSetup;
+
+namespace {
+
+constexpr const char* statisticsObjectName = "Statistics";
+
+// Colours of the glyph atlas.
+constexpr int cream = 0, gold = 1, slate = 2;
+
+void text(const Rect& where, const std::string& line, Ref<Texture> atlas, TextAlign align = TextAlign::Left,
+          int colour = cream) {
+    GUI::DrawText(where, line, atlas, align, colour);
+}
+
+std::string percent(const practice::HitRate& rate) {
+    if (rate.darts == 0) return "-";
+    return std::to_string(rate.hits) + "/" + std::to_string(rate.darts) + " " +
+           std::to_string((rate.hits * 100 + rate.darts / 2) / rate.darts) + "%";
+}
+
+practice::Area areaOf(int32_t index) {
+    const size_t count = std::size(hundredDartsAreas);
+    const size_t at = index >= 0 && size_t(index) < count ? size_t(index) : 0;
+    return *practice::parseArea(hundredDartsAreas[at]);
+}
+
+std::string bestText(GameKind kind, int32_t score) {
+    switch (kind) {
+        case GameKind::RoundTheClock:
+        case GameKind::DoublesRoundTheClock:
+            return std::to_string(score) + " DARTS";
+        case GameKind::Checkout121:
+            return score ? std::to_string(score) : std::string("NONE");
+        default:
+            return std::to_string(score);
+    }
+}
+
+}  // namespace
+
+std::vector<FieldInfo> PracticeBoard::serializedFields() {
+    using P = PracticeBoard;
+    return {
+        field("match", &P::match),
+        field("font", &P::font),
+        field("menuPlate", &P::menuPlate),
+        field("panelPlate", &P::panelPlate),
+        field("summaryPlate", &P::summaryPlate),
+        field("faces", &P::faces),
+        field("faceShade", &P::faceShade),
+        field("practiceSkin", &P::practiceSkin),
+        field("practiceOpen", &P::practiceOpen),
+        field("tourOpen", &P::tourOpen),
+        field("practicePlayers", &P::practicePlayers),
+        field("hundredDartsArea", &P::hundredDartsArea),
+    };
+}
+
+void PracticeBoard::useStore(RecordStore* store) {
+    records_.useStore(store);
+    tour_.useStore(store);
+}
+
+std::string PracticeBoard::recordWarning() const {
+    std::string warning = records_.warning();
+    if (!tour_.warning().empty()) warning += (warning.empty() ? "" : "; ") + tour_.warning();
+    return warning;
+}
+
+void PracticeBoard::Start() {
+    controller_ = match->GetComponent<MatchController>();
+    statistics_ = GameObject::Find(statisticsObjectName);
+}
+
+void PracticeBoard::readRecords() {
+    // Read when first wanted, so a game that never opens them leaves the records' folder alone.
+    if (recordsRead_) return;
+    recordsRead_ = true;
+    records_.refresh();
+    tour_.refresh();
+}
+
+void PracticeBoard::Update() {
+    MatchController& mc = *controller_;
+    // The tour's match is over: a win is kept at once (the leg-over screen still shows it).
+    if (tourOpponent_ >= 0 && mc.state() == GameState::LegOver && mc.matchOver() && !tourResultKept_) {
+        tourResultKept_ = true;
+        const bool won = mc.playerOneLegs >= mc.options.matchLegs;
+        bool beatChampion = false;
+        tour_.change([&](tour::TourRecord& record) {
+            tour::Progress progress = record.progress(profile_);
+            // Only a match against the opponent still to beat moves the tour on.
+            if (progress.beaten == tourOpponent_) beatChampion = progress.matchOver(won);
+            record.set(profile_, progress);
+        });
+        closingOpen_ = beatChampion;
+    }
+    // Back on the start screen after a tour match: the player's own choices again, and the ladder.
+    if (tourOpponent_ >= 0 && mc.state() == GameState::Selecting) {
+        mc.options = savedOptions_;
+        tourOpponent_ = -1;
+        tourOpen = !closingOpen_;
+    }
+    if (mc.state() != GameState::Selecting) practiceOpen = tourOpen = false;
+    // A practice game ends when every player's game is over.
+    if (session_ && session_->finished() && !summaryOpen_) finishPractice();
+}
+
+void PracticeBoard::OnGUI() {
+    GUI::skin(practiceSkin);
+    GUI::matrix(Matrix4x4::Scale(
+        {double(Screen::width()) / layout::referenceWidth, double(Screen::height()) / layout::referenceHeight, 1}));
+    if (controller_->state() == GameState::Selecting) {
+        drawStartScreen();
+        return;
+    }
+    if (tourOpponent_ >= 0) drawTourMatch();
+    if (session_) {
+        drawPanels();
+        if (summaryOpen_) drawSummary();
+    }
+}
+
+// ---- The start screen ----
+
+void PracticeBoard::drawStartScreen() {
+    // The start screen's buttons; a tap opens one panel and closes the other.
+    if (GUI::Button(layout::practiceButton, "", practiceStyle)) {
+        readRecords();
+        practiceOpen = !practiceOpen;
+        tourOpen = closingOpen_ = false;
+    }
+    if (GUI::Button(layout::tourButton, "", tourStyle)) {
+        readRecords();
+        tourOpen = !tourOpen;
+        practiceOpen = closingOpen_ = false;
+    }
+    if (practiceOpen || tourOpen || closingOpen_)
+        if (statistics_)
+            if (const Ref<StatsBoard> board = statistics_->GetComponent<StatsBoard>()) board->lifetimeOpen = false;
+    if (practiceOpen) drawMenu();
+    if (tourOpen) drawLadder();
+    if (closingOpen_) drawClosing();
+}
+
+void PracticeBoard::drawMenu() {
+    GUI::DrawTexture(layout::practicePlate, menuPlate, ScaleMode::StretchToFill);
+    const practice::PracticeRecords& kept = records_.value();
+    for (size_t i = 0; i < std::size(practice::allGames); ++i) {
+        const GameKind kind = practice::allGames[i];
+        const Rect& where = layout::practiceGameButtons[i];
+        const GameSetup setup{kind, hundredArea_};
+        if (GUI::Button(where, "", practiceItemStyle)) startPractice(setup, practicePlayers);
+        std::string name(practice::gameTitle(kind));
+        if (kind == GameKind::HundredDarts) name += " " + setup.hundredDartsArea.label();
+        text({where.x + 10, where.y + 8, where.width * 0.62, where.height - 16}, name, font);
+        const practice::GameRecord* record = kept.find(practice::PracticeRecords::key(setup));
+        const std::string best = record && record->best ? "BEST " + bestText(kind, *record->best) : "";
+        text({where.x + where.width * 0.62, where.y + 9, where.width * 0.38 - 10, where.height - 18}, best, font,
+             TextAlign::Right, gold);
+    }
+    if (GUI::Button(layout::practicePlayersButton, "", practiceSmallStyle))
+        practicePlayers = practicePlayers == 1 ? 2 : 1;
+    const Rect& players = layout::practicePlayersButton;
+    text({players.x, players.y + 8, players.width, players.height - 16},
+         practicePlayers == 2 ? "2 PLAYERS" : "1 PLAYER", font, TextAlign::Centre);
+    if (GUI::Button(layout::practiceAreaButton, "", practiceSmallStyle)) {
+        hundredDartsArea = (std::max(hundredDartsArea, -1) + 1) % int32_t(std::size(hundredDartsAreas));
+        hundredArea_ = areaOf(hundredDartsArea);
+    }
+    const Rect& area = layout::practiceAreaButton;
+    text({area.x, area.y + 8, area.width, area.height - 16}, "100 AT " + hundredArea_.label(), font, TextAlign::Centre);
+    // The one rule a player must know before the clock starts.
+    const Rect& rule = layout::practiceRuleLine;
+    text({rule.x, rule.y, rule.width, 11}, "ROUND THE CLOCK:", font, TextAlign::Centre, slate);
+    text({rule.x, rule.y + 15, rule.width, 11}, practice::RoundTheClock::rule, font, TextAlign::Centre, slate);
+    if (GUI::Button(layout::practiceBackButton, "", practiceBackStyle)) practiceOpen = false;
+}
+
+void PracticeBoard::drawLadder() {
+    GUI::DrawTexture(layout::practicePlate, menuPlate, ScaleMode::StretchToFill);
+    const tour::Progress progress = tourProgress();
+    const auto& ladder = tour::opponents();
+    for (int32_t i = 0; i < tour::opponentCount; ++i) {
+        const Rect& where = layout::tourFaces[i];
+        if (size_t(i) < faces.items().size()) GUI::DrawTexture(where, faces[i], ScaleMode::ScaleToFit);
+        // Those still to meet behind the next one are in the dark.
+        if (i > progress.beaten) GUI::DrawTexture(where, faceShade, ScaleMode::ScaleToFit);
+        const std::string_view name = ladder[size_t(i)].name;
+        const std::string first(name.substr(0, name.find(' ')));
+        const int colour = i < progress.beaten ? gold : i == progress.beaten ? cream : slate;
+        text({where.x - 4, where.y + where.height + 3, where.width + 8, 11}, i < progress.beaten ? first + "+" : first,
+             font, TextAlign::Centre, colour);
+    }
+    if (const tour::Opponent* next = progress.next()) {
+        const Rect& line = layout::tourNextLines;
+        text({line.x, line.y, line.width, 16}, "NEXT: " + std::string(next->name) + ", " + std::string(next->title),
+             font, TextAlign::Left, gold);
+        const std::string legs =
+            next->legsToWin == 1 ? "ONE LEG" : "FIRST TO " + std::to_string(next->legsToWin) + " LEGS";
+        text({line.x, line.y + 20, line.width, 14}, "LEVEL " + std::to_string(next->level) + ", " + legs, font);
+        text({line.x, line.y + 38, line.width, 14}, "\"" + std::string(next->line) + "\"", font, TextAlign::Left,
+             slate);
+        if (GUI::Button(layout::tourPlayButton, "", tourPlayStyle)) startTourMatch();
+    } else {
+        text(layout::tourNextLines, "THE TOUR IS YOURS", font, TextAlign::Left, gold);
+    }
+    if (GUI::Button(layout::tourBackButton, "", practiceBackStyle)) tourOpen = false;
+}
+
+void PracticeBoard::drawClosing() {
+    GUI::DrawTexture(layout::practicePlate, menuPlate, ScaleMode::StretchToFill);
+    const Rect& plate = layout::practicePlate;
+    text({plate.x, plate.y + 12, plate.width, 22}, "YOU HAVE WON THE TOUR!", font, TextAlign::Centre, gold);
+    for (int32_t i = 0; i < tour::opponentCount; ++i)
+        if (size_t(i) < faces.items().size()) GUI::DrawTexture(layout::tourFaces[i], faces[i], ScaleMode::ScaleToFit);
+    const tour::Opponent& champion = tour::opponents().back();
+    text({plate.x, layout::tourNextLines.y, plate.width, 16},
+         "ALL EIGHT BEATEN, " + std::string(champion.name) + " THE LAST", font, TextAlign::Centre);
+    text({plate.x, layout::tourNextLines.y + 22, plate.width, 14}, "\"WELL THROWN. THE BOARD IS YOURS NOW.\"", font,
+         TextAlign::Centre, slate);
+    if (GUI::Button(layout::tourBackButton, "", practiceBackStyle)) closingOpen_ = false;
+}
+
+// ---- A tour match ----
+
+bool PracticeBoard::startTourMatch() {
+    readRecords();
+    const tour::Progress progress = tourProgress();
+    const tour::Opponent* next = progress.next();
+    if (!next || controller_->state() != GameState::Selecting) return false;
+    MatchController& mc = *controller_;
+    savedOptions_ = mc.options;
+    mc.options.playerTwoHuman = false;
+    mc.options.computerLevel = next->level;
+    mc.options.matchLegs = next->legsToWin;
+    tourOpponent_ = progress.beaten;
+    tourResultKept_ = false;
+    tourOpen = practiceOpen = false;
+    mc.startMatch(501);  // as the 501 button starts a match
+    return true;
+}
+
+void PracticeBoard::drawTourMatch() {
+    const tour::Opponent& opponent = tour::opponents()[size_t(tourOpponent_)];
+    if (size_t(tourOpponent_) < faces.items().size())
+        GUI::DrawTexture(layout::tourMatchFace, faces[tourOpponent_], ScaleMode::ScaleToFit);
+    const Rect& face = layout::tourMatchFace;
+    text({face.x - 60, face.y + face.height + 2, face.width + 60, 11}, std::string(opponent.name), font,
+         TextAlign::Right, gold);
+}
+
+// ---- Practice games ----
+
+void PracticeBoard::startPractice(const GameSetup& setup, int32_t players) {
+    if (controller_->state() != GameState::Selecting) return;
+    readRecords();
+    session_ = std::make_unique<practice::PracticeSession>(setup, players);
+    const practice::GameRecord* record = records_.value().find(practice::PracticeRecords::key(setup));
+    previousBest_ = record ? record->best : std::nullopt;
+    newBest_ = false;
+    summaryOpen_ = false;
+    practiceOpen = tourOpen = false;
+    controller_->beginPractice(session_.get());
+}
+
+void PracticeBoard::finishPractice() {
+    // Player 1's game goes into the records: the profile is theirs.
+    const practice::PracticeGame& game = session_->game(1);
+    const int32_t score = game.summary().score;
+    const GameSetup setup = session_->setup();
+    records_.change([&](practice::PracticeRecords& kept) { kept.add(setup, score); });
+    newBest_ = !previousBest_ || practice::isBetter(setup.kind, score, *previousBest_);
+    summaryOpen_ = true;
+}
+
+void PracticeBoard::drawPanels() {
+    const practice::PracticeSession& s = *session_;
+    for (int32_t player = 1; player <= 2; ++player) {
+        const Rect& plate = layout::practicePanels[player - 1];
+        GUI::DrawTexture(plate, panelPlate, ScaleMode::StretchToFill);
+        const double x = plate.x + 8, w = plate.width - 16;
+        if (player > s.players()) {
+            // One player: the other panel names the game and the best to beat.
+            text({x, plate.y + 8, w, 13}, std::string(practice::gameTitle(s.setup().kind)), font, TextAlign::Centre,
+                 gold);
+            text({x, plate.y + 40, w, 12}, "PERSONAL BEST", font, TextAlign::Centre, slate);
+            text({x, plate.y + 58, w, 22}, previousBest_ ? bestText(s.setup().kind, *previousBest_) : "-", font,
+                 TextAlign::Centre);
+            if (s.setup().kind == GameKind::HundredDarts)
+                text({x, plate.y + 96, w, 12}, "AT " + s.setup().hundredDartsArea.label(), font, TextAlign::Centre,
+                     slate);
+            continue;
+        }
+        const practice::Progress p = s.game(player).progress();
+        const bool up = s.currentPlayer() == player && !s.finished();
+        text({x, plate.y + 6, w, 14}, s.players() == 1 ? "YOU" : "PLAYER " + std::to_string(player), font,
+             TextAlign::Centre, up ? gold : slate);
+        text({x, plate.y + 24, w, 10}, "TARGET", font, TextAlign::Centre, slate);
+        text({x, plate.y + 36, w, 34}, p.target.empty() ? "DONE" : p.target, font, TextAlign::Centre);
+        text({x, plate.y + 76, w, 13}, "DARTS " + std::to_string(p.dartsUsed), font, TextAlign::Centre);
+        // A game scored by its darts has said it already.
+        if (p.scoreName != "DARTS")
+            text({x, plate.y + 94, w, 13}, p.scoreName + " " + std::to_string(p.score), font, TextAlign::Centre, gold);
+        text({x, plate.y + 116, w, 10}, p.line, font, TextAlign::Centre, slate);
+    }
+}
+
+void PracticeBoard::drawSummary() {
+    const practice::PracticeSession& s = *session_;
+    const Rect& plate = layout::practiceSummaryPlate;
+    GUI::DrawTexture(plate, summaryPlate, ScaleMode::StretchToFill);
+    const GameKind kind = s.setup().kind;
+    std::string title(practice::gameTitle(kind));
+    if (kind == GameKind::HundredDarts) title += " AT " + s.setup().hundredDartsArea.label();
+    text({plate.x, plate.y + 10, plate.width, 20}, title, font, TextAlign::Centre, gold);
+    const double columnWidth = (double(plate.width) - 40) / s.players();
+    for (int32_t player = 1; player <= s.players(); ++player) {
+        const practice::Summary sum = s.game(player).summary();
+        const double x = plate.x + 20 + (player - 1) * columnWidth;
+        if (s.players() == 2)
+            text({x, plate.y + 36, columnWidth, 13},
+                 "PLAYER " + std::to_string(player) + (s.winner() == player ? " WINS" : ""), font, TextAlign::Centre,
+                 s.winner() == player ? gold : slate);
+        text({x, plate.y + 52, columnWidth, 26}, sum.scoreText, font, TextAlign::Centre);
+        text({x, plate.y + 84, columnWidth, 13}, sum.overall.label + " " + percent(sum.overall), font,
+             TextAlign::Centre);
+        if (player == 1) {
+            const std::string best =
+                newBest_ ? "NEW PERSONAL BEST!" : "PERSONAL BEST " + bestText(kind, previousBest_.value_or(sum.score));
+            text({x, plate.y + 102, columnWidth, 13}, best, font, TextAlign::Centre, newBest_ ? gold : slate);
+        }
+    }
+    if (s.players() == 1) {
+        // Player 1's rates at each area, seven to a row.
+        const std::vector<practice::HitRate> rates = s.game(1).summary().rates;
+        const double cell = (double(plate.width) - 40) / 7;
+        for (size_t i = 0; i < rates.size() && i < 28; ++i) {
+            const practice::HitRate& r = rates[i];
+            const std::string shown = kind == GameKind::Checkout121
+                                          ? r.label + (r.hits ? " OUT" : " -")
+                                          : r.label + " " + std::to_string(r.hits) + "/" + std::to_string(r.darts);
+            text({plate.x + 20 + double(i % 7) * cell, plate.y + 124 + double(i / 7) * 15, cell - 4, 11}, shown, font,
+                 TextAlign::Left, slate);
+        }
+    }
+    if (GUI::Button(layout::practiceAgainButton, "", practiceAgainStyle)) {
+        const GameSetup setup = s.setup();
+        const int32_t players = s.players();
+        controller_->endPractice();
+        startPractice(setup, players);
+        return;
+    }
+    if (GUI::Button(layout::practiceMenuButton, "", practiceMenuStyle)) {
+        controller_->endPractice();
+        session_.reset();
+        summaryOpen_ = false;
+        practiceOpen = true;
+    }
+}
+
+}  // namespace game

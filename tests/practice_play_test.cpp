@@ -1,0 +1,397 @@
+// Practice games and the tour played through the real scene: the start screen's menu, the same
+// three-tap throw with the gauges held and the darts aimed at known areas, each game's rules and
+// end as the scoreboard and the driver's state show them, the summary, the personal bests and
+// the tour's progress kept in the records and read back by the next run, and a damaged record
+// giving a fresh start and a warning.
+#include "game/MatchScreens.h"
+#include "game/practice/PracticeBoard.h"
+#include "tests/support/TestGame.h"
+#include "tests/support/TurnHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::GameState;
+using testing_support::exactThrow;
+using testing_support::scratchDir;
+using testing_support::TestGame;
+
+[[maybe_unused]] std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+[[maybe_unused]] void writeFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// Every test keeps its records in a folder of its own, read again by a second run.
+class PracticePlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = scratchDir(std::string("PracticePlay.") + info->name());
+        setenv("DARTS_DATA_DIR", folder_.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("DARTS_DATA_DIR"); }
+
+    static std::unique_ptr<TestGame> run() {
+        app::GameOptions options;
+        options.keepUserData = true;
+        auto t = std::make_unique<TestGame>(options);
+        // Quick flights and pauses: the rules are the subject here, not the looks.
+        t->driver().setField("flightSpeed", "20");
+        t->driver().setField("fallSpeed", "20");
+        t->driver().setField("turnPauseDuration", "0.05");
+        t->driver().frames(1);
+        return t;
+    }
+
+    // One dart of the touch player at an area with both gauges held at the centre ("MISS": off
+    // the board), then frames until the next dart is in hand or the game is over.
+    static void land(TestGame& t, const std::string& area) {
+        if (area == "MISS")
+            exactThrow(t, "D11", 0.0, 0.25);  // pushed far to the left, off the board
+        else
+            exactThrow(t, area);
+        ASSERT_TRUE(t.runUntil(
+            [&] {
+                const GameState s = t.mc().state();
+                return s == GameState::Aiming || s == GameState::LegOver;
+            },
+            2000))
+            << area;
+    }
+    static void landAll(TestGame& t, const std::vector<std::string>& areas) {
+        for (const std::string& area : areas) {
+            SCOPED_TRACE("dart " + std::to_string(&area - areas.data() + 1));
+            land(t, area);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+
+    fs::path folder_;
+};
+
+std::vector<std::string> repeat(const std::string& area, int times) {
+    return std::vector<std::string>(size_t(times), area);
+}
+
+// ---- Each game to its end --------------------------------------------------------------------
+
+struct GameCase {
+    const char* name;
+    const char* id;
+    std::vector<std::string> darts;
+    int score;
+    const char* scoreText;
+    int darts_used;
+};
+
+std::vector<std::string> checkoutsUpTo130() {
+    // A checkout of each target from 121 to 130, three darts each.
+    return {"T20", "T11", "D14", "T20", "T14", "D10", "T20", "T13", "D12", "T20", "T16", "D08", "T20", "T15", "D10",
+            "T20", "T18", "D06", "T20", "T17", "D08", "T20", "T18", "D07", "T20", "T19", "D06", "T20", "T20", "D05"};
+}
+
+class EachPracticeGame : public PracticePlay, public ::testing::WithParamInterface<GameCase> {};
+
+TEST_P(EachPracticeGame, PlaysToItsEndAndSumsUp) {
+    const GameCase& c = GetParam();
+    auto t = run();
+    t->driver().runLine(std::string("option game ") + c.id);
+    ASSERT_EQ(t->mc().state(), GameState::Aiming);
+    nlohmann::json practice = t->state()["practice"];
+    ASSERT_EQ(practice["game"], c.id);
+    landAll(*t, c.darts);
+    if (HasFatalFailure()) return;
+    t->driver().frames(2);
+    EXPECT_EQ(t->mc().state(), GameState::LegOver);
+    const nlohmann::json state = t->state();
+    practice = state["practice"];
+    EXPECT_TRUE(practice["finished"]);
+    const nlohmann::json& player = practice["players"][0];
+    EXPECT_EQ(player["darts"], c.darts_used);
+    EXPECT_EQ(player["summary"]["score"], c.score);
+    EXPECT_EQ(player["summary"]["text"], c.scoreText);
+    // The first game is a personal best, kept at once.
+    EXPECT_TRUE(practice["newBest"]);
+    EXPECT_EQ(practice["records"][practice["key"].get<std::string>()]["best"], c.score);
+    // The summary is on the screen with its two buttons, and the match's leg-over screen is not.
+    std::vector<std::string> shown;
+    for (const auto& g : state["gui"]) shown.push_back(g.contains("text") ? g["text"].get<std::string>() : "");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), c.scoreText), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "NEW PERSONAL BEST!"), shown.end());
+    std::vector<std::string> buttons;
+    for (const auto& g : state["gui"])
+        if (g.contains("button")) buttons.push_back(g["button"]);
+    EXPECT_EQ(buttons, (std::vector<std::string>{game::practiceAgainStyle, game::practiceMenuStyle}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Practice, EachPracticeGame,
+    ::testing::Values(GameCase{"RoundTheClockByTrebles",
+                               "round-the-clock",
+                               {"T01", "T04", "MISS", "T07", "T10", "T13", "T16", "T19", "S25"},
+                               9,
+                               "9 DARTS",
+                               9},
+                      GameCase{"DoublesRoundTheClock",
+                               "doubles",
+                               {"D01", "D02", "D03", "D04", "D05", "S06", "D06", "D07", "D08", "D09", "D10", "D11",
+                                "D12", "D13", "D14", "D15", "D16", "D17", "D18", "D19", "D20", "S25", "D25"},
+                               23,
+                               "23 DARTS",
+                               23},
+                      // 27 - 2 - 4 - 6 - 8 - 10: below zero after the fifth round of misses.
+                      GameCase{"TwentySevenBelowZero", "twenty-seven", repeat("MISS", 15), -3, "-3 POINTS", 15},
+                      GameCase{"CheckoutUpTo130", "checkout-121", checkoutsUpTo130(), 130, "BEST 130", 30},
+                      GameCase{"HundredDartsAtTrebleTwenty", "hundred-darts", repeat("T20", 100), 6000, "6000 POINTS",
+                               100}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// ---- Two players, records -------------------------------------------------------------------
+
+// The texts of the last repaint.
+std::vector<std::string> textsShown(const nlohmann::json& state) {
+    std::vector<std::string> texts;
+    for (const auto& g : state["gui"])
+        if (g.contains("text")) texts.push_back(g["text"]);
+    return texts;
+}
+bool shows(const nlohmann::json& state, const std::string& text) {
+    const std::vector<std::string> texts = textsShown(state);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST_F(PracticePlay, TwoPlayersThrowTurnAboutEachWithTheirOwnDarts) {
+    auto t = run();
+    t->driver().runLine("option players 2");
+    t->driver().runLine("option game round-the-clock");
+    landAll(*t, {"S01", "D02", "MISS"});  // player 1: on to 4
+    nlohmann::json state = t->state();
+    EXPECT_EQ(state["practice"]["current"], 2);
+    EXPECT_EQ(state["fields"]["currentPlayer"], 2);
+    EXPECT_EQ(state["fields"]["currentDart"], "PlayerTwoDart1");
+    EXPECT_TRUE(shows(state, "PLAYER 2"));
+    landAll(*t, {"T01", "MISS", "MISS"});  // player 2: on to 4 as well, by the treble
+    state = t->state();
+    EXPECT_EQ(state["practice"]["current"], 1);
+    EXPECT_EQ(state["fields"]["currentDart"], "PlayerOneDart1");
+    EXPECT_EQ(state["practice"]["players"][0]["target"], "4");
+    EXPECT_EQ(state["practice"]["players"][1]["target"], "4");
+    EXPECT_EQ(state["practice"]["players"][1]["darts"], 3);
+    // Nobody's turn is the computer's: player 2's darts wait for a tap.
+    t->driver().frames(600);
+    EXPECT_EQ(t->mc().state(), GameState::Aiming);
+}
+
+TEST_F(PracticePlay, APersonalBestIsKeptAndReadBackByTheNextRun) {
+    const std::vector<std::string> nineDarts = {"T01", "T04", "MISS", "T07", "T10", "T13", "T16", "T19", "S25"};
+    {
+        auto t = run();
+        t->driver().runLine("option game round-the-clock");
+        landAll(*t, nineDarts);
+        t->driver().frames(2);
+        EXPECT_TRUE(t->state()["practice"]["newBest"]);
+    }
+    EXPECT_EQ(readFile(folder_ / game::practiceRecordName), "darts practice records 1\nround-the-clock 1 9 9\n");
+    auto t = run();
+    // The menu shows the best kept by the last run.
+    const engine::Vector3 practice = game::layout::centreOf(game::layout::practiceButton);
+    t->driver().guiTap(practice.x, practice.y);
+    t->driver().frames(1);
+    EXPECT_TRUE(shows(t->state(), "BEST 9 DARTS"));
+    // A worse game: no new best, the best kept, the result among the recent ones.
+    const engine::Vector3 first = game::layout::centreOf(game::layout::practiceGameButtons[0]);
+    t->driver().guiTap(first.x, first.y);
+    ASSERT_EQ(t->mc().state(), GameState::Aiming);
+    landAll(*t, {"MISS", "MISS", "T01", "T04", "T07", "T10", "T13", "T16", "T19", "D25"});
+    t->driver().frames(2);
+    const nlohmann::json state = t->state();
+    EXPECT_FALSE(state["practice"]["newBest"]);
+    EXPECT_TRUE(shows(state, "10 DARTS"));
+    EXPECT_TRUE(shows(state, "PERSONAL BEST 9 DARTS"));
+    EXPECT_EQ(readFile(folder_ / game::practiceRecordName), "darts practice records 1\nround-the-clock 2 9 10 9\n");
+}
+
+TEST_F(PracticePlay, ADamagedRecordGivesAFreshStartAndAWarning) {
+    writeFile(folder_ / game::practiceRecordName, "darts practice records 1\nround-the-clock 1 9 eight\n");
+    auto t = run();
+    const engine::Vector3 practice = game::layout::centreOf(game::layout::practiceButton);
+    t->driver().guiTap(practice.x, practice.y);
+    nlohmann::json state = t->state();
+    EXPECT_NE(state["practice"]["warning"].get<std::string>().find("line 2 has a result that is not one"),
+              std::string::npos)
+        << state["practice"]["warning"];
+    EXPECT_TRUE(state["practice"]["records"].empty());
+    // The damaged record is kept aside, not lost, and the next game starts a fresh one.
+    int keptAside = 0;
+    for (const auto& entry : fs::directory_iterator(folder_))
+        if (entry.path().filename().string().rfind(std::string(game::practiceRecordName) + ".unreadable-", 0) == 0) {
+            ++keptAside;
+            EXPECT_EQ(readFile(entry.path()), "darts practice records 1\nround-the-clock 1 9 eight\n");
+        }
+    EXPECT_EQ(keptAside, 1);
+    t->driver().runLine("option game twenty-seven");
+    landAll(*t, repeat("MISS", 15));
+    t->driver().frames(2);
+    EXPECT_EQ(readFile(folder_ / game::practiceRecordName), "darts practice records 1\ntwenty-seven 1 -3 -3\n");
+}
+
+TEST_F(PracticePlay, TheMenuStartsEachGameAndAgainPlaysItOnceMore) {
+    auto t = run();
+    // The hundred darts at another area of the menu's: the second one offered.
+    const engine::Vector3 practice = game::layout::centreOf(game::layout::practiceButton);
+    t->driver().guiTap(practice.x, practice.y);
+    const engine::Vector3 area = game::layout::centreOf(game::layout::practiceAreaButton);
+    t->driver().guiTap(area.x, area.y);
+    t->driver().frames(1);
+    EXPECT_TRUE(shows(t->state(), "100 AT T19"));
+    const engine::Vector3 hundred = game::layout::centreOf(game::layout::practiceGameButtons[4]);
+    t->driver().guiTap(hundred.x, hundred.y);
+    nlohmann::json state = t->state();
+    EXPECT_EQ(state["practice"]["key"], "hundred-darts:T19");
+    EXPECT_EQ(state["practice"]["players"][0]["target"], "T19");
+    landAll(*t, {"T19", "S19", "T20"});
+    EXPECT_EQ(t->state()["practice"]["players"][0]["score"], 57 + 19 + 60);
+}
+
+// ---- The tour ---------------------------------------------------------------------------------
+
+class TourPlay : public PracticePlay {
+protected:
+    static void tapAt(TestGame& t, const engine::Rect& r) {
+        const engine::Vector3 p = game::layout::centreOf(r);
+        t.driver().guiTap(p.x, p.y);
+    }
+    // From the start screen: the ladder, then Play against the next opponent.
+    static void meetNext(TestGame& t) {
+        tapAt(t, game::layout::tourButton);
+        tapAt(t, game::layout::tourPlayButton);
+        ASSERT_EQ(t.mc().state(), GameState::Aiming);
+    }
+    static void waitForTouch(TestGame& t) {
+        ASSERT_TRUE(t.runUntil(
+            [&] {
+                return (t.mc().state() == GameState::Aiming && t.mc().currentPlayer == 1) ||
+                       t.mc().state() == GameState::LegOver;
+            },
+            20000));
+    }
+    // A leg won by the touch player: 40 left, then double 20.
+    static void winLeg(TestGame& t) {
+        waitForTouch(t);
+        t.driver().setField("playerOneRemaining", "40");
+        t.driver().setField("playerOneTurnStart", "40");
+        land(t, "D20");
+        ASSERT_EQ(t.mc().state(), GameState::LegOver);
+    }
+    // A leg lost: the touch player misses, and the computer's next dart is made a double 20
+    // on 40 while it flies.
+    static void loseLeg(TestGame& t) {
+        waitForTouch(t);
+        for (int dart = 0; dart < 3; ++dart) land(t, "MISS");
+        ASSERT_TRUE(
+            t.runUntil([&] { return t.mc().state() == GameState::Flight && t.mc().currentPlayer == 2; }, 20000));
+        for (const char* field : {"playerTwoRemaining", "playerTwoTurnStart", "dartScore"})
+            t.driver().setField(field, "40");
+        t.driver().setField("dartMultiplier", "2");
+        ASSERT_TRUE(t.runUntil([&] { return t.mc().state() == GameState::LegOver; }, 2000));
+        ASSERT_EQ(t.mc().winner, 2);
+    }
+    // After the match: Play again, back to the start screen.
+    static void leaveMatch(TestGame& t) {
+        t.driver().frames(2);
+        tapAt(t, game::legOverButtonRect);
+        t.driver().frames(2);
+        ASSERT_EQ(t.mc().state(), GameState::Selecting);
+    }
+    static void nextLeg(TestGame& t) {
+        t.driver().frames(2);
+        tapAt(t, game::legOverButtonRect);
+    }
+};
+
+TEST_F(TourPlay, AWinMeetsTheNextOpponentAndIsKeptALossIsNot) {
+    {
+        auto t = run();
+        meetNext(*t);
+        nlohmann::json state = t->state();
+        EXPECT_EQ(state["tour"]["opponent"], 0);
+        // The opponent's level and match, for this match only.
+        EXPECT_EQ(t->mc().options.computerLevel, 1);
+        EXPECT_EQ(t->mc().options.matchLegs, 1);
+        EXPECT_TRUE(shows(state, "DENNIS PUGH"));
+        winLeg(*t);
+        t->driver().frames(2);
+        EXPECT_EQ(t->state()["tour"]["beaten"], 1);
+        leaveMatch(*t);
+        // The player's own choices are back; the ladder shows the next opponent.
+        EXPECT_EQ(t->mc().options.computerLevel, 5);
+        state = t->state();
+        EXPECT_EQ(state["tour"]["next"], "MAGGIE LOWE");
+        EXPECT_TRUE(shows(state, "NEXT: MAGGIE LOWE, PUB REGULAR"));
+
+        tapAt(*t, game::layout::tourPlayButton);
+        loseLeg(*t);
+        t->driver().frames(2);
+        EXPECT_EQ(t->state()["tour"]["beaten"], 1);
+        leaveMatch(*t);
+        EXPECT_EQ(t->state()["tour"]["next"], "MAGGIE LOWE");
+    }
+    EXPECT_EQ(readFile(folder_ / game::tourRecordName), "darts tour 1\n1 PLAYER 1\n");
+    // The next run meets Maggie again.
+    auto t = run();
+    meetNext(*t);
+    EXPECT_EQ(t->state()["tour"]["opponent"], 1);
+}
+
+TEST_F(TourPlay, EachProfileClimbsOnItsOwn) {
+    {
+        auto t = run();
+        t->driver().runLine("option profile ANNA");
+        meetNext(*t);
+        winLeg(*t);
+        leaveMatch(*t);
+        t->driver().runLine("option profile BOB");
+        EXPECT_EQ(t->state()["tour"]["beaten"], 0);
+        EXPECT_EQ(t->state()["tour"]["next"], "DENNIS PUGH");
+    }
+    auto t = run();
+    t->driver().runLine("option profile ANNA");
+    EXPECT_EQ(t->state()["tour"]["beaten"], 1);
+    t->driver().runLine("option profile BOB");
+    EXPECT_EQ(t->state()["tour"]["beaten"], 0);
+}
+
+TEST_F(TourPlay, BeatingTheChampionShowsTheClosingScreen) {
+    writeFile(folder_ / game::tourRecordName, "darts tour 1\n7 PLAYER 1\n");
+    auto t = run();
+    meetNext(*t);
+    EXPECT_EQ(t->mc().options.computerLevel, 5);
+    EXPECT_EQ(t->mc().options.matchLegs, 5);
+    for (int leg = 1; leg <= 5; ++leg) {
+        SCOPED_TRACE("leg " + std::to_string(leg));
+        winLeg(*t);
+        if (HasFatalFailure()) return;
+        if (leg < 5) nextLeg(*t);
+    }
+    t->driver().frames(2);
+    EXPECT_EQ(t->state()["tour"]["beaten"], 8);
+    EXPECT_TRUE(t->state()["tour"]["closing"]);
+    leaveMatch(*t);
+    const nlohmann::json state = t->state();
+    EXPECT_TRUE(shows(state, "YOU HAVE WON THE TOUR!"));
+    EXPECT_EQ(state["tour"]["next"], nullptr);
+    EXPECT_EQ(readFile(folder_ / game::tourRecordName), "darts tour 1\n8 PLAYER 1\n");
+}
+
+}  // namespace

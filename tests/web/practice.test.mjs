@@ -1,0 +1,64 @@
+// A practice game played by touch in a real browser, a phone held sideways: the start screen's
+// Practice button and menu, the same three-tap throw, and the score kept in the page's local
+// storage and read back after a reload.
+//
+//   DARTS_WEB_DIR: the web site (build-web/site).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Game, GameState, openPage, phoneLandscape, start } from './support.mjs';
+
+const practiceKey = 'darts.practice-records.txt';
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The touch player's darts until `done` says so, each thrown at `aim(fields)`.
+async function throwUntil(game, done, aim, limitMs) {
+  const end = Date.now() + limitMs;
+  let darts = 0;
+  for (;;) {
+    const s = await game.state();
+    if (done(s)) return darts;
+    assert.ok(Date.now() < end, `done within ${limitMs / 1000} s`);
+    const f = s.fields;
+    if (f.currentPlayer !== 1 || f.gameState !== GameState.Aiming) {
+      await sleep(40);
+      continue;
+    }
+    await game.throwDart(aim(f));
+    darts += 1;
+  }
+}
+
+test('twenty-seven played by touch keeps its score in local storage', async (t) => {
+  const { browser, url } = await start(t);
+  const { page, problems, game } = await openPage(browser, phoneLandscape);
+  await page.goto(url);
+  await game.ready();
+
+  await game.tapButton('Practice');
+  await game.until("window.dartsState().gui.some((g) => g.text === 'TWENTY-SEVEN')", { what: 'the practice menu' });
+  // The third game of the menu.
+  const s = await game.state();
+  const items = s.gui.filter((g) => g.button === 'PracticeItem');
+  assert.equal(items.length, 5, 'five practice games on the menu');
+  const [x, y, w, h] = items[2].rect;
+  await game.tapLayout(x + w / 2, y + h / 2);
+  await game.fieldsWhen((f) => f.gameState === GameState.Aiming, 'the first dart in hand');
+  assert.equal((await game.state()).practice.game, 'twenty-seven');
+
+  // Every dart at the bull, near the centre of the gauges: never a double of the round, so five
+  // rounds of misses take 27 below zero.
+  const darts = await throwUntil(game, (st) => st.practice.finished, () => 'D25', 200000);
+  const st = await game.state();
+  assert.equal(darts, 15);
+  assert.equal(st.practice.players[0].summary.score, -3);
+  assert.ok(st.gui.some((g) => g.text === '-3 POINTS'), 'the summary shows the score');
+  assert.equal(await page.evaluate((k) => window.localStorage.getItem(k), practiceKey),
+               'darts practice records 1\ntwenty-seven 1 -3 -3\n');
+
+  await page.reload();
+  await game.ready();
+  await game.tapButton('Practice');
+  await game.until("window.dartsState().gui.some((g) => g.text === 'BEST -3')", { what: 'the best on the menu' });
+  assert.equal((await game.state()).practice.records['twenty-seven'].best, -3, 'read back after a reload');
+  assert.deepEqual(problems, [], 'the page raised no errors');
+});
