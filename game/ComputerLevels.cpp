@@ -126,25 +126,15 @@ AimArea checkoutRouteArea(int32_t remaining, int32_t dartsLeft) {
     return setUp(remaining);
 }
 
+AimArea computerAim(int32_t level, int32_t remaining, int32_t dartsInHand) {
+    if (!isLevel(level) || level == strongestLevel || !levelPlay(level).checkoutRoutes)
+        return targetRuleArea(remaining);
+    return checkoutRouteArea(remaining, dartsInHand);
+}
+
 void MatchController::throwAtLevel() {
     const LevelPlay play = levelPlay(options.computerLevel);
-    const AimArea area = play.checkoutRoutes ? checkoutRouteArea(playerTwoRemaining, 4 - dartNumber)
-                                             : targetRuleArea(playerTwoRemaining);
-
-    Vector3 target;
-    if (area.number == 25) {
-        // The bulls are not in the aim table: they sit at the board's centre, the world origin.
-        target = Camera::main()->WorldToScreenPoint({0, 0, 0});
-        target.z = 0;
-    } else {
-        const std::string_view letter = area.ring == 'T'   ? board::tripleLetter
-                                        : area.ring == 'D' ? board::doubleLetter
-                                                           : board::singleLetter;
-        const float x = lookUpAimCoordinate(area.number, letter, 1);
-        const float y = lookUpAimCoordinate(area.number, letter, 2);
-        target = layout::aimTableToScreen(x, y, Screen::width(), Screen::height());
-    }
-    aimAt(target);
+    aimAt(chooseComputerTarget());
 
     // A round scatter: the distance from the aim point is normal on both axes, cut off at three
     // deviations so that no dart flies off into the room.

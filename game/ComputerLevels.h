@@ -33,6 +33,13 @@ struct AimArea {
 // double of an even count of 21 or less, single 1 to make an odd one even.
 AimArea targetRuleArea(int32_t remaining);
 
+// Where the computer aims its next dart, the one answer the throw, the call-outs (which keep the
+// target in sight) and the simulator all use: at `level` (1 to 5; anything else plays as 5),
+// with `remaining` left and `dartsInHand` darts of the turn still to throw (the one in hand
+// included, 1 to 3). Level 5 and the lower levels go by the fixed target rule, levels with
+// checkout routes by those.
+AimArea computerAim(int32_t level, int32_t remaining, int32_t dartsInHand);
+
 // Where a player who knows the checkout routes aims with `remaining` left and `dartsLeft` darts
 // (1 to 3) of the turn: the first dart of the checkout table's route when there is a finish in
 // those darts; otherwise a dart that leaves a good double (20, 16, 18, 12 ...), or treble 20

@@ -21,6 +21,7 @@
 #include "engine/core/Texture.h"
 #include "engine/gui/Gui.h"
 #include "game/Advice.h"
+#include "game/ComputerLevels.h"
 #include "game/Match.h"
 #include "game/MatchOptions.h"
 #include "game/Statistics.h"
@@ -120,8 +121,11 @@ public:
     // ---- Turn rules and the computer's aim ----
     // Scores the dart in dartScore/dartMultiplier for the player who is up, by the match's rules.
     DartOutcome scoreDart();
-    // The screen point (pixels, z 0) the computer aims its next dart at.
+    // The screen point (pixels, z 0) the computer aims its next dart at: where computerAim
+    // (game/ComputerLevels.h) says for its level, its count and the darts in hand.
     Vector3 chooseComputerTarget();
+    // The screen point of an area: the aim table's entry, or the board's centre for the bulls.
+    Vector3 aimPointOf(const AimArea& area);
     // One coordinate from computerAimTable: axis 1 gives x, any other y.
     float lookUpAimCoordinate(int32_t number, std::string_view areaLetter, int32_t axis);
 

@@ -1,9 +1,13 @@
 #include "game/MatchController.h"
 
 #include "board/BoardConstants.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Checked.h"
 #include "engine/core/Services.h"
+#include "game/ComputerLevels.h"
 #include "game/Layout.h"
+
+#include <algorithm>
 
 #include <string>
 
@@ -19,27 +23,22 @@ DartOutcome MatchController::scoreDart() {
 }
 
 Vector3 MatchController::chooseComputerTarget() {
-    const int32_t remaining = playerTwoRemaining;
-    int32_t number;
-    std::string_view letter;
-    if (remaining > 61) {
-        number = 20;
-        letter = board::tripleLetter;
-    } else if (remaining > 41) {
-        number = 20;
-        letter = board::doubleLetter;
-    } else if (remaining > 21) {
-        number = 20;
-        letter = board::singleLetter;
-    } else if (remaining % 2 == 0) {
-        number = remaining / 2;
-        letter = board::doubleLetter;
-    } else {
-        number = 1;
-        letter = board::singleLetter;
+    const int32_t dartsInHand = dartsPerTurn + 1 - std::clamp(dartNumber, 1, dartsPerTurn);
+    return aimPointOf(computerAim(options.computerLevel, playerTwoRemaining, dartsInHand));
+}
+
+Vector3 MatchController::aimPointOf(const AimArea& area) {
+    if (area.number == bullNumber) {
+        // The bulls are not in the aim table: they sit at the board's centre, the world origin.
+        Vector3 centre = Camera::main()->WorldToScreenPoint({0, 0, 0});
+        centre.z = 0;
+        return centre;
     }
-    const float x = lookUpAimCoordinate(number, letter, 1);
-    const float y = lookUpAimCoordinate(number, letter, 2);
+    const std::string_view letter = area.ring == 'T'   ? board::tripleLetter
+                                    : area.ring == 'D' ? board::doubleLetter
+                                                       : board::singleLetter;
+    const float x = lookUpAimCoordinate(area.number, letter, 1);
+    const float y = lookUpAimCoordinate(area.number, letter, 2);
     // The table is laid out on the reference screen; stretch it to this one.
     return layout::aimTableToScreen(x, y, Screen::width(), Screen::height());
 }

@@ -4,6 +4,7 @@
 #include "game/DartLooks.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
+#include "tools/ScriptedPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,18 @@ TEST(CalloutsOfADart, TheLandedDartsPoseIsTheRulesOwnWhileItsBodyWobbles) {
 
 namespace {
 
-TEST(CalloutsOfADart, WhileTheComputerWaitsItsTargetStaysInSight) {
+struct WaitingCase {
+    const char* name;
+    int level, remaining;
+    const char* target;  // where the computer aims its second dart with that count
+};
+
+void PrintTo(const WaitingCase& c, std::ostream* os) { *os << c.name; }
+
+class WhileTheComputerWaits : public testing::TestWithParam<WaitingCase> {};
+
+TEST_P(WhileTheComputerWaits, ItsTargetStaysInSight) {
+    const WaitingCase& c = GetParam();
     TestGame t;
     t.startLeg(501);
     game::MatchController& mc = t.mc();
@@ -171,12 +183,13 @@ TEST(CalloutsOfADart, WhileTheComputerWaitsItsTargetStaysInSight) {
     ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
     ASSERT_EQ(mc.state(), game::GameState::Aiming) << "the computer's first dart scored nothing";
     ASSERT_EQ(mc.dartScore, 60) << "the computer's first dart missed the treble 20";
-    // 30 left: its next target is the single 20, just above the dart, where a pop-up would go.
-    t.driver().setField("playerTwoRemaining", "30");
+    // Its next target is just above the dart, where a pop-up would go.
+    mc.options.computerLevel = c.level;
+    t.driver().setField("playerTwoRemaining", std::to_string(c.remaining));
     t.driver().setField("computerDelay", "100");
     t.driver().frames(1);
-    t.runtime().makeCurrent();
-    const engine::Vector3 target = mc.chooseComputerTarget();  // screen pixels, origin bottom left
+    bot::ScriptedPlayer board(t.game(), t.driver());
+    const engine::Vector3 target = board.aimPoint(c.target);  // screen pixels, origin bottom left
     const double tx = target.x, ty = 600 - double(target.y);
     const nlohmann::json state = t.state();
     int popups = 0;
@@ -188,10 +201,59 @@ TEST(CalloutsOfADart, WhileTheComputerWaitsItsTargetStaysInSight) {
         // Clear of the target, not just of its very point.
         constexpr double bed = 4;
         EXPECT_FALSE(tx >= x - bed && tx <= x + w + bed && ty >= y - bed && ty <= y + h + bed)
-            << "the pop-up at [" << x << ", " << y << ", " << w << ", " << h << "] covers the computer's target (" << tx
-            << ", " << ty << ")";
+            << "the pop-up at [" << x << ", " << y << ", " << w << ", " << h << "] covers the computer's target "
+            << c.target << " (" << tx << ", " << ty << ")";
     }
     EXPECT_EQ(popups, 1);
 }
+
+// The pop-up keeps clear what the computer really aims at: at level 3 with 50 left that is the
+// bull, just above the touch player's last dart, not the double 20 of the fixed target rule.
+TEST(CalloutsOfADart, WhileTheComputerWaitsThePopupKeepsTheBullClearAtLevel3) {
+    const std::unique_ptr<TestGame> t = TestGame::edited([](nlohmann::json& scene) {
+        for (nlohmann::json& c : objectNamed(scene, "GameController")["components"])
+            if (c["type"] == "Callouts") c["popupDuration"] = 30;  // still showing when the computer is up
+    });
+    t->driver().setOption("level", "3");
+    t->startLeg(501);
+    game::MatchController& mc = t->mc();
+    t->driver().setField("playerTwoRemaining", "50");
+    t->driver().setField("playerTwoTurnStart", "50");
+    t->driver().setField("turnPauseDuration", "0");
+    t->driver().setField("computerDelay", "100");
+    throwAll(*t, {{"T20"}, {"T20"}});
+    ASSERT_FALSE(HasFatalFailure());
+    // The third dart a little below the bull, in the outer bull.
+    ASSERT_TRUE(t->runUntil([&] { return mc.state() == game::GameState::Aiming; }));
+    exactThrow(*t, "D25", 0.25, 0.34);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(t->runUntil([&] { return mc.currentPlayer == 2 && mc.state() == game::GameState::Aiming; }));
+    ASSERT_EQ(mc.dartScore, 25);
+    t->driver().frames(1);
+
+    bot::ScriptedPlayer board(t->game(), t->driver());
+    const engine::Vector3 bull = board.aimPoint("D25");
+    const double bx = bull.x, by = 600 - double(bull.y);
+    int popups = 0;
+    const nlohmann::json state = t->state();
+    for (const auto& item : state["gui"]) {
+        if (!item.contains("texture") || item["texture"] != "textures/popup_25.png") continue;
+        ++popups;
+        const auto& r = item["rect"];
+        const double x = r[0], y = r[1], w = r[2], h = r[3];
+        EXPECT_FALSE(bx >= x - 4 && bx <= x + w + 4 && by >= y - 4 && by <= y + h + 4)
+            << "the pop-up at [" << x << ", " << y << ", " << w << ", " << h << "] covers the bull (" << bx << ", "
+            << by << ")";
+        EXPECT_GT(y, by) << "the pop-up makes way below the dart";
+    }
+    EXPECT_EQ(popups, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CalloutsOfADart, WhileTheComputerWaits,
+    testing::Values(WaitingCase{"StrongestLevelGoesForTheSingle20", 5, 30, "S20"},
+                    // The checkout routes take 60 as 20 and double 20, where the target rule says double 20.
+                    WaitingCase{"CheckoutRoutesGoForTheSingle20", 4, 60, "S20"}),
+    [](const testing::TestParamInfo<WaitingCase>& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

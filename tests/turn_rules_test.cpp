@@ -2,6 +2,7 @@
 // busts that void the turn) in the match model and through the controller, the computer's choice of target from its
 // count, and what a broken aim table does to the computer's turn.
 #include "engine/runtime/Runtime.h"
+#include "game/ComputerLevels.h"
 #include "game/MatchController.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
@@ -244,6 +245,41 @@ TEST(TurnRules, AimTableIsStretchedFromItsReferenceScreen) {
             EXPECT_FLOAT_EQ(p.y, aim.y);
             EXPECT_EQ(p.z, 0);
         }
+    }
+}
+
+// ---- computerAim: the one answer to where the computer aims ----------------------------------
+
+TEST(TurnRules, ComputerAimByLevelCountAndDartsInHand) {
+    struct Case {
+        int level, remaining, darts;
+        const char* area;
+    };
+    const std::vector<Case> cases = {
+        // Level 5, the game as it always was, and the levels without checkout routes: the target
+        // rule, whatever the darts in hand.
+        {5, 501, 3, "T20"},
+        {5, 62, 1, "T20"},
+        {5, 61, 3, "D20"},
+        {5, 50, 3, "D20"},
+        {5, 41, 2, "S20"},
+        {5, 21, 3, "S01"},
+        {5, 2, 1, "D01"},
+        {1, 50, 3, "D20"},
+        {2, 61, 3, "D20"},
+        {0, 50, 3, "D20"},
+        {7, 36, 3, "S20"},
+        // The upper levels take the checkout routes: the bull for 50, treble 15 for 61.
+        {3, 50, 3, "D25"},
+        {4, 50, 1, "D25"},
+        {3, 61, 3, "T15"},
+        {4, 60, 2, "S20"},
+        {4, 170, 3, "T20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.remaining) + " left, " +
+                     std::to_string(c.darts) + " darts");
+        EXPECT_EQ(game::computerAim(c.level, c.remaining, c.darts).name(), c.area);
     }
 }
 

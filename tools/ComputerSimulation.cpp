@@ -11,10 +11,7 @@ namespace {
 
 // The area the computer goes for with this count, as its level chooses it.
 game::AimArea intendedArea(const game::MatchController& mc) {
-    const int32_t level = mc.options.computerLevel;
-    if (game::isLevel(level) && level != game::strongestLevel && game::levelPlay(level).checkoutRoutes)
-        return game::checkoutRouteArea(mc.playerTwoRemaining, 4 - mc.dartNumber);
-    return game::targetRuleArea(mc.playerTwoRemaining);
+    return game::computerAim(mc.options.computerLevel, mc.playerTwoRemaining, 4 - mc.dartNumber);
 }
 
 }  // namespace
