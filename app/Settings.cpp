@@ -163,7 +163,8 @@ SettingsKeeper::SettingsKeeper(game::MatchController& controller, std::function<
 }
 
 void SettingsKeeper::afterFrame() {
-    if (controller_.options == kept_) return;
+    // A tour match plays with its opponent's options; the player's own come back after it.
+    if (controller_.optionsBorrowed || controller_.options == kept_) return;
     kept_ = controller_.options;
     std::string keptAside;
     const std::string warning = saveSettings(kept_, &keptAside);

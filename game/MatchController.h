@@ -231,6 +231,9 @@ public:
 
     // Match options and the match so far (their fields are named after the options' members).
     MatchOptions options;
+    // Not a scene field: the options are a tour match's (its opponent's level and legs), not the
+    // player's own choices, and are not to be kept as the player's settings.
+    bool optionsBorrowed = false;
     int32_t playerOneLegs = 0;
     int32_t playerTwoLegs = 0;
     int32_t legStartCount = 0;  // 301 or 501: every leg of the match starts from it

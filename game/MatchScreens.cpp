@@ -16,6 +16,7 @@ bool MatchController::humanTurn() const {
 }
 
 void MatchController::startMatch(int32_t startCount) {
+    practice_ = nullptr;  // a match's darts are the match's, whatever came before
     pullMatch();
     match_.start({.startCount = startCount, .legsToWin = options.matchLegs, .firstThrower = 1});
     pushMatch();

@@ -17,6 +17,8 @@ packages=(
   gcc-multilib g++-multilib
   # The browser tests' other engines (tests/web/engines.mjs) and a sound output for Firefox's.
   firefox-esr webkit2gtk-driver pulseaudio
+  # Key presses sent to the desktop window in its keyboard test.
+  xdotool
   # The match server (Boost.Beast, hiredis) and the Redis its tests start.
   libboost-dev libhiredis-dev redis-server
 )

@@ -3,6 +3,7 @@
 // end as the scoreboard and the driver's state show them, the summary, the personal bests and
 // the tour's progress kept in the records and read back by the next run, and a damaged record
 // giving a fresh start and a warning.
+#include "app/Settings.h"
 #include "game/MatchScreens.h"
 #include "game/practice/PracticeBoard.h"
 #include "tests/support/TestGame.h"
@@ -392,6 +393,26 @@ TEST_F(TourPlay, BeatingTheChampionShowsTheClosingScreen) {
     EXPECT_TRUE(shows(state, "YOU HAVE WON THE TOUR!"));
     EXPECT_EQ(state["tour"]["next"], nullptr);
     EXPECT_EQ(readFile(folder_ / game::tourRecordName), "darts tour 1\n8 PLAYER 1\n");
+}
+
+TEST_F(TourPlay, ATourMatchLeavesThePlayersOwnSettingsAlone) {
+    auto t = run();
+    std::ostringstream warnings;
+    app::SettingsKeeper keeper(t->mc(), warnings);
+    t->mc().options.computerLevel = 3;  // the player's own choice
+    keeper.afterFrame();
+    const std::string own = readFile(folder_ / app::settingsRecord);
+    ASSERT_NE(own, "");
+    writeFile(folder_ / game::tourRecordName, "darts tour 1\n6 PLAYER 1\n");  // Rico Alvarez next: first to 4
+    meetNext(*t);
+    EXPECT_EQ(t->mc().options.matchLegs, 4);
+    keeper.afterFrame();
+    // Kept as the player chose, though the match plays at the opponent's level and length.
+    EXPECT_EQ(readFile(folder_ / app::settingsRecord), own);
+    winLeg(*t);
+    keeper.afterFrame();
+    EXPECT_EQ(readFile(folder_ / app::settingsRecord), own);
+    EXPECT_EQ(warnings.str(), "");
 }
 
 }  // namespace

@@ -114,6 +114,7 @@ void PracticeBoard::Update() {
     // Back on the start screen after a tour match: the player's own choices again, and the ladder.
     if (tourOpponent_ >= 0 && mc.state() == GameState::Selecting) {
         mc.options = savedOptions_;
+        mc.optionsBorrowed = false;
         tourOpponent_ = -1;
         tourOpen = !closingOpen_;
     }
@@ -247,6 +248,7 @@ bool PracticeBoard::startTourMatch() {
     if (!next || controller_->state() != GameState::Selecting) return false;
     MatchController& mc = *controller_;
     savedOptions_ = mc.options;
+    mc.optionsBorrowed = true;
     mc.options.playerTwoHuman = false;
     mc.options.computerLevel = next->level;
     mc.options.matchLegs = next->legsToWin;

@@ -177,17 +177,24 @@ async function launchFirefox({ prefs = {}, scale = 1 } = {}) {
   const child = spawn(binary, ['--remote-debugging-port', String(port), '--profile', profile, '--no-remote', '--new-instance',
                                'about:blank'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let said = '';
-  await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`Firefox did not start its WebDriver BiDi: ${said.slice(-500)}`)), 60000);
-    child.stderr.on('data', (d) => {
-      said += d.toString();
-      if (said.includes('WebDriver BiDi listening on')) { clearTimeout(timer); resolve(); }
+  let socket;
+  try {
+    await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`Firefox did not start its WebDriver BiDi: ${said.slice(-500)}`)), 60000);
+      child.stderr.on('data', (d) => {
+        said += d.toString();
+        if (said.includes('WebDriver BiDi listening on')) { clearTimeout(timer); resolve(); }
+      });
+      child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`Firefox exited (${code}): ${said.slice(-500)}`)); });
     });
-    child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`Firefox exited (${code}): ${said.slice(-500)}`)); });
-  });
-  child.stderr.resume();
-  const socket = new WebSocket(`ws://127.0.0.1:${port}/session`);
-  await new Promise((resolve, reject) => { socket.once('open', resolve); socket.once('error', reject); });
+    child.stderr.resume();
+    socket = new WebSocket(`ws://127.0.0.1:${port}/session`);
+    await new Promise((resolve, reject) => { socket.once('open', resolve); socket.once('error', reject); });
+  } catch (e) {
+    child.kill('SIGKILL');
+    rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
   const bidi = new BiDi(socket);
   await bidi.send('session.new', { capabilities: { alwaysMatch: { acceptInsecureCerts: false } } });
   await bidi.send('session.subscribe', { events: ['log.entryAdded'] });
@@ -241,11 +248,20 @@ async function launchFirefox({ prefs = {}, scale = 1 } = {}) {
 
 // ---- WebKitGTK through WebKitWebDriver --------------------------------------------------------
 
+// WebKitWebDriver and the MiniBrowser it starts, as one process group, stopped together.
+const drivers = new Set();
+const stopDriver = (driver) => {
+  drivers.delete(driver);
+  try { process.kill(-driver.pid, 'SIGTERM'); } catch { /* already gone */ }
+};
+process.on('exit', () => { for (const driver of drivers) stopDriver(driver); });
+
 async function launchWebKit({ args = [], scale = 1 } = {}) {
-  const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`],
-                       { stdio: 'ignore', env: { ...process.env, DISPLAY: await ensureDisplay(), GDK_SCALE: String(scale) } });
-  const base = `http://127.0.0.1:${port}`;
+  const binary = miniBrowser.find((p) => { try { execFileSync('test', ['-x', p]); return true; } catch { return false; } });
+  const capabilities = { alwaysMatch: { 'webkitgtk:browserOptions': {
+    binary, args: ['--automation', '--enable-write-console-messages-to-stdout=true', ...args] } } };
+  const env = { ...process.env, DISPLAY: await ensureDisplay(), GDK_SCALE: String(scale) };
+  let driver = null, base = null, session = null;
   // Every call has a time limit, so a browser that stops answering fails the test with the call
   // it hung on rather than at the suite's limit.
   const call = async (method, url, body, seconds = 60) => {
@@ -256,19 +272,27 @@ async function launchWebKit({ args = [], scale = 1 } = {}) {
     if (!response.ok) throw new Error(`WebKitWebDriver ${method} ${url}: ${answer.value?.error}: ${answer.value?.message}`);
     return answer.value;
   };
-  let session = null;
-  const binary = miniBrowser.find((p) => { try { execFileSync('test', ['-x', p]); return true; } catch { return false; } });
-  const capabilities = { alwaysMatch: { 'webkitgtk:browserOptions': {
-    binary, args: ['--automation', '--enable-write-console-messages-to-stdout=true', ...args] } } };
-  for (let i = 0; i < 200 && !session; ++i) {
-    try {
-      session = await call('POST', '/session', { capabilities }, 45);
-    } catch (e) {
-      if (!String(e.message).includes('fetch failed')) throw e;
-      await sleep(50);
+  // On a loaded machine a MiniBrowser now and then never reports for its session: that try is
+  // stopped and another made, up to three.
+  let lastError = null;
+  for (let attempt = 0; attempt < 3 && !session; ++attempt) {
+    const port = await freePort();
+    driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env, detached: true });
+    drivers.add(driver);
+    base = `http://127.0.0.1:${port}`;
+    const end = Date.now() + 40000;
+    while (!session && Date.now() < end) {
+      try {
+        session = await call('POST', '/session', { capabilities }, 30);
+      } catch (e) {
+        lastError = e;
+        if (!String(e.message).includes('fetch failed')) break;
+        await sleep(50);
+      }
     }
+    if (!session) stopDriver(driver);
   }
-  if (!session) throw new Error('WebKitWebDriver did not answer');
+  if (!session) throw new Error(`WebKitWebDriver gave no session: ${lastError?.message}`);
   const s = `/session/${session.sessionId}`;
   const js = async (expression) => {
     const value = await call('POST', `${s}/execute/async`, {
@@ -305,8 +329,9 @@ async function launchWebKit({ args = [], scale = 1 } = {}) {
     problems: async () => (await js('window.__problems ?? []')),
     async close() {
       try { await call('DELETE', s, undefined, 15); } catch { /* already gone */ }
-      driver.kill();
-      await new Promise((resolve) => { if (driver.exitCode !== null) resolve(); else driver.once('exit', resolve); });
+      const gone = new Promise((resolve) => { if (driver.exitCode !== null) resolve(); else driver.once('exit', resolve); });
+      stopDriver(driver);
+      await gone;
     },
   };
 }
