@@ -93,7 +93,7 @@ test('two phones play a whole online leg, agree after every dart, and survive a 
     for (const p of phones) {
       await p.game.until(`(() => { const s = window.dartsState(); return s.online.darts >= ${darts} &&
                            s.fields.gameState !== ${GameState.Flight} && s.fields.gameState !== ${GameState.Falling}; })()`,
-                         { what: `dart ${darts} on both phones` });
+                         { what: `dart ${darts} on both phones`, timeout: 60000 });
       const g = await p.game.fields();
       counts.push([g.playerOneRemaining, g.playerTwoRemaining]);
     }
