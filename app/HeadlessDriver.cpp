@@ -181,7 +181,7 @@ void HeadlessDriver::setOption(const std::string& name, const std::string& value
     };
     if (name == "level") {
         const int level = number("level");
-        if (!game::isLevel(level)) throw ScriptError("option level takes 1 to 5, not " + shown(value));
+        if (!game::isLevel(level)) throw ScriptError("option level takes 1 to 9, not " + shown(value));
         options.computerLevel = level;
     } else if (name == "legs") {
         const int legs = number("legs");
@@ -345,7 +345,7 @@ const std::vector<DriverCommand>& driverCommands() {
          [](HeadlessDriver& d, const Values& v) { d.setField(v[0], v[1]); }},
         {"option",
          {"NAME", "VALUE"},
-         "set a match option as the start screen does: `level` 1-5, `legs` 1, 2, 3 or 5 (legs to win the "
+         "set a match option as the start screen does: `level` 1-9, `legs` 1, 2, 3 or 5 (legs to win the "
          "match), `opponent` computer or human, `sound` on or off, `hints` (checkout hints) on or off; "
          "`players` 1 or 2 and `target` AREA (the hundred darts' area) for a practice game, `game` NAME "
          "(round-the-clock, doubles, twenty-seven, checkout-121, hundred-darts) to start one from the start "

@@ -13,7 +13,10 @@ namespace app {
 using json = nlohmann::ordered_json;
 
 std::string settingsText(const game::MatchOptions& options) {
-    const json record = {{"level", options.computerLevel},
+    // "level" is the level on the old scale of five (the champion 5), for a game from before the
+    // nine levels; "computerLevel" is the level itself.
+    const json record = {{"level", (options.computerLevel + 1) / 2},
+                         {"computerLevel", options.computerLevel},
                          {"legs", options.matchLegs},
                          {"opponent", options.playerTwoHuman ? "human" : "computer"},
                          {"sound", options.soundOn ? "on" : "off"},
@@ -76,8 +79,14 @@ json parseRecord(const std::string& text, game::MatchOptions& options) {
     if (shape) throw refuse(*shape);
     try {
         if (!record.is_object()) throw std::invalid_argument("it is not a JSON object");
+        // A record from before the nine levels has only "level", 1 to 5: each becomes the level
+        // that plays most like it did (1 a beginner, 3 a pub team player, 5 a good league
+        // player, 7 a strong county player, 9 the champion).
+        const auto oldLevel = [](int32_t level) { return level >= 1 && level <= 5; };
+        const int32_t old = readInteger(record, "level", 0, oldLevel, "a whole number from 1 to 5");
+        if (old != 0) options.computerLevel = 2 * old - 1;
         options.computerLevel =
-            readInteger(record, "level", options.computerLevel, game::isLevel, "a whole number from 1 to 5");
+            readInteger(record, "computerLevel", options.computerLevel, game::isLevel, "a whole number from 1 to 9");
         options.matchLegs = readInteger(record, "legs", options.matchLegs, game::isLegChoice, "1, 2, 3 or 5");
         readChoice(record, "opponent", "computer", "human", options.playerTwoHuman, false, true);
         readChoice(record, "sound", "on", "off", options.soundOn, true, false);

@@ -3,6 +3,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Services.h"
 #include "game/Layout.h"
+#include "game/ScreenLayer.h"
 
 #include <exception>
 
@@ -11,15 +12,14 @@ namespace game {
 using namespace engine;
 
 namespace {
-// Reference-screen places (800x600, top left origin), clear of the count panels.
-constexpr Rect bustPlace{220, 142, 360, 96};
-constexpr Rect gameShotPlace{165, 64, 360, 96};
-constexpr Rect finishPlace{530, 80, 100, 62};       // beside the call-out, clear of the leg's table
-constexpr float popupWidth = 72, popupHeight = 45;  // the labels' own shape, 90 by 56
-constexpr float popupLift = 28, popupRise = 14;     // above the dart, rising as it shows
+using layout::popupHeight;
+using layout::popupLift;
+using layout::popupRise;
+using layout::popupWidth;
 
+// Call-outs are optional scene data: a missing image is no call-out.
 void draw(const Rect& where, Ref<Texture> image) {
-    if (image) GUI::DrawTexture(where, image, ScaleMode::ScaleToFit, true, 0);
+    if (image) screen::draw(where, image);
 }
 
 }  // namespace
@@ -75,20 +75,14 @@ void Callouts::heard(const MatchEvent& event) {
 
 void Callouts::OnGUI() {
     MatchController& mc = controller();
-    GUI::matrix(Matrix4x4::Scale(
-        {double(Screen::width()) / layout::referenceWidth, double(Screen::height()) / layout::referenceHeight, 1}));
-    if (bust_) {
-        // The voided turn counts nothing: its panel reads 0 until the other player is up.
-        draw(layout::turnPanel, mc.turnPanel);
-        if (!mc.turnDigits.isNull() && mc.turnDigits.Length() > 0)
-            for (const Rect& place : layout::turnDigits) draw(place, mc.turnDigits[0]);
-        draw(bustPlace, bustCallout);
-    }
-    if (oneEighty_) draw(bustPlace, oneEightyCallout);
+    screen::useReferenceScreen();
+    // The scoreboard itself shows the voided turn's 0.
+    if (bust_) draw(layout::bustCallout, bustCallout);
+    if (oneEighty_) draw(layout::bustCallout, oneEightyCallout);
     if (gameShot_) {
-        draw(gameShotPlace, gameShotCallout);
+        draw(layout::gameShotCallout, gameShotCallout);
         if (!areaLabels.isNull() && finishLabel_ > 0 && finishLabel_ < areaLabels.Length())
-            draw(finishPlace, areaLabels[finishLabel_]);
+            draw(layout::finishingDouble, areaLabels[finishLabel_]);
     }
     drawPopup(mc);
 }

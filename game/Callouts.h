@@ -1,5 +1,5 @@
 // What the scoreboard says about each dart, drawn over it: a short pop-up where a dart lands
-// ("T20", "7", "MISS"), "BUST" with the turn panel showing the 0 the voided turn counts, "180!"
+// ("T20", "7", "MISS"), "BUST" (the scoreboard shows the 0 the voided turn counts), "180!"
 // after a maximum, and "GAME SHOT" with the finishing double at a checkout. It hears each dart from
 // the match's events and never changes the match.
 #pragma once

@@ -8,6 +8,7 @@
 #include "board/BoardConstants.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Services.h"
+#include "game/Advice.h"
 #include "game/Checkout.h"
 #include "game/Layout.h"
 #include "game/MatchController.h"
@@ -18,14 +19,19 @@ using namespace engine;
 
 namespace {
 
-// Measured through simulated legs so that the three-dart averages come out near 30, 50, 75 and
-// 95 (the README has the table).
-constexpr std::array<LevelPlay, 4> levels = {{
-    {0.155, false},  // 1: a beginner
-    {0.089, false},  // 2: a pub player
-    {0.058, true},   // 3: a county player
-    {0.04, true},    // 4: a strong professional
-}};
+// The scatter of each level in millimetres on the board (170 to the world unit), measured through
+// simulated legs so that the three-dart averages come out at levelAverages (MatchOptions.h),
+// about a dozen points apart (the README has the table).
+constexpr std::array<double, 8> levelScatterMm = {
+    36,    // 1: a beginner
+    23.5,  // 2: a pub player
+    16.5,  // 3: a pub team player
+    13.2,  // 4: a league player
+    10.6,  // 5: a good league player
+    8.5,   // 6: a county player
+    6.9,   // 7: a strong county player
+    5.6,   // 8: a county international
+};
 
 constexpr AimArea bull{25, 'D'};
 constexpr AimArea outerBull{25, 'S'};
@@ -98,7 +104,12 @@ double gaussian() {
 
 LevelPlay levelPlay(int32_t level) {
     const size_t index = static_cast<size_t>(std::clamp(level, weakestLevel, strongestLevel - 1) - 1);
-    return levels[index];
+    return {levelScatterMm[index] / 170, true};
+}
+
+AimArea adviceArea(double scatterMm, int32_t remaining, int32_t dartsInHand) {
+    const Bed bed = adviceFor(scatterMm).bestAim(remaining, dartsInHand);
+    return {bed.number, bed.ring};
 }
 
 std::string AimArea::name() const {
@@ -127,9 +138,8 @@ AimArea checkoutRouteArea(int32_t remaining, int32_t dartsLeft) {
 }
 
 AimArea computerAim(int32_t level, int32_t remaining, int32_t dartsInHand) {
-    if (!isLevel(level) || level == strongestLevel || !levelPlay(level).checkoutRoutes)
-        return targetRuleArea(remaining);
-    return checkoutRouteArea(remaining, dartsInHand);
+    if (!isLevel(level) || level == strongestLevel) return targetRuleArea(remaining);
+    return adviceArea(levelPlay(level).scatter * 170, remaining, dartsInHand);
 }
 
 void MatchController::throwAtLevel() {

@@ -1,8 +1,8 @@
-// How the computer plays at each of its levels. Level 5 is the computer as it always was: a
-// square error of up to 0.03 units each way and its fixed target rule (TurnRules.cpp). Levels 1
-// to 4 throw with a round scatter around the aim point, as a person's misses fall, and finish
-// either by that same target rule (the lower levels) or by the checkout routes a good player
-// knows (the upper ones).
+// How the computer plays at each of its levels. Level 9, the champion, is the computer as it
+// always was: a square error of up to 0.03 units each way and its fixed target rule
+// (TurnRules.cpp). Levels 1 to 8 throw with a round scatter around the aim point, as a person's
+// misses fall, and aim where the checkout advice (game/Advice.h) says for a thrower of their own
+// scatter: the best route when a finish is on, the best leave when not, the most points far out.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,10 @@ namespace game {
 
 struct LevelPlay {
     double scatter;       // standard deviation of the landing point from the aim point, world units
-    bool checkoutRoutes;  // finishing routes instead of the fixed target rule
+    bool checkoutRoutes;  // the advice's routes instead of the fixed target rule
 };
 
-// The play of levels 1 to 4 (anything else is given level 4's).
+// The play of levels 1 to 8 (anything else is given level 8's).
 LevelPlay levelPlay(int32_t level);
 
 // An area to aim at: ring 'S', 'D' or 'T' and a board number, or number 25 for the bulls
@@ -33,14 +33,17 @@ struct AimArea {
 // double of an even count of 21 or less, single 1 to make an odd one even.
 AimArea targetRuleArea(int32_t remaining);
 
+// Where the advice aims for a thrower of `scatterMm` with `remaining` left and `dartsInHand`.
+AimArea adviceArea(double scatterMm, int32_t remaining, int32_t dartsInHand);
+
 // Where the computer aims its next dart, the one answer the throw, the call-outs (which keep the
-// target in sight) and the simulator all use: at `level` (1 to 5; anything else plays as 5),
+// target in sight) and the simulator all use: at `level` (1 to 9; anything else plays as 9),
 // with `remaining` left and `dartsInHand` darts of the turn still to throw (the one in hand
-// included, 1 to 3). Level 5 and the lower levels go by the fixed target rule, levels with
-// checkout routes by those.
+// included, 1 to 3). The champion (9) goes by the fixed target rule; levels 1 to 8 where the
+// advice says for a thrower of their own scatter.
 AimArea computerAim(int32_t level, int32_t remaining, int32_t dartsInHand);
 
-// Where a player who knows the checkout routes aims with `remaining` left and `dartsLeft` darts
+// Where a player who knows the printed chart's routes aims with `remaining` left and `dartsLeft` darts
 // (1 to 3) of the turn: the first dart of the checkout table's route when there is a finish in
 // those darts; otherwise a dart that leaves a good double (20, 16, 18, 12 ...), or treble 20
 // while far out.

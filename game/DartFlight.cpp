@@ -55,6 +55,7 @@ void MatchController::actOnLanding(DartOutcome outcome, Ref<GameObject> dart) {
             playSound(winner == 1 ? playerOneWinSound : playerTwoWinSound);
             break;
         case DartOutcome::Bust:
+            turnVoided_ = true;
             setState(GameState::TurnPause);
             playSound(bustSound);
             break;

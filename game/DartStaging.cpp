@@ -48,6 +48,7 @@ void MatchController::changeTurn() {
     flightProgress = 0.0f;
     setState(GameState::Aiming);
     turnTotal = 0;
+    turnVoided_ = false;
 }
 
 void MatchController::newGame() {

@@ -1,7 +1,11 @@
-// Where the scoreboard puts things, and the reference screen everything on screen is laid out
-// on. The scoreboard, the computer's aim table, the driver's `gui-tap`, the art and scene tools
-// and the tests all read these, so a panel moved here moves everywhere.
+// Where every screen puts things, and the reference screen everything on screen is laid out on:
+// the scoreboard, the match screens, the call-outs and the statistics board. The computer's aim
+// table, the driver's `gui-tap`, the art and scene tools and the tests all read these, so a
+// panel moved here moves everywhere.
 #pragma once
+
+#include <array>
+#include <cstddef>
 
 #include "engine/core/Math.h"
 
@@ -90,5 +94,40 @@ inline constexpr Rect practiceAgainButton{200, 372, 190, 42};
 inline constexpr Rect practiceMenuButton{410, 372, 190, 42};
 // In a tour match: the opponent's face beside the computer's panel.
 inline constexpr Rect tourMatchFace{583, 32, 54, 54};
+
+// ---- Match options on the start screen ----
+// The row of choices above the 301 and 501 buttons: who player 2 is, the computer's level (not
+// shown in a game of two), the legs, the sound.
+inline constexpr float optionsRowY = 362, optionButtonWidth = 131, optionButtonHeight = 42;
+inline constexpr std::array<float, 4> optionButtonX = {120, 263, 406, 549};
+inline constexpr Rect optionButton(size_t slot) {
+    return {optionButtonX[slot], optionsRowY, optionButtonWidth, optionButtonHeight};
+}
+
+// ---- A match of several legs ----
+// The legs as marks above each player's panel, one per leg needed, filled when won.
+inline constexpr float legMarkY = 8, legMarkSize = 16, legMarkStep = 22;
+inline constexpr std::array<float, 2> panelCentreX = {92.5f, 707.5f};
+inline constexpr Rect matchBanner{170, 173, 460, 80};
+// Next leg, or Play again once the match is over, where Play again always stands.
+inline constexpr Rect legOverButton = playAgainButton;
+
+// ---- Call-outs, clear of the count panels ----
+inline constexpr Rect bustCallout{220, 142, 360, 96};  // "BUST", and "180!" in the same place
+inline constexpr Rect gameShotCallout{165, 64, 360, 96};
+inline constexpr Rect finishingDouble{530, 80, 100, 62};   // beside "GAME SHOT"
+inline constexpr float popupWidth = 72, popupHeight = 45;  // the area labels' own shape, 90 by 56
+inline constexpr float popupLift = 28, popupRise = 14;     // above the dart, rising as it shows
+
+// ---- Statistics board ----
+inline constexpr Rect hintPlates[2] = {{17, 135, 150, 30}, {633, 135, 150, 30}};  // under each count
+// The leg's statistics on the leg-over screen: two panels, left and right of the turn panel and
+// below the banner, so that the counts, the turn panel, the banner and the button stay in view.
+inline constexpr Rect legStatsPanels[2] = {{30, 262, 300, 232}, {470, 262, 300, 232}};
+inline constexpr Rect statsButton{655, 550, 125, 40};
+inline constexpr Rect lifetimePanel{120, 160, 560, 200};
+inline constexpr Rect hintsButton{530, 200, 125, 40};
+inline constexpr Rect resetButton{530, 250, 125, 40};
+inline constexpr Rect closeButton{530, 300, 125, 40};
 
 }  // namespace game::layout

@@ -24,6 +24,7 @@
 #include "game/ComputerLevels.h"
 #include "game/Match.h"
 #include "game/MatchOptions.h"
+#include "game/ScreenLayer.h"
 #include "game/Statistics.h"
 
 #include <array>
@@ -164,8 +165,11 @@ public:
     // game's own screen).
     Ref<Texture> panelOf(int32_t player);
     void drawLegsWon();
-    void drawMatchOptions();
-    bool drawMatchLegOver();
+    void drawMatchOptions(std::vector<Command>& tapped);
+    bool drawMatchLegOver(std::vector<Command>& tapped);
+    // What a button of any screen asks for: a match of 301 or 501, the next leg, play again, or
+    // the next value of an option.
+    void apply(Command command);
 
     // ---- Fields ----
     Ref<GameObject> aimMarker;
@@ -262,8 +266,9 @@ private:
     Match match_;
     practice::PracticeSession* practice_ = nullptr;  // the practice game being played, if one is
     std::pair<int32_t, int32_t> pulledTurn_{1, 1};   // the match's player and dart when the fields were read
-    MatchSubscription mirror_;                       // writes the fields at every event, before anyone hears it
-    MatchSubscription statisticsFeed_;               // then the statistics hear it
+    bool turnVoided_ = false;           // the last dart was a bust: the turn panel reads 0 until the change of turn
+    MatchSubscription mirror_;          // writes the fields at every event, before anyone hears it
+    MatchSubscription statisticsFeed_;  // then the statistics hear it
 };
 
 // Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.

@@ -9,13 +9,23 @@
 
 namespace game {
 
+// Levels 1 to 8 play like people from a beginner to a strong county player, each a dozen points
+// of three-dart average above the one before; level 9 is the champion, the computer as it always
+// played, and the default.
 inline constexpr int32_t weakestLevel = 1;
-inline constexpr int32_t strongestLevel = 5;
+inline constexpr int32_t strongestLevel = 9;
+// The three-dart average each of levels 1 to 8 plays to, as the start screen names it (measured
+// with simulate_legs: the README's table).
+inline constexpr std::array<int32_t, 8> levelAverages = {25, 37, 49, 61, 73, 85, 97, 108};
+// A level's average; 0 for the champion (and anything that is not a level).
+inline int32_t levelAverage(int32_t level) {
+    return level >= weakestLevel && level < strongestLevel ? levelAverages[size_t(level - 1)] : 0;
+}
 // A match is won by the first player to win this many legs.
 inline constexpr std::array<int32_t, 4> legChoices = {1, 2, 3, 5};
 
 struct MatchOptions {
-    int32_t computerLevel = strongestLevel;  // 1 (a beginner) to 5 (better than any person)
+    int32_t computerLevel = strongestLevel;  // 1 (a beginner) to 9 (better than any person)
     int32_t matchLegs = 1;                   // legs needed to win the match: one of legChoices
     bool playerTwoHuman = false;             // a second person takes player 2's turns by touch
     bool soundOn = true;

@@ -1,13 +1,14 @@
 #include "game/MatchScreens.h"
 
 #include "game/MatchController.h"
+#include "game/ScreenLayer.h"
 
 namespace game {
 
 using namespace engine;
 
 namespace {
-void draw(const Rect& where, Ref<Texture> image) { GUI::DrawTexture(where, image, ScaleMode::ScaleToFit, true, 0); }
+using screen::draw;
 }  // namespace
 
 bool MatchController::humanTurn() const {
@@ -46,27 +47,31 @@ void MatchController::drawLegsWon() {
     if (options.matchLegs <= 1 || state() == GameState::Selecting || practice_) return;
     const int32_t won[] = {playerOneLegs, playerTwoLegs};
     for (size_t p = 0; p < 2; ++p) {
-        const double left = panelCentreX[p] - (double(options.matchLegs - 1) * legMarkStep + legMarkSize) / 2;
+        const double left =
+            layout::panelCentreX[p] - (double(options.matchLegs - 1) * layout::legMarkStep + layout::legMarkSize) / 2;
         for (int32_t leg = 0; leg < options.matchLegs; ++leg)
-            draw({left + leg * double(legMarkStep), legMarkY, legMarkSize, legMarkSize},
+            draw({left + leg * double(layout::legMarkStep), layout::legMarkY, layout::legMarkSize, layout::legMarkSize},
                  leg < won[p] ? legWonMark : legToWinMark);
     }
 }
 
-void MatchController::drawMatchOptions() {
+void MatchController::drawMatchOptions(std::vector<Command>& tapped) {
     // Each choice is one button showing its value; a tap moves it on to the next value.
-    if (GUI::Button(optionButtonRect(0), "", opponentStyle(options.playerTwoHuman).c_str()))
-        options.playerTwoHuman = !options.playerTwoHuman;
-    if (!options.playerTwoHuman &&
-        GUI::Button(optionButtonRect(1), "",
-                    levelStyle(isLevel(options.computerLevel) ? options.computerLevel : strongestLevel).c_str()))
-        options.computerLevel = nextLevel(options.computerLevel);
-    if (GUI::Button(optionButtonRect(2), "", legsStyle(isLegChoice(options.matchLegs) ? options.matchLegs : 1).c_str()))
-        options.matchLegs = nextLegChoice(options.matchLegs);
-    if (GUI::Button(optionButtonRect(3), "", soundStyle(options.soundOn).c_str())) options.soundOn = !options.soundOn;
+    tapped.push_back(screen::button(layout::optionButton(0), opponentStyle(options.playerTwoHuman).c_str(),
+                                    Command::ToggleOpponent));
+    if (!options.playerTwoHuman)
+        tapped.push_back(
+            screen::button(layout::optionButton(1),
+                           levelStyle(isLevel(options.computerLevel) ? options.computerLevel : strongestLevel).c_str(),
+                           Command::NextLevel));
+    tapped.push_back(screen::button(layout::optionButton(2),
+                                    legsStyle(isLegChoice(options.matchLegs) ? options.matchLegs : 1).c_str(),
+                                    Command::NextLegChoice));
+    tapped.push_back(
+        screen::button(layout::optionButton(3), soundStyle(options.soundOn).c_str(), Command::ToggleSound));
 }
 
-bool MatchController::drawMatchLegOver() {
+bool MatchController::drawMatchLegOver(std::vector<Command>& tapped) {
     // One leg against the computer keeps the game's own leg-over screen.
     if (options.matchLegs <= 1 && !options.playerTwoHuman) return false;
     if (winner == 1 || winner == 2) {
@@ -78,13 +83,12 @@ bool MatchController::drawMatchLegOver() {
                                                       : (winner == 1 ? Winner::You : Winner::Computer);
             banner = matchOver() ? matchWonBanner(who) : legWonBanner(who);
         }
-        draw(matchBannerRect, legOverBanners[banner]);
+        draw(layout::matchBanner, legOverBanners[banner]);
     }
-    if (matchOver()) {
-        if (GUI::Button(legOverButtonRect, "", playAgainStyle)) newGame();
-    } else if (GUI::Button(legOverButtonRect, "", nextLegStyle)) {
-        startNextLeg();
-    }
+    if (matchOver())
+        tapped.push_back(screen::button(layout::legOverButton, playAgainStyle, Command::PlayAgain));
+    else
+        tapped.push_back(screen::button(layout::legOverButton, nextLegStyle, Command::NextLeg));
     return true;
 }
 

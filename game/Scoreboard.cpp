@@ -2,24 +2,23 @@
 
 #include "engine/core/Services.h"
 #include "game/Layout.h"
+#include "game/ScreenLayer.h"
 
 #include <string>
+#include <vector>
 
 namespace game {
 
 using namespace engine;
 
 namespace {
-// Images keep their own shape, centred in their rectangles, blended by their alpha.
-void draw(const Rect& where, Ref<Texture> image) { GUI::DrawTexture(where, image, ScaleMode::ScaleToFit, true, 0); }
 constexpr double singlePrecision1_6 = 1.6f;  // the marker travel factor, as the float 1.6
+using screen::draw;
 }  // namespace
 
 void MatchController::OnGUI() {
-    // Laid out on the reference screen, top-left origin, stretched to the real one.
     GUI::skin(scoreboardSkin);
-    GUI::matrix(Matrix4x4::Scale(
-        {double(Screen::width()) / layout::referenceWidth, double(Screen::height()) / layout::referenceHeight, 1}));
+    screen::useReferenceScreen();
 
     draw(layout::playerOnePanel, panelOf(1));
     draw(layout::playerTwoPanel, panelOf(2));
@@ -29,7 +28,10 @@ void MatchController::OnGUI() {
         draw(layout::playerOneDigits[place], playerOneDigits[digitOf(playerOneRemaining, place + 1)]);
     for (int place = 0; place < 3; ++place)
         draw(layout::playerTwoDigits[place], playerTwoDigits[digitOf(playerTwoRemaining, place + 1)]);
-    for (int place = 0; place < 3; ++place) draw(layout::turnDigits[place], turnDigits[digitOf(turnTotal, place + 1)]);
+    // A bust voids the turn: the panel reads 0 until the other player is up, while the rules'
+    // turnTotal keeps the darts thrown.
+    const int32_t turnShown = turnVoided_ ? 0 : turnTotal;
+    for (int place = 0; place < 3; ++place) draw(layout::turnDigits[place], turnDigits[digitOf(turnShown, place + 1)]);
     drawLegsWon();
 
     if ((state() == GameState::HorizontalGauge || state() == GameState::VerticalGauge) && humanTurn()) {
@@ -46,19 +48,55 @@ void MatchController::OnGUI() {
              horizontalGaugeMarker);
     }
 
+    // The buttons of this call answer with commands, applied once the screen is drawn.
+    std::vector<Command> tapped;
     if (state() == GameState::Selecting) {
         draw(layout::startScreen, startScreen);
-        // Both buttons are handled in this call even when the first has just started a leg.
-        if (GUI::Button(layout::play301Button, "", play301Style)) startMatch(301);
-        if (GUI::Button(layout::play501Button, "", play501Style)) startMatch(501);
-        drawMatchOptions();
+        tapped.push_back(screen::button(layout::play301Button, play301Style, Command::Play301));
+        tapped.push_back(screen::button(layout::play501Button, play501Style, Command::Play501));
+        drawMatchOptions(tapped);
     }
 
     // A practice game's end is the practice board's summary.
-    if (state() == GameState::LegOver && !practice_ && !drawMatchLegOver()) {
+    if (state() == GameState::LegOver && !practice_ && !drawMatchLegOver(tapped)) {
         if (winner == 1) draw(layout::playerOneWinsBanner, playerOneWinsBanner);
         if (winner == 2) draw(layout::playerTwoWinsBanner, playerTwoWinsBanner);
-        if (GUI::Button(layout::playAgainButton, "", playAgainStyle)) newGame();
+        tapped.push_back(screen::button(layout::playAgainButton, playAgainStyle, Command::PlayAgain));
+    }
+    for (const Command command : tapped) apply(command);
+}
+
+void MatchController::apply(Command command) {
+    switch (command) {
+        case Command::None:
+            break;
+        case Command::Play301:
+            startMatch(301);
+            break;
+        case Command::Play501:
+            startMatch(501);
+            break;
+        case Command::NextLeg:
+            startNextLeg();
+            break;
+        case Command::PlayAgain:
+            newGame();
+            break;
+        case Command::ToggleOpponent:
+            options.playerTwoHuman = !options.playerTwoHuman;
+            break;
+        case Command::NextLevel:
+            options.computerLevel = nextLevel(options.computerLevel);
+            break;
+        case Command::NextLegChoice:
+            options.matchLegs = nextLegChoice(options.matchLegs);
+            break;
+        case Command::ToggleSound:
+            options.soundOn = !options.soundOn;
+            break;
+        case Command::ToggleHints:
+            options.hintsOn = !options.hintsOn;
+            break;
     }
 }
 

@@ -29,15 +29,6 @@ std::string checkoutsText(const PlayerStats& s) {
            std::to_string(static_cast<int>(s.checkoutRate() * 100 + 0.5)) + "%";
 }
 
-// Where things go on the 800x600 screen.
-const Rect hintPlateRect[2] = {{17, 135, 150, 30}, {633, 135, 150, 30}};
-const Rect legPanelRect{130, 257, 540, 240};
-const Rect statsButtonRect{655, 550, 125, 40};
-const Rect lifetimePanelRect{120, 160, 560, 200};
-const Rect hintsButtonRect{530, 200, 125, 40};
-const Rect resetButtonRect{530, 250, 125, 40};
-const Rect closeButtonRect{530, 300, 125, 40};
-
 }  // namespace
 
 std::vector<FieldInfo> StatsBoard::serializedFields() {
@@ -174,7 +165,7 @@ std::string StatsBoard::hintTextShown() const {
 
 void StatsBoard::OnGUI() {
     GUI::skin(statsSkin);
-    GUI::matrix(Matrix4x4::Scale({double(Screen::width()) / 800, double(Screen::height()) / 600, 1}));
+    screen::useReferenceScreen();
     const GameState state = controller_->state();
     // A practice game has no count to finish and no leg to sum up.
     if (controller_->practiceSession()) return;
@@ -189,7 +180,7 @@ void StatsBoard::OnGUI() {
 void StatsBoard::drawHint() {
     const std::vector<std::string> lines = hintLinesShown();
     if (lines.empty()) return;
-    const Rect& plate = hintPlateRect[controller_->currentPlayer == 2 ? 1 : 0];
+    const Rect& plate = layout::hintPlates[controller_->currentPlayer == 2 ? 1 : 0];
     GUI::DrawTexture(plate, hintPlate, ScaleMode::StretchToFill);
     GUI::DrawText({plate.x + 6, plate.y + 4, plate.width - 12, plate.height - 8}, lines[0], font, TextAlign::Centre,
                   gold);
@@ -230,37 +221,43 @@ void StatsBoard::drawLegStatistics() {
         rows.push_back({"Match average", fixed2(matchOne.average()), fixed2(matchTwo.average())});
     }
 
-    const Rect& panel = legPanelRect;
-    GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
-    const double rowHeight = (panel.height - 34) / double(rows.size());
-    const double textHeight = rowHeight < 22 ? rowHeight - 4 : 17;
-    const double left = panel.x + 22, firstColumn = panel.x + 300, secondColumn = panel.x + 420, columnWidth = 110;
-    GUI::DrawText({left, panel.y + 9, 260, 18}, "THIS LEG", font, TextAlign::Left, gold);
-    // The players named as their panels name them.
+    // Two panels beside the turn panel: the first half of the rows on the left, the rest on the right.
+    const size_t leftRows = (rows.size() + 1) / 2;
     const bool twoPeople = controller_->options.playerTwoHuman;
-    GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 1" : "YOU", font, TextAlign::Centre,
-                  gold);
-    GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 2" : "COMPUTER", font,
-                  TextAlign::Centre, gold);
-    double y = panel.y + 32;
-    for (const Row& row : rows) {
-        const double top = y + (rowHeight - textHeight) / 2;
-        GUI::DrawText({left, top, 260, textHeight}, row.label, font, TextAlign::Left, slate);
-        GUI::DrawText({firstColumn, top, columnWidth, textHeight}, row.first, font, TextAlign::Centre, cream);
-        GUI::DrawText({secondColumn, top, columnWidth, textHeight}, row.second, font, TextAlign::Centre, cream);
-        y += rowHeight;
+    for (size_t side = 0; side < 2; ++side) {
+        const Rect& panel = layout::legStatsPanels[side];
+        GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
+        const double rowHeight = (panel.height - 34) / double(leftRows);
+        const double textHeight = rowHeight < 22 ? rowHeight - 4 : 17;
+        const double left = panel.x + 12, labelWidth = 142, columnWidth = 68;
+        const double firstColumn = left + labelWidth + 2, secondColumn = firstColumn + columnWidth + 4;
+        if (side == 0) GUI::DrawText({left, panel.y + 9, labelWidth, 18}, "THIS LEG", font, TextAlign::Left, gold);
+        // The players named as their panels name them.
+        GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 1" : "YOU", font,
+                      TextAlign::Centre, gold);
+        GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 2" : "COMPUTER", font,
+                      TextAlign::Centre, gold);
+        double y = panel.y + 32;
+        for (size_t r = side == 0 ? 0 : leftRows; r < (side == 0 ? leftRows : rows.size()); ++r) {
+            const Row& row = rows[r];
+            const double top = y + (rowHeight - textHeight) / 2;
+            GUI::DrawText({left, top, labelWidth, textHeight}, row.label, font, TextAlign::Left, slate);
+            GUI::DrawText({firstColumn, top, columnWidth, textHeight}, row.first, font, TextAlign::Centre, cream);
+            GUI::DrawText({secondColumn, top, columnWidth, textHeight}, row.second, font, TextAlign::Centre, cream);
+            y += rowHeight;
+        }
     }
 }
 
 void StatsBoard::drawLifetime() {
     if (!lifetimeOpen) {
-        if (GUI::Button(statsButtonRect, "", statsStyle)) {
+        if (GUI::Button(layout::statsButton, "", statsStyle)) {
             lifetimeOpen = true;
             if (store_) keepLifetime();  // the numbers as they are now, with other games' legs
         }
         return;
     }
-    const Rect& panel = lifetimePanelRect;
+    const Rect& panel = layout::lifetimePanel;
     GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
     GUI::DrawText({panel.x + 24, panel.y + 12, 380, 20}, "YOUR LIFETIME STATISTICS", font, TextAlign::Left, gold);
     const LifetimeStats& l = lifetime_;
@@ -278,10 +275,11 @@ void StatsBoard::drawLifetime() {
         GUI::DrawText({panel.x + 280, y, 110, 17}, value, font, TextAlign::Right, cream);
         y += 24;
     }
-    bool& hintsOn = controller_->options.hintsOn;  // a match option, kept with the others
-    if (GUI::Button(hintsButtonRect, "", hintsOn ? hintsOnStyle : hintsOffStyle)) hintsOn = !hintsOn;
-    if (GUI::Button(resetButtonRect, "", statsResetStyle)) resetLifetime();
-    if (GUI::Button(closeButtonRect, "", statsCloseStyle)) lifetimeOpen = false;
+    // The hints are a match option, kept with the others: the controller applies the toggle.
+    controller_->apply(screen::button(layout::hintsButton, controller_->options.hintsOn ? hintsOnStyle : hintsOffStyle,
+                                      Command::ToggleHints));
+    if (GUI::Button(layout::resetButton, "", statsResetStyle)) resetLifetime();
+    if (GUI::Button(layout::closeButton, "", statsCloseStyle)) lifetimeOpen = false;
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 // What the scoreboard says about each dart, through the real scene: the pop-up of the area a dart
-// landed in, the call-outs of a bust, a maximum and a checkout, and the turn panel reading 0 for a
-// voided turn, all drawn over the scoreboard while the rules' own fields stay as the rules set them.
+// landed in, the call-outs of a bust, a maximum and a checkout, and the scoreboard's turn panel
+// reading 0 for a voided turn while the rules' own fields stay as the rules set them.
 #include "game/DartLooks.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
@@ -108,18 +108,18 @@ TEST(CalloutsOfABust, TheTurnPanelReadsZeroWhileTheRulesKeepTheTurnTotal) {
     EXPECT_EQ(t.mc().turnTotal, 60) << "the rules keep the busting dart's points until the change of turn";
     t.driver().frames(1);
     const nlohmann::json gui = t.state()["gui"];
-    // The scoreboard's own items first, as ever (its turn digits read 0, 6, 0), then the cover
-    // of the turn panel with three 0s over them.
-    ASSERT_GE(gui.size(), 16u);
-    EXPECT_EQ(gui[10]["texture"], "textures/digit_turn_6.png");
-    std::vector<std::string> after;
-    for (size_t i = 12; i < gui.size(); ++i)
-        if (gui[i].contains("texture")) after.push_back(gui[i]["texture"].get<std::string>());
-    ASSERT_GE(after.size(), 4u);
-    EXPECT_EQ(after[0], "textures/panel_turn.png");
-    EXPECT_EQ(after[1], "textures/digit_turn_0.png");
-    EXPECT_EQ(after[2], "textures/digit_turn_0.png");
-    EXPECT_EQ(after[3], "textures/digit_turn_0.png");
+    // The scoreboard itself draws the voided turn: one turn panel, its digits 0, 0, 0.
+    std::vector<std::string> turn;
+    int turnPanels = 0;
+    for (const auto& item : gui) {
+        if (!item.contains("texture")) continue;
+        const std::string name = item["texture"];
+        if (name == "textures/panel_turn.png") ++turnPanels;
+        if (name.rfind("textures/digit_turn_", 0) == 0) turn.push_back(name);
+    }
+    EXPECT_EQ(turnPanels, 1);
+    EXPECT_EQ(turn, std::vector<std::string>(3, "textures/digit_turn_0.png"));
+    EXPECT_TRUE(drawn(imagesDrawn(t), bust));
 
     // Once the computer is up, the panel reads the new turn and the call-out is gone.
     ASSERT_TRUE(t.runUntil([&] { return t.mc().currentPlayer == 2; }));
@@ -207,8 +207,9 @@ TEST_P(WhileTheComputerWaits, ItsTargetStaysInSight) {
     EXPECT_EQ(popups, 1);
 }
 
-// The pop-up keeps clear what the computer really aims at: at level 3 with 50 left that is the
-// bull, just above the touch player's last dart, not the double 20 of the fixed target rule.
+// The pop-up keeps clear what the computer really aims at: at level 3 with 61 left that is the
+// bull (its outer ring leaves 36), just above the touch player's last dart, not the double 20 of
+// the fixed target rule.
 TEST(CalloutsOfADart, WhileTheComputerWaitsThePopupKeepsTheBullClearAtLevel3) {
     const std::unique_ptr<TestGame> t = TestGame::edited([](nlohmann::json& scene) {
         for (nlohmann::json& c : objectNamed(scene, "GameController")["components"])
@@ -217,8 +218,8 @@ TEST(CalloutsOfADart, WhileTheComputerWaitsThePopupKeepsTheBullClearAtLevel3) {
     t->driver().setOption("level", "3");
     t->startLeg(501);
     game::MatchController& mc = t->mc();
-    t->driver().setField("playerTwoRemaining", "50");
-    t->driver().setField("playerTwoTurnStart", "50");
+    t->driver().setField("playerTwoRemaining", "61");
+    t->driver().setField("playerTwoTurnStart", "61");
     t->driver().setField("turnPauseDuration", "0");
     t->driver().setField("computerDelay", "100");
     throwAll(*t, {{"T20"}, {"T20"}});
@@ -251,8 +252,8 @@ TEST(CalloutsOfADart, WhileTheComputerWaitsThePopupKeepsTheBullClearAtLevel3) {
 
 INSTANTIATE_TEST_SUITE_P(
     CalloutsOfADart, WhileTheComputerWaits,
-    testing::Values(WaitingCase{"StrongestLevelGoesForTheSingle20", 5, 30, "S20"},
-                    // The checkout routes take 60 as 20 and double 20, where the target rule says double 20.
+    testing::Values(WaitingCase{"StrongestLevelGoesForTheSingle20", game::strongestLevel, 30, "S20"},
+                    // The advice takes 60 as 20 and double 20, where the target rule says double 20.
                     WaitingCase{"CheckoutRoutesGoForTheSingle20", 4, 60, "S20"}),
     [](const testing::TestParamInfo<WaitingCase>& testCase) { return std::string(testCase.param.name); });
 

@@ -70,7 +70,7 @@ TEST(ComputerLevels, FirstNineOfALegShorterThanNineDartsIsItsAverage) {
     EXPECT_DOUBLE_EQ(leg.firstNineAverage(), 3.0 * 301 / leg.darts);
 }
 
-// The computer plays whole 501 legs on its own at each level, a few hundred darts a level.
+// The computer plays whole 501 legs on its own at each level, a thousand darts a level.
 TEST(ComputerLevels, ThreeDartAverageRisesWithTheLevel) {
     std::vector<double> averages;
     std::ostringstream table;
@@ -80,15 +80,21 @@ TEST(ComputerLevels, ThreeDartAverageRisesWithTheLevel) {
         TestGame t(options);
         t.mc().options.computerLevel = level;
         bot::ComputerStats stats;
-        while (stats.darts < 300)
+        while (stats.darts < 1000)
             ASSERT_TRUE(bot::playComputerLeg(t.game(), t.driver(), 501, stats)) << "level " << level;
         EXPECT_TRUE(t.state()["errors"].empty());
         averages.push_back(stats.threeDartAverage());
         table << "level " << level << ": " << stats.darts << " darts, average " << stats.threeDartAverage() << "\n";
     }
-    // Clearly ordered: each level at least ten points a turn better than the one below.
-    for (size_t i = 1; i < averages.size(); ++i) EXPECT_GT(averages[i], averages[i - 1] + 10) << table.str();
-    EXPECT_LT(averages.front(), 45) << table.str();  // a beginner
+    // Clearly ordered, and no player without an opponent near them: each of levels 1 to 8 better
+    // than the one below by at least five points a turn and at most twenty (a dozen, as they are
+    // meant); the champion above them all.
+    for (size_t i = 1; i + 1 < averages.size(); ++i) {
+        EXPECT_GT(averages[i], averages[i - 1] + 5) << table.str();
+        EXPECT_LT(averages[i], averages[i - 1] + 20) << table.str();
+    }
+    EXPECT_GT(averages.back(), averages[averages.size() - 2] + 5) << table.str();
+    EXPECT_LT(averages.front(), 35) << table.str();  // a beginner
     EXPECT_GT(averages.back(), 110) << table.str();  // better than any person
 }
 
@@ -126,9 +132,9 @@ TEST(ComputerLevels, CheckoutRoutesTakeTheKnownFirstDart) {
             << c.remaining << " with " << c.darts << " darts";
 }
 
-// Levels 1 to 4 miss in every direction; level 5 keeps its square error of up to 0.03.
+// Levels 1 to 8 miss in every direction; the champion keeps its square error of up to 0.03.
 TEST(ComputerLevels, LowerLevelsScatterFurtherThanTheSquareError) {
-    for (const int32_t level : {1, 5}) {
+    for (const int32_t level : {game::weakestLevel, game::strongestLevel}) {
         TestGame t;
         game::MatchController& mc = t.mc();
         mc.options.computerLevel = level;
@@ -149,7 +155,7 @@ TEST(ComputerLevels, LowerLevelsScatterFurtherThanTheSquareError) {
             mc.playerTwoRemaining = mc.playerTwoTurnStart = 501;  // far out: it always aims at treble 20
             ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
         }
-        if (level == 5)
+        if (level == game::strongestLevel)
             EXPECT_LE(widest, 0.03 + 1e-6);
         else
             EXPECT_GT(widest, 0.1) << "level " << level;
@@ -282,7 +288,7 @@ TEST(OptionsRow, EachTapMovesAChoiceOnAndTheGameButtonsStayPut) {
     game::MatchController& mc = t.mc();
     t.driver().frames(1);
     std::vector<int> levels, legs;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 9; ++i) {
         tapOption(t, 1);
         levels.push_back(mc.options.computerLevel);
     }
@@ -290,7 +296,7 @@ TEST(OptionsRow, EachTapMovesAChoiceOnAndTheGameButtonsStayPut) {
         tapOption(t, 2);
         legs.push_back(mc.options.matchLegs);
     }
-    EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(legs, (std::vector<int>{2, 3, 5, 1}));
     EXPECT_EQ(mc.state(), game::GameState::Selecting);
 
@@ -298,9 +304,9 @@ TEST(OptionsRow, EachTapMovesAChoiceOnAndTheGameButtonsStayPut) {
     tapOption(t, 0);
     EXPECT_TRUE(mc.options.playerTwoHuman);
     EXPECT_TRUE(drew(t, game::opponentStyle(true)));
-    EXPECT_FALSE(drew(t, game::levelStyle(5)));
+    EXPECT_FALSE(drew(t, game::levelStyle(game::strongestLevel)));
     tapOption(t, 1);
-    EXPECT_EQ(mc.options.computerLevel, 5);
+    EXPECT_EQ(mc.options.computerLevel, game::strongestLevel);
 
     // Sound off: the leg starts in silence.
     tapOption(t, 3);
@@ -342,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OptionCase{"Level3", "option level 3", true}, OptionCase{"Legs5", "option legs 5", true},
                       OptionCase{"Human", "option opponent human", true},
                       OptionCase{"SoundOff", "option sound off", true}, OptionCase{"Level0", "option level 0", false},
-                      OptionCase{"Level6", "option level 6", false}, OptionCase{"Legs4", "option legs 4", false},
+                      OptionCase{"Level10", "option level 10", false}, OptionCase{"Legs4", "option legs 4", false},
                       OptionCase{"LevelWord", "option level three", false},
                       OptionCase{"Opponent", "option opponent robot", false},
                       OptionCase{"Sound", "option sound loud", false},

@@ -336,7 +336,7 @@ TEST_F(TourPlay, AWinMeetsTheNextOpponentAndIsKeptALossIsNot) {
         EXPECT_EQ(t->state()["tour"]["beaten"], 1);
         leaveMatch(*t);
         // The player's own choices are back; the ladder shows the next opponent.
-        EXPECT_EQ(t->mc().options.computerLevel, 5);
+        EXPECT_EQ(t->mc().options.computerLevel, game::strongestLevel);
         state = t->state();
         EXPECT_EQ(state["tour"]["next"], "MAGGIE LOWE");
         EXPECT_TRUE(shows(state, "NEXT: MAGGIE LOWE, PUB REGULAR"));
@@ -377,7 +377,7 @@ TEST_F(TourPlay, BeatingTheChampionShowsTheClosingScreen) {
     writeFile(folder_ / game::tourRecordName, "darts tour 1\n7 PLAYER 1\n");
     auto t = run();
     meetNext(*t);
-    EXPECT_EQ(t->mc().options.computerLevel, 5);
+    EXPECT_EQ(t->mc().options.computerLevel, game::strongestLevel);
     EXPECT_EQ(t->mc().options.matchLegs, 5);
     for (int leg = 1; leg <= 5; ++leg) {
         SCOPED_TRACE("leg " + std::to_string(leg));

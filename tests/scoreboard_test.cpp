@@ -92,11 +92,11 @@ Items panelsAndDigits(game::MatchController& mc) {
 }
 
 // The start screen and its two game buttons, then the row of match options above them (at their
-// defaults: the computer, level 5, one leg, sound on).
+// defaults: the computer, level 9, one leg, sound on).
 Items selection(game::MatchController& mc) {
     return {image(mc.startScreen, 0, 0, 800, 600), button("Play301", 270, 420, 275, 52),
             button("Play501", 270, 500, 275, 52),  button("VsComputer", 120, 362, 131, 42),
-            button("Level5", 263, 362, 131, 42),   button("Legs1", 406, 362, 131, 42),
+            button("Level9", 263, 362, 131, 42),   button("Legs1", 406, 362, 131, 42),
             button("SoundOn", 549, 362, 131, 42)};
 }
 

@@ -74,15 +74,35 @@ TEST_F(Settings, ARecordOfAnotherEditorOrANewerVersionIsReadAndItsOtherSettingsK
     EXPECT_EQ(read.warning, "");
     game::MatchOptions expected;
     expected.matchLegs = 5;
-    expected.computerLevel = 2;
+    expected.computerLevel = 3;  // the old scale's level 2, a pub player, is level 3 of nine
     EXPECT_TRUE(read.options == expected);
     expected.computerLevel = 4;
     ASSERT_EQ(app::saveSettings(expected), "");
     const nlohmann::json saved = nlohmann::json::parse(readRecord());
     EXPECT_EQ(saved["theme"], "dark");
-    EXPECT_EQ(saved["level"], 4);
+    EXPECT_EQ(saved["computerLevel"], 4);
+    EXPECT_EQ(saved["level"], 2);  // for a game from before the nine levels
     EXPECT_EQ(saved["legs"], 5);
     EXPECT_TRUE(app::loadSettings().options == expected);
+}
+
+// A record from before the nine levels keeps its meaning: each of the five old levels becomes
+// the one that plays most like it (the champion stays the champion); a record with the nine
+// levels' own key goes by that.
+TEST_F(Settings, AnOldLevelBecomesTheLevelThatPlaysLikeIt) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {R"({"level": 1})", 1},         {R"({"level": 2})", 3}, {R"({"level": 3})", 5},
+        {R"({"level": 4})", 7},         {R"({"level": 5})", 9}, {R"({"level": 3, "computerLevel": 6})", 6},
+        {R"({"computerLevel": 8})", 8},
+    };
+    for (const auto& [record, level] : cases) {
+        SCOPED_TRACE(record);
+        const app::ReadSettings read = app::parseSettings(record);
+        EXPECT_EQ(read.warning, "");
+        EXPECT_EQ(read.options.computerLevel, level);
+    }
+    EXPECT_NE(app::parseSettings(R"({"level": 6})").warning, "");
+    EXPECT_NE(app::parseSettings(R"({"computerLevel": 10})").warning, "");
 }
 
 // What the JSON library would let through is refused with the place in the record.

@@ -368,3 +368,69 @@ TEST(LegStatistics, AMatchAddsUpItsLegs) {
     for (const char* text : {"Match legs won", "2", "0", "Match average", "120.00", "3.00"})
         EXPECT_TRUE(drawsText(s, text)) << text;
 }
+
+namespace {
+
+// The leg-over screen as drawn: the statistics (their panels and every line of text) never cover
+// what the screen must keep showing: the counts' panels and digits, the turn panel and its
+// digits, the banner and the button.
+void expectStatisticsClearOfTheScoreboard(const nlohmann::json& state) {
+    struct Item {
+        std::string what;
+        double x, y, w, h;
+    };
+    std::vector<Item> kept, statistics;
+    for (const auto& item : state["gui"]) {
+        const auto& r = item["rect"];
+        Item it{item.contains("texture")  ? item["texture"].get<std::string>()
+                : item.contains("button") ? "button " + item["button"].get<std::string>()
+                                          : "text " + item.value("text", std::string()),
+                r[0], r[1], r[2], r[3]};
+        const bool isKept = it.what.rfind("textures/panel_", 0) == 0 || it.what.rfind("textures/digit_", 0) == 0 ||
+                            it.what.rfind("textures/banner_", 0) == 0 || it.what.rfind("button ", 0) == 0;
+        if (isKept) kept.push_back(it);
+        if (it.what == "textures/stats_panel.png" || it.what.rfind("text ", 0) == 0) statistics.push_back(it);
+    }
+    EXPECT_GE(kept.size(), 12u);        // two count panels, the turn panel, nine digits ...
+    EXPECT_GE(statistics.size(), 20u);  // ... and a table of statistics
+    bool banner = false, button = false;
+    for (const Item& k : kept) {
+        banner = banner || k.what.rfind("textures/banner_", 0) == 0;
+        button = button || k.what.rfind("button ", 0) == 0;
+        for (const Item& s : statistics)
+            EXPECT_FALSE(s.x < k.x + k.w && k.x < s.x + s.w && s.y < k.y + k.h && k.y < s.y + s.h)
+                << s.what << " at [" << s.x << ", " << s.y << ", " << s.w << ", " << s.h << "] covers " << k.what
+                << " at [" << k.x << ", " << k.y << ", " << k.w << ", " << k.h << "]";
+    }
+    EXPECT_TRUE(banner);
+    EXPECT_TRUE(button);
+}
+
+TEST(LegStatistics, TheTableLeavesTheCountsTheTurnPanelTheBannerAndTheButtonInView) {
+    for (const int legs : {1, 2}) {
+        SCOPED_TRACE(std::to_string(legs) + " legs to win");
+        auto t = gameWithAHarmlessComputer();
+        game::MatchController& mc = t->mc();
+        bot::ScriptedPlayer player(t->game(), t->driver());
+        t->driver().setOption("legs", std::to_string(legs));
+        t->startLeg(501);
+        for (int leg = 0; leg < legs; ++leg) {
+            if (leg > 0) t->driver().guiTap(400, 523);  // the next leg
+            ASSERT_TRUE(player.waitForTouchPlayer(5000));
+            t->driver().setField("playerOneRemaining", "40");
+            t->driver().setField("playerOneTurnStart", "40");
+            throwAndLand(*t, player, "D20");
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(mc.state(), game::GameState::LegOver);
+        }
+        t->driver().frames(1);
+        const nlohmann::json s = t->state();
+        // A match of legs shows its own rows too: the longest table there is.
+        if (legs > 1) {
+            EXPECT_TRUE(drawsText(s, "Match average"));
+        }
+        expectStatisticsClearOfTheScoreboard(s);
+    }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The tour's ladder and a profile's progress up it, with no scene: who comes next after a win and
 // after a loss, the end after the champion, and the record that keeps every profile's progress.
 #include "game/tour/Tour.h"
+#include "game/MatchOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST(Tour, EightOpponentsFromAPubBeginnerToTheChampion) {
     ASSERT_EQ(ladder.size(), 8u);
     EXPECT_EQ(ladder.front().level, 1);
     EXPECT_EQ(ladder.front().legsToWin, 1);
-    EXPECT_EQ(ladder.back().level, 5);  // the computer at its strongest
+    EXPECT_EQ(ladder.back().level, game::strongestLevel);  // the computer at its strongest
     EXPECT_EQ(ladder.back().legsToWin, 5);
     EXPECT_EQ(ladder.back().title, "THE CHAMPION");
     std::set<std::string_view> names;

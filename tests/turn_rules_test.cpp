@@ -256,25 +256,27 @@ TEST(TurnRules, ComputerAimByLevelCountAndDartsInHand) {
         const char* area;
     };
     const std::vector<Case> cases = {
-        // Level 5, the game as it always was, and the levels without checkout routes: the target
-        // rule, whatever the darts in hand.
-        {5, 501, 3, "T20"},
-        {5, 62, 1, "T20"},
-        {5, 61, 3, "D20"},
-        {5, 50, 3, "D20"},
-        {5, 41, 2, "S20"},
-        {5, 21, 3, "S01"},
-        {5, 2, 1, "D01"},
-        {1, 50, 3, "D20"},
-        {2, 61, 3, "D20"},
+        // The champion (level 9), the game as it always was, and anything that is not a level:
+        // the target rule, whatever the darts in hand.
+        {9, 501, 3, "T20"},
+        {9, 62, 1, "T20"},
+        {9, 61, 3, "D20"},
+        {9, 50, 3, "D20"},
+        {9, 41, 2, "S20"},
+        {9, 21, 3, "S01"},
+        {9, 2, 1, "D01"},
         {0, 50, 3, "D20"},
-        {7, 36, 3, "S20"},
-        // The upper levels take the checkout routes: the bull for 50, treble 15 for 61.
-        {3, 50, 3, "D25"},
-        {4, 50, 1, "D25"},
-        {3, 61, 3, "T15"},
-        {4, 60, 2, "S20"},
-        {4, 170, 3, "T20"},
+        {10, 36, 3, "S20"},
+        // Levels 1 to 8 go where the advice says; where one way out is all there is, every level
+        // takes it: the bull for 50 with one dart, D20 for 40, T20 for 110 with two, 1 for 3.
+        {1, 50, 1, "D25"},
+        {8, 50, 1, "D25"},
+        {2, 40, 1, "D20"},
+        {7, 40, 1, "D20"},
+        {3, 110, 2, "T20"},
+        {8, 110, 2, "T20"},
+        {5, 3, 2, "S01"},
+        {6, 170, 3, "T20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.remaining) + " left, " +

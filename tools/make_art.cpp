@@ -14,6 +14,7 @@
 // bytes.
 
 #include "game/Layout.h"
+#include "game/MatchOptions.h"
 #include "game/MatchScreens.h"
 #include "tools/AppIcons.h"
 
@@ -961,7 +962,8 @@ void make_button_pair(const Fonts& f, const std::filesystem::path& dir, const st
 // value below in cream, on a slate face that sinks onto its lip while pressed.
 void make_option_button(const Fonts& f, const std::filesystem::path& dir, const std::string& stem,
                         const std::string& caption, const std::string& value) {
-    const int w = static_cast<int>(game::optionButtonWidth), h = static_cast<int>(game::optionButtonHeight);
+    const int w = static_cast<int>(game::layout::optionButtonWidth),
+              h = static_cast<int>(game::layout::optionButtonHeight);
     for (const bool pressed : {false, true}) {
         Canvas c(w, h);
         const float W = static_cast<float>(w), H = static_cast<float>(h);
@@ -1411,10 +1413,11 @@ int main(int argc, char** argv) {
         // The start screen's choices.
         make_option_button(f, out, "option_vs_computer", "OPPONENT", "COMPUTER");
         make_option_button(f, out, "option_vs_player2", "OPPONENT", "PLAYER 2");
-        const char* levelNames[] = {"BEGINNER", "PUB PLAYER", "COUNTY", "PRO", "CHAMPION"};
-        for (int level = 1; level <= 5; ++level)
+        // Each level named by its three-dart average; the champion by what it is.
+        for (int32_t level = game::weakestLevel; level <= game::strongestLevel; ++level)
             make_option_button(f, out, "option_level" + std::to_string(level), "LEVEL " + std::to_string(level),
-                               levelNames[level - 1]);
+                               level == game::strongestLevel ? std::string("CHAMPION")
+                                                             : "AVERAGE " + std::to_string(game::levelAverage(level)));
         make_option_button(f, out, "option_legs1", "MATCH", "ONE LEG");
         for (int legs : {2, 3, 5})
             make_option_button(f, out, "option_legs" + std::to_string(legs), "MATCH",

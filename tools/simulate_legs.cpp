@@ -1,25 +1,31 @@
 // Plays whole legs between the scripted touch player and the computer, headless, and prints
 // one line per leg: the winner, the darts thrown and the leg's length in game seconds.
 //   simulate_legs [--legs N] [--seed N] [--start 301|501] [--spread S] [--scene FILE]
-//                 [--record SCRIPT] [--level 1-5 [--solo]]
+//                 [--record SCRIPT] [--level 1-9 [--solo]] [--human TAP_MM TIMING_MS]
 // With --record the first leg's input is written as a headless-driver script that replays it,
 // with a `state` line after every dart: that is how the demo script is made.
 // --level sets the computer's level; with --solo the computer plays its legs alone (the touch
 // player passes) and the last line gives its three-dart average and checkout rate.
+// --human TAP_MM TIMING_MS plays the legs with a model of a phone player instead (tools/
+// PhonePlayer.h: taps off by TAP_MM on the board, gauge stops off by TIMING_MS, the hint
+// followed), throwing first in every other leg; the last line gives their average and wins.
 #include "game/Layout.h"
 #include "game/MatchOptions.h"
 #include "tools/ComputerSimulation.h"
+#include "tools/PhonePlayer.h"
 #include "tools/ScriptedPlayer.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 int main(int argc, char** argv) {
     int legs = 5, start = 501, level = game::strongestLevel;
     bool solo = false;
+    std::optional<bot::PhonePlayerModel> human;
     uint64_t seed = 1;
     float spread = 0.03f;
     std::string recordPath;
@@ -29,6 +35,17 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--solo") {
             solo = true;
+            continue;
+        }
+        if (a == "--human") {
+            try {
+                if (i + 2 >= argc) throw std::invalid_argument(a);
+                human = bot::PhonePlayerModel{std::stod(argv[i + 1]), std::stod(argv[i + 2])};
+            } catch (const std::exception&) {
+                std::cerr << "simulate_legs: --human takes the tap's scatter in mm and the timing's in ms\n";
+                return 2;
+            }
+            i += 2;
             continue;
         }
         if (i + 1 >= argc) {
@@ -63,8 +80,44 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!game::isLevel(level)) {
-        std::cerr << "simulate_legs: --level takes 1 to 5\n";
+        std::cerr << "simulate_legs: --level takes 1 to 9\n";
         return 2;
+    }
+    if (human) {
+        int won = 0, ended = 0, darts = 0, points = 0;
+        for (int leg = 0; leg < legs; ++leg) {
+            options.seed = seed + static_cast<uint64_t>(leg);
+            try {
+                app::Game game(options);
+                std::ostringstream sink;
+                app::HeadlessDriver driver(game, sink);
+                game.controller().options.computerLevel = level;
+                bot::PhonePlayer player(game, driver, *human, options.seed);
+                const bot::PhoneLeg result = bot::playPhoneLeg(game, driver, player, start, leg % 2 == 0);
+                if (result.winner == 0) {
+                    std::cout << "leg " << leg + 1 << ": did not end\n";
+                    return 1;
+                }
+                ++ended;
+                won += result.winner == 1;
+                darts += result.darts;
+                points += result.points;
+                std::cout << "leg " << leg + 1 << ": won by "
+                          << (result.winner == 1 ? "the phone player" : "the computer") << ", " << result.darts
+                          << " darts of the phone player\n";
+            } catch (const std::exception& e) {
+                std::cerr << "simulate_legs: " << e.what() << '\n';
+                return 1;
+            }
+        }
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "phone player (tap %.1f mm, timing %.0f ms) against level %d: %d of %d legs won (%.0f%%), "
+                      "three-dart average %.1f\n",
+                      human->tapMm, human->timingMs, level, won, ended, 100.0 * won / ended,
+                      darts ? 3.0 * points / darts : 0.0);
+        std::cout << line;
+        return 0;
     }
     if (solo) {
         bot::ComputerStats stats;

@@ -14,17 +14,18 @@ constexpr const char* header = "darts tour";
 
 }  // namespace
 
-// The levels are the computer's five; the matches grow from a single leg to first to five.
+// The levels are the computer's (1 to 9, the champion 9); the matches grow from a single leg to
+// first to five.
 const std::array<Opponent, opponentCount>& opponents() {
     static const std::array<Opponent, opponentCount> ladder = {{
         {"DENNIS PUGH", "ONLY CAME IN FOR THE QUIZ.", "PUB BEGINNER", 1, 1},
         {"MAGGIE LOWE", "I PLAY TUESDAYS. MOSTLY.", "PUB REGULAR", 1, 1},
-        {"TERRY HALE", "LOSER BUYS THE ROUND.", "PUB TEAM", 2, 2},
-        {"PRIYA NANDRA", "CAPTAIN OF THE RED LION.", "LEAGUE CAPTAIN", 2, 2},
-        {"STAN KOWALSKI", "COUNTY TRIALS NEXT WEEK.", "COUNTY PLAYER", 3, 3},
-        {"FIONA GRANT", "I NEVER MISS A DOUBLE TWICE.", "COUNTY CAPTAIN", 3, 3},
-        {"RICO ALVAREZ", "TURNED PRO LAST SPRING.", "PROFESSIONAL", 4, 4},
-        {"JACK MERCER", "NOBODY BEATS ME ON MY BOARD.", "THE CHAMPION", 5, 5},
+        {"TERRY HALE", "LOSER BUYS THE ROUND.", "PUB TEAM", 3, 2},
+        {"PRIYA NANDRA", "CAPTAIN OF THE RED LION.", "LEAGUE CAPTAIN", 3, 2},
+        {"STAN KOWALSKI", "COUNTY TRIALS NEXT WEEK.", "COUNTY PLAYER", 5, 3},
+        {"FIONA GRANT", "I NEVER MISS A DOUBLE TWICE.", "COUNTY CAPTAIN", 5, 3},
+        {"RICO ALVAREZ", "TURNED PRO LAST SPRING.", "PROFESSIONAL", 7, 4},
+        {"JACK MERCER", "NOBODY BEATS ME ON MY BOARD.", "THE CHAMPION", 9, 5},
     }};
     return ladder;
 }

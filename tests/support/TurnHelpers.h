@@ -21,10 +21,6 @@ inline void setFloatField(TestGame& t, const std::string& name, double value) {
     t.driver().setField(name, text);
 }
 
-// Throws the touch player's dart at the centre of a named area with the sideways gauge stopped
-// at exactly `horizontal` and the up-and-down gauge at exactly `vertical`: both gauges are held
-// still (speed 0) and their values put in place before the tap that stops them. Returns after
-// the release frame.
 // Holds both gauges still (speed 0) and makes the touch player's aiming tap at the centre of a
 // named area; returns the screen point tapped.
 inline engine::Vector3 aimWithGaugesStill(TestGame& t, const std::string& area) {
@@ -38,6 +34,10 @@ inline engine::Vector3 aimWithGaugesStill(TestGame& t, const std::string& area) 
     return p;
 }
 
+// Throws the touch player's dart at the centre of a named area with the sideways gauge stopped
+// at exactly `horizontal` and the up-and-down gauge at exactly `vertical`: both gauges are held
+// still (speed 0) and their values put in place before the tap that stops them. Returns after
+// the release frame.
 inline void exactThrow(TestGame& t, const std::string& area, double horizontal = 0.25, double vertical = 0.25) {
     app::HeadlessDriver& d = t.driver();
     const engine::Vector3 p = aimWithGaugesStill(t, area);

@@ -31,10 +31,10 @@ test('a chosen level plays the leg and is remembered', async (t) => {
   const touch = (x, y) => page.touchscreen.tap(box.x + x / 800 * box.width, box.y + y / 600 * box.height);
 
   let s = await state();
-  assert.equal(s.fields.computerLevel, 5, 'a first visit plays the strongest computer');
-  assert.ok(s.gui.some((item) => item.button === 'Level5'), 'the level is on the start screen');
+  assert.equal(s.fields.computerLevel, 9, 'a first visit plays the strongest computer');
+  assert.ok(s.gui.some((item) => item.button === 'Level9'), 'the level is on the start screen');
 
-  await touch(...levelChoice);  // level 5 -> 1
+  await touch(...levelChoice);  // level 9 (the champion) -> 1
   await fieldsWhen((f) => f.computerLevel === 1);
   s = await state();
   assert.ok(s.gui.some((item) => item.button === 'Level1'), 'the choice shows its new value');
