@@ -79,6 +79,62 @@ TEST(Text, PrintableEscapesControlAndBrokenBytesAndCutsLongTextAtACharacter) {
     }
 }
 
+// The decoder at the edges of each sequence length, and on each way a sequence can be broken:
+// every byte that is no part of a well-formed character reads as one U+FFFD of its own, so the
+// text after it is read again from the next byte.
+TEST(Text, DecoderAtTheBoundariesOfEachLengthAndOnBrokenSequences) {
+    constexpr char32_t bad = 0xFFFD;
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::vector<char32_t> decoded;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"last one-byte", "\x7F", {0x7F}, true},
+        {"first two-byte", "\xC2\x80", {0x80}, true},
+        {"last two-byte", "\xDF\xBF", {0x7FF}, true},
+        {"first three-byte", "\xE0\xA0\x80", {0x800}, true},
+        {"last three-byte", "\xEF\xBF\xBF", {0xFFFF}, true},
+        {"a real U+FFFD", "\xEF\xBF\xBD", {0xFFFD}, true},
+        {"first four-byte", "\xF0\x90\x80\x80", {0x10000}, true},
+        {"last character", "\xF4\x8F\xBF\xBF", {0x10FFFF}, true},
+        {"past the last character", "\xF4\x90\x80\x80", {bad, bad, bad, bad}, false},
+        {"overlong NUL", "\xC0\x80", {bad, bad}, false},
+        {"overlong slash in three", "\xE0\x80\xAF", {bad, bad, bad}, false},
+        {"overlong U+FFFF in four", "\xF0\x8F\xBF\xBF", {bad, bad, bad, bad}, false},
+        {"surrogate half", "\xED\xA0\x80", {bad, bad, bad}, false},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         {'a', bad, 'b'},
+         false},
+        {"cut at the end", "\xE2\x82", {bad, bad}, false},
+        {"cut before a letter",
+         "\xE2\x82"
+         "A",
+         {bad, bad, 'A'},
+         false},
+        {"cut four-byte before a whole one", "\xF0\x9F\xC3\xA9", {bad, bad, 0xE9}, false},
+        {"lead byte never used", "\xFF", {bad}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<char32_t> decoded;
+        for (size_t at = 0; at < c.bytes.size();) {
+            const size_t before = at;
+            decoded.push_back(engine::decodeUtf8(c.bytes, at));
+            ASSERT_GT(at, before);
+        }
+        EXPECT_EQ(decoded, c.decoded);
+        EXPECT_EQ(engine::isValidUtf8(c.bytes), c.valid);
+        // A valid text comes back byte for byte; a broken one as the characters it decoded to.
+        std::string written;
+        for (char32_t code : c.decoded) engine::appendUtf8(written, code);
+        EXPECT_EQ(engine::validUtf8(c.bytes), c.valid ? c.bytes : written);
+    }
+}
+
 // The game itself with a board area named "S1" plus an e-acute: its start-up error quotes the
 // number text "1" plus the whole e-acute, and the state line is valid JSON. Run through the real
 // program, where such a name used to abort it.
