@@ -30,10 +30,10 @@ struct Probe {
 
 // Regulation edges: bull 6.35 mm, outer bull 15.9 mm, treble 99 to 107 mm, double 162 to 170 mm.
 constexpr Probe probes[] = {
-    {0.5, Ring::Bull},        {5.8, Ring::Bull},     {6.9, Ring::OuterBull}, {15.3, Ring::OuterBull},
-    {16.5, Ring::Single},     {60.0, Ring::Single},  {98.4, Ring::Single},   {99.6, Ring::Treble},
-    {103.0, Ring::Treble},    {106.4, Ring::Treble}, {107.6, Ring::Single},  {161.4, Ring::Single},
-    {162.6, Ring::Double},    {166.0, Ring::Double}, {169.4, Ring::Double},  {170.6, Ring::Off},
+    {0.5, Ring::Bull},     {5.8, Ring::Bull},     {6.9, Ring::OuterBull}, {15.3, Ring::OuterBull},
+    {16.5, Ring::Single},  {60.0, Ring::Single},  {98.4, Ring::Single},   {99.6, Ring::Treble},
+    {103.0, Ring::Treble}, {106.4, Ring::Treble}, {107.6, Ring::Single},  {161.4, Ring::Single},
+    {162.6, Ring::Double}, {166.0, Ring::Double}, {169.4, Ring::Double},  {170.6, Ring::Off},
     {180.0, Ring::Off},
 };
 
@@ -78,27 +78,28 @@ TEST(BoardRegulation, RingsAndNumbersAtTheirRegulationPlaces) {
                 ASSERT_NE(segment, nullptr);
                 const int number = numbersClockwise[sector];
                 switch (p.ring) {
-                case Ring::Bull:
-                    EXPECT_EQ(segment->multiplier, 2);
-                    EXPECT_EQ(segment->score, 50);
-                    break;
-                case Ring::OuterBull:
-                    EXPECT_EQ(segment->multiplier, 1);
-                    EXPECT_EQ(segment->score, 25);
-                    break;
-                case Ring::Single:
-                    EXPECT_EQ(segment->multiplier, 1);
-                    EXPECT_EQ(segment->score, number);
-                    break;
-                case Ring::Treble:
-                    EXPECT_EQ(segment->multiplier, 3);
-                    EXPECT_EQ(segment->score, 3 * number);
-                    break;
-                case Ring::Double:
-                    EXPECT_EQ(segment->multiplier, 2);
-                    EXPECT_EQ(segment->score, 2 * number);
-                    break;
-                case Ring::Off: break;
+                    case Ring::Bull:
+                        EXPECT_EQ(segment->multiplier, 2);
+                        EXPECT_EQ(segment->score, 50);
+                        break;
+                    case Ring::OuterBull:
+                        EXPECT_EQ(segment->multiplier, 1);
+                        EXPECT_EQ(segment->score, 25);
+                        break;
+                    case Ring::Single:
+                        EXPECT_EQ(segment->multiplier, 1);
+                        EXPECT_EQ(segment->score, number);
+                        break;
+                    case Ring::Treble:
+                        EXPECT_EQ(segment->multiplier, 3);
+                        EXPECT_EQ(segment->score, 3 * number);
+                        break;
+                    case Ring::Double:
+                        EXPECT_EQ(segment->multiplier, 2);
+                        EXPECT_EQ(segment->score, 2 * number);
+                        break;
+                    case Ring::Off:
+                        break;
                 }
             }
 }
