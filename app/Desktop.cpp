@@ -132,15 +132,28 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (script.empty() && !seedGiven) options.seed = systemSeed();
     options.keepUserData = script.empty() || scriptedRunKeepsRecords();
     std::unique_ptr<Game> game;
+    // The window opens while the scene loads: each takes a good part of the wait for the first
+    // frame. A scene that cannot be loaded is said first, as it would be without a window.
+    std::unique_ptr<engine::sdl::SdlBackend> window;
+    std::string windowFailure;
     try {
-        game = std::make_unique<Game>(options);
+        game = std::make_unique<Game>(options, [&](engine::Runtime& runtime) {
+            try {
+                window = std::make_unique<engine::sdl::SdlBackend>("Darts 301 / 501", options.screenWidth,
+                                                                   options.screenHeight, runtime.audio());
+            } catch (const std::exception& e) {
+                windowFailure = e.what();
+            }
+        });
     } catch (const std::exception& e) {
+        window.reset();
         err << "darts: the scene cannot be loaded: " << engine::printable(e.what(), 400) << '\n';
         return 1;
     }
     try {
+        if (!window) throw std::runtime_error(windowFailure);
         engine::Runtime& runtime = game->runtime();
-        engine::sdl::SdlBackend backend("Darts 301 / 501", options.screenWidth, options.screenHeight, runtime.audio());
+        engine::sdl::SdlBackend& backend = *window;
         engine::Renderer renderer;
         const auto draw = [&](int width, int height) { renderer.draw(runtime, width, height); };
         runtime.setScreenSize(backend.drawableWidth(), backend.drawableHeight());

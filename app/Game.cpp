@@ -6,6 +6,9 @@
 #include "engine/io/SceneLoader.h"
 
 #include <charconv>
+#include <exception>
+#include <functional>
+#include <thread>
 
 namespace app {
 
@@ -13,7 +16,9 @@ using namespace engine;
 
 std::filesystem::path defaultScenePath() { return std::filesystem::path(DARTS_ASSETS_DIR) / "scene.json"; }
 
-Game::Game(const GameOptions& options) {
+Game::Game(const GameOptions& options) : Game(options, nullptr) {}
+
+Game::Game(const GameOptions& options, const std::function<void(engine::Runtime&)>& alongside) {
     runtime_.setScreenSize(options.screenWidth, options.screenHeight);
     runtime_.random().reseed(options.seed);
     if (!options.printErrors) runtime_.setErrorStream(nullptr);
@@ -21,7 +26,33 @@ Game::Game(const GameOptions& options) {
     ComponentRegistry registry = ComponentRegistry::withEngineTypes();
     game::registerGameComponents(registry);
     const std::filesystem::path scene = options.scene.empty() ? defaultScenePath() : options.scene;
-    loadScene(runtime_, registry, scene, options.assetsRoot);
+    if (alongside) {
+#ifdef __EMSCRIPTEN__
+        loadScene(runtime_, registry, scene, options.assetsRoot);
+        alongside(runtime_);
+#else
+        // The scene loads on a second thread while this one does the other work; nothing runs
+        // on the runtime's frame state until both are done.
+        std::exception_ptr loadFailure;
+        std::thread loader([&] {
+            try {
+                loadScene(runtime_, registry, scene, options.assetsRoot);
+            } catch (...) {
+                loadFailure = std::current_exception();
+            }
+        });
+        try {
+            alongside(runtime_);
+        } catch (...) {
+            loader.join();
+            throw;
+        }
+        loader.join();
+        if (loadFailure) std::rethrow_exception(loadFailure);
+#endif
+    } else {
+        loadScene(runtime_, registry, scene, options.assetsRoot);
+    }
     const auto controllers = runtime_.scene().componentsOfType<game::MatchController>();
     if (controllers.size() != 1)
         throw LoadError(scene.string() + ": expected one MatchController in the scene, found " +

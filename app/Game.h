@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,10 @@ class Game {
 public:
     // Loads the scene and runs start-up. Raises engine::LoadError when the scene cannot be loaded.
     explicit Game(const GameOptions& options);
+    // The same with the scene loading on a second thread while `alongside` runs on this one
+    // (the desktop opens its window meanwhile); the runtime exists, its scene is being filled.
+    // A load error is raised once both are done; one raised by `alongside` comes first.
+    Game(const GameOptions& options, const std::function<void(engine::Runtime&)>& alongside);
 
     engine::Runtime& runtime() { return runtime_; }
     game::MatchController& controller() { return *controller_; }
