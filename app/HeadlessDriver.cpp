@@ -1,5 +1,6 @@
 #include "app/HeadlessDriver.h"
 
+#include "app/OnlineSession.h"
 #include "app/StateJson.h"
 #include "app/UserRecordStore.h"
 #include "engine/core/Checked.h"
@@ -9,6 +10,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace app {
 
@@ -70,6 +73,8 @@ int parseCount(const std::string& text, const std::string& what, int high) {
 HeadlessDriver::HeadlessDriver(Game& game, std::ostream& out, float frameTime)
     : game_(game), out_(out), backend_(game.runtime().screenWidth(), game.runtime().screenHeight(), frameTime) {}
 
+HeadlessDriver::~HeadlessDriver() = default;
+
 void HeadlessDriver::record(std::ostream* script) {
     flushRecordedFrames();
     recording_ = script;
@@ -98,7 +103,11 @@ std::string point(const char* command, double x, double y) {
 
 void HeadlessDriver::frames(int count) {
     if (recording_ && !insideTap_) recordedFrames_ += count;
-    for (int i = 0; i < count; ++i) engine::platform::runFrame(backend_, game_.runtime(), {});
+    for (int i = 0; i < count; ++i) {
+        if (online_) online_->beforeFrame();
+        engine::platform::runFrame(backend_, game_.runtime(), {});
+        if (online_) online_->afterFrame();
+    }
 }
 
 void HeadlessDriver::press(double x, double y) {
@@ -230,7 +239,67 @@ void HeadlessDriver::setPracticeOption(const std::string& name, const std::strin
 
 std::string HeadlessDriver::state() {
     recordLine("state");
-    return stateJson(game_);
+    std::string line = stateJson(game_);
+    if (online_ && !line.empty() && line.back() == '}') {
+        line.pop_back();
+        line += ",\"online\":" + onlineStatusJson(online_->status()) + "}";
+    }
+    return line;
+}
+
+std::function<std::unique_ptr<OnlineTransport>()>& driverOnlineTransport() {
+    static std::function<std::unique_ptr<OnlineTransport>()> maker;
+    return maker;
+}
+
+namespace {
+double realSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+void HeadlessDriver::onlineHost(const std::string& url, int startCount, int legs) {
+    if (!driverOnlineTransport()) throw ScriptError("this program cannot play online");
+    online_ = std::make_unique<OnlineSession>(game_.controller(), driverOnlineTransport()(), realSeconds);
+    online_->host(url, startCount, legs);
+}
+
+void HeadlessDriver::onlineJoin(const std::string& url, const std::string& code) {
+    if (!driverOnlineTransport()) throw ScriptError("this program cannot play online");
+    online_ = std::make_unique<OnlineSession>(game_.controller(), driverOnlineTransport()(), realSeconds);
+    online_->join(url, code);
+}
+
+void HeadlessDriver::onlineWait(const std::string& what, double seconds) {
+    if (!online_) throw ScriptError("online-wait needs a match: online-host or online-join first");
+    const game::MatchController& mc = game_.controller();
+    int darts = -1;
+    if (!what.empty() && what.find_first_not_of("0123456789") == std::string::npos)
+        darts = parseCount(what, "the darts to wait for", 100000);
+    else if (what != "seated" && what != "playing" && what != "turn" && what != "over" && what != "failed")
+        throw ScriptError("online-wait takes seated, playing, turn, over, failed or a number of darts, not " +
+                          shown(what));
+    auto reached = [&] {
+        const OnlineStatus& s = online_->status();
+        using Phase = OnlineStatus::Phase;
+        if (what == "failed") return s.phase == Phase::Failed;
+        if (s.phase == Phase::Failed) throw ScriptError("online: " + s.message);
+        if (what == "seated") return !s.code.empty();
+        if (what == "playing") return s.phase == Phase::Playing || s.phase == Phase::Over;
+        if (what == "over") return s.phase == Phase::Over || (s.phase == Phase::Idle && s.code.empty());
+        if (what == "turn")
+            return s.phase == Phase::Playing && mc.state() == game::GameState::Aiming && mc.currentPlayer == s.you;
+        return s.darts >= darts && mc.state() != game::GameState::Flight && mc.state() != game::GameState::Falling &&
+               !mc.holdLanding && !online_->busy();
+    };
+    const double end = realSeconds() + seconds;
+    while (!reached()) {
+        if (realSeconds() > end)
+            throw ScriptError("online-wait " + what + ": not reached in " + shown(std::to_string(seconds)) +
+                              " seconds (" + phaseName(online_->status().phase) + ")");
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 std::string HeadlessDriver::ray(double x, double y) { return rayJson(game_, x, y); }
@@ -295,6 +364,34 @@ const std::vector<DriverCommand>& driverCommands() {
          "`score`/`multiplier` on a scoring area",
          [](HeadlessDriver& d, const Values& v) {
              d.out() << d.ray(parsePoint(v[0], "X"), parsePoint(v[1], "Y")) << '\n';
+         }},
+        {"online-host",
+         {"URL", "START", "LEGS"},
+         "make a match against a friend on the match server at URL (`ws://HOST:PORT/match`), from 301 or 501, "
+         "first to LEGS (1, 2, 3 or 5); `state` then has `online` with its `code`",
+         [](HeadlessDriver& d, const Values& v) {
+             const int start = parseCount(v[1], "the start", 501);
+             const int legs = parseCount(v[2], "the legs", 5);
+             if (start != 301 && start != 501) throw ScriptError("a match starts from 301 or 501, not " + shown(v[1]));
+             if (!game::isLegChoice(legs)) throw ScriptError("the legs are 1, 2, 3 or 5, not " + shown(v[2]));
+             d.onlineHost(v[0], start, legs);
+         }},
+        {"online-join",
+         {"URL", "CODE"},
+         "join the friend's match with that code on the match server at URL",
+         [](HeadlessDriver& d, const Values& v) { d.onlineJoin(v[0], v[1]); }},
+        {"online-wait",
+         {"WHAT", "SECONDS"},
+         "run frames until the online match reaches WHAT (`seated`, `playing`, `turn`: this player is up, "
+         "`over`, `failed`, or a number N: the match's first N darts have landed here), at most SECONDS (0 to "
+         "600) of real time",
+         [](HeadlessDriver& d, const Values& v) { d.onlineWait(v[0], parseNumber(v[1], "the seconds", 0, 600)); }},
+        {"online-claim",
+         {},
+         "claim the online match when the friend has been away too long",
+         [](HeadlessDriver& d, const Values&) {
+             if (!d.online()) throw ScriptError("online-claim needs a match: online-host or online-join first");
+             d.online()->claim();
          }},
     };
     return commands;

@@ -6,13 +6,21 @@
 #include "app/Game.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace app {
 
 class HeadlessDriver;
+class OnlineSession;
+class OnlineTransport;
+
+// How the driver's online commands reach a match server: set by a program that has a WebSocket
+// (the desktop's); unset, `online-host` and `online-join` are errors.
+std::function<std::unique_ptr<OnlineTransport>()>& driverOnlineTransport();
 
 // The ranges of the script's numbers. A frame count past a million (four and a half hours of
 // play) or a frame time past a second is a mistake in the script, and so is a value that the
@@ -38,6 +46,7 @@ std::string driverCommandTable();
 class HeadlessDriver {
 public:
     HeadlessDriver(Game& game, std::ostream& out, float frameTime = 1.0f / 60);
+    ~HeadlessDriver();
 
     // Runs one line of a script; raises ScriptError naming what is wrong.
     void runLine(const std::string& line);
@@ -60,6 +69,13 @@ public:
     void setPracticeOption(const std::string& name, const std::string& value);
     std::string state();
     std::string ray(double x, double y);
+    // A match against a friend through a match server (docs/online-protocol.md): make one, join
+    // one by its code, and run frames until it reaches a point (`seated`, `playing`, `turn`,
+    // `over`, `failed`, or a number of darts landed), at most `seconds` of real time.
+    void onlineHost(const std::string& url, int startCount, int legs);
+    void onlineJoin(const std::string& url, const std::string& code);
+    void onlineWait(const std::string& what, double seconds);
+    OnlineSession* online() { return online_.get(); }
 
     void setFrameTime(float seconds) { backend_.setFrameTime(seconds); }
     std::ostream& out() { return out_; }
@@ -80,6 +96,7 @@ private:
     std::ostream* recording_ = nullptr;
     int recordedFrames_ = 0;
     bool insideTap_ = false;  // a tap records itself, not its press, frames and release
+    std::unique_ptr<OnlineSession> online_;
 };
 
 // `darts --headless ...`: returns the exit status (0 done, 1 scene not loaded, 2 bad usage or script).

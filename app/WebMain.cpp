@@ -14,6 +14,7 @@
 #include "app/Game.h"
 #include "app/Settings.h"
 #include "app/StateJson.h"
+#include "app/WebOnline.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Renderer.h"
 #include "game/Announcer.h"
@@ -31,6 +32,7 @@ struct WebGame {
     // After every dart a screen reader hears what it did and both counts.
     game::DartAnnouncer announcer{game.controller(),
                                   [](const std::string& text) { engine::web::WebBackend::announce(text); }};
+    app::WebOnline online{game.controller()};
     bool drawn = false;
 
     explicit WebGame(std::unique_ptr<app::Game> game) : loaded(std::move(game)) {}
@@ -69,8 +71,10 @@ void openWindow(void*) {
 void frame(void*) {
     WebGame& g = *theGame;
     if (g.backend.takeContextRestored()) g.renderer.contextRestored();
+    g.online.beforeFrame();
     engine::platform::runFrame(g.backend, g.game.runtime(),
                                [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
+    g.online.afterFrame();
     g.settings.afterFrame();
 
     g.backend.setKeyboardTargets(engine::platform::buttonRects(g.game.runtime()));
@@ -92,6 +96,12 @@ void frame(void*) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* darts_state() {
     static std::string line;
     line = theGame ? app::stateJson(theGame->game) : "{}";
+    // An online match adds its status, as the headless driver's state does.
+    const std::string online = theGame ? theGame->online.statusJson() : std::string();
+    if (!online.empty() && line.size() > 1 && line.back() == '}') {
+        line.pop_back();
+        line += ",\"online\":" + online + "}";
+    }
     return line.c_str();
 }
 

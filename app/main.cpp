@@ -4,6 +4,9 @@
 #ifdef DARTS_DESKTOP
 #include "app/Desktop.h"
 #endif
+#ifdef DARTS_ONLINE
+#include "app/NativeSocket.h"
+#endif
 
 #include <iostream>
 #include <string>
@@ -11,6 +14,9 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef DARTS_ONLINE
+    app::driverOnlineTransport() = app::makeNativeSocket;
+#endif
     for (const std::string& a : args)
         if (a == "--headless") return app::runHeadless(args, std::cin, std::cout, std::cerr);
 #ifdef DARTS_DESKTOP

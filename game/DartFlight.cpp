@@ -21,7 +21,9 @@ void MatchController::flyDart(Ref<GameObject> dart) {
         dart->transform()->LookAt(dartTarget->transform()->position());
         return;
     }
-    // Arrived: the dart has shown at its target for one frame; now it is scored.
+    // Arrived: the dart has shown at its target for one frame; now it is scored, unless the
+    // match server has still to say what it scored.
+    if (holdLanding) return;
     playSound(dartHitSound);
     dart->transform()->setPosition(dartTarget->transform()->position());
     if (practice_) {

@@ -249,6 +249,11 @@ public:
     Ref<Texture> legToWinMark;            // a leg still to win
     // Not a scene field: the leg and match statistics, fed by the match's events.
     Statistics statistics;
+    // Not scene fields: a match against a friend on another phone. The seat whose darts the
+    // other phone throws (0: none; those turns take no touches here), and whether a dart that
+    // has reached the board waits there for the match server's verdict before it is scored.
+    int32_t remoteSeat = 0;
+    bool holdLanding = false;
     // Not a scene field: how far each player's darts land from where they aimed, for the advice
     // fitted to them (player 1 first).
     std::array<AccuracyEstimate, 2> accuracy;

@@ -12,6 +12,7 @@ using screen::draw;
 }  // namespace
 
 bool MatchController::humanTurn() const {
+    if (remoteSeat != 0 && currentPlayer == remoteSeat) return false;  // thrown on the other phone
     return practice_ || currentPlayer == 1 || (currentPlayer == 2 && options.playerTwoHuman);
 }
 

@@ -45,8 +45,10 @@ void StatsBoard::Start() {
     // won: the statistics have heard its last dart before anyone hears that the leg is won.
     subscription_ = controller_->match().subscribe([this](const MatchEvent& event) {
         if (event.kind != MatchEvent::Kind::LegWon) return;
-        const PlayerStats leg = controller_->statistics.leg(1);
-        const bool won = event.player == 1;
+        // The touch player is player 1, except on the phone that holds seat 2 of an online match.
+        const int32_t me = controller_->remoteSeat == 1 ? 2 : 1;
+        const PlayerStats leg = controller_->statistics.leg(me);
+        const bool won = event.player == me;
         changeLifetime([leg, won](LifetimeStats& l) { l.addLeg(leg, won); });
     });
     if (!store_) return;

@@ -6,6 +6,7 @@
 #include "engine/core/Checked.h"
 #include "engine/core/Services.h"
 #include "engine/physics/Physics.h"
+#include "game/Landing.h"
 #include "game/Layout.h"
 
 namespace game {
@@ -18,15 +19,8 @@ constexpr double gaugeLow = layout::gaugeMinimum;
 constexpr double gaugeHigh = layout::gaugeMaximum;
 constexpr float computerAimLow = 0.22f;
 constexpr float computerAimHigh = 0.28f;
-constexpr float rayLength = 100;
 constexpr double targetDepth = 0.025;
 constexpr float keyboardReticuleScale = 2.5f;
-
-// The ray from the main camera through a screen point, when it meets a scoring area first.
-bool castAtBoard(const Vector3& screenPoint, RaycastHit& hit) {
-    const Ray ray = Camera::main()->ScreenPointToRay(screenPoint);
-    return Physics::Raycast(ray, hit, rayLength) && hit.collider->gameObject()->tag() == board::segmentTag;
-}
 }  // namespace
 
 void MatchController::Update() {
@@ -61,9 +55,9 @@ void MatchController::Update() {
 }
 
 void MatchController::startAim(Vector3 screenPoint) {
-    RaycastHit hit;
-    if (!castAtBoard(screenPoint, hit)) return;  // a tap beside the board is ignored
-    aimMarker->transform()->setPosition(hit.point);
+    Vector3 aim;
+    if (!boardPointUnder(screenPoint, aim)) return;  // a tap beside the board is ignored
+    aimMarker->transform()->setPosition(aim);
     setState(GameState::HorizontalGauge);
     horizontalAim = static_cast<float>(gaugeCentre);
     gaugeRising = true;
@@ -109,9 +103,9 @@ void MatchController::computerTurnStep() {
 }
 
 void MatchController::aimAt(Vector3 screenPoint) {
-    RaycastHit hit;
+    Vector3 aim;
     // Off the board the marker stays where the last throw aimed, and the throw goes on from there.
-    if (castAtBoard(screenPoint, hit)) aimMarker->transform()->setPosition(hit.point);
+    if (boardPointUnder(screenPoint, aim)) aimMarker->transform()->setPosition(aim);
 }
 
 void MatchController::randomizeAim() {
@@ -120,12 +114,10 @@ void MatchController::randomizeAim() {
 }
 
 void MatchController::releaseDart(bool touchPlayer) {
-    Vector3 p = aimMarker->transform()->position();
+    const Vector3 p = landingPointOf(aimMarker->transform()->position(), horizontalAim, verticalAim);
     // From here on the gauge values hold the deviation of this throw.
     horizontalAim = static_cast<float>(horizontalAim - gaugeCentre);
     verticalAim = static_cast<float>(verticalAim - gaugeCentre);
-    p.x = static_cast<float>(double(p.x) - horizontalAim);
-    p.y = static_cast<float>(double(p.y) - verticalAim);
     // How far this dart lands from its aim, in millimetres on the board (170 to the unit).
     if (currentPlayer == 1 || currentPlayer == 2) {
         const Vector3 aim = aimMarker->transform()->position();
@@ -151,12 +143,10 @@ void MatchController::releaseDart(bool touchPlayer) {
 
 void MatchController::hitTest(Vector3 landingPoint) {
     // The dart scores what the camera sees at its landing point.
-    const Vector3 s = Camera::main()->WorldToScreenPoint(landingPoint);
-    RaycastHit hit;
-    if (castAtBoard({s.x, s.y, 0}, hit)) {
-        const Ref<board::BoardSegment> segment = hit.collider->gameObject()->GetComponent<board::BoardSegment>();
-        dartScore = segment->score;
-        dartMultiplier = segment->multiplier;
+    const DartLanding landing = scoreLanding(landingPoint);
+    if (landing.onScoringArea) {
+        dartScore = landing.score;
+        dartMultiplier = landing.multiplier;
         turnTotal = checkedAdd(turnTotal, dartScore);
     } else {
         dartScore = 0;

@@ -19,6 +19,8 @@ packages=(
   firefox-esr webkit2gtk-driver pulseaudio
   # Key presses sent to the desktop window in its keyboard test.
   xdotool
+  # The match server (Boost.Beast, hiredis) and the Redis its tests start.
+  libboost-dev libhiredis-dev redis-server
 )
 
 missing=()

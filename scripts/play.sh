@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the game.
 #   bash scripts/play.sh          the game in a window (with no display: the demo leg, as text)
-#   bash scripts/play.sh --web    the browser version, served at http://127.0.0.1:8080/
+#   bash scripts/play.sh --web    the browser version, served at http://127.0.0.1:8080/, with the
+#                                 match server for playing a friend beside it (port 8081)
 #   bash scripts/play.sh SCRIPT   a headless-driver script, with the scoreboard after each `state`
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,24 @@ bash scripts/build.sh
 
 if [ "${1:-}" = "--web" ]; then
   shift
-  exec node web/serve.mjs build-web/site "$@"
+  # The match server listens where the site does (--host ADDRESS), on port 8081, and keeps its
+  # matches in the user's data folder, so a restart picks them up again.
+  host=127.0.0.1
+  args=("$@")
+  for ((i = 0; i < ${#args[@]}; i++)); do
+    [ "${args[$i]}" = "--host" ] && host=${args[$((i + 1))]:-$host}
+  done
+  matches=${DARTS_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/darts}/matches
+  mkdir -p "$matches"
+  if [ -x build/server/darts_server ]; then
+    build/server/darts_server --host "$host" --port 8081 --state "$matches" &
+    match_server=$!
+    trap 'kill $match_server 2>/dev/null' EXIT
+  else
+    echo "No match server was built (Boost or hiredis missing): Play a friend is not available."
+  fi
+  node web/serve.mjs build-web/site "$@"
+  exit
 fi
 
 if [ $# -eq 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then

@@ -1,0 +1,175 @@
+#include "server/MatchRecord.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace server {
+
+using nlohmann::json;
+
+const char* outcomeName(DartOutcome outcome) {
+    switch (outcome) {
+        case DartOutcome::Counted:
+            return "counted";
+        case DartOutcome::TurnOver:
+            return "turn-over";
+        case DartOutcome::Bust:
+            return "bust";
+        case DartOutcome::LegWon:
+            return "leg-won";
+        case DartOutcome::MatchWon:
+            return "match-won";
+    }
+    return "counted";
+}
+
+namespace {
+
+// The view of the match as the game's match model has it after the darts so far.
+void readModel(MatchView& v, const game::Match& m) {
+    for (int p = 1; p <= 2; ++p) {
+        v.count[p - 1] = m.player(p).count;
+        v.turnStart[p - 1] = m.player(p).turnStart;
+        v.legs[p - 1] = m.player(p).legs;
+    }
+    v.turn = m.current();
+    v.dartInTurn = m.dartNumber();
+    v.legStarter = m.legStarter();
+    v.over = m.matchOver();
+    v.winner = m.matchWinner();
+}
+
+}  // namespace
+
+MatchView::MatchView(const MatchRecord& record)
+    : model({.startCount = record.startCount, .legsToWin = record.legsToWin, .firstThrower = record.firstThrower}) {
+    readModel(*this, model);
+}
+
+DartOutcome applyDart(MatchView& v, const MatchRecord&, int score, int multiplier) {
+    // The game's own rules decide the dart, as they do in a local match.
+    game::Match& m = v.model;
+    const game::DartOutcome outcome = m.apply(game::Dart::fromScore(score, multiplier));
+    v.turnScores.push_back(score);
+    DartOutcome result;
+    if (outcome == game::DartOutcome::Checkout) {
+        if (m.matchOver()) {
+            result = DartOutcome::MatchWon;
+        } else {
+            // Straight on to the next leg: the other player throws first.
+            m.startNextLeg();
+            ++v.leg;
+            v.turnScores.clear();
+            result = DartOutcome::LegWon;
+        }
+    } else {
+        result = outcome == game::DartOutcome::Bust ? DartOutcome::Bust
+                 : m.turnOver()                     ? DartOutcome::TurnOver
+                                                    : DartOutcome::Counted;
+        m.advance();
+        if (result != DartOutcome::Counted) v.turnScores.clear();
+    }
+    readModel(v, m);
+    return result;
+}
+
+MatchView replay(const MatchRecord& record, DartOutcome* last) {
+    MatchView v(record);
+    for (const ThrownDart& d : record.darts) {
+        const DartOutcome o = applyDart(v, record, d.score, d.multiplier);
+        if (last) *last = o;
+    }
+    if (record.claimedBy != 0 && !v.over) {
+        v.over = true;
+        v.winner = record.claimedBy;
+    }
+    return v;
+}
+
+json toJson(const MatchRecord& r) {
+    json darts = json::array();
+    for (const ThrownDart& d : r.darts)
+        darts.push_back({{"p", d.player},
+                         {"aim", {d.aimX, d.aimY}},
+                         {"gauges", {d.horizontal, d.vertical}},
+                         {"landing", {d.landingX, d.landingY}},
+                         {"score", d.score},
+                         {"multiplier", d.multiplier}});
+    json seats = json::array();
+    for (const Seat& s : r.seats)
+        seats.push_back(
+            {{"name", s.name}, {"token", s.token}, {"connections", s.connections}, {"awaySince", s.awaySince}});
+    return {{"v", protocolVersion},    {"code", r.code},       {"start", r.startCount},   {"legs", r.legsToWin},
+            {"first", r.firstThrower}, {"created", r.created}, {"updated", r.updated},    {"host", r.hostAddress},
+            {"seats", seats},          {"darts", darts},       {"claimedBy", r.claimedBy}};
+}
+
+MatchRecord recordFromJson(const json& j) {
+    try {
+        MatchRecord r;
+        if (j.at("v").get<int>() != protocolVersion) throw std::runtime_error("a record of another version");
+        r.code = j.at("code").get<std::string>();
+        r.startCount = j.at("start").get<int>();
+        r.legsToWin = j.at("legs").get<int>();
+        r.firstThrower = j.at("first").get<int>();
+        r.created = j.at("created").get<int64_t>();
+        r.updated = j.at("updated").get<int64_t>();
+        r.hostAddress = j.at("host").get<std::string>();
+        r.claimedBy = j.at("claimedBy").get<int>();
+        const json& seats = j.at("seats");
+        if (!seats.is_array() || seats.size() != 2) throw std::runtime_error("a match has two seats");
+        for (size_t i = 0; i < 2; ++i) {
+            r.seats[i].name = seats[i].at("name").get<std::string>();
+            r.seats[i].token = seats[i].at("token").get<std::string>();
+            r.seats[i].connections = seats[i].at("connections").get<int>();
+            r.seats[i].awaySince = seats[i].at("awaySince").get<int64_t>();
+        }
+        for (const json& d : j.at("darts")) {
+            ThrownDart t;
+            t.player = d.at("p").get<int>();
+            t.aimX = d.at("aim").at(0).get<double>();
+            t.aimY = d.at("aim").at(1).get<double>();
+            t.horizontal = d.at("gauges").at(0).get<double>();
+            t.vertical = d.at("gauges").at(1).get<double>();
+            t.landingX = d.at("landing").at(0).get<double>();
+            t.landingY = d.at("landing").at(1).get<double>();
+            t.score = d.at("score").get<int>();
+            t.multiplier = d.at("multiplier").get<int>();
+            r.darts.push_back(t);
+        }
+        if ((r.startCount != 301 && r.startCount != 501) || (r.firstThrower != 1 && r.firstThrower != 2))
+            throw std::runtime_error("a record with impossible settings");
+        return r;
+    } catch (const json::exception& e) {
+        throw std::runtime_error(std::string("a malformed match record: ") + e.what());
+    }
+}
+
+json stateJson(const MatchRecord& r, const MatchView& v, int you) {
+    json players = json::array();
+    for (int i = 0; i < 2; ++i)
+        players.push_back({{"name", r.seats[i].name},
+                           {"count", v.count[i]},
+                           {"legs", v.legs[i]},
+                           {"joined", !r.seats[i].token.empty()},
+                           {"connected", r.seats[i].connections > 0},
+                           {"awaySince", r.seats[i].awaySince}});
+    const char* status = v.over ? "over" : r.full() ? "playing" : "open";
+    return {{"code", r.code},
+            {"start", r.startCount},
+            {"legs", r.legsToWin},
+            {"status", status},
+            {"players", players},
+            {"turn", v.turn},
+            {"dart", v.dartInTurn},
+            {"turnScores", v.turnScores},
+            {"darts", r.darts.size()},
+            {"leg", v.leg},
+            {"legStarter", v.legStarter},
+            {"winner", v.winner},
+            {"claimed", r.claimedBy != 0},
+            {"you", you}};
+}
+
+}  // namespace server

@@ -1,0 +1,810 @@
+#include "server/Server.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+
+namespace server {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// ---- Secrets: codes, tokens and the draw for the first throw, from the system's randomness ----
+
+void systemRandom(unsigned char* out, size_t n) {
+    std::ifstream in("/dev/urandom", std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n)))
+        throw std::runtime_error("cannot read /dev/urandom");
+}
+
+// Letters and digits that cannot be mistaken for one another when read out or typed: no 0 and
+// O, no 1, I and L.
+constexpr std::string_view codeLetters = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+constexpr size_t codeLength = 8;  // 31^8, about 8.5e11 codes
+
+std::string newCode() {
+    std::string code;
+    while (code.size() < codeLength) {
+        unsigned char bytes[16];
+        systemRandom(bytes, sizeof bytes);
+        for (const unsigned char b : bytes) {
+            // Only bytes below a multiple of the alphabet's size, so every letter is as likely.
+            if (b < 248 && code.size() < codeLength) code += codeLetters[b % codeLetters.size()];
+        }
+    }
+    return code;
+}
+
+std::string newToken() {
+    unsigned char bytes[16];  // 128 bits
+    systemRandom(bytes, sizeof bytes);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char b : bytes) {
+        token += hex[b >> 4];
+        token += hex[b & 15];
+    }
+    return token;
+}
+
+int drawFirstThrower() {
+    unsigned char b = 0;
+    systemRandom(&b, 1);
+    return (b & 1) ? 1 : 2;
+}
+
+// Compares two tokens in a time that does not depend on where they first differ.
+bool sameToken(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+int64_t now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+// The host of an origin ("http://host:port") or of a Host header ("host:port"), without the port.
+std::string hostOf(std::string_view s) {
+    const size_t scheme = s.find("://");
+    if (scheme != std::string_view::npos) s.remove_prefix(scheme + 3);
+    if (!s.empty() && s.front() == '[') {
+        const size_t close = s.find(']');
+        return std::string(s.substr(0, close == std::string_view::npos ? s.size() : close + 1));
+    }
+    const size_t colon = s.find(':');
+    const size_t slash = s.find('/');
+    return std::string(s.substr(0, std::min(colon, slash)));
+}
+
+std::string normalisedCode(std::string code) {
+    for (char& c : code)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return code;
+}
+
+// A player's name as the scoreboard can draw it: capitals, digits and spaces, at most 12.
+std::string cleanName(const json& message, int player) {
+    std::string out;
+    if (message.contains("name") && message["name"].is_string()) {
+        for (char c : message["name"].get<std::string>()) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c == ' ' && !out.empty())) out += c;
+            if (out.size() == 12) break;
+        }
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+    }
+    return out.empty() ? "PLAYER " + std::to_string(player) : out;
+}
+
+}  // namespace
+
+class Session;
+
+// ---- The hub: every connection of this process and the matches they play ----
+
+class Hub {
+public:
+    Hub(const ServerOptions& options, Store& store, Referee& referee) : o_(options), store_(store), referee_(referee) {}
+
+    bool admit(const std::string& address) {
+        if (total_ >= o_.maxConnections || perAddress_[address] >= o_.maxConnectionsPerAddress) return false;
+        ++total_;
+        ++perAddress_[address];
+        return true;
+    }
+    void release(const std::string& address) {
+        --total_;
+        if (--perAddress_[address] <= 0) perAddress_.erase(address);
+    }
+
+    bool originAllowed(const http::request<http::empty_body>& req) const {
+        const auto origin = req.find(http::field::origin);
+        if (origin == req.end()) return true;  // not a browser: origins do not apply
+        const std::string_view value(origin->value().data(), origin->value().size());
+        if (!o_.origins.empty()) {
+            for (const std::string& allowed : o_.origins)
+                if (allowed == value) return true;
+            return false;
+        }
+        const auto host = req.find(http::field::host);
+        if (host == req.end()) return false;
+        return hostOf(value) == hostOf(std::string_view(host->value().data(), host->value().size()));
+    }
+
+    void onMessage(const std::shared_ptr<Session>& s, const std::string& text);
+    void onClose(const std::shared_ptr<Session>& s);
+    void onNotice(const std::string& code, const std::string& notice);
+
+private:
+    void handle(const std::shared_ptr<Session>& s, const json& m, const std::string& type);
+    void create(const std::shared_ptr<Session>& s, const json& m);
+    void join(const std::shared_ptr<Session>& s, const json& m);
+    void resume(const std::shared_ptr<Session>& s, const json& m);
+    void throwDart(const std::shared_ptr<Session>& s, const json& m);
+    void claim(const std::shared_ptr<Session>& s);
+    void bind(const std::shared_ptr<Session>& s, const std::string& code, int player);
+    bool joinsRateLimited(const std::string& address);
+    void failedJoin(const std::string& address);
+    // Tells every connection of this process watching the match, each from its own seat.
+    void tell(const MatchRecord& r, const std::string& notice);
+    // Everything the hub sends goes out once the store has made the changes before it durable:
+    // the messages of one turn of the loop wait for one flush.
+    void deliver(const std::shared_ptr<Session>& s, std::string text);
+    void flushAndSend();
+
+    const ServerOptions& o_;
+    Store& store_;
+    Referee& referee_;
+    int total_ = 0;
+    std::map<std::string, int> perAddress_;
+    std::map<std::string, std::set<std::shared_ptr<Session>>> watchers_;
+    std::map<std::string, std::deque<Clock::time_point>> failedJoins_;
+    std::map<std::string, std::set<std::string>> openByAddress_;
+    std::vector<std::pair<std::shared_ptr<Session>, std::string>> outbox_;
+
+public:
+    std::function<void(std::function<void()>)> post;  // runs a function on the loop, later
+};
+
+// ---- One connection ----
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, Hub& hub, const ServerOptions& o)
+        : ws_(std::move(socket)), hub_(hub), o_(o), tokens_(o.messageBurst), refilled_(Clock::now()) {
+        beast::error_code ec;
+        const auto endpoint = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
+        address = ec ? "?" : endpoint.address().to_string();
+    }
+
+    void start() {
+        if (!hub_.admit(address)) {
+            beast::error_code ec;
+            beast::get_lowest_layer(ws_).socket().close(ec);
+            return;
+        }
+        admitted_ = true;
+        parser_.emplace();
+        parser_->header_limit(8192);
+        parser_->body_limit(0);
+        // The request's header must arrive within ten seconds.
+        beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+        http::async_read(beast::get_lowest_layer(ws_), buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, size_t) { self->onRequest(ec); });
+    }
+
+    ~Session() {
+        if (admitted_) hub_.release(address);
+    }
+
+    void send(std::string text) {
+        if (closed_) return;
+        if (queue_.size() >= 512) {  // a reader that does not keep up is let go
+            close(websocket::close_code::policy_error);
+            return;
+        }
+        queue_.push_back(std::move(text));
+        if (!writing_) writeNext();
+    }
+
+    void close(websocket::close_code why) {
+        if (closed_ || !open_) return;
+        closed_ = true;
+        ws_.async_close(why, [self = shared_from_this()](beast::error_code) {});
+    }
+
+    // A token bucket: false when this message is over the connection's rate.
+    bool takeToken() {
+        const auto t = Clock::now();
+        tokens_ = std::min(o_.messageBurst,
+                           tokens_ + std::chrono::duration<double>(t - refilled_).count() * o_.messagesPerSecond);
+        refilled_ = t;
+        if (tokens_ < 1) {
+            if (++overLimit_ > 200) close(websocket::close_code::policy_error);
+            return false;
+        }
+        tokens_ -= 1;
+        return true;
+    }
+
+    std::string address;
+    std::string code;  // the match this connection plays, once created, joined or resumed
+    int player = 0;
+
+private:
+    void onRequest(beast::error_code ec) {
+        if (ec) return;
+        const auto& req = parser_->get();
+        const std::string_view target(req.target().data(), req.target().size());
+        const std::string_view path = target.substr(0, target.find('?'));
+        if (!websocket::is_upgrade(req) || path != "/match") {
+            refuse(websocket::is_upgrade(req) ? http::status::not_found : http::status::upgrade_required,
+                   "This is the darts match server: connect a WebSocket to /match.\n");
+            return;
+        }
+        if (!hub_.originAllowed(req)) {
+            refuse(http::status::forbidden, "This page may not play on this match server.\n");
+            return;
+        }
+        beast::get_lowest_layer(ws_).expires_never();
+        websocket::stream_base::timeout timeout{};
+        timeout.handshake_timeout = std::chrono::seconds(10);
+        timeout.idle_timeout = std::chrono::seconds(o_.idleSeconds);
+        timeout.keep_alive_pings = true;  // a ping at half the idle time; no answer closes
+        ws_.set_option(timeout);
+        ws_.read_message_max(o_.maxMessageBytes);
+        ws_.async_accept(req, [self = shared_from_this()](beast::error_code e) {
+            if (e) return;
+            self->open_ = true;
+            self->read();
+        });
+    }
+
+    void refuse(http::status status, const std::string& text) {
+        auto res = std::make_shared<http::response<http::string_body>>(status, 11);
+        res->set(http::field::content_type, "text/plain; charset=utf-8");
+        res->set(http::field::connection, "close");
+        res->body() = text;
+        res->prepare_payload();
+        http::async_write(beast::get_lowest_layer(ws_), *res,
+                          [self = shared_from_this(), res](beast::error_code, size_t) {
+                              beast::error_code ignored;
+                              beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+                          });
+    }
+
+    void read() {
+        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec) {
+                // A message over the limit has already closed the connection with 1009 (too big).
+                self->closed_ = true;
+                self->hub_.onClose(self);
+                return;
+            }
+            const std::string text = beast::buffers_to_string(self->buffer_.data());
+            self->buffer_.consume(self->buffer_.size());
+            if (self->ws_.got_binary()) {
+                self->hub_.onMessage(self, std::string("\x01binary"));
+            } else {
+                self->hub_.onMessage(self, text);
+            }
+            if (!self->closed_) self->read();
+        });
+    }
+
+    void writeNext() {
+        writing_ = true;
+        ws_.text(true);
+        ws_.async_write(net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
+            self->queue_.pop_front();
+            if (ec) {
+                self->writing_ = false;
+                self->queue_.clear();
+                return;
+            }
+            if (self->queue_.empty())
+                self->writing_ = false;
+            else
+                self->writeNext();
+        });
+    }
+
+    websocket::stream<beast::tcp_stream> ws_;
+    Hub& hub_;
+    const ServerOptions& o_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::empty_body>> parser_;
+    std::deque<std::string> queue_;
+    bool writing_ = false, open_ = false, closed_ = false, admitted_ = false;
+    double tokens_;
+    Clock::time_point refilled_;
+    int overLimit_ = 0;
+};
+
+// ---- The protocol ----
+
+namespace {
+
+json errorMessage(const std::string& code, const std::string& text, const std::string& request = "") {
+    json e = {{"type", "error"}, {"error", code}, {"message", text}};
+    if (!request.empty()) e["request"] = request;
+    return e;
+}
+
+json stateMessage(const MatchRecord& r, int you, const std::string& reason) {
+    return {{"type", "state"}, {"reason", reason}, {"state", stateJson(r, replay(r), you)}};
+}
+
+// The message about the dart at `index` (0 based), for the player in seat `you`.
+json dartMessage(const MatchRecord& r, size_t index, int you) {
+    MatchRecord upTo = r;
+    upTo.darts.resize(index + 1);
+    upTo.claimedBy = 0;
+    DartOutcome outcome = DartOutcome::Counted;
+    replay(upTo, &outcome);
+    const ThrownDart& d = r.darts[index];
+    return {{"type", "dart"},
+            {"seq", index + 1},
+            {"player", d.player},
+            {"aim", {d.aimX, d.aimY}},
+            {"gauges", {d.horizontal, d.vertical}},
+            {"landing", {d.landingX, d.landingY}},
+            {"score", d.score},
+            {"multiplier", d.multiplier},
+            {"outcome", outcomeName(outcome)},
+            {"state", stateJson(r, replay(r), you)}};
+}
+
+bool isNumberPair(const json& j) { return j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number(); }
+
+}  // namespace
+
+void Hub::onMessage(const std::shared_ptr<Session>& s, const std::string& text) {
+    if (!s->takeToken()) {
+        deliver(s, errorMessage("rate-limited", "Too many messages: slow down.").dump());
+        return;
+    }
+    if (text == "\x01binary") {
+        deliver(s, errorMessage("bad-message", "Messages are JSON text, not binary.").dump());
+        return;
+    }
+    const json m = json::parse(text, nullptr, false);
+    if (m.is_discarded()) {
+        deliver(s, errorMessage("bad-json", "That message is not JSON.").dump());
+        return;
+    }
+    if (!m.is_object() || !m.contains("type") || !m["type"].is_string()) {
+        deliver(s, errorMessage("bad-message", "A message is a JSON object with a \"type\".").dump());
+        return;
+    }
+    const std::string type = m["type"].get<std::string>();
+    if (!m.contains("v") || !m["v"].is_number_integer() || m["v"].get<int64_t>() != protocolVersion) {
+        deliver(s,
+                errorMessage("bad-version", "This server speaks version 1 of the protocol (\"v\": 1).", type).dump());
+        return;
+    }
+    try {
+        handle(s, m, type);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "darts_server: %s\n", e.what());
+        deliver(s,
+                errorMessage("unavailable", "The server cannot keep matches just now; try again soon.", type).dump());
+    }
+}
+
+void Hub::handle(const std::shared_ptr<Session>& s, const json& m, const std::string& type) {
+    if (type == "ping") {
+        json pong = {{"type", "pong"}};
+        if (m.contains("t")) pong["t"] = m["t"];
+        deliver(s, pong.dump());
+    } else if (type == "create") {
+        create(s, m);
+    } else if (type == "join") {
+        join(s, m);
+    } else if (type == "resume") {
+        resume(s, m);
+    } else if (type == "throw") {
+        throwDart(s, m);
+    } else if (type == "claim") {
+        claim(s);
+    } else if (type == "state") {
+        if (s->code.empty()) {
+            deliver(s, errorMessage("not-in-match", "Create, join or resume a match first.", type).dump());
+            return;
+        }
+        const auto r = store_.load(s->code);
+        if (r) deliver(s, stateMessage(*r, s->player, "request").dump());
+    } else {
+        deliver(s, errorMessage("unknown-type", "There is no message \"" + type.substr(0, 40) + "\".", type).dump());
+    }
+}
+
+void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
+    if (!s->code.empty()) {
+        deliver(s, errorMessage("in-match", "This connection already plays a match.", "create").dump());
+        return;
+    }
+    const int start = m.value("start", 0) == 301 ? 301 : m.value("start", 0) == 501 ? 501 : 0;
+    const json legs = m.value("legs", json());
+    if (!start || !legs.is_number_integer() || (legs != 1 && legs != 2 && legs != 3 && legs != 5)) {
+        deliver(s,
+                errorMessage("bad-field", "A match starts from 301 or 501 and is first to 1, 2, 3 or 5 legs.", "create")
+                    .dump());
+        return;
+    }
+    // Each address may hold a few matches that are not over.
+    std::set<std::string>& open = openByAddress_[s->address];
+    for (auto it = open.begin(); it != open.end();) {
+        const auto r = store_.load(*it);
+        it = (!r || replay(*r).over) ? open.erase(it) : std::next(it);
+    }
+    if (static_cast<int>(open.size()) >= o_.maxOpenMatchesPerAddress) {
+        deliver(s, errorMessage("too-many-matches", "Finish or leave a match before making another.", "create").dump());
+        return;
+    }
+    MatchRecord r;
+    r.startCount = start;
+    r.legsToWin = legs.get<int>();
+    r.firstThrower = drawFirstThrower();
+    r.created = r.updated = now();
+    r.hostAddress = s->address;
+    r.seats[0] = {cleanName(m, 1), newToken(), 0, 0};
+    do {
+        r.code = newCode();
+    } while (!store_.create(r));
+    open.insert(r.code);
+    // The code and token first; the match's state follows, as it does after a join or a resume.
+    deliver(s, json{{"type", "created"}, {"code", r.code}, {"token", r.seats[0].token}, {"player", 1}}.dump());
+    bind(s, r.code, 1);
+}
+
+bool Hub::joinsRateLimited(const std::string& address) {
+    auto& tries = failedJoins_[address];
+    const auto cutoff = Clock::now() - std::chrono::minutes(1);
+    while (!tries.empty() && tries.front() < cutoff) tries.pop_front();
+    if (tries.empty()) failedJoins_.erase(address);
+    return failedJoins_.count(address) && static_cast<int>(tries.size()) >= o_.failedJoinsPerMinute;
+}
+
+void Hub::failedJoin(const std::string& address) { failedJoins_[address].push_back(Clock::now()); }
+
+void Hub::join(const std::shared_ptr<Session>& s, const json& m) {
+    if (!s->code.empty()) {
+        deliver(s, errorMessage("in-match", "This connection already plays a match.", "join").dump());
+        return;
+    }
+    if (!m.contains("code") || !m["code"].is_string() || m["code"].get<std::string>().size() > 32) {
+        deliver(s, errorMessage("bad-field", "Join takes the match's \"code\".", "join").dump());
+        return;
+    }
+    if (joinsRateLimited(s->address)) {
+        deliver(s, errorMessage("rate-limited", "Too many wrong codes: wait a minute.", "join").dump());
+        return;
+    }
+    const std::string code = normalisedCode(m["code"].get<std::string>());
+    std::string token = newToken();
+    const std::string name = cleanName(m, 2);
+    std::string refusal;
+    bool changed = false;
+    const auto r = store_.update(
+        code,
+        [&](MatchRecord& rec) {
+            if (replay(rec).over)
+                refusal = "match-over";
+            else if (rec.full())
+                refusal = "match-full";
+            else {
+                rec.seats[1] = {name, token, 0, 0};
+                rec.updated = now();
+                return true;
+            }
+            return false;
+        },
+        "state:joined", changed);
+    if (!r) {
+        failedJoin(s->address);
+        deliver(
+            s,
+            errorMessage("unknown-code", "There is no match with the code " + code.substr(0, 12) + ".", "join").dump());
+        return;
+    }
+    if (!changed) {
+        deliver(s, errorMessage(refusal,
+                                refusal == "match-over" ? "That match is over." : "That match already has two players.",
+                                "join")
+                       .dump());
+        return;
+    }
+    deliver(s, json{{"type", "joined"}, {"code", code}, {"token", token}, {"player", 2}}.dump());
+    bind(s, code, 2);
+}
+
+void Hub::resume(const std::shared_ptr<Session>& s, const json& m) {
+    if (!m.contains("code") || !m["code"].is_string() || !m.contains("token") || !m["token"].is_string() ||
+        m["code"].get<std::string>().size() > 32) {
+        deliver(s, errorMessage("bad-field", "Resume takes the match's \"code\" and your \"token\".", "resume").dump());
+        return;
+    }
+    if (joinsRateLimited(s->address)) {
+        deliver(s, errorMessage("rate-limited", "Too many wrong codes or tokens: wait a minute.", "resume").dump());
+        return;
+    }
+    const std::string code = normalisedCode(m["code"].get<std::string>());
+    const auto r = store_.load(code);
+    if (!r) {
+        failedJoin(s->address);
+        deliver(s, errorMessage("unknown-code", "There is no match with the code " + code.substr(0, 12) + ".", "resume")
+                       .dump());
+        return;
+    }
+    const std::string token = m["token"].get<std::string>();
+    int player = 0;
+    for (int i = 0; i < 2; ++i)
+        if (sameToken(token, r->seats[i].token)) player = i + 1;
+    if (!player) {
+        failedJoin(s->address);
+        deliver(s, errorMessage("bad-token", "That token does not belong to this match.", "resume").dump());
+        return;
+    }
+    if (!s->code.empty() && (s->code != code || s->player != player)) {
+        deliver(s, errorMessage("in-match", "This connection already plays another match.", "resume").dump());
+        return;
+    }
+    if (s->code.empty())
+        bind(s, code, player);
+    else if (const auto again = store_.load(code))
+        deliver(s, stateMessage(*again, player, "resumed").dump());
+    // The darts thrown since the phone last heard, each as it was told at the time.
+    if (m.contains("since") && m["since"].is_number_unsigned()) {
+        if (const auto now_ = store_.load(code))
+            for (size_t i = m["since"].get<size_t>(); i < now_->darts.size(); ++i)
+                deliver(s, dartMessage(*now_, i, player).dump());
+    }
+}
+
+void Hub::bind(const std::shared_ptr<Session>& s, const std::string& code, int player) {
+    s->code = code;
+    s->player = player;
+    watchers_[code].insert(s);
+    bool changed = false;
+    const auto r = store_.update(
+        code,
+        [&](MatchRecord& rec) {
+            ++rec.seats[player - 1].connections;
+            rec.seats[player - 1].awaySince = 0;
+            return true;
+        },
+        "state:presence", changed);
+    if (r) tell(*r, "state:presence");
+}
+
+void Hub::onClose(const std::shared_ptr<Session>& s) {
+    if (s->code.empty()) return;
+    const std::string code = s->code;
+    const int player = s->player;
+    auto it = watchers_.find(code);
+    if (it != watchers_.end()) {
+        it->second.erase(s);
+        if (it->second.empty()) watchers_.erase(it);
+    }
+    try {
+        bool changed = false;
+        const auto r = store_.update(
+            code,
+            [&](MatchRecord& rec) {
+                Seat& seat = rec.seats[player - 1];
+                seat.connections = std::max(0, seat.connections - 1);
+                if (seat.connections == 0) seat.awaySince = now();
+                return true;
+            },
+            "state:presence", changed);
+        if (r) tell(*r, "state:presence");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "darts_server: %s\n", e.what());
+    }
+}
+
+void Hub::throwDart(const std::shared_ptr<Session>& s, const json& m) {
+    auto fail = [&](const std::string& code, const std::string& text, bool withState = false) {
+        json e = errorMessage(code, text, "throw");
+        if (m.contains("seq") && m["seq"].is_number_integer()) e["seq"] = m["seq"];
+        if (withState && !s->code.empty())
+            if (const auto r = store_.load(s->code)) e["state"] = stateJson(*r, replay(*r), s->player);
+        deliver(s, e.dump());
+    };
+    if (s->code.empty()) return fail("not-in-match", "Create, join or resume a match first.");
+    if (!m.contains("seq") || !m["seq"].is_number_integer() || !m.contains("aim") || !isNumberPair(m["aim"]) ||
+        !m.contains("gauges") || !isNumberPair(m["gauges"]))
+        return fail("bad-field", "A throw has \"seq\" (a whole number), \"aim\" [x, y] and \"gauges\" [h, v].");
+    const int64_t seq = m["seq"].get<int64_t>();
+    Throw t{m["aim"][0].get<double>(), m["aim"][1].get<double>(), m["gauges"][0].get<double>(),
+            m["gauges"][1].get<double>()};
+    std::string why;
+    const std::optional<Scored> scored = referee_.score(t, why);
+    if (!scored) return fail("out-of-range", "That throw cannot be made: " + why + ".");
+
+    std::string refusal, text;
+    bool changed = false;
+    const auto r = store_.update(
+        s->code,
+        [&](MatchRecord& rec) {
+            const MatchView v = replay(rec);
+            const int64_t next = static_cast<int64_t>(rec.darts.size()) + 1;
+            if (v.over) {
+                refusal = "match-over", text = "The match is over.";
+            } else if (!rec.full()) {
+                refusal = "waiting-for-opponent", text = "Nobody has joined the match yet.";
+            } else if (seq < next) {
+                refusal = "replayed", text = "Dart " + std::to_string(seq) + " has already been thrown.";
+            } else if (seq > next) {
+                refusal = "bad-sequence", text = "The next dart is number " + std::to_string(next) + ".";
+            } else if (v.turn != s->player) {
+                refusal = "not-your-turn", text = "It is " + rec.seats[v.turn - 1].name + "'s turn.";
+            } else {
+                rec.darts.push_back({s->player, t.aimX, t.aimY, t.horizontal, t.vertical, scored->landingX,
+                                     scored->landingY, scored->score, scored->multiplier});
+                rec.updated = now();
+                return true;
+            }
+            return false;
+        },
+        "dart:" + std::to_string(seq), changed);
+    if (!r) return fail("unknown-code", "The match is gone.");
+    if (!changed) {
+        if (refusal == "replayed" && seq >= 1 && static_cast<size_t>(seq) <= r->darts.size()) {
+            // The dart was applied before: the phone hears how it came out, as it would have.
+            json e = errorMessage(refusal, text, "throw");
+            e["seq"] = seq;
+            e["dart"] = dartMessage(*r, static_cast<size_t>(seq) - 1, s->player);
+            e["state"] = stateJson(*r, replay(*r), s->player);
+            deliver(s, e.dump());
+            return;
+        }
+        return fail(refusal, text, true);
+    }
+    tell(*r, "dart:" + std::to_string(seq));
+}
+
+void Hub::claim(const std::shared_ptr<Session>& s) {
+    if (s->code.empty()) {
+        deliver(s, errorMessage("not-in-match", "Create, join or resume a match first.", "claim").dump());
+        return;
+    }
+    std::string text;
+    bool changed = false;
+    const int player = s->player;
+    const auto r = store_.update(
+        s->code,
+        [&](MatchRecord& rec) {
+            const Seat& other = rec.seats[2 - player];
+            const int64_t away = other.connections > 0 ? 0 : now() - other.awaySince;
+            if (replay(rec).over)
+                text = "The match is over.";
+            else if (!rec.full())
+                text = "Nobody has joined the match yet.";
+            else if (other.connections > 0 || away < o_.claimAfterSeconds)
+                text = other.name + " may still come back: the match can be claimed after " +
+                       std::to_string(o_.claimAfterSeconds) + " s away.";
+            else {
+                rec.claimedBy = player;
+                rec.updated = now();
+                return true;
+            }
+            return false;
+        },
+        "state:claimed", changed);
+    if (!r) return;
+    if (!changed) {
+        deliver(s, errorMessage("cannot-claim", text, "claim").dump());
+        return;
+    }
+    tell(*r, "state:claimed");
+}
+
+void Hub::tell(const MatchRecord& r, const std::string& notice) {
+    const auto it = watchers_.find(r.code);
+    if (it == watchers_.end()) return;
+    const bool dart = notice.rfind("dart:", 0) == 0;
+    size_t index = 0;
+    if (dart) {
+        index = static_cast<size_t>(std::stoll(notice.substr(5))) - 1;
+        if (index >= r.darts.size()) return;
+    }
+    const std::string reason = dart ? "" : notice.substr(notice.find(':') + 1);
+    std::array<std::string, 2> texts;
+    for (const auto& s : it->second) {
+        std::string& text = texts[s->player - 1];
+        if (text.empty()) text = (dart ? dartMessage(r, index, s->player) : stateMessage(r, s->player, reason)).dump();
+        deliver(s, text);
+    }
+}
+
+void Hub::deliver(const std::shared_ptr<Session>& s, std::string text) {
+    if (outbox_.empty()) post([this] { flushAndSend(); });
+    outbox_.emplace_back(s, std::move(text));
+}
+
+void Hub::flushAndSend() {
+    try {
+        store_.flush();
+    } catch (const std::exception& e) {
+        // Not kept: nobody hears of it, as if it had never come.
+        std::fprintf(stderr, "darts_server: %s\n", e.what());
+        outbox_.clear();
+        return;
+    }
+    auto out = std::move(outbox_);
+    outbox_.clear();
+    for (auto& [session, text] : out) session->send(std::move(text));
+}
+
+void Hub::onNotice(const std::string& code, const std::string& notice) {
+    if (!watchers_.count(code)) return;
+    try {
+        if (const auto r = store_.load(code)) tell(*r, notice);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "darts_server: %s\n", e.what());
+    }
+}
+
+// ---- Listening ----
+
+MatchServer::MatchServer(ServerOptions options) : options_(std::move(options)) {}
+MatchServer::~MatchServer() = default;
+
+namespace {
+void acceptNext(tcp::acceptor& acceptor, Hub& hub, const ServerOptions& o) {
+    acceptor.async_accept([&acceptor, &hub, &o](beast::error_code ec, tcp::socket socket) {
+        if (!ec) std::make_shared<Session>(std::move(socket), hub, o)->start();
+        acceptNext(acceptor, hub, o);
+    });
+}
+}  // namespace
+
+void MatchServer::run() {
+    referee_ = std::make_unique<Referee>(options_.scene);
+    if (!options_.redisUrl.empty())
+        store_ = makeRedisStore(options_.redisUrl, [this](std::function<void()> f) { net::post(io_, std::move(f)); });
+    else
+        store_ = makeFileStore(options_.stateDir);
+    Store* store = store_.get();
+    hub_ = std::make_unique<Hub>(options_, *store_, *referee_);
+    hub_->post = [this](std::function<void()> f) { net::post(io_, std::move(f)); };
+    store->onNotice([this](const std::string& code, const std::string& notice) { hub_->onNotice(code, notice); });
+
+    tcp::acceptor acceptor(io_);
+    const tcp::endpoint endpoint(net::ip::make_address(options_.address), options_.port);
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(net::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(net::socket_base::max_listen_connections);
+    std::printf("listening on %s:%u (%zu matches kept)\n", options_.address.c_str(),
+                static_cast<unsigned>(acceptor.local_endpoint().port()), store->size());
+    std::fflush(stdout);
+    acceptNext(acceptor, *hub_, options_);
+
+    net::signal_set signals(io_, SIGINT, SIGTERM);
+    signals.async_wait([this](beast::error_code, int) { io_.stop(); });
+    io_.run();
+}
+
+}  // namespace server

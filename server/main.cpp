@@ -1,0 +1,82 @@
+// darts_server: the match server for playing a friend on another phone. See
+// docs/online-protocol.md for what it speaks and `darts_server --help` for its options.
+#include "server/Server.h"
+
+#include "engine/io/SceneLoader.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* usage =
+    "usage: darts_server [--host ADDRESS] [--port N] [--state DIR | --redis redis://HOST:PORT[/DB]]\n"
+    "                    [--origin URL]... [--claim-after SECONDS] [--scene FILE]\n"
+    "                    [--max-open-matches N] [--rate MESSAGES_PER_SECOND]\n"
+    "  --host         the address to listen on (127.0.0.1; 0.0.0.0 for phones on the network)\n"
+    "  --port         the port (8081; 0 picks a free one)\n"
+    "  --state        the folder matches are kept in (darts-matches in the current folder)\n"
+    "  --redis        keep matches in Redis instead, shared by every server process using it\n"
+    "  --origin       a page allowed to connect (repeatable; default: pages of the server's own host)\n"
+    "  --claim-after  how long a player must be away before the other may claim the match (180)\n";
+
+int number(const std::string& option, const std::string& text, int low, int high) {
+    int v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < low || v > high)
+        throw std::runtime_error(option + " takes a whole number from " + std::to_string(low) + " to " +
+                                 std::to_string(high) + ", not '" + text + "'");
+    return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    server::ServerOptions o;
+    o.stateDir = "darts-matches";
+    try {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        for (size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a == "--help" || a == "-h") {
+                std::fputs(usage, stdout);
+                return 0;
+            }
+            if (i + 1 >= args.size()) throw std::runtime_error("unknown option or missing value: " + a);
+            const std::string& v = args[++i];
+            if (a == "--host")
+                o.address = v;
+            else if (a == "--port")
+                o.port = static_cast<uint16_t>(number(a, v, 0, 65535));
+            else if (a == "--state")
+                o.stateDir = v;
+            else if (a == "--redis")
+                o.redisUrl = v;
+            else if (a == "--origin")
+                o.origins.push_back(v);
+            else if (a == "--claim-after")
+                o.claimAfterSeconds = number(a, v, 0, 86400);
+            else if (a == "--scene")
+                o.scene = v;
+            else if (a == "--max-open-matches")
+                o.maxOpenMatchesPerAddress = number(a, v, 1, 1000000);
+            else if (a == "--max-connections-per-address")
+                o.maxConnectionsPerAddress = number(a, v, 1, 1000000);
+            else if (a == "--rate")
+                o.messagesPerSecond = number(a, v, 1, 100000), o.messageBurst = 2 * o.messagesPerSecond;
+            else
+                throw std::runtime_error("unknown option: " + a);
+        }
+        server::MatchServer(o).run();
+    } catch (const engine::LoadError& e) {
+        std::fprintf(stderr, "darts_server: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "darts_server: %s\n%s", e.what(), usage);
+        return 2;
+    }
+    return 0;
+}
