@@ -455,6 +455,7 @@ void Renderer::drawGui(const std::vector<DrawItem>& items, int width, int height
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(),
                          GL_STREAM_DRAW);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size() / 4));
+            ++drawCalls_;
             continue;
         }
         float quad[guiQuadFloats];
