@@ -211,7 +211,7 @@ test('bad command lines get one line saying what is wrong', () => {
     [['--host', '--port', '8080'], /^serve\.mjs: --host needs a value$/],
     [['--host', 'a b'], /^serve\.mjs: --host takes an address, not "a b"$/],
     [['--bogus'], /^serve\.mjs: unknown option "--bogus"/],
-    [['--port', '0', '--host', '192.0.2.1'], /^serve\.mjs: 192\.0\.2\.1 is not an address of this machine$/],
+    [[os.tmpdir(), '--port', '0', '--host', '192.0.2.1'], /^serve\.mjs: 192\.0\.2\.1 is not an address of this machine$/],
     [['/no/such/site', '--port', '0'], /^serve\.mjs: there is no site folder \/no\/such\/site/],
     [['--port', '\u001b[2J\u202e'], /^serve\.mjs: --port takes a port number from 0 to 65535, not "\\u001b\[2J\\u202e"$/],
   ];
