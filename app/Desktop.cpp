@@ -139,8 +139,11 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
     try {
         game = std::make_unique<Game>(options, [&](engine::Runtime& runtime) {
             try {
-                window = std::make_unique<engine::sdl::SdlBackend>("Darts 301 / 501", options.screenWidth,
-                                                                   options.screenHeight, runtime.audio());
+                // A saved picture is the same on every machine; a player gets the frame rate the
+                // machine can afford.
+                window = std::make_unique<engine::sdl::SdlBackend>(
+                    "Darts 301 / 501", options.screenWidth, options.screenHeight, runtime.audio(),
+                    script.empty() ? engine::sdl::Smoothing::Affordable : engine::sdl::Smoothing::Always);
             } catch (const std::exception& e) {
                 windowFailure = e.what();
             }
@@ -192,7 +195,13 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
             stats.presented(renderer.drawCalls());
             settings.afterFrame();
         }
-        if (printStats) stats.print(out);
+        if (printStats) {
+            stats.print(out);
+            out << "darts: renderer " << engine::printable(backend.rendererName(), 80) << ", "
+                << (backend.samples() > 0 ? std::to_string(backend.samples()) + " samples a pixel"
+                                          : std::string("no multisampling"))
+                << '\n';
+        }
         return 0;
     } catch (const std::exception& e) {
         err << "darts: " << e.what() << '\n';

@@ -1,7 +1,10 @@
 // What a drawn frame costs on this machine's OpenGL ES driver: the real scene in a real window,
 // a leg in play, every frame run, drawn, finished and presented. Prints the draw calls of a
-// frame and the median, 95th and 99th percentile of the frame time:
-//   render_bench [FRAMES]     (under xvfb-run where there is no display)
+// frame and the median, 95th and 99th percentile of the frame time, with the renderer and the
+// samples a pixel the window got:
+//   render_bench [FRAMES] [smooth|plain|affordable]     (under xvfb-run where there is no display)
+// smooth (the default) asks for four samples a pixel, plain for none, affordable for what the
+// game's own window takes: four on a GPU, none on a renderer that draws on the processor.
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
 #include "engine/platform/sdl/SdlPlatform.h"
@@ -18,13 +21,24 @@
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::stoi(argv[1])) : 600;
+    const std::string mode = argc > 2 ? argv[2] : "smooth";
+    if (mode != "smooth" && mode != "plain" && mode != "affordable") {
+        std::fprintf(stderr, "usage: render_bench [FRAMES] [smooth|plain|affordable]\n");
+        return 2;
+    }
+    const engine::sdl::Smoothing smoothing = mode == "smooth"  ? engine::sdl::Smoothing::Always
+                                             : mode == "plain" ? engine::sdl::Smoothing::Never
+                                                               : engine::sdl::Smoothing::Affordable;
     try {
         app::GameOptions options;
         options.printErrors = false;
         app::Game game(options);
         engine::Runtime& runtime = game.runtime();
-        engine::sdl::SdlBackend window("Darts render bench", options.screenWidth, options.screenHeight,
-                                       runtime.audio());
+        const auto opening = std::chrono::steady_clock::now();
+        engine::sdl::SdlBackend window("Darts render bench", options.screenWidth, options.screenHeight, runtime.audio(),
+                                       smoothing);
+        const double openMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening).count();
         engine::Renderer renderer;
         const int width = window.drawableWidth(), height = window.drawableHeight();
         runtime.setScreenSize(width, height);
@@ -51,8 +65,10 @@ int main(int argc, char** argv) {
         }
         std::sort(times.begin(), times.end());
         const auto at = [&](double q) { return times[static_cast<size_t>(q * double(times.size() - 1))]; };
-        std::printf("frames %d  draw calls (most in a frame) %d  frame ms: median %.3f  p95 %.3f  p99 %.3f\n", frames,
-                    calls, at(0.5), at(0.95), at(0.99));
+        std::printf(
+            "frames %d  draw calls (most in a frame) %d  frame ms: median %.3f  p95 %.3f  p99 %.3f  (%s, %d "
+            "samples a pixel, window opened in %.1f ms)\n",
+            frames, calls, at(0.5), at(0.95), at(0.99), window.rendererName().c_str(), window.samples(), openMs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "render_bench: %s\n", e.what());
         return 1;

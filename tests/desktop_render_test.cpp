@@ -3,6 +3,7 @@
 // the screenshot shows each scoring area in its colour where the camera says it is.
 #include "engine/core/Camera.h"
 #include "engine/io/Assets.h"
+#include "engine/platform/Platform.h"
 #include "tests/support/TestGame.h"
 #include "tools/BoardGeometry.h"
 
@@ -302,6 +303,40 @@ TEST(DesktopRender, FramesAndStatsTimeTheLiveWindow) {
     EXPECT_NE(out.find("4 frames after it: frame time median"), std::string::npos) << out;
     EXPECT_NE(out.find("p99"), std::string::npos) << out;
     EXPECT_NE(out.find("draw calls per frame: median"), std::string::npos) << out;
+    // Under Xvfb Mesa draws on the processor, where four samples a pixel nearly doubled the
+    // frame: the live window goes without them there.
+    const size_t renderer = out.find("darts: renderer ");
+    ASSERT_NE(renderer, std::string::npos) << out;
+    const std::string line = out.substr(renderer, out.find('\n', renderer) - renderer);
+    if (line.find("llvmpipe") != std::string::npos || line.find("softpipe") != std::string::npos) {
+        EXPECT_NE(line.find("no multisampling"), std::string::npos) << line;
+    }
+}
+
+// Which renderers draw on the processor, by the names their drivers give (GL_RENDERER).
+TEST(DesktopWindow, SoftwareRenderersAreKnownByName) {
+    struct Case {
+        const char* name;
+        bool software;
+    };
+    for (const Case& c : {
+             Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+             Case{"softpipe", true},
+             Case{"Software Rasterizer", true},
+             Case{"Mesa X11 swrast", true},
+             Case{"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)", true},
+             Case{"Apple Software Renderer", true},
+             Case{"GDI Generic", true},
+             Case{"Microsoft Basic Render Driver", true},
+             // Mesa's GPU drivers name the LLVM that compiles their shaders: still a GPU.
+             Case{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+             Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+             Case{"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+             Case{"Mali-G78", false},
+             Case{"", false},
+         }) {
+        EXPECT_EQ(engine::platform::isSoftwareRenderer(c.name), c.software) << c.name;
+    }
 }
 
 }  // namespace

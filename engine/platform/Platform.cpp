@@ -1,6 +1,8 @@
 #include "engine/platform/Platform.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace engine::platform {
 
@@ -82,6 +84,16 @@ void KeyPointer::step(double nowSeconds, int width, int height, std::vector<Inpu
     }
     events.insert(events.end(), pending_.begin(), pending_.end());
     pending_.clear();
+}
+
+bool isSoftwareRenderer(std::string_view glRenderer) {
+    std::string name(glRenderer);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // "llvmpipe", not "llvm": Mesa's drivers for real GPUs name the LLVM they compile shaders with.
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software rasterizer",
+                                 "software renderer", "basic render driver", "gdi generic"})
+        if (name.find(software) != std::string::npos) return true;
+    return false;
 }
 
 std::vector<Rect> buttonRects(Runtime& runtime) {

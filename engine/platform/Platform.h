@@ -12,6 +12,7 @@
 #include "engine/runtime/Runtime.h"
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace engine::platform {
@@ -118,6 +119,11 @@ private:
     std::vector<Rect> targets_;
     int focused_ = -1;
 };
+
+// True when an OpenGL renderer's name (GL_RENDERER) is one that draws on the processor: Mesa's
+// llvmpipe, softpipe and swrast, SwiftShader, Apple's and Microsoft's software renderers. Such a
+// renderer pays for every sample of a smoothed edge in full.
+bool isSoftwareRenderer(std::string_view glRenderer);
 
 // The buttons of the runtime's last GUI repaint (pixels, origin top left): where Tab goes.
 std::vector<Rect> buttonRects(Runtime& runtime);

@@ -22,7 +22,8 @@ std::string noDisplayReason() {
     return "no display to show the window on (DISPLAY is not set); darts --headless plays without one";
 }
 
-SdlBackend::SdlBackend(const std::string& title, int width, int height, AudioMixer& mixer) : audio_(mixer) {
+SdlBackend::SdlBackend(const std::string& title, int width, int height, AudioMixer& mixer, Smoothing smoothing)
+    : audio_(mixer) {
     // Mesa under X only gives an OpenGL ES context through EGL.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("no video: ") + SDL_GetError());
@@ -42,29 +43,60 @@ SdlBackend::SdlBackend(const std::string& title, int width, int height, AudioMix
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // Smooth edges on the board's wire and rings: four samples a pixel where the driver has
     // them, else a plain framebuffer.
-    for (const int samples : {4, 0}) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) continue;
-        context_ = SDL_GL_CreateContext(window_);
-        if (context_ || samples == 0) break;
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+    const auto smoothOrPlain = [&] { return open(title, width, height, 4) || open(title, width, height, 0); };
+    if (smoothing == Smoothing::Always) {
+        smoothOrPlain();
+    } else if (open(title, width, height, 0) && smoothing == Smoothing::Affordable &&
+               !platform::isSoftwareRenderer(rendererName_)) {
+        // Which renderer draws is known only once a context exists. The plain window, still
+        // hidden, is made again with samples on a GPU, where the driver is loaded by then and a
+        // window is quick to make; a renderer that draws on the processor keeps the plain one
+        // and pays nothing for the question.
+        close();
+        smoothOrPlain();
     }
     if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
     if (!context_) {
         const std::string reason = SDL_GetError();
-        SDL_DestroyWindow(window_);
+        close();
         throw std::runtime_error("no OpenGL ES 2 context: " + reason);
     }
+    SDL_ShowWindow(window_);
     SDL_GL_SetSwapInterval(1);
 }
 
-SdlBackend::~SdlBackend() {
+bool SdlBackend::open(const std::string& title, int width, int height, int samples) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!window_) return false;
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        // Without samples the window stays, so that the failure names the context.
+        if (samples > 0) close();
+        return false;
+    }
+    // Read through SDL, so that this backend needs no GL library of its own to link.
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned glRenderer = 0x1F01;  // GL_RENDERER
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(glRenderer) : nullptr;
+    rendererName_ = name ? reinterpret_cast<const char*>(name) : "";
+    samples_ = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples_) != 0 || samples_ < 0) samples_ = 0;
+    return true;
+}
+
+void SdlBackend::close() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+}
+
+SdlBackend::~SdlBackend() {
+    close();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -40,11 +40,19 @@ private:
 // and run a game nobody can see.
 std::string noDisplayReason();
 
+// Smoothed edges (four samples a pixel) where the driver has them, or none. `Affordable` gives
+// them on a GPU and not on a renderer that draws on the processor, where they took a frame of
+// the game from about 9 to 16-23 ms under Xvfb: the player gets the steadier frame rate.
+// Pictures the game saves (the screenshot mode) are always smoothed, so that they are the same
+// on every machine.
+enum class Smoothing { Always, Never, Affordable };
+
 class SdlBackend final : public platform::Backend {
 public:
     // Opens a window of `width` x `height` pixels and the sound; raises std::runtime_error with
     // SDL's reason when there is no window or no OpenGL ES 2 context.
-    SdlBackend(const std::string& title, int width, int height, AudioMixer& mixer);
+    SdlBackend(const std::string& title, int width, int height, AudioMixer& mixer,
+               Smoothing smoothing = Smoothing::Always);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -57,13 +65,23 @@ public:
     float frameTime() override;
     // The buttons on the screen (pixels, origin top left), which Tab moves the pointer between.
     void setKeyboardTargets(const std::vector<Rect>& screenRects) { keys_.setTargets(screenRects); }
+    // The driver's name for its renderer (GL_RENDERER) and the samples a pixel the window got.
+    const std::string& rendererName() const { return rendererName_; }
+    int samples() const { return samples_; }
 
 private:
+    // Makes the window and its context with `samples` a pixel (0: none), hidden; false when the
+    // driver has no such framebuffer.
+    bool open(const std::string& title, int width, int height, int samples);
+    void close();
+
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     SdlAudio audio_;
     platform::FrameClock clock_;
     platform::KeyPointer keys_;
+    std::string rendererName_;
+    int samples_ = 0;
 };
 
 }  // namespace engine::sdl
