@@ -18,15 +18,27 @@ std::filesystem::path defaultScenePath() { return std::filesystem::path(DARTS_AS
 
 Game::Game(const GameOptions& options) : Game(options, nullptr) {}
 
-Game::Game(const GameOptions& options, const std::function<void(engine::Runtime&)>& alongside) {
+Game::~Game() = default;
+
+void Game::prepare(const GameOptions& options) {
     runtime_.setScreenSize(options.screenWidth, options.screenHeight);
     runtime_.random().reseed(options.seed);
     if (!options.printErrors) runtime_.setErrorStream(nullptr);
     if (options.assets) runtime_.shareAssets(options.assets);
-    ComponentRegistry registry = ComponentRegistry::withEngineTypes();
-    game::registerGameComponents(registry);
-    const std::filesystem::path scene = options.scene.empty() ? defaultScenePath() : options.scene;
-    if (alongside) {
+    registry_ = std::make_unique<ComponentRegistry>(ComponentRegistry::withEngineTypes());
+    game::registerGameComponents(*registry_);
+}
+
+Game::Game(const GameOptions& options, const std::function<void(engine::Runtime&)>& alongside) {
+    prepare(options);
+    const ComponentRegistry& registry = *registry_;
+    const std::filesystem::path scene = options.parsedScene     ? options.parsedScene->file()
+                                        : options.scene.empty() ? defaultScenePath()
+                                                                : options.scene;
+    if (options.parsedScene) {
+        loadScene(runtime_, registry, *options.parsedScene, options.assetsRoot);
+        if (alongside) alongside(runtime_);
+    } else if (alongside) {
 #ifdef __EMSCRIPTEN__
         loadScene(runtime_, registry, scene, options.assetsRoot);
         alongside(runtime_);
@@ -53,6 +65,28 @@ Game::Game(const GameOptions& options, const std::function<void(engine::Runtime&
     } else {
         loadScene(runtime_, registry, scene, options.assetsRoot);
     }
+    finish(options, scene);
+}
+
+Game::Game(const GameOptions& options, InSteps) {
+    prepare(options);
+    steppingOptions_ = std::make_unique<GameOptions>(options);
+    std::shared_ptr<const ParsedScene> parsed = options.parsedScene;
+    if (!parsed) parsed = parseSceneFile(options.scene.empty() ? defaultScenePath() : options.scene);
+    stepping_ = std::make_unique<SceneLoad>(runtime_, *registry_, parsed, options.assetsRoot);
+    steppingOptions_->parsedScene = std::move(parsed);
+}
+
+bool Game::loadStep(std::chrono::steady_clock::duration budget) {
+    if (!stepping_) return true;
+    if (!stepping_->step(budget)) return false;
+    stepping_.reset();
+    const std::unique_ptr<GameOptions> options = std::move(steppingOptions_);
+    finish(*options, options->parsedScene->file());
+    return true;
+}
+
+void Game::finish(const GameOptions& options, const std::filesystem::path& scene) {
     const auto controllers = runtime_.scene().componentsOfType<game::MatchController>();
     if (controllers.size() != 1)
         throw LoadError(scene.string() + ": expected one MatchController in the scene, found " +

@@ -8,6 +8,7 @@
 #include "game/StatsBoard.h"
 #include "game/practice/PracticeBoard.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,11 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace engine {
+class ParsedScene;
+class SceneLoad;
+}  // namespace engine
 
 namespace app {
 
@@ -30,6 +36,9 @@ struct GameOptions {
     // store (sharedAssets()) read and decode each file once between them: the simulator's legs,
     // the soak, the benchmarks, a server's matches.
     std::shared_ptr<engine::AssetStore> assets;
+    // The scene file already read and parsed (engine::parseSceneFile): loaded without reading it
+    // again. The browser parses in one step of its start-up and loads in the next.
+    std::shared_ptr<const engine::ParsedScene> parsedScene;
 };
 
 // A new store for games that share their scene's assets.
@@ -59,6 +68,15 @@ public:
     // (the desktop opens its window meanwhile); the runtime exists, its scene is being filled.
     // A load error is raised once both are done; one raised by `alongside` comes first.
     Game(const GameOptions& options, const std::function<void(engine::Runtime&)>& alongside);
+    // A game whose scene loads in steps, for a start-up that returns to its caller between them
+    // (the browser's, where each step is a task of the page): the runtime is made, the scene is
+    // not yet loaded. Call loadStep until it answers true before anything else.
+    struct InSteps {};
+    Game(const GameOptions& options, InSteps);
+    // Loads more of the scene for about `budget`; once all of it is in, starts the game and
+    // answers true. Raises engine::LoadError as the constructor would.
+    bool loadStep(std::chrono::steady_clock::duration budget);
+    ~Game();
 
     engine::Runtime& runtime() { return runtime_; }
     game::MatchController& controller() { return *controller_; }
@@ -68,7 +86,14 @@ public:
     game::PracticeBoard* practiceBoard() { return practiceBoard_; }
 
 private:
+    void prepare(const GameOptions& options);
+    void finish(const GameOptions& options, const std::filesystem::path& scene);
+
     engine::Runtime runtime_;
+    std::unique_ptr<engine::ComponentRegistry> registry_;
+    // A load in steps: what it needs until the scene is in.
+    std::unique_ptr<engine::SceneLoad> stepping_;
+    std::unique_ptr<GameOptions> steppingOptions_;
     game::MatchController* controller_ = nullptr;
     game::StatsBoard* statsBoard_ = nullptr;
     game::PracticeBoard* practiceBoard_ = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -305,20 +306,30 @@ Buffer player2_wins() {
 
 }  // namespace
 
+namespace {
+struct Recipe {
+    const char* file;
+    Buffer (*make)();
+};
+constexpr Recipe recipes[] = {
+    {"dart_hit.wav", dart_hit}, {"leg_start.wav", leg_start},       {"turn_over.wav", turn_over},
+    {"bust.wav", bust},         {"player1_wins.wav", player1_wins}, {"player2_wins.wav", player2_wins},
+};
+}  // namespace
+
+size_t soundCount() { return std::size(recipes); }
+
+SynthSound synthesiseSound(size_t index) {
+    const Buffer buf = recipes[index].make();
+    std::vector<int16_t> out;
+    out.reserve(buf.size());
+    for (float s : buf) out.push_back(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)));
+    return {recipes[index].file, std::move(out)};
+}
+
 std::vector<SynthSound> synthesiseSounds() {
-    const auto quantised = [](const Buffer& buf) {
-        std::vector<int16_t> out;
-        out.reserve(buf.size());
-        for (float s : buf) out.push_back(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)));
-        return out;
-    };
     std::vector<SynthSound> sounds;
-    sounds.push_back({"dart_hit.wav", quantised(dart_hit())});
-    sounds.push_back({"leg_start.wav", quantised(leg_start())});
-    sounds.push_back({"turn_over.wav", quantised(turn_over())});
-    sounds.push_back({"bust.wav", quantised(bust())});
-    sounds.push_back({"player1_wins.wav", quantised(player1_wins())});
-    sounds.push_back({"player2_wins.wav", quantised(player2_wins())});
+    for (size_t i = 0; i < soundCount(); ++i) sounds.push_back(synthesiseSound(i));
     return sounds;
 }
 

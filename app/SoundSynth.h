@@ -3,6 +3,7 @@
 // instead of downloading them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct SynthSound {
 
 // Every sound of the game, in a fixed order. Deterministic: the same samples on every run.
 std::vector<SynthSound> synthesiseSounds();
+// The same one at a time (the browser makes one in each step of its start-up): soundCount()
+// sounds, synthesiseSound(i) the i-th of synthesiseSounds().
+size_t soundCount();
+SynthSound synthesiseSound(size_t index);
 
 // A 16-bit PCM mono WAV file of `samples` at kSoundRate.
 std::vector<uint8_t> wavFile(const std::vector<int16_t>& samples);

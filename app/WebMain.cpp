@@ -6,6 +6,8 @@
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -18,6 +20,8 @@
 #include "app/SoundSynth.h"
 #include "app/StateJson.h"
 #include "app/WebOnline.h"
+#include "engine/core/Mesh.h"
+#include "engine/io/SceneLoader.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Renderer.h"
 #include "game/Announcer.h"
@@ -28,7 +32,7 @@ struct WebGame {
     std::unique_ptr<app::Game> loaded;
     app::Game& game = *loaded;
     engine::web::WebBackend backend{"#canvas", game.runtime().audio()};
-    engine::Renderer renderer;
+    std::unique_ptr<engine::Renderer> renderer;  // made in a step of its own after the context
     // Kept in the page's local storage; warnings go to the console without iostreams.
     app::SettingsKeeper settings{game.controller(),
                                  [](const std::string& warning) { std::fprintf(stderr, "%s\n", warning.c_str()); }};
@@ -37,12 +41,32 @@ struct WebGame {
                                   [](const std::string& text) { engine::web::WebBackend::announce(text); }};
     app::WebOnline online{game.controller()};
     bool drawn = false;
+    // The images not yet on the GPU, put there one at a time in idle time after the first frame.
+    std::vector<const engine::Texture*> toPrepare;
 
     explicit WebGame(std::unique_ptr<app::Game> game) : loaded(std::move(game)) {}
 };
 
 WebGame* theGame = nullptr;
-std::unique_ptr<app::Game> loadedGame;  // between the start-up's two steps
+
+// The start-up runs as a chain of steps, each a task of its own: the sounds, the scene's JSON,
+// the scene's objects, the WebGL context, the first frame's update, its images decoded a few at
+// a time, and its drawing. A phone counts every long task of the start against the page, and
+// between two steps the browser draws the loading screen, takes a touch and compiles the
+// game's code further (the first steps run on code compiled in haste, at a fraction of its
+// speed). The images nothing has drawn yet go to the GPU in idle time after the first frame.
+struct Startup {
+    app::GameOptions options;
+    size_t soundsMade = 0;
+    std::unique_ptr<app::Game> game;
+    std::vector<const engine::Texture*> firstImages;  // what the first frame draws
+    size_t decoded = 0;
+};
+Startup* startup = nullptr;
+
+// How long a step of the start-up may take, about: a phone's browser counts a task of over 50 ms
+// as long, and a phone runs the game some four times slower than this budget is measured here.
+constexpr double stepMs = 12;
 
 void reportStartFailure(const std::exception& e) {
     std::fprintf(stderr, "darts: %s\n", e.what());
@@ -56,33 +80,170 @@ void reportStartFailure(const std::exception& e) {
     // clang-format on
 }
 
-void frame(void*);
+// Notes a step of the start-up in the page's performance timeline (the browser's developer
+// tools and Lighthouse show them as user timings named "darts: ...").
+void timeStep(const char* name, double since) {
+    // The JavaScript inside is not C++ for clang-format to lay out.
+    // clang-format off
+    EM_ASM(
+        {
+            try { performance.measure(UTF8ToString($0), { start: $1, end: performance.now() }); } catch (e) {}
+        },
+        name, since);
+    // clang-format on
+}
 
-// The start-up's second step, a task of its own after the scene's load: the WebGL context, the
-// renderer and the frames. A phone counts each long task of the start against the page, and
-// the browser may draw the loading screen and take a touch in between.
-void openWindow(void*) {
-    try {
-        theGame = new WebGame(std::move(loadedGame));
-    } catch (const std::exception& e) {
-        reportStartFailure(e);
-        return;
+// Runs `step` as the next task; a step that fails stops the start-up and tells the page.
+template <void (*Step)()>
+void next() {
+    emscripten_async_call(
+        [](void*) {
+            try {
+                Step();
+            } catch (const std::exception& e) {
+                delete startup;
+                startup = nullptr;
+                reportStartFailure(e);
+            }
+        },
+        nullptr, 0);
+}
+
+void frame(void*);
+void makeSounds();
+void parseScene();
+void createObjects();
+void openWindow();
+void makeRenderer();
+void openAudio();
+void updateFirstFrame();
+void decodeFirstImages();
+
+// The sounds are made here rather than downloaded: the same synthesis that wrote the desktop's
+// files, into the files the scene names, in a few tens of milliseconds. One sound a step.
+void makeSounds() {
+    const double start = emscripten_get_now();
+    if (startup->soundsMade == 0) mkdir("/assets/sounds", 0755);
+    const app::SynthSound sound = app::synthesiseSound(startup->soundsMade++);
+    const std::string path = "/assets/sounds/" + sound.file;
+    const std::vector<uint8_t> bytes = app::wavFile(sound.samples);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (!file || std::fclose(file) != 0 || !written) throw std::runtime_error(path + " cannot be written");
+    timeStep("darts: sound", start);
+    if (startup->soundsMade < app::soundCount()) return next<makeSounds>();
+    next<parseScene>();
+}
+
+void parseScene() {
+    const double start = emscripten_get_now();
+    startup->options.parsedScene = engine::parseSceneFile(startup->options.scene);
+    timeStep("darts: scene file", start);
+    next<createObjects>();
+}
+
+// The scene's objects, their components and assets, a step's worth at a time.
+void createObjects() {
+    const double start = emscripten_get_now();
+    if (!startup->game) {
+        startup->game = std::make_unique<app::Game>(startup->options, app::Game::InSteps{});
+        startup->options.parsedScene.reset();
     }
+    const bool done = startup->game->loadStep(std::chrono::microseconds(static_cast<int>(stepMs * 1000)));
+    timeStep("darts: scene", start);
+    if (done)
+        next<openWindow>();
+    else
+        next<createObjects>();
+}
+
+// The WebGL context and what the page hears from the game.
+void openWindow() {
+    const double start = emscripten_get_now();
+    theGame = new WebGame(std::move(startup->game));
+    timeStep("darts: window", start);
+    next<makeRenderer>();
+}
+
+// The renderer's shaders.
+void makeRenderer() {
+    const double start = emscripten_get_now();
+    theGame->renderer = std::make_unique<engine::Renderer>();
+    timeStep("darts: renderer", start);
+    next<openAudio>();
+}
+
+// The page's audio context.
+void openAudio() {
+    const double start = emscripten_get_now();
+    theGame->backend.openAudio();
+    timeStep("darts: audio", start);
+    next<updateFirstFrame>();
+}
+
+// The behaviours' part of a frame: everything but the drawing.
+void update(WebGame& g) {
+    if (g.backend.takeContextRestored()) g.renderer->contextRestored();
+    g.online.beforeFrame();
+    engine::platform::runFrame(g.backend, g.game.runtime(), {});
+    g.online.afterFrame();
+    g.settings.afterFrame();
+    g.backend.setKeyboardTargets(engine::platform::buttonRects(g.game.runtime()));
+}
+
+void draw(WebGame& g) {
+    g.renderer->draw(g.game.runtime(), g.backend.drawableWidth(), g.backend.drawableHeight());
+    g.backend.present();
+}
+
+// The first frame's update runs on its own; the images it is about to draw are then decoded
+// in steps before it is drawn.
+void updateFirstFrame() {
+    const double start = emscripten_get_now();
+    update(*theGame);
+    engine::Runtime& runtime = theGame->game.runtime();
+    std::vector<const engine::Texture*>& images = startup->firstImages;
+    const auto add = [&](const engine::Texture* image) {
+        if (image && !image->pixelsInMemory() && std::find(images.begin(), images.end(), image) == images.end())
+            images.push_back(image);
+    };
+    for (const engine::MeshRenderer* renderer : runtime.scene().componentsOfType<engine::MeshRenderer>())
+        add(renderer->texture().get());
+    for (const engine::DrawItem& item : runtime.gui().drawList()) add(item.texture.get());
+    timeStep("darts: first update", start);
+    next<decodeFirstImages>();
+}
+
+// A step's worth of decoding at a time, at least one image.
+void decodeFirstImages() {
+    const double start = emscripten_get_now();
+    std::vector<const engine::Texture*>& images = startup->firstImages;
+    do {
+        if (startup->decoded < images.size()) images[startup->decoded++]->rgba();
+    } while (startup->decoded < images.size() && emscripten_get_now() - start < stepMs);
+    timeStep("darts: first images", start);
+    if (startup->decoded < images.size()) return next<decodeFirstImages>();
+    delete startup;
+    startup = nullptr;
     emscripten_set_main_loop_arg(frame, nullptr, 0, 0);
+}
+
+// One image a call onto the GPU while the page is idle, until every image is there.
+void prepareImages(void*) {
+    WebGame& g = *theGame;
+    while (!g.toPrepare.empty()) {
+        const engine::Texture* image = g.toPrepare.back();
+        g.toPrepare.pop_back();
+        if (g.renderer->prepare(*image)) break;
+    }
+    if (!g.toPrepare.empty()) engine::web::WebBackend::whenIdle(prepareImages, nullptr);
 }
 
 void frame(void*) {
     WebGame& g = *theGame;
-    if (g.backend.takeContextRestored()) g.renderer.contextRestored();
-    g.online.beforeFrame();
-    engine::platform::runFrame(g.backend, g.game.runtime(),
-                               [&g](int width, int height) { g.renderer.draw(g.game.runtime(), width, height); });
-    g.online.afterFrame();
-    g.settings.afterFrame();
-
-    g.backend.setKeyboardTargets(engine::platform::buttonRects(g.game.runtime()));
-
     if (!g.drawn) {
+        // The first frame was updated before its images were decoded: it is drawn now.
+        draw(g);
         g.drawn = true;
         // The JavaScript inside is not C++ for clang-format to lay out.
         // clang-format off
@@ -90,25 +251,15 @@ void frame(void*) {
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
         // clang-format on
+        g.game.runtime().assetStore().forEach([&g](const engine::Object& asset) {
+            if (const auto* image = dynamic_cast<const engine::Texture*>(&asset)) g.toPrepare.push_back(image);
+        });
+        std::reverse(g.toPrepare.begin(), g.toPrepare.end());
+        engine::web::WebBackend::whenIdle(prepareImages, nullptr);
+        return;
     }
-}
-
-// The sounds are made here rather than downloaded: the same synthesis that wrote the desktop's
-// files, into the files the scene names, in a few tens of milliseconds.
-void makeSounds() {
-    const double start = emscripten_get_now();
-    mkdir("/assets/sounds", 0755);
-    for (const app::SynthSound& sound : app::synthesiseSounds()) {
-        const std::string path = "/assets/sounds/" + sound.file;
-        const std::vector<uint8_t> bytes = app::wavFile(sound.samples);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        if (!file || std::fclose(file) != 0 || !written) throw std::runtime_error(path + " cannot be written");
-    }
-    // The JavaScript inside is not C++ for clang-format to lay out.
-    // clang-format off
-    EM_ASM({ Module.dartsSoundsMs = $0; }, emscripten_get_now() - start);
-    // clang-format on
+    update(g);
+    draw(g);
 }
 
 }  // namespace
@@ -144,17 +295,11 @@ uint64_t pageSeed() {
 }
 
 int main() {
-    try {
-        app::GameOptions options;
-        options.seed = pageSeed();
-        options.scene = "/assets/scene.json";
-        options.keepUserData = true;  // the page's local storage
-        makeSounds();
-        loadedGame = std::make_unique<app::Game>(options);
-    } catch (const std::exception& e) {
-        reportStartFailure(e);
-        return 1;
-    }
-    emscripten_async_call(openWindow, nullptr, 0);
+    startup = new Startup;
+    app::GameOptions& options = startup->options;
+    options.seed = pageSeed();
+    options.scene = "/assets/scene.json";
+    options.keepUserData = true;  // the page's local storage
+    next<makeSounds>();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,17 +39,34 @@ engine::ComponentRegistry gameRegistry() {
     return registry;
 }
 
-// Loads a scene and returns the LoadError message, or fails the test when it loads.
+// Loads a scene and returns the LoadError message, or fails the test when it loads. Loaded in
+// steps of one object each too (as the browser starts), it must fail with the same message.
 std::string loadErrorOf(const fs::path& scene, const fs::path& assetsRoot = {}) {
-    Runtime runtime;
-    runtime.setErrorStream(nullptr);
-    try {
-        engine::loadScene(runtime, gameRegistry(), scene, assetsRoot);
-    } catch (const LoadError& e) {
-        return e.what();
+    const engine::ComponentRegistry registry = gameRegistry();
+    std::string whole, stepwise;
+    {
+        Runtime runtime;
+        runtime.setErrorStream(nullptr);
+        try {
+            engine::loadScene(runtime, registry, scene, assetsRoot);
+        } catch (const LoadError& e) {
+            whole = e.what();
+        }
     }
-    ADD_FAILURE() << scene << " loaded without an error";
-    return {};
+    {
+        Runtime runtime;
+        runtime.setErrorStream(nullptr);
+        try {
+            engine::SceneLoad load(runtime, registry, engine::parseSceneFile(scene), assetsRoot);
+            while (!load.step(std::chrono::steady_clock::duration::zero())) {
+            }
+        } catch (const LoadError& e) {
+            stepwise = e.what();
+        }
+    }
+    EXPECT_EQ(stepwise, whole) << scene << " loaded in steps";
+    if (whole.empty()) ADD_FAILURE() << scene << " loaded without an error";
+    return whole;
 }
 
 std::string readFile(const fs::path& file) {

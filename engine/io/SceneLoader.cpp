@@ -9,12 +9,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <memory>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 namespace engine {
@@ -153,6 +157,40 @@ public:
         : runtime_(runtime), registry_(registry), file_(std::move(file)), root_(std::move(root)) {}
 
     void load() { load(parseJsonFile(file_)); }
+
+    // A parsed document loaded in steps: begin, then step until it answers true. The document
+    // must outlive the loader.
+    void begin(const json& document) {
+        guarded([&] {
+            const Node root{document, ""};
+            beginDocument(root);
+        });
+    }
+    // Creates, then links, objects until `timeUp` says so (at least one object a call); true
+    // once the whole scene is in.
+    bool step(const std::function<bool()>& timeUp) {
+        guarded([&] {
+            while (created_ < count_) {
+                createObject((*objects_)[created_++]);
+                if (timeUp()) return;
+            }
+            if (!assetsListed_) listAssets();
+            while (assetsLoaded_ < assets_.size()) {
+                preload(assets_[assetsLoaded_++]);
+                if (timeUp()) return;
+            }
+            if (rootOf_.size() != count_) {
+                rootOf_.resize(count_);
+                std::iota(rootOf_.begin(), rootOf_.end(), size_t{0});
+            }
+            while (linked_ < count_) {
+                linkObject((*objects_)[linked_], linked_);
+                ++linked_;
+                if (timeUp()) return;
+            }
+        });
+        return linked_ == count_;
+    }
     void loadText(const std::string& source) {
         if (source.size() > maxTextFileBytes)
             throw LoadError(file_.string() + ": larger than the limit of " + std::to_string(maxTextFileBytes >> 20) +
@@ -162,8 +200,14 @@ public:
 
 private:
     void load(const json& document) {
+        begin(document);
+        step([] { return false; });
+    }
+
+    template <class F>
+    void guarded(F f) {
         try {
-            loadDocument({document, ""});
+            f();
         } catch (const json::exception& e) {
             // Every value is checked before it is read, so this is a gap in those checks; it is
             // still reported as a load error of this file, never as the library's own.
@@ -214,19 +258,79 @@ private:
         return n.value;
     }
 
-    void loadDocument(const Node& root) {
+    // ---- Assets ahead of the components, for a load in steps ----
+
+    // The match controller alone names some eighty images and sounds: loaded with it, they would
+    // make one long step. The assets the components name are listed from the document and
+    // loaded one at a time first; the components then find them loaded. Whatever is wrong with
+    // a value is left for the component to report, so errors come in scene order as ever.
+    enum class AssetKind { Texture, Clip, Skin };
+    struct NamedAsset {
+        Node at;
+        AssetKind kind;
+    };
+
+    void listAssets() {
+        assetsListed_ = true;
+        std::map<const ComponentType*, std::unique_ptr<Component>> probes;  // one of each type, for its fields
+        for (size_t i = 0; i < count_; ++i) {
+            const Node object = (*objects_)[i];
+            if (!object.has("components") || !object.value["components"].is_array()) continue;
+            const Node components = object["components"];
+            for (size_t c = 0; c < components.value.size(); ++c) {
+                const Node component = components[c];
+                if (!component.has("type") || !component.value["type"].is_string()) continue;
+                const ComponentType* type = registry_.find(component.value["type"].get<std::string>());
+                if (!type) continue;
+                auto& probe = probes[type];
+                if (!probe) probe = type->create();
+                for (const auto& [key, value] : component.value.items()) {
+                    const FieldInfo* info = key == "type" ? nullptr : type->findField(key);
+                    if (!info) continue;
+                    const FieldSlot slot = info->slot(*probe);
+                    const Node at = component[key];
+                    if (std::holds_alternative<Ref<Texture>*>(slot)) {
+                        assets_.push_back({at, AssetKind::Texture});
+                    } else if (std::holds_alternative<Ref<AudioClip>*>(slot)) {
+                        assets_.push_back({at, AssetKind::Clip});
+                    } else if (std::holds_alternative<Ref<GUISkin>*>(slot)) {
+                        assets_.push_back({at, AssetKind::Skin});
+                    } else if (std::holds_alternative<Array<Ref<Texture>>*>(slot) && value.is_array()) {
+                        for (size_t k = 0; k < value.size(); ++k) assets_.push_back({at[k], AssetKind::Texture});
+                    }
+                }
+            }
+        }
+    }
+
+    void preload(const NamedAsset& named) {
+        if (!named.at.value.is_string()) return;
+        try {
+            switch (named.kind) {
+                case AssetKind::Texture:
+                    asset<Texture>(named.at);
+                    break;
+                case AssetKind::Clip:
+                    asset<AudioClip>(named.at);
+                    break;
+                case AssetKind::Skin:
+                    asset<GUISkin>(named.at);
+                    break;
+            }
+        } catch (const LoadError&) {
+            // The component that names it says what is wrong, in its turn.
+        }
+    }
+
+    void beginDocument(const Node& root) {
         if (!root.value.is_object()) expected(root, "an object with 'objects'");
         onlyKeys(root, {"tags", "objects"});
         if (root.has("tags")) {
             const Node tags = root["tags"];
             for (size_t i = 0; i < array(tags).size(); ++i) runtime_.scene().declareTag(string(tags[i]));
         }
-        const Node objects = require(root, "objects");
-        const size_t count = array(objects).size();
-        for (size_t i = 0; i < count; ++i) createObject(objects[i]);
-        rootOf_.resize(count);
-        std::iota(rootOf_.begin(), rootOf_.end(), size_t{0});
-        for (size_t i = 0; i < count; ++i) linkObject(objects[i], i);
+        objects_.emplace(require(root, "objects"));
+        count_ = array(*objects_).size();
     }
 
     void createObject(const Node& n) {
@@ -572,6 +676,12 @@ private:
     std::unordered_map<const Transform*, size_t> indexOf_;  // scene order of each object
     std::vector<size_t> rootOf_;
     size_t sceneVertices_ = 0;
+    // Where a load in steps has got to: every object is created, then every one linked.
+    std::optional<Node> objects_;
+    size_t count_ = 0, created_ = 0, linked_ = 0;
+    std::vector<NamedAsset> assets_;
+    size_t assetsLoaded_ = 0;
+    bool assetsListed_ = false;
 };
 
 }  // namespace
@@ -580,6 +690,54 @@ void loadScene(Runtime& runtime, const ComponentRegistry& registry, const std::f
                const std::filesystem::path& assetsRoot) {
     const std::filesystem::path root = assetsRoot.empty() ? sceneFile.parent_path() : assetsRoot;
     Loader(runtime, registry, sceneFile, root.empty() ? std::filesystem::path(".") : root).load();
+}
+
+struct ParsedScene::Document {
+    std::filesystem::path file;
+    json value;
+};
+
+ParsedScene::ParsedScene(std::unique_ptr<Document> document) : document_(std::move(document)) {}
+ParsedScene::~ParsedScene() = default;
+const std::filesystem::path& ParsedScene::file() const { return document_->file; }
+
+std::shared_ptr<const ParsedScene> parseSceneFile(const std::filesystem::path& sceneFile) {
+    auto document = std::make_unique<ParsedScene::Document>();
+    document->file = sceneFile;
+    document->value = parseJsonFile(sceneFile);
+    return std::shared_ptr<const ParsedScene>(new ParsedScene(std::move(document)));
+}
+
+struct SceneLoad::Work {
+    std::shared_ptr<const ParsedScene> scene;
+    Loader loader;
+};
+
+SceneLoad::SceneLoad(Runtime& runtime, const ComponentRegistry& registry, std::shared_ptr<const ParsedScene> scene,
+                     const std::filesystem::path& assetsRoot) {
+    const std::filesystem::path& sceneFile = scene->document_->file;
+    const std::filesystem::path root = assetsRoot.empty() ? sceneFile.parent_path() : assetsRoot;
+    work_.reset(
+        new Work{scene, Loader(runtime, registry, sceneFile, root.empty() ? std::filesystem::path(".") : root)});
+    work_->loader.begin(scene->document_->value);
+}
+
+SceneLoad::~SceneLoad() = default;
+
+bool SceneLoad::step(std::chrono::steady_clock::duration budget) {
+    if (done_) return true;
+    const auto until = std::chrono::steady_clock::now() + budget;
+    done_ = work_->loader.step([&] { return std::chrono::steady_clock::now() >= until; });
+    return done_;
+}
+
+void loadScene(Runtime& runtime, const ComponentRegistry& registry, const ParsedScene& scene,
+               const std::filesystem::path& assetsRoot) {
+    const std::filesystem::path& sceneFile = scene.document_->file;
+    const std::filesystem::path root = assetsRoot.empty() ? sceneFile.parent_path() : assetsRoot;
+    Loader loader(runtime, registry, sceneFile, root.empty() ? std::filesystem::path(".") : root);
+    loader.begin(scene.document_->value);
+    loader.step([] { return false; });
 }
 
 void loadSceneText(Runtime& runtime, const ComponentRegistry& registry, const std::string& text,

@@ -8,7 +8,9 @@
 #include "engine/core/Fields.h"
 #include "engine/runtime/Runtime.h"
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +31,53 @@ inline constexpr size_t maxSceneVertices = 262144;
 // (by default the scene file's folder); absolute paths and paths that leave it are refused.
 void loadScene(Runtime& runtime, const ComponentRegistry& registry, const std::filesystem::path& sceneFile,
                const std::filesystem::path& assetsRoot = {});
+
+// A scene file read and parsed, not yet loaded into a runtime: a start-up that runs in short
+// steps (the browser's, where each step is a task of the page) parses the file in one step and
+// loads the scene in the next.
+class ParsedScene {
+public:
+    ~ParsedScene();
+    ParsedScene(const ParsedScene&) = delete;
+    ParsedScene& operator=(const ParsedScene&) = delete;
+    const std::filesystem::path& file() const;
+
+private:
+    struct Document;
+    explicit ParsedScene(std::unique_ptr<Document> document);
+    std::unique_ptr<Document> document_;
+    friend std::shared_ptr<const ParsedScene> parseSceneFile(const std::filesystem::path& sceneFile);
+    friend void loadScene(Runtime& runtime, const ComponentRegistry& registry, const ParsedScene& scene,
+                          const std::filesystem::path& assetsRoot);
+    friend class SceneLoad;
+};
+
+// Reads and parses `sceneFile`; raises LoadError for a file that cannot be read or is not JSON.
+std::shared_ptr<const ParsedScene> parseSceneFile(const std::filesystem::path& sceneFile);
+
+// Loads a parsed scene as loadScene loads its file: every other error is raised here.
+void loadScene(Runtime& runtime, const ComponentRegistry& registry, const ParsedScene& scene,
+               const std::filesystem::path& assetsRoot = {});
+
+// A parsed scene loaded into a runtime in steps of about `budget` each (at least one object a
+// step): its objects are created, then given their parents and components, whose assets load as
+// they are named. The runtime must not run until step() has answered true; an error is raised
+// by the step that meets it, as loadScene raises it.
+class SceneLoad {
+public:
+    SceneLoad(Runtime& runtime, const ComponentRegistry& registry, std::shared_ptr<const ParsedScene> scene,
+              const std::filesystem::path& assetsRoot = {});
+    ~SceneLoad();
+    SceneLoad(const SceneLoad&) = delete;
+    SceneLoad& operator=(const SceneLoad&) = delete;
+    // True once the whole scene is in.
+    bool step(std::chrono::steady_clock::duration budget);
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+    bool done_ = false;
+};
 
 // The same from scene text in memory; `sceneName` names it in errors.
 void loadSceneText(Runtime& runtime, const ComponentRegistry& registry, const std::string& text,

@@ -32,6 +32,10 @@ public:
     // shaders again; the meshes, textures and the board's batches are uploaded again as they
     // are drawn.
     void contextRestored();
+    // Puts an image on the GPU now rather than when it is first drawn (the browser does this in
+    // idle time after its first frame, so that a screen shown later need not decode its images
+    // then). Returns false when it is there already.
+    bool prepare(const Texture& texture);
     // The framebuffer as RGBA rows from the top.
     std::vector<uint8_t> readPixels(int width, int height) const;
     // GL draw calls of the last draw(): the scene's and the GUI's together.

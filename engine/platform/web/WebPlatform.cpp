@@ -14,6 +14,7 @@ int darts_web_take_input(float* out, int max);
 void darts_web_set_targets(const float* rects, int count);
 void darts_web_focus(int index);
 void darts_web_announce(const char* text);
+void darts_web_when_idle(void (*callback)(void*), void* arg);
 void darts_web_context_lost(int lost);
 int darts_audio_open();
 int darts_audio_wanted(int rate);
@@ -39,6 +40,8 @@ WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std:
     // Smoothed edges cost four samples a pixel: in chromium's software WebGL they took a 60 fps
     // page to 15-20 fps at two device pixels a CSS pixel. On such dense screens the jagged edges
     // are too fine to see, so only coarser ones get them.
+    // The page (web/index.html) makes the context with these same attributes before the game
+    // starts, and this finds it made.
     attributes.antialias = emscripten_get_device_pixel_ratio() < 2 ? EM_TRUE : EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector_.c_str(), &attributes);
     if (context <= 0) throw std::runtime_error("this browser gives the page no WebGL");
@@ -158,9 +161,15 @@ void WebBackend::setKeyboardTargets(const std::vector<Rect>& screenRects) {
 
 void WebBackend::announce(const std::string& text) { darts_web_announce(text.c_str()); }
 
+void WebBackend::whenIdle(void (*callback)(void*), void* arg) { darts_web_when_idle(callback, arg); }
+
 // ---- Audio ------------------------------------------------------------------------------------
 
-WebAudio::WebAudio(AudioMixer& mixer) : mixer_(mixer), open_(darts_audio_open() != 0) {}
+WebAudio::WebAudio(AudioMixer& mixer) : mixer_(mixer) {}
+
+void WebAudio::open() {
+    if (!open_) open_ = darts_audio_open() != 0;
+}
 
 void WebAudio::pump() {
     if (!open_) return;

@@ -18,9 +18,12 @@ namespace engine::web {
 // plays. The page has one thread, so the lock has nothing to do.
 class WebAudio final : public platform::AudioDevice {
 public:
+    // Silent until open(): making the page's audio context takes a phone tens of milliseconds,
+    // a step of the start-up of its own.
     explicit WebAudio(AudioMixer& mixer);
     WebAudio(const WebAudio&) = delete;
     WebAudio& operator=(const WebAudio&) = delete;
+    void open();
 
     bool isOpen() const override { return open_; }
     // Mixes what the page's audio needs to stay ahead.
@@ -52,12 +55,16 @@ public:
     // The browser shows the canvas when the frame's callback returns.
     void present() override {}
     platform::AudioDevice& audio() override { return audio_; }
+    // The sound, silent until this is called once.
+    void openAudio() { audio_.open(); }
     float frameTime() override;
 
     // The buttons on the screen (pixels, origin top left), which Tab moves the pointer between.
     void setKeyboardTargets(const std::vector<Rect>& screenRects);
     // Says `text` to a screen reader, through the page's live region.
     static void announce(const std::string& text);
+    // Calls callback(arg) once when the page is idle (between frames), as a task of its own.
+    static void whenIdle(void (*callback)(void*), void* arg);
 
     // True once after the WebGL context came back: what was uploaded must be made again.
     bool takeContextRestored();

@@ -176,6 +176,15 @@ var LibraryDartsWeb = {
 
   // Without its WebGL context the game cannot be seen; if the browser does not give it back
   // within a few seconds of the page being in sight, the page says so.
+  // Calls back when the page has nothing else to do (between frames), or in a tenth of a second
+  // where the browser cannot say when that is (WebKit).
+  darts_web_when_idle__deps: ['$getWasmTableEntry', '$callUserCallback'],
+  darts_web_when_idle: function(callback, arg) {
+    var run = function() { callUserCallback(function() { getWasmTableEntry(callback)(arg); }); };
+    if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 1000 });
+    else setTimeout(run, 100);
+  },
+
   darts_web_context_lost__deps: ['$dartsWeb'],
   darts_web_context_lost: function(lost) {
     var w = dartsWeb;
