@@ -419,7 +419,8 @@ const std::vector<DriverCommand>& driverCommands() {
         {"state",
          {},
          "print one JSON line: `frame`, every controller field, the darts and markers (`objects`), the sounds "
-         "played and runtime errors since the last `state`, the scoreboard's last repaint (`gui`), both players' "
+         "played and runtime errors since the last `state`, the screen's last repaint (`gui`: each image, button and "
+         "line of text with its rectangle in 800x600 units, a button by its name), both players' "
          "leg and match statistics (`stats`), the checkout hint shown (`checkout`) and the touch player's "
          "lifetime statistics (`lifetime`)",
          [](HeadlessDriver& d, const Values&) { d.out() << d.state() << '\n'; }},

@@ -1,6 +1,7 @@
 // The headless driver: runs the game without a window from a script of commands, one a line,
-// and prints what a test or a player needs to see as JSON lines. Used by `darts --headless`,
-// by the tests and by the scripted player.
+// and prints what a test or a player needs to see as JSON lines. Used by `darts --headless`, by
+// the window's `--script`, by the tests and by the tools (the scripted player, the soak, the
+// simulator, the benchmarks).
 #pragma once
 
 #include "app/Game.h"
