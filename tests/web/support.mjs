@@ -173,19 +173,45 @@ export class Game {
     return remaining > 40 ? 'T20' : 'S01';
   }
 
-  // Stops a sweeping gauge near its centre (0.25) with a tap in the margin.
-  async stopGauge(field, state) {
-    const end = Date.now() + 10000;
-    for (;;) {
-      const f = await this.fields();
-      assert.equal(f.gameState, state, `the ${field} gauge is sweeping`);
-      if (Math.abs(f[field] - 0.25) < 0.03 || Date.now() > end) break;
-    }
-    await this.tapMargin();
+  // Stops a sweeping gauge at its centre (0.25). A tap sent from outside the page reaches the
+  // game tens, on a loaded machine hundreds, of milliseconds after the decision, while the gauge
+  // sweeps on: the darts would land wherever the machine's load put them. So the stop is timed in
+  // the page, frame by frame: the finger's release is handed to the game's input listeners in the
+  // frame whose gauge value is nearest the centre, and the game takes it at its next frame, before
+  // the gauge moves again.
+  stopGauge(field, state) {
+    return this.js(`new Promise((resolve, reject) => {
+      const end = Date.now() + 10000;
+      let last = null;
+      const release = () => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        const at = { bubbles: true, button: 0, clientX: r.left / 2, clientY: r.top + r.height / 2 };
+        document.body.dispatchEvent(new MouseEvent('mousedown', at));
+        document.body.dispatchEvent(new MouseEvent('mouseup', at));
+      };
+      const frame = () => {
+        const f = window.dartsState().fields;
+        if (f.gameState !== ${state}) { reject(new Error('the ${field} gauge is not sweeping')); return; }
+        // The gauge starts at the centre: it is stopped when it comes back, in the frame nearest
+        // the centre (this one if the next step would overshoot by more, else the next).
+        const off = f.${field} - 0.25;
+        const step = last === null ? 0 : off - last;
+        const crossed = last !== null && off * last <= 0 && last !== 0;
+        const nearest = off * step < 0 && Math.abs(off) <= Math.abs(step) / 2;
+        if (crossed || nearest || Date.now() > end) {
+          release();
+          resolve(off + 0.25);
+          return;
+        }
+        last = off;
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    })`);
   }
 
-  // One dart of the touch player: a tap on the area, then two taps beside the game that stop
-  // the gauges. Returns once the dart has left the hand.
+  // One dart of the touch player: a tap on the area, then the two gauges stopped at their
+  // centres. Returns once the dart has left the hand.
   async throwDart(area) {
     const f = await this.fields();
     const [x, y] = Game.aimPoint(f.computerAimTable, area);
