@@ -133,13 +133,6 @@ export class Game {
     await this.tapLayout(x + w / 2, y + h / 2);
   }
 
-  // A tap beside the game, in the page's left margin.
-  async tapMargin() {
-    const box = await this.canvasBox();
-    assert.ok(box.x >= 20, 'the page has a margin beside the game');
-    await this.tapAt(box.x / 2, box.y + box.height / 2);
-  }
-
   // The centre of a named area ("T20", "D16", "S05", "S25" outer bull, "D25" bull) from the
   // computer's aim table: per number its single, double and treble point on the 800x600 screen,
   // origin bottom left, three digits each; entry 0 holds the outer bull and the bull.
@@ -211,15 +204,22 @@ export class Game {
   }
 
   // One dart of the touch player: a tap on the area, then the two gauges stopped at their
-  // centres. Returns once the dart has left the hand.
-  async throwDart(area) {
+  // centres; or, `byTouch`, each gauge stopped at once by a finger's tap in the margin beside the
+  // game, wherever it stands. Returns once the dart has left the hand.
+  async throwDart(area, { byTouch = false } = {}) {
     const f = await this.fields();
     const [x, y] = Game.aimPoint(f.computerAimTable, area);
     await this.tapLayout(x, y);
+    const stop = async (field, state) => {
+      if (!byTouch) return this.stopGauge(field, state);
+      const box = await this.canvasBox();
+      assert.ok(box.x >= 20, 'the page has a margin beside the game');
+      return this.tapAt(box.x / 2, box.y + box.height / 2);
+    };
     await this.fieldsWhen((g) => g.gameState === GameState.HorizontalGauge, `the sideways gauge after aiming at ${area}`);
-    await this.stopGauge('horizontalAim', GameState.HorizontalGauge);
+    await stop('horizontalAim', GameState.HorizontalGauge);
     await this.fieldsWhen((g) => g.gameState === GameState.VerticalGauge, 'the up-and-down gauge');
-    await this.stopGauge('verticalAim', GameState.VerticalGauge);
+    await stop('verticalAim', GameState.VerticalGauge);
     return this.fieldsWhen((g) => g.gameState !== GameState.VerticalGauge, 'the throw');
   }
 }
