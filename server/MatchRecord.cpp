@@ -100,12 +100,11 @@ json toJson(const MatchRecord& r) {
                          {"multiplier", d.multiplier}});
     json seats = json::array();
     for (const Seat& s : r.seats)
-        seats.push_back(
-            {{"name", s.name},
-             {"token", s.token},
-             {"connections", s.connections},
-             {"processes", s.processes},
-             {"awaySince", s.awaySince}});
+        seats.push_back({{"name", s.name},
+                         {"token", s.token},
+                         {"connections", s.connections},
+                         {"processes", s.processes},
+                         {"awaySince", s.awaySince}});
     return {{"v", protocolVersion},    {"code", r.code},       {"start", r.startCount},   {"legs", r.legsToWin},
             {"first", r.firstThrower}, {"created", r.created}, {"updated", r.updated},    {"host", r.hostAddress},
             {"seats", seats},          {"darts", darts},       {"claimedBy", r.claimedBy}};
