@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace server {
@@ -98,8 +100,11 @@ json toJson(const MatchRecord& r) {
                          {"multiplier", d.multiplier}});
     json seats = json::array();
     for (const Seat& s : r.seats)
-        seats.push_back(
-            {{"name", s.name}, {"token", s.token}, {"connections", s.connections}, {"awaySince", s.awaySince}});
+        seats.push_back({{"name", s.name},
+                         {"token", s.token},
+                         {"connections", s.connections},
+                         {"processes", s.processes},
+                         {"awaySince", s.awaySince}});
     return {{"v", protocolVersion},    {"code", r.code},       {"start", r.startCount},   {"legs", r.legsToWin},
             {"first", r.firstThrower}, {"created", r.created}, {"updated", r.updated},    {"host", r.hostAddress},
             {"seats", seats},          {"darts", darts},       {"claimedBy", r.claimedBy}};
@@ -124,6 +129,9 @@ MatchRecord recordFromJson(const json& j) {
             r.seats[i].token = seats[i].at("token").get<std::string>();
             r.seats[i].connections = seats[i].at("connections").get<int>();
             r.seats[i].awaySince = seats[i].at("awaySince").get<int64_t>();
+            // Records written before connections were kept by process have none.
+            if (seats[i].contains("processes"))
+                r.seats[i].processes = seats[i].at("processes").get<std::map<std::string, int>>();
         }
         for (const json& d : j.at("darts")) {
             ThrownDart t;
@@ -155,6 +163,11 @@ json stateJson(const MatchRecord& r, const MatchView& v, int you) {
                            {"joined", !r.seats[i].token.empty()},
                            {"connected", r.seats[i].connections > 0},
                            {"awaySince", r.seats[i].awaySince}});
+    // Where this turn's darts are in the board, so that a phone coming back draws them again.
+    json turnDarts = json::array();
+    const size_t inTurn = std::min(v.turnScores.size(), r.darts.size());
+    for (size_t i = r.darts.size() - inTurn; i < r.darts.size(); ++i)
+        turnDarts.push_back(json::array({r.darts[i].landingX, r.darts[i].landingY}));
     const char* status = v.over ? "over" : r.full() ? "playing" : "open";
     return {{"code", r.code},
             {"start", r.startCount},
@@ -164,6 +177,7 @@ json stateJson(const MatchRecord& r, const MatchView& v, int you) {
             {"turn", v.turn},
             {"dart", v.dartInTurn},
             {"turnScores", v.turnScores},
+            {"turnDarts", turnDarts},
             {"darts", r.darts.size()},
             {"leg", v.leg},
             {"legStarter", v.legStarter},
