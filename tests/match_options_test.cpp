@@ -179,7 +179,7 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     EXPECT_EQ(t.state()["fields"]["playerOneLegs"], 1);
     EXPECT_TRUE(drew(t, mc.legOverBanners[game::legWonBanner(game::Winner::PlayerOne)]->name()));
     EXPECT_TRUE(drew(t, game::nextLegStyle));
-    EXPECT_FALSE(drew(t, game::playAgainStyle));
+    EXPECT_FALSE(drew(t, game::matchAgainStyle));
 
     soundsPlayed(t);
     tapLegOverButton(t);  // leg 2: player 2 throws first, both from 301 again
@@ -207,7 +207,7 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     EXPECT_EQ(mc.playerOneLegs, 2);
     EXPECT_TRUE(mc.matchOver());
     EXPECT_TRUE(drew(t, mc.legOverBanners[game::matchWonBanner(game::Winner::PlayerOne)]->name()));
-    EXPECT_TRUE(drew(t, game::playAgainStyle));
+    EXPECT_TRUE(drew(t, game::matchAgainStyle));
     EXPECT_FALSE(drew(t, game::nextLegStyle));
 
     tapLegOverButton(t);  // Play again: a new match from the start screen
@@ -278,7 +278,7 @@ TEST(TwoPlayers, AOneLegGameNamesTheWinningPlayer) {
     t.startLeg(301);
     checkOutOnDoubleTwenty(t);
     EXPECT_TRUE(drew(t, mc.legOverBanners[game::gameOfTwoBanner(1)]->name()));
-    EXPECT_TRUE(drew(t, game::playAgainStyle));
+    EXPECT_TRUE(drew(t, game::matchAgainStyle));
 }
 
 // ---- The start screen's choices ----

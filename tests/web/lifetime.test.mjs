@@ -9,8 +9,6 @@ import { start } from './support.mjs';
 const key = 'darts.lifetime-stats.txt';
 const kept = 'darts lifetime statistics 1\nlegsPlayed 12\nlegsWon 7\nbestLeg 15\ndarts 250\npoints 5100\n' +
              'highestCheckout 121\noneEighties 2\n';
-// Button centres in the game's 800x600 layout (origin top left).
-const statsButton = [717, 570], resetButton = [592, 270];
 
 test('lifetime statistics come from local storage and a reset is kept there', async (t) => {
   const { browser, url: site } = await start(t);
@@ -36,13 +34,20 @@ test('lifetime statistics come from local storage and a reset is kept there', as
 
   const box = await page.locator('#canvas').boundingBox();
   const touch = (x, y) => page.touchscreen.tap(box.x + x / 800 * box.width, box.y + y / 600 * box.height);
-  await touch(...statsButton);
+  // A finger on the centre of a button of the last repaint (rect in 800x600 units, origin top left).
+  const tapButton = async (name) => {
+    const button = (await state()).gui.find((g) => g.button === name);
+    assert.ok(button, `no ${name} button on the screen`);
+    const [x, y, w, h] = button.rect;
+    await touch(x + w / 2, y + h / 2);
+  };
+  await tapButton('Stats');
   await page.waitForFunction(() => window.dartsState().gui.some((g) => g.text === 'YOUR LIFETIME STATISTICS'));
   s = await state();
   for (const text of ['Legs played', '12', 'Highest checkout', '121'])
     assert.ok(s.gui.some((g) => g.text === text), `${text} is on the panel`);
 
-  await touch(...resetButton);
+  await tapButton('StatsReset');
   await page.waitForFunction(() => window.dartsState().lifetime.legsPlayed === 0);
   const stored = await page.evaluate((k) => window.localStorage.getItem(k), key);
   assert.match(stored, /^darts lifetime statistics 1\nlegsPlayed 0\n/);
