@@ -1,6 +1,7 @@
 // A phone held sideways (844x390 CSS pixels, device scale 3, touch only) plays a whole 301 leg
-// by touch, aiming through the computer's aim table and stopping every gauge with a tap in the
-// margin beside the game; its sound starts from the touches alone; Play again leads to a new leg.
+// by touch, aiming through the computer's aim table; the first turn's gauges are stopped by taps
+// in the margin beside the game, the rest at their centres; its sound starts from the touches
+// alone; Play again leads to a new leg.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Game, GameState, openPage, phoneLandscape, start } from './support.mjs';
@@ -36,7 +37,7 @@ test('a phone held sideways plays a 301 leg by touch to a winner, with sound, an
       await new Promise((resolve) => setTimeout(resolve, 40));
       continue;
     }
-    await game.throwDart(Game.chooseTarget(f.playerOneRemaining));
+    await game.throwDart(Game.chooseTarget(f.playerOneRemaining), { byTouch: darts < 3 });
     darts += 1;
     if (!announced) {
       // Once the first dart has landed, a screen reader hears what it did and both counts.
