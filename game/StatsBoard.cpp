@@ -176,8 +176,7 @@ void StatsBoard::OnGUI() {
         else
             drawHint();
     }
-    controller_->showStartPanel(MatchController::StartPanel::Statistics,
-                                state == GameState::Selecting && lifetimeOpen);
+    controller_->showStartPanel(MatchController::StartPanel::Statistics, state == GameState::Selecting && lifetimeOpen);
 }
 
 void StatsBoard::drawHint() {

@@ -250,7 +250,7 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
         }
     EXPECT_TRUE(found) << "no Stats button on the start screen";
 
-    t->driver().guiTap(717, 570);
+    t->driver().guiTap(670, 446);
     ASSERT_EQ(t->mc().state(), game::GameState::Selecting);
     s = t->state();
     std::vector<std::string> texts;
@@ -260,13 +260,13 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
                              "3-dart average", "60.00", "Highest checkout", "81", "180s", "3"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text << " is not on the panel";
 
-    t->driver().guiTap(592, 270);  // Reset
+    t->driver().guiTap(658, 268);  // Reset
     EXPECT_EQ(t->state()["lifetime"]["legsPlayed"], 0);
     EXPECT_EQ(bytesOf(file()), record(0, 0, 0, 0, 0, 0, 0));
 
-    t->driver().guiTap(592, 320);  // Close
+    t->driver().guiTap(658, 342);  // Close
     EXPECT_FALSE(t->game().statsBoard()->lifetimeOpen);
-    t->driver().guiTap(717, 570);  // open again: 501 still starts a leg under it, and closes it
+    t->driver().guiTap(670, 446);  // open again: 501 still starts a leg under it, and closes it
     ASSERT_TRUE(t->game().statsBoard()->lifetimeOpen);
     t->driver().guiTap(400, 526);
     EXPECT_EQ(t->mc().state(), game::GameState::Aiming);
@@ -347,7 +347,7 @@ std::string runDarts(const fs::path& folder, const std::string& script,
 }
 
 // Opens the Stats panel and presses Reset: the record is written at once.
-const char* const resetScript = "frames 1\ngui-tap 717 570\ngui-tap 592 270\nframes 1\n";
+const char* const resetScript = "frames 1\ngui-tap 670 446\ngui-tap 658 268\nframes 1\n";
 
 }  // namespace
 
@@ -388,7 +388,7 @@ TEST_F(Lifetime, AGameKeptOpenSeesAndKeepsTheLegsOfAnother) {
     playShortLeg(*other);
     ASSERT_FALSE(HasFatalFailure());
     open->driver().frames(1);
-    open->driver().guiTap(717, 570);  // Stats
+    open->driver().guiTap(670, 446);  // Stats
     EXPECT_EQ(open->state()["lifetime"]["legsPlayed"], 6);
     playShortLeg(*open);
     ASSERT_FALSE(HasFatalFailure());

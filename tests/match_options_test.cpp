@@ -32,6 +32,17 @@ bool drew(TestGame& t, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// How tall the button of that style in the last repaint stands on a phone held sideways, which
+// shows the 600 units of the screen 390 CSS px tall; 0 when there is none.
+double heightOnPhone(TestGame& t, const std::string& style) {
+    const nlohmann::json state = t.state();
+    for (const auto& item : state["gui"])
+        if (item.contains("button") && item["button"].get<std::string>() == style)
+            return item["rect"][3].get<double>() * 390 / 600;
+    return 0;
+}
+constexpr double fingertip = 44;  // CSS px
+
 // The centre of an option button, in reference units, for gui-tap.
 void tapOption(TestGame& t, size_t slot) {
     const engine::Rect r = game::optionButtonRect(slot);
@@ -180,6 +191,7 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     EXPECT_TRUE(drew(t, mc.legOverBanners[game::legWonBanner(game::Winner::PlayerOne)]->name()));
     EXPECT_TRUE(drew(t, game::nextLegStyle));
     EXPECT_FALSE(drew(t, game::matchAgainStyle));
+    EXPECT_GE(heightOnPhone(t, game::nextLegStyle), fingertip);
 
     soundsPlayed(t);
     tapLegOverButton(t);  // leg 2: player 2 throws first, both from 301 again
@@ -209,6 +221,7 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     EXPECT_TRUE(drew(t, mc.legOverBanners[game::matchWonBanner(game::Winner::PlayerOne)]->name()));
     EXPECT_TRUE(drew(t, game::matchAgainStyle));
     EXPECT_FALSE(drew(t, game::nextLegStyle));
+    EXPECT_GE(heightOnPhone(t, game::matchAgainStyle), fingertip);
 
     tapLegOverButton(t);  // Play again: a new match from the start screen
     EXPECT_EQ(mc.state(), game::GameState::Selecting);

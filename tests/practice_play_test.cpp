@@ -132,7 +132,11 @@ TEST_P(EachPracticeGame, PlaysToItsEndAndSumsUp) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), "NEW PERSONAL BEST!"), shown.end());
     std::vector<std::string> buttons;
     for (const auto& g : state["gui"])
-        if (g.contains("button")) buttons.push_back(g["button"]);
+        if (g.contains("button")) {
+            buttons.push_back(g["button"]);
+            // A fingertip (44 CSS px) tall on a phone held sideways, which shows the 600 units 390 px tall.
+            EXPECT_GE(g["rect"][3].get<double>() * 390 / 600, 44) << g["button"];
+        }
     EXPECT_EQ(buttons, (std::vector<std::string>{game::practiceAgainStyle, game::practiceMenuStyle}));
 }
 

@@ -297,10 +297,10 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
 TEST(CheckoutHint, TheStatsPanelsToggleTurnsHintsOffAndOn) {
     TestGame t;
     t.driver().frames(1);
-    t.driver().guiTap(717, 570);  // Stats
-    t.driver().guiTap(592, 220);  // HINTS ON: now off
+    t.driver().guiTap(670, 446);  // Stats
+    t.driver().guiTap(658, 194);  // HINTS ON: now off
     EXPECT_FALSE(t.mc().options.hintsOn);
-    t.driver().guiTap(592, 320);  // Close
+    t.driver().guiTap(658, 342);  // Close
     t.startLeg(501);
     t.driver().setField("playerOneRemaining", "100");
     t.driver().frames(1);
@@ -311,10 +311,10 @@ TEST(CheckoutHint, TheStatsPanelsToggleTurnsHintsOffAndOn) {
     // On again from a new start screen.
     t.driver().setField("gameState", "-1");
     t.driver().frames(1);
-    t.driver().guiTap(717, 570);
-    t.driver().guiTap(592, 220);
+    t.driver().guiTap(670, 446);
+    t.driver().guiTap(658, 194);
     EXPECT_TRUE(t.mc().options.hintsOn);
-    t.driver().guiTap(592, 320);
+    t.driver().guiTap(658, 342);
     t.startLeg(501);
     t.driver().setField("playerOneRemaining", "100");
     t.driver().frames(1);

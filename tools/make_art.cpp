@@ -845,8 +845,7 @@ void make_start_screen(const Fonts& f, const std::filesystem::path& dir) {
               hex(0x000000, 0.5f));
         paint(c, shape(c, [&](float u, float v) { return sd_circle(u, v, num_x, mid, badge_r); }),
               vgrad(mix(badge, hex(0xFFFFFF), 0.2f), darker(badge, 0.25f), mid - badge_r, mid + badge_r));
-        paint(c,
-              shape(c, [&](float u, float v) { return sd_inner_ring(sd_circle(u, v, num_x, mid, badge_r), 1.0f); }),
+        paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(sd_circle(u, v, num_x, mid, badge_r), 1.0f); }),
               hex(0xF4EAD0, 0.55f));
         std::string n = std::to_string(i + 1);
         draw_text(c, text_centred(c, num_style, n, num_x, mid), bl, kCream);
@@ -1397,8 +1396,8 @@ int main(int argc, char** argv) {
         // Matches of several legs and games of two.
         make_button_pair(f, out, "button_next_leg", w(layout::legOverButton), h(layout::legOverButton), "NEXT LEG",
                          gold);
-        make_button_pair(f, out, "button_match_again", w(layout::legOverButton), h(layout::legOverButton),
-                         "PLAY AGAIN", gold);
+        make_button_pair(f, out, "button_match_again", w(layout::legOverButton), h(layout::legOverButton), "PLAY AGAIN",
+                         gold);
         make_player_panel(f, out, "panel_two_player1.png", "PLAYER 1", hex(0x3D8FE0));
         make_player_panel(f, out, "panel_two_player2.png", "PLAYER 2", hex(0xD0343C));
         make_leg_mark(out, "leg_mark_won.png", true);

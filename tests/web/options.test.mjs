@@ -7,9 +7,6 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { start } from './support.mjs';
 
-// The centre of the level choice in the game's 800x600 layout (origin top left).
-const levelChoice = [263 + 131 / 2, 362 + 42 / 2];
-
 test('a chosen level plays the leg and is remembered', async (t) => {
   const { browser, url: site } = await start(t);
 
@@ -34,7 +31,9 @@ test('a chosen level plays the leg and is remembered', async (t) => {
   assert.equal(s.fields.computerLevel, 9, 'a first visit plays the strongest computer');
   assert.ok(s.gui.some((item) => item.button === 'Level9'), 'the level is on the start screen');
 
-  await touch(...levelChoice);  // level 9 (the champion) -> 1
+  // A finger on the centre of the level choice, where the last repaint drew it (800x600 units).
+  const [x, y, w, h] = s.gui.find((item) => item.button === 'Level9').rect;
+  await touch(x + w / 2, y + h / 2);  // level 9 (the champion) -> 1
   await fieldsWhen((f) => f.computerLevel === 1);
   s = await state();
   assert.ok(s.gui.some((item) => item.button === 'Level1'), 'the choice shows its new value');
