@@ -203,6 +203,27 @@ export class Game {
     })`);
   }
 
+  // Player 1's darts by touch until `done(state)` says so, each thrown at `aim(fields)`, waiting
+  // while the other player throws; `after(fields, darts)` runs once each dart has left the hand.
+  // Returns the number of darts thrown.
+  async throwUntil(done, aim, { limitMs = 240000, what = 'the game', after = null, byTouch = () => false } = {}) {
+    const end = Date.now() + limitMs;
+    let darts = 0;
+    for (;;) {
+      const s = await this.state();
+      if (done(s)) return darts;
+      assert.ok(Date.now() < end, `${what} ends within ${limitMs / 1000} s (${darts} darts so far)`);
+      const f = s.fields;
+      if (f.currentPlayer !== 1 || f.gameState !== GameState.Aiming) {
+        await sleep(40);
+        continue;
+      }
+      const thrown = await this.throwDart(aim(f), { byTouch: byTouch(darts) });
+      darts += 1;
+      if (after) await after(thrown, darts);
+    }
+  }
+
   // One dart of the touch player: a tap on the area, then the two gauges stopped at their
   // centres; or, `byTouch`, each gauge stopped at once by a finger's tap in the margin beside the
   // game, wherever it stands. Returns once the dart has left the hand.
