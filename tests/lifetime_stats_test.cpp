@@ -250,7 +250,7 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
         }
     EXPECT_TRUE(found) << "no Stats button on the start screen";
 
-    t->driver().guiTap(670, 446);
+    t->driver().tapButton(game::statsStyle);
     ASSERT_EQ(t->mc().state(), game::GameState::Selecting);
     s = t->state();
     std::vector<std::string> texts;
@@ -260,15 +260,15 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
                              "3-dart average", "60.00", "Highest checkout", "81", "180s", "3"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text << " is not on the panel";
 
-    t->driver().guiTap(658, 268);  // Reset
+    t->driver().tapButton(game::statsResetStyle);
     EXPECT_EQ(t->state()["lifetime"]["legsPlayed"], 0);
     EXPECT_EQ(bytesOf(file()), record(0, 0, 0, 0, 0, 0, 0));
 
-    t->driver().guiTap(658, 342);  // Close
+    t->driver().tapButton(game::statsCloseStyle);
     EXPECT_FALSE(t->game().statsBoard()->lifetimeOpen);
-    t->driver().guiTap(670, 446);  // open again: 501 still starts a leg under it, and closes it
+    t->driver().tapButton(game::statsStyle);  // open again: 501 still starts a leg under it, and closes it
     ASSERT_TRUE(t->game().statsBoard()->lifetimeOpen);
-    t->driver().guiTap(400, 526);
+    t->driver().tapButton(game::play501Style);
     EXPECT_EQ(t->mc().state(), game::GameState::Aiming);
     EXPECT_EQ(t->mc().playerOneRemaining, 501);
     t->driver().frames(1);
@@ -300,7 +300,7 @@ TEST_F(Lifetime, AStoreThatCannotWriteIsSaidOnceAndTheNumbersStayInPlay) {
     t->game().statsBoard()->useStore(&store);
     playShortLeg(*t);
     ASSERT_FALSE(HasFatalFailure());
-    t->driver().guiTap(400, 523);  // play again
+    t->driver().tapButton(game::playAgainStyle);
     playShortLeg(*t);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(store.writes, 2);
@@ -347,7 +347,7 @@ std::string runDarts(const fs::path& folder, const std::string& script,
 }
 
 // Opens the Stats panel and presses Reset: the record is written at once.
-const char* const resetScript = "frames 1\ngui-tap 670 446\ngui-tap 658 268\nframes 1\n";
+const char* const resetScript = "frames 1\ntap-button Stats\ntap-button StatsReset\nframes 1\n";
 
 }  // namespace
 
@@ -363,7 +363,7 @@ TEST_F(Lifetime, ConcurrentGamesInSeparateProcessesKeepEveryLeg) {
         if (pid == 0) {
             auto t = game();
             for (int leg = 0; leg < legsEach && !HasFailure(); ++leg) {
-                if (leg > 0) t->driver().guiTap(400, 523);  // play again
+                if (leg > 0) t->driver().tapButton(game::playAgainStyle);
                 playShortLeg(*t);
             }
             ::_exit(HasFailure() ? 1 : 0);
@@ -388,7 +388,7 @@ TEST_F(Lifetime, AGameKeptOpenSeesAndKeepsTheLegsOfAnother) {
     playShortLeg(*other);
     ASSERT_FALSE(HasFatalFailure());
     open->driver().frames(1);
-    open->driver().guiTap(670, 446);  // Stats
+    open->driver().tapButton(game::statsStyle);
     EXPECT_EQ(open->state()["lifetime"]["legsPlayed"], 6);
     playShortLeg(*open);
     ASSERT_FALSE(HasFatalFailure());

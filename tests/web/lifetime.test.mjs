@@ -4,7 +4,7 @@
 //   DARTS_WEB_DIR: the web site (build-web/site).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { start } from './support.mjs';
+import { openPage, start } from './support.mjs';
 
 const key = 'darts.lifetime-stats.txt';
 const kept = 'darts lifetime statistics 1\nlegsPlayed 12\nlegsWon 7\nbestLeg 15\ndarts 250\npoints 5100\n' +
@@ -13,8 +13,7 @@ const kept = 'darts lifetime statistics 1\nlegsPlayed 12\nlegsWon 7\nbestLeg 15\
 test('lifetime statistics come from local storage and a reset is kept there', async (t) => {
   const { browser, url: site } = await start(t);
 
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, hasTouch: true, isMobile: true });
-  const page = await context.newPage();
+  const { page, game } = await openPage(browser, { viewport: { width: 800, height: 600 }, hasTouch: true, isMobile: true });
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   const url = `${site}index.html`;
@@ -32,22 +31,13 @@ test('lifetime statistics come from local storage and a reset is kept there', as
   assert.equal(s.lifetime.highestCheckout, 121);
   assert.equal(s.lifetime.warning, '');
 
-  const box = await page.locator('#canvas').boundingBox();
-  const touch = (x, y) => page.touchscreen.tap(box.x + x / 800 * box.width, box.y + y / 600 * box.height);
-  // A finger on the centre of a button of the last repaint (rect in 800x600 units, origin top left).
-  const tapButton = async (name) => {
-    const button = (await state()).gui.find((g) => g.button === name);
-    assert.ok(button, `no ${name} button on the screen`);
-    const [x, y, w, h] = button.rect;
-    await touch(x + w / 2, y + h / 2);
-  };
-  await tapButton('Stats');
+  await game.tapButton('Stats');
   await page.waitForFunction(() => window.dartsState().gui.some((g) => g.text === 'YOUR LIFETIME STATISTICS'));
   s = await state();
   for (const text of ['Legs played', '12', 'Highest checkout', '121'])
     assert.ok(s.gui.some((g) => g.text === text), `${text} is on the panel`);
 
-  await tapButton('StatsReset');
+  await game.tapButton('StatsReset');
   await page.waitForFunction(() => window.dartsState().lifetime.legsPlayed === 0);
   const stored = await page.evaluate((k) => window.localStorage.getItem(k), key);
   assert.match(stored, /^darts lifetime statistics 1\nlegsPlayed 0\n/);
