@@ -43,6 +43,7 @@ struct WebGame {
     bool drawn = false;
     // The images not yet on the GPU, put there one at a time in idle time after the first frame.
     std::vector<const engine::Texture*> toPrepare;
+    double msPerPixel = 1e-4;  // what decoding and uploading an image has cost, about
 
     explicit WebGame(std::unique_ptr<app::Game> game) : loaded(std::move(game)) {}
 };
@@ -61,6 +62,7 @@ struct Startup {
     std::unique_ptr<app::Game> game;
     std::vector<const engine::Texture*> firstImages;  // what the first frame draws
     size_t decoded = 0;
+    void (*step)() = nullptr;  // the next
 };
 Startup* startup = nullptr;
 
@@ -93,20 +95,23 @@ void timeStep(const char* name, double since) {
     // clang-format on
 }
 
-// Runs `step` as the next task; a step that fails stops the start-up and tells the page.
-template <void (*Step)()>
-void next() {
-    emscripten_async_call(
-        [](void*) {
-            try {
-                Step();
-            } catch (const std::exception& e) {
-                delete startup;
-                startup = nullptr;
-                reportStartFailure(e);
-            }
-        },
-        nullptr, 0);
+void runStep(void*);
+
+// Runs `step` as the next task.
+void next(void (*step)()) {
+    startup->step = step;
+    emscripten_async_call(runStep, nullptr, 0);
+}
+
+// A step that fails stops the start-up and tells the page.
+void runStep(void*) {
+    try {
+        startup->step();
+    } catch (const std::exception& e) {
+        delete startup;
+        startup = nullptr;
+        reportStartFailure(e);
+    }
 }
 
 void frame(void*);
@@ -131,15 +136,15 @@ void makeSounds() {
     const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (!file || std::fclose(file) != 0 || !written) throw std::runtime_error(path + " cannot be written");
     timeStep("darts: sound", start);
-    if (startup->soundsMade < app::soundCount()) return next<makeSounds>();
-    next<parseScene>();
+    if (startup->soundsMade < app::soundCount()) return next(makeSounds);
+    next(parseScene);
 }
 
 void parseScene() {
     const double start = emscripten_get_now();
     startup->options.parsedScene = engine::parseSceneFile(startup->options.scene);
     timeStep("darts: scene file", start);
-    next<createObjects>();
+    next(createObjects);
 }
 
 // The scene's objects, their components and assets, a step's worth at a time.
@@ -152,9 +157,9 @@ void createObjects() {
     const bool done = startup->game->loadStep(std::chrono::microseconds(static_cast<int>(stepMs * 1000)));
     timeStep("darts: scene", start);
     if (done)
-        next<openWindow>();
+        next(openWindow);
     else
-        next<createObjects>();
+        next(createObjects);
 }
 
 // The WebGL context and what the page hears from the game.
@@ -162,7 +167,7 @@ void openWindow() {
     const double start = emscripten_get_now();
     theGame = new WebGame(std::move(startup->game));
     timeStep("darts: window", start);
-    next<makeRenderer>();
+    next(makeRenderer);
 }
 
 // The renderer's shaders.
@@ -170,7 +175,7 @@ void makeRenderer() {
     const double start = emscripten_get_now();
     theGame->renderer = std::make_unique<engine::Renderer>();
     timeStep("darts: renderer", start);
-    next<openAudio>();
+    next(openAudio);
 }
 
 // The page's audio context.
@@ -178,7 +183,7 @@ void openAudio() {
     const double start = emscripten_get_now();
     theGame->backend.openAudio();
     timeStep("darts: audio", start);
-    next<updateFirstFrame>();
+    next(updateFirstFrame);
 }
 
 // The behaviours' part of a frame: everything but the drawing.
@@ -211,7 +216,7 @@ void updateFirstFrame() {
         add(renderer->texture().get());
     for (const engine::DrawItem& item : runtime.gui().drawList()) add(item.texture.get());
     timeStep("darts: first update", start);
-    next<decodeFirstImages>();
+    next(decodeFirstImages);
 }
 
 // A step's worth of decoding at a time, at least one image.
@@ -222,21 +227,32 @@ void decodeFirstImages() {
         if (startup->decoded < images.size()) images[startup->decoded++]->rgba();
     } while (startup->decoded < images.size() && emscripten_get_now() - start < stepMs);
     timeStep("darts: first images", start);
-    if (startup->decoded < images.size()) return next<decodeFirstImages>();
+    if (startup->decoded < images.size()) return next(decodeFirstImages);
     delete startup;
     startup = nullptr;
     emscripten_set_main_loop_arg(frame, nullptr, 0, 0);
 }
 
-// One image a call onto the GPU while the page is idle, until every image is there.
-void prepareImages(void*) {
+// The images onto the GPU while the page is idle, as many as fit the idle time by what decoding
+// has cost a pixel so far; one that does not fit waits for a longer idle time (the browser gives
+// up to 50 ms when nothing is going on), so a frame of play is never held up much.
+void prepareImages(int idleMs) {
     WebGame& g = *theGame;
+    double left = idleMs;
     while (!g.toPrepare.empty()) {
-        const engine::Texture* image = g.toPrepare.back();
+        const engine::Texture& image = *g.toPrepare.back();
+        const double pixels = double(image.width()) * image.height();
+        if (!g.renderer->prepared(image)) {
+            if (g.msPerPixel * pixels > left && left < 40) break;
+            const double start = emscripten_get_now();
+            g.renderer->prepare(image);
+            const double took = emscripten_get_now() - start;
+            if (pixels > 0) g.msPerPixel = std::max(took / pixels, g.msPerPixel / 2);
+            left -= took;
+        }
         g.toPrepare.pop_back();
-        if (g.renderer->prepare(*image)) break;
     }
-    if (!g.toPrepare.empty()) engine::web::WebBackend::whenIdle(prepareImages, nullptr);
+    if (!g.toPrepare.empty()) engine::web::WebBackend::whenIdle(prepareImages);
 }
 
 void frame(void*) {
@@ -255,7 +271,7 @@ void frame(void*) {
             if (const auto* image = dynamic_cast<const engine::Texture*>(&asset)) g.toPrepare.push_back(image);
         });
         std::reverse(g.toPrepare.begin(), g.toPrepare.end());
-        engine::web::WebBackend::whenIdle(prepareImages, nullptr);
+        engine::web::WebBackend::whenIdle(prepareImages);
         return;
     }
     update(g);
@@ -300,6 +316,6 @@ int main() {
     options.seed = pageSeed();
     options.scene = "/assets/scene.json";
     options.keepUserData = true;  // the page's local storage
-    next<makeSounds>();
+    next(makeSounds);
     return 0;
 }

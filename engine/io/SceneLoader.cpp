@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -166,9 +166,12 @@ public:
             beginDocument(root);
         });
     }
-    // Creates, then links, objects until `timeUp` says so (at least one object a call); true
-    // once the whole scene is in.
-    bool step(const std::function<bool()>& timeUp) {
+    // Creates, then links, objects until `until` (at least one object a call); true once the
+    // whole scene is in.
+    bool step(std::chrono::steady_clock::time_point until) {
+        const auto timeUp = [until] {
+            return until != std::chrono::steady_clock::time_point::max() && std::chrono::steady_clock::now() >= until;
+        };
         guarded([&] {
             while (created_ < count_) {
                 createObject((*objects_)[created_++]);
@@ -201,7 +204,7 @@ public:
 private:
     void load(const json& document) {
         begin(document);
-        step([] { return false; });
+        step(std::chrono::steady_clock::time_point::max());
     }
 
     template <class F>
@@ -272,7 +275,7 @@ private:
 
     void listAssets() {
         assetsListed_ = true;
-        std::map<const ComponentType*, std::unique_ptr<Component>> probes;  // one of each type, for its fields
+        std::vector<std::pair<const ComponentType*, std::unique_ptr<Component>>> probes;  // one of each type
         for (size_t i = 0; i < count_; ++i) {
             const Node object = (*objects_)[i];
             if (!object.has("components") || !object.value["components"].is_array()) continue;
@@ -282,12 +285,12 @@ private:
                 if (!component.has("type") || !component.value["type"].is_string()) continue;
                 const ComponentType* type = registry_.find(component.value["type"].get<std::string>());
                 if (!type) continue;
-                auto& probe = probes[type];
-                if (!probe) probe = type->create();
+                auto probe = std::find_if(probes.begin(), probes.end(), [&](const auto& p) { return p.first == type; });
+                if (probe == probes.end()) probe = probes.insert(probes.end(), {type, type->create()});
                 for (const auto& [key, value] : component.value.items()) {
                     const FieldInfo* info = key == "type" ? nullptr : type->findField(key);
                     if (!info) continue;
-                    const FieldSlot slot = info->slot(*probe);
+                    const FieldSlot slot = info->slot(*probe->second);
                     const Node at = component[key];
                     if (std::holds_alternative<Ref<Texture>*>(slot)) {
                         assets_.push_back({at, AssetKind::Texture});
@@ -726,8 +729,7 @@ SceneLoad::~SceneLoad() = default;
 
 bool SceneLoad::step(std::chrono::steady_clock::duration budget) {
     if (done_) return true;
-    const auto until = std::chrono::steady_clock::now() + budget;
-    done_ = work_->loader.step([&] { return std::chrono::steady_clock::now() >= until; });
+    done_ = work_->loader.step(std::chrono::steady_clock::now() + budget);
     return done_;
 }
 
@@ -737,7 +739,7 @@ void loadScene(Runtime& runtime, const ComponentRegistry& registry, const Parsed
     const std::filesystem::path root = assetsRoot.empty() ? sceneFile.parent_path() : assetsRoot;
     Loader loader(runtime, registry, sceneFile, root.empty() ? std::filesystem::path(".") : root);
     loader.begin(scene.document_->value);
-    loader.step([] { return false; });
+    loader.step(std::chrono::steady_clock::time_point::max());
 }
 
 void loadSceneText(Runtime& runtime, const ComponentRegistry& registry, const std::string& text,

@@ -300,12 +300,6 @@ unsigned Renderer::upload(const Texture& texture) {
     return textures_[&texture] = name;
 }
 
-bool Renderer::prepare(const Texture& texture) {
-    if (textures_.count(&texture)) return false;
-    upload(texture);
-    return true;
-}
-
 void Renderer::draw(Runtime& runtime, int width, int height) {
     runtime.makeCurrent();
     drawCalls_ = 0;

@@ -34,8 +34,9 @@ public:
     void contextRestored();
     // Puts an image on the GPU now rather than when it is first drawn (the browser does this in
     // idle time after its first frame, so that a screen shown later need not decode its images
-    // then). Returns false when it is there already.
-    bool prepare(const Texture& texture);
+    // then); nothing when it is there already.
+    void prepare(const Texture& texture) { upload(texture); }
+    bool prepared(const Texture& texture) const { return textures_.count(&texture) != 0; }
     // The framebuffer as RGBA rows from the top.
     std::vector<uint8_t> readPixels(int width, int height) const;
     // GL draw calls of the last draw(): the scene's and the GUI's together.

@@ -14,7 +14,7 @@ int darts_web_take_input(float* out, int max);
 void darts_web_set_targets(const float* rects, int count);
 void darts_web_focus(int index);
 void darts_web_announce(const char* text);
-void darts_web_when_idle(void (*callback)(void*), void* arg);
+void darts_web_when_idle(void (*callback)(int));
 void darts_web_context_lost(int lost);
 int darts_audio_open();
 int darts_audio_wanted(int rate);
@@ -161,7 +161,7 @@ void WebBackend::setKeyboardTargets(const std::vector<Rect>& screenRects) {
 
 void WebBackend::announce(const std::string& text) { darts_web_announce(text.c_str()); }
 
-void WebBackend::whenIdle(void (*callback)(void*), void* arg) { darts_web_when_idle(callback, arg); }
+void WebBackend::whenIdle(void (*callback)(int)) { darts_web_when_idle(callback); }
 
 // ---- Audio ------------------------------------------------------------------------------------
 

@@ -63,8 +63,9 @@ public:
     void setKeyboardTargets(const std::vector<Rect>& screenRects);
     // Says `text` to a screen reader, through the page's live region.
     static void announce(const std::string& text);
-    // Calls callback(arg) once when the page is idle (between frames), as a task of its own.
-    static void whenIdle(void (*callback)(void*), void* arg);
+    // Calls callback(ms) once the page is idle (between frames), as a task of its own, with the
+    // milliseconds it may take.
+    static void whenIdle(void (*callback)(int));
 
     // True once after the WebGL context came back: what was uploaded must be made again.
     bool takeContextRestored();

@@ -176,13 +176,14 @@ var LibraryDartsWeb = {
 
   // Without its WebGL context the game cannot be seen; if the browser does not give it back
   // within a few seconds of the page being in sight, the page says so.
-  // Calls back when the page has nothing else to do (between frames), or in a tenth of a second
-  // where the browser cannot say when that is (WebKit).
+  // Calls back with the milliseconds the page has nothing else to do (between frames), or after
+  // a tenth of a second with a short while where the browser cannot say (WebKit).
   darts_web_when_idle__deps: ['$getWasmTableEntry', '$callUserCallback'],
-  darts_web_when_idle: function(callback, arg) {
-    var run = function() { callUserCallback(function() { getWasmTableEntry(callback)(arg); }); };
-    if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 1000 });
-    else setTimeout(run, 100);
+  darts_web_when_idle: function(callback) {
+    var run = function(ms) { callUserCallback(function() { getWasmTableEntry(callback)(ms); }); };
+    if (typeof requestIdleCallback === 'function')
+      requestIdleCallback(function(deadline) { run(Math.floor(deadline.timeRemaining())); });
+    else setTimeout(function() { run(8); }, 100);
   },
 
   darts_web_context_lost__deps: ['$dartsWeb'],
