@@ -168,13 +168,15 @@ void StatsBoard::OnGUI() {
     screen::useReferenceScreen();
     const GameState state = controller_->state();
     // A practice game has no count to finish and no leg to sum up.
-    if (controller_->practiceSession()) return;
-    if (state == GameState::LegOver)
-        drawLegStatistics();
-    else if (state == GameState::Selecting)
-        drawLifetime();
-    else
-        drawHint();
+    if (!controller_->practiceSession()) {
+        if (state == GameState::LegOver)
+            drawLegStatistics();
+        else if (state == GameState::Selecting)
+            drawLifetime();
+        else
+            drawHint();
+    }
+    controller_->showStartPanel(MatchController::StartPanel::Statistics, state == GameState::Selecting && lifetimeOpen);
 }
 
 void StatsBoard::drawHint() {
@@ -259,7 +261,9 @@ void StatsBoard::drawLifetime() {
     }
     const Rect& panel = layout::lifetimePanel;
     GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
-    GUI::DrawText({panel.x + 24, panel.y + 12, 380, 20}, "YOUR LIFETIME STATISTICS", font, TextAlign::Left, gold);
+    // Lines 26 units tall: capitals of 15, as a phone held sideways needs (game/Layout.h).
+    const double line = 26, rowStep = 30;
+    GUI::DrawText({panel.x + 20, panel.y + 12, 480, line}, "YOUR LIFETIME STATISTICS", font, TextAlign::Left, gold);
     const LifetimeStats& l = lifetime_;
     const std::pair<const char*, std::string> rows[] = {
         {"Legs played", std::to_string(l.legsPlayed)},
@@ -269,11 +273,11 @@ void StatsBoard::drawLifetime() {
         {"Highest checkout", l.highestCheckout ? std::to_string(l.highestCheckout) : "-"},
         {"180s", std::to_string(l.oneEighties)},
     };
-    double y = panel.y + 44;
+    double y = panel.y + 48;
     for (const auto& [label, value] : rows) {
-        GUI::DrawText({panel.x + 24, y, 250, 17}, label, font, TextAlign::Left, slate);
-        GUI::DrawText({panel.x + 280, y, 110, 17}, value, font, TextAlign::Right, cream);
-        y += 24;
+        GUI::DrawText({panel.x + 20, y, 300, line}, label, font, TextAlign::Left, slate);
+        GUI::DrawText({panel.x + 330, y, 170, line}, value, font, TextAlign::Right, cream);
+        y += rowStep;
     }
     // The hints are a match option, kept with the others: the controller applies the toggle.
     controller_->apply(screen::button(layout::hintsButton, controller_->options.hintsOn ? hintsOnStyle : hintsOffStyle,
