@@ -15,8 +15,8 @@ namespace app {
 
 inline constexpr const char* settingsRecord = "settings.json";
 
-// The record's text: {"level": 5, "legs": 1, "opponent": "computer", "sound": "on"}, named as the
-// driver's `option` command names them.
+// The record's text: {"level": 5, "legs": 1, "opponent": "computer", "sound": "on", ...,
+// "profile": "PLAYER 1", "profile2": "PLAYER 2"}, named as the driver's `option` command names them.
 std::string settingsText(const game::MatchOptions& options);
 
 struct ReadSettings {

@@ -125,7 +125,16 @@ inline constexpr Rect hintPlates[2] = {{17, 135, 150, 30}, {633, 135, 150, 30}};
 // below the banner, so that the counts, the turn panel, the banner and the button stay in view.
 inline constexpr Rect legStatsPanels[2] = {{30, 262, 300, 232}, {470, 262, 300, 232}};
 inline constexpr Rect statsButton{655, 550, 125, 40};
-inline constexpr Rect lifetimePanel{120, 160, 560, 200};
+// The lifetime statistics, over the start screen's title and clear of the choices below it: the
+// profile and the game shown (each a button moving it on), the figures, the latest legs'
+// averages as a chart, the rates at the doubles, and the panel's buttons on the right.
+inline constexpr Rect lifetimePanel{60, 14, 680, 346};
+inline constexpr Rect lifetimeTitle{78, 30, 220, 18};
+inline constexpr Rect lifetimeProfileButton{330, 22, 240, 34};
+inline constexpr Rect lifetimeGameButton{580, 22, 140, 34};
+inline constexpr Rect lifetimeFigures{78, 70, 290, 280};
+inline constexpr Rect lifetimeChart{388, 70, 332, 120};
+inline constexpr Rect lifetimeDoubles{388, 200, 134, 150};
 inline constexpr Rect hintsButton{530, 200, 125, 40};
 inline constexpr Rect resetButton{530, 250, 125, 40};
 inline constexpr Rect closeButton{530, 300, 125, 40};

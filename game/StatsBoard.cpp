@@ -34,22 +34,44 @@ std::string checkoutsText(const PlayerStats& s) {
 std::vector<FieldInfo> StatsBoard::serializedFields() {
     using S = StatsBoard;
     return {
-        field("match", &S::match),           field("font", &S::font),           field("hintPlate", &S::hintPlate),
-        field("statsPanel", &S::statsPanel), field("statsSkin", &S::statsSkin), field("lifetimeOpen", &S::lifetimeOpen),
+        field("match", &S::match),         field("font", &S::font),
+        field("hintPlate", &S::hintPlate), field("statsPanel", &S::statsPanel),
+        field("statsSkin", &S::statsSkin), field("lifetimePlate", &S::lifetimePlate),
+        field("chartBar", &S::chartBar),   field("lifetimeOpen", &S::lifetimeOpen),
     };
 }
 
 void StatsBoard::Start() {
     controller_ = match->GetComponent<MatchController>();
-    // Each finished leg goes into the touch player's lifetime statistics, those of the leg just
-    // won: the statistics have heard its last dart before anyone hears that the leg is won.
+    // Each finished leg goes into the lifetime statistics of each person who played it on this
+    // phone, under their own profile and the leg's game: the statistics have heard its last dart
+    // before anyone hears that the leg is won.
     subscription_ = controller_->match().subscribe([this](const MatchEvent& event) {
         if (event.kind != MatchEvent::Kind::LegWon) return;
-        // The touch player is player 1, except on the phone that holds seat 2 of an online match.
-        const int32_t me = controller_->remoteSeat == 1 ? 2 : 1;
-        const PlayerStats leg = controller_->statistics.leg(me);
-        const bool won = event.player == me;
-        changeLifetime([leg, won](LifetimeStats& l) { l.addLeg(leg, won); });
+        MatchController& mc = *controller_;
+        const int32_t game = mc.match().setup().startCount;
+        struct Player {
+            int32_t seat;
+            std::string profile;
+        };
+        std::vector<Player> players;
+        if (mc.remoteSeat != 0) {
+            // Online: the touch player is player 1, except on the phone that holds seat 2; the
+            // friend keeps their own figures on their own phone.
+            players.push_back({mc.remoteSeat == 1 ? 2 : 1, mc.options.playerOneProfile});
+        } else {
+            players.push_back({1, mc.options.playerOneProfile});
+            // A second person on the phone has a profile of their own; one name for both players
+            // would count the leg twice.
+            if (mc.options.playerTwoHuman && mc.options.playerTwoProfile != mc.options.playerOneProfile)
+                players.push_back({2, mc.options.playerTwoProfile});
+        }
+        for (const Player& p : players) {
+            const PlayerStats leg = mc.statistics.leg(p.seat);
+            const bool won = event.player == p.seat;
+            changeLifetime(
+                [leg, won, game, name = p.profile](LifetimeRecord& l) { l.figures(name, game).addLeg(leg, won); });
+        }
     });
     if (!store_) return;
     const RecordStore::Outcome read = keepLifetime();
@@ -58,6 +80,12 @@ void StatsBoard::Start() {
     else if (!read.failed.empty())
         warning_ = read.failed;
     if (!warning_.empty()) store_->warn("the lifetime statistics start afresh: " + warning_);
+}
+
+std::string StatsBoard::lifetimeProfile() const {
+    if (!controller_) return firstProfileName;
+    const MatchOptions& o = controller_->options;
+    return lifetimePlayer == 2 ? o.playerTwoProfile : o.playerOneProfile;
 }
 
 void StatsBoard::Update() {
@@ -75,16 +103,10 @@ void StatsBoard::Update() {
 }
 
 void StatsBoard::resetLifetime() {
-    changeLifetime([](LifetimeStats& l) {
-        // Fresh numbers; a newer version's lines stay its own.
-        LifetimeStats fresh;
-        fresh.layout = l.layout;
-        fresh.otherLines = std::move(l.otherLines);
-        l = std::move(fresh);
-    });
+    changeLifetime([profile = lifetimeProfile(), game = lifetimeGame](LifetimeRecord& l) { l.reset(profile, game); });
 }
 
-void StatsBoard::changeLifetime(std::function<void(LifetimeStats&)> change) {
+void StatsBoard::changeLifetime(std::function<void(LifetimeRecord&)> change) {
     if (!store_) {
         change(lifetime_);
         return;
@@ -103,15 +125,15 @@ RecordStore::Outcome StatsBoard::keepLifetime() {
         [this](const std::optional<std::string>& text, std::string& unreadable) -> std::optional<std::string> {
             // The numbers as the record has them now (another game may have added legs), then
             // this game's changes not yet kept.
-            LifetimeStats kept;
+            LifetimeRecord kept;
             if (text) {
                 std::string error;
-                const std::optional<LifetimeStats> read = LifetimeStats::fromText(*text, error);
+                std::optional<LifetimeRecord> read = LifetimeRecord::fromText(*text, error);
                 if (!read) {
                     unreadable = std::string(lifetimeRecordName) + ": " + error;
                     return std::nullopt;
                 }
-                kept = *read;
+                kept = std::move(*read);
             }
             for (const auto& change : unsaved_) change(kept);
             lifetime_ = kept;
@@ -232,10 +254,11 @@ void StatsBoard::drawLegStatistics() {
         const double left = panel.x + 12, labelWidth = 142, columnWidth = 68;
         const double firstColumn = left + labelWidth + 2, secondColumn = firstColumn + columnWidth + 4;
         if (side == 0) GUI::DrawText({left, panel.y + 9, labelWidth, 18}, "THIS LEG", font, TextAlign::Left, gold);
-        // The players named as their panels name them.
-        GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 1" : "YOU", font,
+        // The players named as their panels name them; two people by their profiles.
+        const MatchOptions& o = controller_->options;
+        GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, twoPeople ? o.playerOneProfile : "YOU", font,
                       TextAlign::Centre, gold);
-        GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 2" : "COMPUTER", font,
+        GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, twoPeople ? o.playerTwoProfile : "COMPUTER", font,
                       TextAlign::Centre, gold);
         double y = panel.y + 32;
         for (size_t r = side == 0 ? 0 : leftRows; r < (side == 0 ? leftRows : rows.size()); ++r) {
@@ -257,29 +280,112 @@ void StatsBoard::drawLifetime() {
         }
         return;
     }
+    // Player 2's profile is there to choose in a game of two, or once it has legs of its own.
+    const MatchOptions& o = controller_->options;
+    const bool secondProfile = o.playerTwoHuman || lifetime_.figures(o.playerTwoProfile, 301).legsPlayed > 0 ||
+                               lifetime_.figures(o.playerTwoProfile, 501).legsPlayed > 0;
+    if (!secondProfile) lifetimePlayer = 1;
+    if (lifetimeGame != 301) lifetimeGame = 501;
+
     const Rect& panel = layout::lifetimePanel;
-    GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
-    GUI::DrawText({panel.x + 24, panel.y + 12, 380, 20}, "YOUR LIFETIME STATISTICS", font, TextAlign::Left, gold);
-    const LifetimeStats& l = lifetime_;
+    GUI::DrawTexture(panel, lifetimePlate ? lifetimePlate : statsPanel, ScaleMode::StretchToFill);
+    // The profile and the game shown, each a button that moves it on.
+    const Rect& who = layout::lifetimeProfileButton;
+    if (GUI::Button(who, "", statsChoiceStyle) && secondProfile) lifetimePlayer = lifetimePlayer == 1 ? 2 : 1;
+    GUI::DrawText({who.x + 8, who.y + 8, who.width - 16, who.height - 16}, lifetimeProfile(), font, TextAlign::Centre,
+                  gold);
+    const Rect& which = layout::lifetimeGameButton;
+    if (GUI::Button(which, "", statsChoiceStyle)) lifetimeGame = lifetimeGame == 501 ? 301 : 501;
+    GUI::DrawText({which.x + 8, which.y + 8, which.width - 16, which.height - 16}, std::to_string(lifetimeGame), font,
+                  TextAlign::Centre, gold);
+    GUI::DrawText(layout::lifetimeTitle, "LIFETIME STATISTICS", font, TextAlign::Left, gold);
+
+    const GameFigures& l = lifetimeShown();
+    const auto orDash = [](int32_t v) { return v ? std::to_string(v) : std::string("-"); };
+    const auto averageOrDash = [](int32_t darts, double average) { return darts ? fixed2(average) : std::string("-"); };
+    const std::string checkouts = l.doubleDarts ? std::to_string(l.doublesHit) + "/" + std::to_string(l.doubleDarts) +
+                                                      " " + std::to_string(int(l.checkoutRate() * 100 + 0.5)) + "%"
+                                                : std::string("-");
     const std::pair<const char*, std::string> rows[] = {
         {"Legs played", std::to_string(l.legsPlayed)},
         {"Legs won", std::to_string(l.legsWon)},
-        {"Best leg (darts)", l.bestLeg ? std::to_string(l.bestLeg) : "-"},
-        {"3-dart average", fixed2(l.average())},
-        {"Highest checkout", l.highestCheckout ? std::to_string(l.highestCheckout) : "-"},
+        {"3-dart average", averageOrDash(l.darts, l.average())},
+        {"First 9 average", averageOrDash(l.firstNineDarts, l.firstNineAverage())},
+        {"Best leg (darts)", orDash(l.bestLeg)},
+        {"Highest checkout", orDash(l.highestCheckout)},
         {"180s", std::to_string(l.oneEighties)},
+        {"Checkouts", checkouts},
     };
-    double y = panel.y + 44;
+    const Rect& figures = layout::lifetimeFigures;
+    const double rowHeight = figures.height / double(std::size(rows));
+    double y = figures.y;
     for (const auto& [label, value] : rows) {
-        GUI::DrawText({panel.x + 24, y, 250, 17}, label, font, TextAlign::Left, slate);
-        GUI::DrawText({panel.x + 280, y, 110, 17}, value, font, TextAlign::Right, cream);
-        y += 24;
+        GUI::DrawText({figures.x, y + (rowHeight - 16) / 2, 160, 16}, label, font, TextAlign::Left, slate);
+        GUI::DrawText({figures.x + 160, y + (rowHeight - 16) / 2, figures.width - 160, 16}, value, font,
+                      TextAlign::Right, cream);
+        y += rowHeight;
     }
+    drawChart(l);
+
+    // The doubles thrown at most, with the share of darts at each that hit it.
+    std::vector<size_t> thrown;
+    for (size_t i = 0; i < doubleCount; ++i)
+        if (l.doubles[i].darts > 0) thrown.push_back(i);
+    std::stable_sort(thrown.begin(), thrown.end(),
+                     [&](size_t a, size_t b) { return l.doubles[a].darts > l.doubles[b].darts; });
+    const Rect& doubles = layout::lifetimeDoubles;
+    GUI::DrawText({doubles.x, doubles.y, doubles.width, 13}, "AT THE DOUBLES", font, TextAlign::Left, gold);
+    if (thrown.empty())
+        GUI::DrawText({doubles.x, doubles.y + 20, doubles.width, 12}, "NO DARTS YET", font, TextAlign::Left, slate);
+    constexpr size_t shownDoubles = 6;
+    for (size_t k = 0; k < thrown.size() && k < shownDoubles; ++k) {
+        const DoubleRate& d = l.doubles[thrown[k]];
+        const std::string name = thrown[k] == bullIndex ? "BULL" : "D" + std::to_string(thrown[k] + 1);
+        const std::string rate = std::to_string(d.hits) + "/" + std::to_string(d.darts) + " " +
+                                 std::to_string((d.hits * 100 + d.darts / 2) / d.darts) + "%";
+        const double top = doubles.y + 20 + double(k) * 19;
+        GUI::DrawText({doubles.x, top, 44, 13}, name, font, TextAlign::Left, cream);
+        GUI::DrawText({doubles.x + 44, top, doubles.width - 44, 13}, rate, font, TextAlign::Right, cream);
+    }
+
     // The hints are a match option, kept with the others: the controller applies the toggle.
     controller_->apply(screen::button(layout::hintsButton, controller_->options.hintsOn ? hintsOnStyle : hintsOffStyle,
                                       Command::ToggleHints));
     if (GUI::Button(layout::resetButton, "", statsResetStyle)) resetLifetime();
     if (GUI::Button(layout::closeButton, "", statsCloseStyle)) lifetimeOpen = false;
+}
+
+// The latest legs' three-dart averages as bars, the oldest on the left, against a scale from 0
+// to the next 20 above the best of them; under them the latest and the overall average.
+void StatsBoard::drawChart(const GameFigures& figures) {
+    const Rect& area = layout::lifetimeChart;
+    const std::vector<int32_t>& recent = figures.recent;
+    GUI::DrawText({area.x, area.y, area.width, 13},
+                  "LAST " + std::to_string(GameFigures::recentLegs) + " LEGS: 3-DART AVERAGE", font, TextAlign::Left,
+                  gold);
+    const Rect plot{area.x + 30, area.y + 20, area.width - 30, area.height - 34};
+    if (recent.empty()) {
+        GUI::DrawText({plot.x, plot.y + plot.height / 2 - 7, plot.width, 13}, "NO LEGS YET", font, TextAlign::Centre,
+                      slate);
+        return;
+    }
+    const int32_t best = *std::max_element(recent.begin(), recent.end());
+    const int32_t top = std::max(20, (best / 100 / 20 + 1) * 20);  // in points
+    GUI::DrawText({area.x, plot.y - 6, 26, 12}, std::to_string(top), font, TextAlign::Right, slate);
+    GUI::DrawText({area.x, plot.y + plot.height - 6, 26, 12}, "0", font, TextAlign::Right, slate);
+    const double slot = plot.width / double(GameFigures::recentLegs);
+    for (size_t i = 0; i < recent.size(); ++i) {
+        const double height = plot.height * std::min(1.0, recent[i] / 100.0 / top);
+        const double x = plot.x + slot * double(i);
+        if (height > 0 && chartBar)
+            GUI::DrawTexture({x + slot * 0.15, plot.y + plot.height - height, slot * 0.7, height}, chartBar,
+                             ScaleMode::StretchToFill);
+    }
+    // Under the bars, the newest leg's average and the profile's over every leg.
+    const std::string latest = "LATEST " + fixed2(recent.back() / 100.0);
+    GUI::DrawText({plot.x, plot.y + plot.height + 3, plot.width / 2, 11}, latest, font, TextAlign::Left, cream);
+    GUI::DrawText({plot.x + plot.width / 2, plot.y + plot.height + 3, plot.width / 2, 11},
+                  "OVERALL " + fixed2(figures.average()), font, TextAlign::Right, cream);
 }
 
 }  // namespace game
