@@ -397,6 +397,14 @@ void OnlineSession::startMatchHere(const void* raw) {
     mc_.playerTwoRemaining = mc_.playerTwoTurnStart = intOf(item(players, 1), "count", start);
     (mc_.currentPlayer == 1 ? mc_.playerOneTurnStart : mc_.playerTwoTurnStart) += thisTurn;
     mc_.turnTotal = thisTurn;
+    // The darts already thrown this turn stand in the board again.
+    const json& landed = at(s, "turnDarts");
+    if (landed.is_array())
+        for (size_t i = 0; i < landed.size(); ++i) {
+            const json& point = landed[i];
+            if (point.is_array() && point.size() == 2 && point[0].is_number() && point[1].is_number())
+                mc_.showLandedDart(static_cast<int32_t>(i + 1), point[0].get<double>(), point[1].get<double>());
+        }
     mc_.winner = 0;
     mc_.setState(game::GameState::Aiming);
     appliedDarts_ = intOf(s, "darts");

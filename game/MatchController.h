@@ -156,6 +156,9 @@ public:
     void changeTurn();
     void newGame();
     void stageAt(Ref<GameObject> dart, Ref<Transform> marker);
+    // Puts the current player's dart `number` (1 to 3) in the board at a landing point, as its
+    // flight would have left it: for a match taken up again in the middle of a turn.
+    void showLandedDart(int32_t number, double landingX, double landingY);
 
     // ---- Scoreboard ----
     // Hundreds (1), tens (2) or ones (3) digit of a number from 0 to 999; 0 otherwise.

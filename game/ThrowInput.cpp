@@ -141,6 +141,19 @@ void MatchController::releaseDart(bool touchPlayer) {
     dartTarget->transform()->setPosition(target);
 }
 
+void MatchController::showLandedDart(int32_t number, double landingX, double landingY) {
+    const Array<Ref<GameObject>>& darts = currentPlayer == 1 ? playerOneDarts : playerTwoDarts;
+    if (number < 1 || number > darts.Length() || !aimMarker || !throwPoint) return;
+    const Vector3 board = aimMarker->transform()->position();
+    const Vector3 at{static_cast<float>(landingX), static_cast<float>(landingY),
+                     static_cast<float>(double(board.z) - targetDepth)};
+    // A flight is a straight line from the throw point: the dart points along it.
+    const Ref<Transform> dart = darts[number - 1]->transform();
+    dart->setPosition(throwPoint->position());
+    dart->LookAt(at);
+    dart->setPosition(at);
+}
+
 void MatchController::hitTest(Vector3 landingPoint) {
     // The dart scores what the camera sees at its landing point.
     const DartLanding landing = scoreLanding(landingPoint);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace server {
@@ -155,6 +157,11 @@ json stateJson(const MatchRecord& r, const MatchView& v, int you) {
                            {"joined", !r.seats[i].token.empty()},
                            {"connected", r.seats[i].connections > 0},
                            {"awaySince", r.seats[i].awaySince}});
+    // Where this turn's darts are in the board, so that a phone coming back draws them again.
+    json turnDarts = json::array();
+    const size_t inTurn = std::min(v.turnScores.size(), r.darts.size());
+    for (size_t i = r.darts.size() - inTurn; i < r.darts.size(); ++i)
+        turnDarts.push_back(json::array({r.darts[i].landingX, r.darts[i].landingY}));
     const char* status = v.over ? "over" : r.full() ? "playing" : "open";
     return {{"code", r.code},
             {"start", r.startCount},
@@ -164,6 +171,7 @@ json stateJson(const MatchRecord& r, const MatchView& v, int you) {
             {"turn", v.turn},
             {"dart", v.dartInTurn},
             {"turnScores", v.turnScores},
+            {"turnDarts", turnDarts},
             {"darts", r.darts.size()},
             {"leg", v.leg},
             {"legStarter", v.legStarter},

@@ -70,26 +70,19 @@ tests('a phone held sideways plays a 301 leg to a winner, with sound from the to
   assert.deepEqual([f.playerOneRemaining, f.playerTwoRemaining], [301, 301]);
   await game.until("window.dartsAudio() === 'running'", { timeout: 8000, what: 'the sound to start after a touch' });
 
-  let darts = 0;
   let announced = false;
-  const end = Date.now() + 240000;
-  for (;;) {
-    f = await game.fields();
-    if (f.gameState === GameState.LegOver) break;
-    assert.ok(Date.now() < end, 'the leg ends within four minutes');
-    if (f.currentPlayer !== 1 || f.gameState !== GameState.Aiming) {
-      await sleep(40);
-      continue;
-    }
-    await game.throwDart(Game.chooseTarget(f.playerOneRemaining));
-    darts += 1;
-    if (!announced) {
-      f = await game.fieldsWhen((g) => g.gameState !== GameState.Flight, 'the first landing');
+  const darts = await game.throwUntil((st) => st.fields.gameState === GameState.LegOver,
+                                      (g) => Game.chooseTarget(g.playerOneRemaining), {
+    what: 'the leg',
+    after: async () => {
+      if (announced) return;
+      await game.fieldsWhen((g) => g.gameState !== GameState.Flight, 'the first landing');
       const said = await game.until("document.getElementById('announce').textContent");
       assert.match(said, /^You: .+\. You \d+, computer \d+\.$/);
       announced = true;
-    }
-  }
+    },
+  });
+  f = await game.fields();
   assert.ok(f.winner === 1 || f.winner === 2, `the leg has a winner (${f.winner})`);
   assert.equal(f.winner === 1 ? f.playerOneRemaining : f.playerTwoRemaining, 0, 'the winner checked out to zero');
   const said = await game.until("document.getElementById('announce').textContent");

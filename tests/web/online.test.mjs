@@ -76,13 +76,20 @@ test('two phones play a whole online leg, agree after every dart, and survive a 
     const t1 = await thrower.game.fieldsWhen((g) => g.gameState === GameState.Aiming && g.currentPlayer === f.currentPlayer,
                                              'the thrower\'s dart in hand');
     if (!reloaded && darts >= 4 && t1.dartNumber === 2) {
-      // The thrower's page reloads in the middle of the turn: it comes back to the same dart.
+      // The thrower's page reloads in the middle of the turn: it comes back to the same dart,
+      // with the turn's first dart in the board where it landed.
+      const dartOne = f.currentPlayer === 1 ? 'PlayerOneDart1' : 'PlayerTwoDart1';
+      const where = async (name) => (await thrower.game.state()).objects.find((o) => o.name === name).position;
+      const landed = await where(dartOne);
+      assert.notDeepEqual(landed, await where('Toe'), 'the first dart of the turn is in the board');
       await thrower.page.reload();
       await thrower.game.ready();
       const back = await thrower.game.fieldsWhen((g) => g.gameState === GameState.Aiming, 'the match again after the reload');
       assert.deepEqual([back.playerOneRemaining, back.playerTwoRemaining, back.currentPlayer, back.dartNumber],
                        [t1.playerOneRemaining, t1.playerTwoRemaining, t1.currentPlayer, t1.dartNumber]);
       assert.equal((await online(thrower.game)).phase, 'playing');
+      const again = await where(dartOne);
+      landed.forEach((v, i) => assert.ok(Math.abs(v - again[i]) < 1e-3, `the first dart stands where it landed (${landed} against ${again})`));
       reloaded = true;
     }
     const remaining = f.currentPlayer === 1 ? t1.playerOneRemaining : t1.playerTwoRemaining;

@@ -12,7 +12,7 @@ const visibleExpression = (id) =>
   `(() => { const e = document.getElementById('${id}'); return !!e && getComputedStyle(e).display !== 'none' && !e.hidden; })()`;
 const visible = (game, id) => game.js(visibleExpression(id));
 
-// One dart by touch: aim at treble 20, stop both gauges in the margin, and see it land.
+// One dart by touch: aim at treble 20, stop both gauges at their centres, and see it land.
 async function throwOneDart(game) {
   await game.throwDart('T20');
   return game.fieldsWhen((f) => f.gameState !== GameState.Flight, 'the dart to land');

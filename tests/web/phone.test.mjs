@@ -1,6 +1,7 @@
 // A phone held sideways (844x390 CSS pixels, device scale 3, touch only) plays a whole 301 leg
-// by touch, aiming through the computer's aim table and stopping every gauge with a tap in the
-// margin beside the game; its sound starts from the touches alone; Play again leads to a new leg.
+// by touch, aiming through the computer's aim table; the first turn's gauges are stopped by taps
+// in the margin beside the game, the rest at their centres; its sound starts from the touches
+// alone; Play again leads to a new leg.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Game, GameState, openPage, phoneLandscape, start } from './support.mjs';
@@ -25,28 +26,22 @@ test('a phone held sideways plays a 301 leg by touch to a winner, with sound, an
   assert.deepEqual([f.playerOneRemaining, f.playerTwoRemaining], [301, 301]);
   await game.until("window.dartsAudio() === 'running'", { timeout: 5000, what: 'the sound to start after a touch' });
 
-  let darts = 0;
   let announced = false;
-  const end = Date.now() + 240000;
-  for (;;) {
-    f = await game.fields();
-    if (f.gameState === GameState.LegOver) break;
-    assert.ok(Date.now() < end, 'the leg ends within four minutes');
-    if (f.currentPlayer !== 1 || f.gameState !== GameState.Aiming) {
-      await new Promise((resolve) => setTimeout(resolve, 40));
-      continue;
-    }
-    await game.throwDart(Game.chooseTarget(f.playerOneRemaining));
-    darts += 1;
-    if (!announced) {
+  const darts = await game.throwUntil((st) => st.fields.gameState === GameState.LegOver,
+                                      (g) => Game.chooseTarget(g.playerOneRemaining), {
+    what: 'the leg',
+    byTouch: (thrown) => thrown < 3,
+    after: async () => {
+      if (announced) return;
       // Once the first dart has landed, a screen reader hears what it did and both counts.
-      f = await game.fieldsWhen((g) => g.gameState !== GameState.Flight, 'the first landing');
+      const landed = await game.fieldsWhen((g) => g.gameState !== GameState.Flight, 'the first landing');
       const said = await game.until("document.getElementById('announce').textContent");
       assert.match(said, /^You: .+\. You \d+, computer \d+\.$/);
-      assert.ok(said.endsWith(`You ${f.playerOneRemaining}, computer ${f.playerTwoRemaining}.`), said);
+      assert.ok(said.endsWith(`You ${landed.playerOneRemaining}, computer ${landed.playerTwoRemaining}.`), said);
       announced = true;
-    }
-  }
+    },
+  });
+  f = await game.fields();
   assert.ok(f.winner === 1 || f.winner === 2, `the leg has a winner (${f.winner})`);
   assert.equal(f.winner === 1 ? f.playerOneRemaining : f.playerTwoRemaining, 0, 'the winner checked out to zero');
   assert.ok(darts >= 3, `the touch player threw (${darts} darts)`);

@@ -5,28 +5,9 @@
 //   DARTS_WEB_DIR: the web site (build-web/site).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Game, GameState, openPage, phoneLandscape, start } from './support.mjs';
+import { GameState, openPage, phoneLandscape, start } from './support.mjs';
 
 const practiceKey = 'darts.practice-records.txt';
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The touch player's darts until `done` says so, each thrown at `aim(fields)`.
-async function throwUntil(game, done, aim, limitMs) {
-  const end = Date.now() + limitMs;
-  let darts = 0;
-  for (;;) {
-    const s = await game.state();
-    if (done(s)) return darts;
-    assert.ok(Date.now() < end, `done within ${limitMs / 1000} s`);
-    const f = s.fields;
-    if (f.currentPlayer !== 1 || f.gameState !== GameState.Aiming) {
-      await sleep(40);
-      continue;
-    }
-    await game.throwDart(aim(f));
-    darts += 1;
-  }
-}
 
 test('twenty-seven played by touch keeps its score in local storage', async (t) => {
   const { browser, url } = await start(t);
@@ -47,7 +28,7 @@ test('twenty-seven played by touch keeps its score in local storage', async (t) 
 
   // Every dart at the bull, near the centre of the gauges: never a double of the round, so five
   // rounds of misses take 27 below zero.
-  const darts = await throwUntil(game, (st) => st.practice.finished, () => 'D25', 200000);
+  const darts = await game.throwUntil((st) => st.practice.finished, () => 'D25', { limitMs: 200000, what: 'twenty-seven' });
   const st = await game.state();
   assert.equal(darts, 15);
   assert.equal(st.practice.players[0].summary.score, -3);

@@ -133,13 +133,6 @@ export class Game {
     await this.tapLayout(x + w / 2, y + h / 2);
   }
 
-  // A tap beside the game, in the page's left margin.
-  async tapMargin() {
-    const box = await this.canvasBox();
-    assert.ok(box.x >= 20, 'the page has a margin beside the game');
-    await this.tapAt(box.x / 2, box.y + box.height / 2);
-  }
-
   // The centre of a named area ("T20", "D16", "S05", "S25" outer bull, "D25" bull) from the
   // computer's aim table: per number its single, double and treble point on the 800x600 screen,
   // origin bottom left, three digits each; entry 0 holds the outer bull and the bull.
@@ -173,27 +166,81 @@ export class Game {
     return remaining > 40 ? 'T20' : 'S01';
   }
 
-  // Stops a sweeping gauge near its centre (0.25) with a tap in the margin.
-  async stopGauge(field, state) {
-    const end = Date.now() + 10000;
-    for (;;) {
-      const f = await this.fields();
-      assert.equal(f.gameState, state, `the ${field} gauge is sweeping`);
-      if (Math.abs(f[field] - 0.25) < 0.03 || Date.now() > end) break;
-    }
-    await this.tapMargin();
+  // Stops a sweeping gauge at its centre (0.25). A tap sent from outside the page reaches the
+  // game tens, on a loaded machine hundreds, of milliseconds after the decision, while the gauge
+  // sweeps on: the darts would land wherever the machine's load put them. So the stop is timed in
+  // the page, frame by frame: the finger's release is handed to the game's input listeners in the
+  // frame whose gauge value is nearest the centre, and the game takes it at its next frame, before
+  // the gauge moves again.
+  stopGauge(field, state) {
+    return this.js(`new Promise((resolve, reject) => {
+      const end = Date.now() + 10000;
+      let last = null;
+      const release = () => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        const at = { bubbles: true, button: 0, clientX: r.left / 2, clientY: r.top + r.height / 2 };
+        document.body.dispatchEvent(new MouseEvent('mousedown', at));
+        document.body.dispatchEvent(new MouseEvent('mouseup', at));
+      };
+      const frame = () => {
+        const f = window.dartsState().fields;
+        if (f.gameState !== ${state}) { reject(new Error('the ${field} gauge is not sweeping')); return; }
+        // The gauge starts at the centre: it is stopped when it comes back, in the frame nearest
+        // the centre (this one if the next step would overshoot by more, else the next).
+        const off = f.${field} - 0.25;
+        const step = last === null ? 0 : off - last;
+        const crossed = last !== null && off * last <= 0 && last !== 0;
+        const nearest = off * step < 0 && Math.abs(off) <= Math.abs(step) / 2;
+        if (crossed || nearest || Date.now() > end) {
+          release();
+          resolve(off + 0.25);
+          return;
+        }
+        last = off;
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    })`);
   }
 
-  // One dart of the touch player: a tap on the area, then two taps beside the game that stop
-  // the gauges. Returns once the dart has left the hand.
-  async throwDart(area) {
+  // Player 1's darts by touch until `done(state)` says so, each thrown at `aim(fields)`, waiting
+  // while the other player throws; `after(fields, darts)` runs once each dart has left the hand.
+  // Returns the number of darts thrown.
+  async throwUntil(done, aim, { limitMs = 240000, what = 'the game', after = null, byTouch = () => false } = {}) {
+    const end = Date.now() + limitMs;
+    let darts = 0;
+    for (;;) {
+      const s = await this.state();
+      if (done(s)) return darts;
+      assert.ok(Date.now() < end, `${what} ends within ${limitMs / 1000} s (${darts} darts so far)`);
+      const f = s.fields;
+      if (f.currentPlayer !== 1 || f.gameState !== GameState.Aiming) {
+        await sleep(40);
+        continue;
+      }
+      const thrown = await this.throwDart(aim(f), { byTouch: byTouch(darts) });
+      darts += 1;
+      if (after) await after(thrown, darts);
+    }
+  }
+
+  // One dart of the touch player: a tap on the area, then the two gauges stopped at their
+  // centres; or, `byTouch`, each gauge stopped at once by a finger's tap in the margin beside the
+  // game, wherever it stands. Returns once the dart has left the hand.
+  async throwDart(area, { byTouch = false } = {}) {
     const f = await this.fields();
     const [x, y] = Game.aimPoint(f.computerAimTable, area);
     await this.tapLayout(x, y);
+    const stop = async (field, state) => {
+      if (!byTouch) return this.stopGauge(field, state);
+      const box = await this.canvasBox();
+      assert.ok(box.x >= 20, 'the page has a margin beside the game');
+      return this.tapAt(box.x / 2, box.y + box.height / 2);
+    };
     await this.fieldsWhen((g) => g.gameState === GameState.HorizontalGauge, `the sideways gauge after aiming at ${area}`);
-    await this.stopGauge('horizontalAim', GameState.HorizontalGauge);
+    await stop('horizontalAim', GameState.HorizontalGauge);
     await this.fieldsWhen((g) => g.gameState === GameState.VerticalGauge, 'the up-and-down gauge');
-    await this.stopGauge('verticalAim', GameState.VerticalGauge);
+    await stop('verticalAim', GameState.VerticalGauge);
     return this.fieldsWhen((g) => g.gameState !== GameState.VerticalGauge, 'the throw');
   }
 }

@@ -8,25 +8,6 @@ import assert from 'node:assert/strict';
 import { Game, GameState, openPage, phoneLandscape, start } from './support.mjs';
 
 const tourKey = 'darts.tour.txt';
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The touch player's darts until `done` says so, each thrown at `aim(fields)`.
-async function throwUntil(game, done, aim, limitMs) {
-  const end = Date.now() + limitMs;
-  let darts = 0;
-  for (;;) {
-    const s = await game.state();
-    if (done(s)) return darts;
-    assert.ok(Date.now() < end, `done within ${limitMs / 1000} s`);
-    const f = s.fields;
-    if (f.currentPlayer !== 1 || f.gameState !== GameState.Aiming) {
-      await sleep(40);
-      continue;
-    }
-    await game.throwDart(aim(f));
-    darts += 1;
-  }
-}
 
 test('a tour match played by touch is kept in local storage', async (t) => {
   const { browser, url } = await start(t);
@@ -42,8 +23,8 @@ test('a tour match played by touch is kept in local storage', async (t) => {
   assert.equal(f.computerLevel, 1, 'the pub beginner throws at level 1');
   assert.equal((await game.state()).tour.opponent, 0);
 
-  await throwUntil(game, (st) => st.fields.gameState === GameState.LegOver,
-                   (g) => Game.chooseTarget(g.playerOneRemaining), 240000);
+  await game.throwUntil((st) => st.fields.gameState === GameState.LegOver,
+                        (g) => Game.chooseTarget(g.playerOneRemaining), { what: 'the match' });
   f = await game.fields();
   const won = f.winner === 1;
   t.diagnostic(`the match against Dennis Pugh was ${won ? 'won' : 'lost'}`);
