@@ -34,10 +34,13 @@ std::string checkoutsText(const PlayerStats& s) {
 std::vector<FieldInfo> StatsBoard::serializedFields() {
     using S = StatsBoard;
     return {
-        field("match", &S::match),         field("font", &S::font),
-        field("hintPlate", &S::hintPlate), field("statsPanel", &S::statsPanel),
-        field("statsSkin", &S::statsSkin), field("lifetimePlate", &S::lifetimePlate),
-        field("chartBar", &S::chartBar),   field("lifetimeOpen", &S::lifetimeOpen),
+        field("match", &S::match),
+        field("font", &S::font),
+        field("hintPlate", &S::hintPlate),
+        field("statsPanel", &S::statsPanel),
+        field("statsSkin", &S::statsSkin),
+        field("chartBar", &S::chartBar),
+        field("lifetimeOpen", &S::lifetimeOpen),
     };
 }
 
@@ -288,7 +291,7 @@ void StatsBoard::drawLifetime() {
     if (lifetimeGame != 301) lifetimeGame = 501;
 
     const Rect& panel = layout::lifetimePanel;
-    GUI::DrawTexture(panel, lifetimePlate ? lifetimePlate : statsPanel, ScaleMode::StretchToFill);
+    GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
     // The profile and the game shown, each a button that moves it on.
     const Rect& who = layout::lifetimeProfileButton;
     if (GUI::Button(who, "", statsChoiceStyle) && secondProfile) lifetimePlayer = lifetimePlayer == 1 ? 2 : 1;

@@ -73,7 +73,6 @@ public:
     Ref<Texture> hintPlate;   // plate behind a checkout hint
     Ref<Texture> statsPanel;  // plate behind the statistics
     Ref<engine::GUISkin> statsSkin;
-    Ref<Texture> lifetimePlate;  // plate behind the lifetime statistics; the statistics' plate when none
     Ref<Texture> chartBar;       // one leg's average in the chart, stretched to its height
     bool lifetimeOpen = false;   // the lifetime statistics are shown on the start screen
     int32_t lifetimePlayer = 1;  // whose profile the panel shows: player 1's, or player 2's in a game of two

@@ -424,7 +424,6 @@ ordered_json buildScene() {
         {"hintPlate", textures("hint_plate.png")},
         {"statsPanel", textures("stats_panel.png")},
         {"statsSkin", "skins/stats.json"},
-        {"lifetimePlate", textures("stats_panel_lifetime.png")},
         {"chartBar", textures("stats_chart_bar.png")},
     };
     objects.push_back({{"name", "Statistics"}, {"components", ordered_json::array({statsBoard})}});

@@ -303,7 +303,6 @@ int main(int argc, char** argv) {
         // Drawn at twice the size they take on the 800x600 screen.
         makePlate(out, "hint_plate.png", 360, 56, 12, 0.92f);
         makePlate(out, "stats_panel.png", 1040, 480, 24, 1.0f);  // the board must not show through the numbers
-        makePlate(out, "stats_panel_lifetime.png", 1360, 692, 24, 1.0f);
         makeChartBar(out, "stats_chart_bar.png");
         for (const bool pressed : {false, true}) {
             const std::string suffix = pressed ? "_pressed.png" : ".png";
