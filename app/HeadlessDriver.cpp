@@ -143,6 +143,64 @@ void HeadlessDriver::guiTap(double referenceX, double referenceY) {
     if (outer) insideTap_ = false;
 }
 
+namespace {
+// The buttons of the last repaint, in the order drawn.
+std::vector<const DrawItem*> buttonsDrawn(Runtime& rt) {
+    std::vector<const DrawItem*> buttons;
+    for (const DrawItem& item : rt.gui().drawList())
+        if (item.kind == DrawItem::Kind::Button) buttons.push_back(&item);
+    return buttons;
+}
+}  // namespace
+
+std::vector<std::string> HeadlessDriver::buttonsShown() const {
+    std::vector<std::string> names;
+    for (const DrawItem* item : buttonsDrawn(game_.runtime())) names.push_back(item->name);
+    return names;
+}
+
+void HeadlessDriver::tapButton(const std::string& name) {
+    // NAME, or NAME:N for the N-th of several buttons of one name.
+    std::string base = name;
+    size_t which = 0;
+    if (const size_t colon = name.rfind(':'); colon != std::string::npos) {
+        base = name.substr(0, colon);
+        which = size_t(parseCount(name.substr(colon + 1), "the number after " + shown(base + ":"), 1000));
+        if (which == 0) throw ScriptError("the buttons of one name count from 1, not " + shown(name));
+    }
+    std::vector<const DrawItem*> named;
+    std::string onScreen;
+    for (const DrawItem* item : buttonsDrawn(game_.runtime())) {
+        if (item->name == base) named.push_back(item);
+        if (onScreen.find(" " + item->name + ",") == std::string::npos) onScreen += " " + item->name + ",";
+    }
+    if (named.empty())
+        throw ScriptError("no button " + shown(base) + " on the screen (" +
+                          (game_.runtime().frameCount() == 0
+                               ? std::string("no frame has been drawn yet: `frames 1` first")
+                           : onScreen.empty() ? std::string("it shows no buttons")
+                                              : "buttons:" + printable(onScreen.substr(0, onScreen.size() - 1), 160)) +
+                          ")");
+    if (which == 0 && named.size() > 1)
+        throw ScriptError(std::to_string(named.size()) + " buttons named " + shown(base) +
+                          " on the screen: " + printable(base, 40) + ":1 to " + printable(base, 40) + ":" +
+                          std::to_string(named.size()) + " says which");
+    if (which > named.size())
+        throw ScriptError(shown(name) + ": the screen has " +
+                          (named.size() == 1 ? std::string("one button") : std::to_string(named.size()) + " buttons") +
+                          " named " + shown(base));
+    // The middle of the button where it lies on the screen (pixels, origin top left), as a
+    // screen point (origin bottom left).
+    const Rect& r = named[which == 0 ? 0 : which - 1]->screenRect;
+    const double x = double(r.x) + double(r.width) / 2;
+    const double y = double(game_.runtime().screenHeight()) - (double(r.y) + double(r.height) / 2);
+    recordLine("tap-button " + name);
+    const bool outer = !insideTap_;
+    insideTap_ = true;
+    tap(x, y);
+    if (outer) insideTap_ = false;
+}
+
 void HeadlessDriver::setField(const std::string& name, const std::string& value) {
     recordLine("set " + name + " " + value);
     const auto fields = game::MatchController::serializedFields();
@@ -339,8 +397,15 @@ const std::vector<DriverCommand>& driverCommands() {
          [](HeadlessDriver& d, const Values& v) { d.tap(parsePoint(v[0], "X"), parsePoint(v[1], "Y")); }},
         {"gui-tap",
          {"X", "Y"},
-         "a tap at (X, Y) in the scoreboard's 800x600 units (origin top left), e.g. `gui-tap 400 526` presses 501",
+         "a tap at (X, Y) in the 800x600 units the screens are laid out in (origin top left); a button is best "
+         "tapped by its name, with `tap-button`",
          [](HeadlessDriver& d, const Values& v) { d.guiTap(parsePoint(v[0], "X"), parsePoint(v[1], "Y")); }},
+        {"tap-button",
+         {"NAME"},
+         "a tap in the middle of the button named NAME on the screen, as `state` lists it under `gui`, e.g. "
+         "`tap-button Play501`; `NAME:N` is the N-th of several buttons of that name (`tap-button "
+         "PracticeItem:3`)",
+         [](HeadlessDriver& d, const Values& v) { d.tapButton(v[0]); }},
         {"set",
          {"FIELD", "VALUE"},
          "write an integer (32-bit), float (-1000000 to 1000000) or boolean field of the match controller, e.g. "
@@ -358,7 +423,8 @@ const std::vector<DriverCommand>& driverCommands() {
         {"state",
          {},
          "print one JSON line: `frame`, every controller field, the darts and markers (`objects`), the sounds "
-         "played and runtime errors since the last `state`, the scoreboard's last repaint (`gui`), both players' "
+         "played and runtime errors since the last `state`, the screen's last repaint (`gui`: each image, button and "
+         "line of text with its rectangle in 800x600 units, a button by its name), both players' "
          "leg and match statistics (`stats`), the checkout hint shown (`checkout`) and the lifetime statistics "
          "(`lifetime`: the Stats panel's profile and game, and every profile's under `profiles`)",
          [](HeadlessDriver& d, const Values&) { d.out() << d.state() << '\n'; }},

@@ -1,6 +1,7 @@
 // The headless driver: runs the game without a window from a script of commands, one a line,
-// and prints what a test or a player needs to see as JSON lines. Used by `darts --headless`,
-// by the tests and by the scripted player.
+// and prints what a test or a player needs to see as JSON lines. Used by `darts --headless`, by
+// the window's `--script`, by the tests and by the tools (the scripted player, the soak, the
+// simulator, the benchmarks).
 #pragma once
 
 #include "app/Game.h"
@@ -59,9 +60,18 @@ public:
     void release(double x, double y);
     void tap(double x, double y);
     void guiTap(double referenceX, double referenceY);
+    // Taps the middle of the button named `name` on the screen as the last frame drew it: the
+    // name of its skin style, as `state` lists it under `gui` ("Play501", "NextLeg", "Stats").
+    // Where several buttons share a name (the practice menu's games), `NAME:N` is the N-th of
+    // them in the order drawn. A button not on the screen is a ScriptError naming it and those
+    // that are.
+    void tapButton(const std::string& name);
+    // The names of the buttons on the screen as the last frame drew it, in the order drawn.
+    std::vector<std::string> buttonsShown() const;
     void setField(const std::string& name, const std::string& value);
-    // A match option as the start screen sets it: level 1-5, legs 1|2|3|5, opponent
-    // computer|human, sound on|off.
+    // A match option as the start screen sets it: level 1-9, legs 1|2|3|5, opponent
+    // computer|human, sound on|off, hints on|off; the practice board's options go on to
+    // setPracticeOption.
     void setOption(const std::string& name, const std::string& value);
     // The practice board's: `game` NAME starts that practice game from the start screen, with
     // `players` 1|2 and the hundred darts' `target` AREA set before it; `profile` NAME is whose

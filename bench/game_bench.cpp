@@ -19,7 +19,6 @@
 #include "engine/core/Mesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
-#include "game/Layout.h"
 #include "tools/ScriptedPlayer.h"
 
 namespace {
@@ -68,10 +67,7 @@ void frameIn(benchmark::State& state, const std::function<void(app::HeadlessDriv
     if (mc.state() != expectedState) state.SkipWithError("the game left the state it was timed in");
 }
 
-void startLeg(app::HeadlessDriver& driver) {
-    const engine::Vector3 play501 = game::layout::centreOf(game::layout::play501Button);
-    driver.guiTap(play501.x, play501.y);
-}
+void startLeg(app::HeadlessDriver& driver) { driver.tapButton(game::play501Style); }
 void tapBoard(app::HeadlessDriver& driver) { driver.tap(400, 381); }
 void nothing(game::MatchController&) {}
 

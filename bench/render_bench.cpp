@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         std::ostringstream sink;
         app::HeadlessDriver driver(game, sink);
         driver.frames(1);
-        driver.guiTap(400, 526);
+        driver.tapButton(game::play501Style);
         // The computer throws all the while, so frames with darts in flight and in the board are timed.
         driver.setField("currentPlayer", "2");
         driver.setField("computerDelay", "0.2");

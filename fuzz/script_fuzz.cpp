@@ -97,7 +97,7 @@ std::string capFrames(const std::string& script) {
             left -= granted;
             line = "frames " + std::to_string(granted);
         } else if (code.starts_with("tap") || code.starts_with("gui-tap")) {
-            // A tap runs two frames of its own.
+            // A tap (tap-button and gui-tap too) runs two frames of its own.
             left = std::max(0L, left - 2);
         }
         out += line + '\n';

@@ -5,13 +5,14 @@
 // the model and keep their names and numbers.
 //
 //   MatchState.cpp   fields, load step, start-up, playSound, the mirror of the match
-//   TurnRules.cpp    scoreDart, chooseComputerTarget, lookUpAimCoordinate
+//   TurnRules.cpp    scoreDart, chooseComputerTarget, aimPointOf, lookUpAimCoordinate
 //   ThrowInput.cpp   the per-frame update, touch aiming, the gauges, the computer's throw, release
 //   DartFlight.cpp   flight, landing, fall, end-of-turn pause
 //   DartStaging.cpp  stageNextDart, changeTurn, newGame
-//   Scoreboard.cpp   OnGUI, digitOf
-//   ComputerLevels.cpp  the computer's throw at levels 1 to 4
+//   Scoreboard.cpp   OnGUI, apply (the buttons' commands), digitOf
+//   ComputerLevels.cpp  the computer's throw at levels 1 to 8
 //   MatchScreens.cpp    matches of several legs, two players, the start screen's options row
+//   practice/PracticeController.cpp  beginPractice, endPractice, landPracticeDart
 #pragma once
 
 #include "engine/audio/Audio.h"
@@ -141,7 +142,7 @@ public:
     // the computer's after it.
     void releaseDart(bool touchPlayer);
     void hitTest(Vector3 landingPoint);
-    // The computer's dart at levels 1 to 4: its own target and a round scatter, then the release.
+    // The computer's dart at levels 1 to 8: its own target and a round scatter, then the release.
     void throwAtLevel();
 
     // ---- Flight and landing ----
@@ -274,7 +275,8 @@ private:
     MatchSubscription statisticsFeed_;  // then the statistics hear it
 };
 
-// Registers the game's components (MatchController, BoardSegment, StatsBoard) with a scene registry.
+// Registers the game's components (MatchController, BoardSegment, Callouts, DartLooks, StatsBoard,
+// PracticeBoard) with a scene registry.
 void registerGameComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game

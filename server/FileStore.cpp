@@ -67,6 +67,7 @@ public:
             for (Seat& seat : r.seats) {
                 if (seat.connections > 0) seat.awaySince = now;
                 seat.connections = 0;
+                seat.processes.clear();
             }
         // Start from a journal of one line a match, so that a torn line is never followed by more.
         compact();

@@ -100,8 +100,11 @@ json toJson(const MatchRecord& r) {
                          {"multiplier", d.multiplier}});
     json seats = json::array();
     for (const Seat& s : r.seats)
-        seats.push_back(
-            {{"name", s.name}, {"token", s.token}, {"connections", s.connections}, {"awaySince", s.awaySince}});
+        seats.push_back({{"name", s.name},
+                         {"token", s.token},
+                         {"connections", s.connections},
+                         {"processes", s.processes},
+                         {"awaySince", s.awaySince}});
     return {{"v", protocolVersion},    {"code", r.code},       {"start", r.startCount},   {"legs", r.legsToWin},
             {"first", r.firstThrower}, {"created", r.created}, {"updated", r.updated},    {"host", r.hostAddress},
             {"seats", seats},          {"darts", darts},       {"claimedBy", r.claimedBy}};
@@ -126,6 +129,9 @@ MatchRecord recordFromJson(const json& j) {
             r.seats[i].token = seats[i].at("token").get<std::string>();
             r.seats[i].connections = seats[i].at("connections").get<int>();
             r.seats[i].awaySince = seats[i].at("awaySince").get<int64_t>();
+            // Records written before connections were kept by process have none.
+            if (seats[i].contains("processes"))
+                r.seats[i].processes = seats[i].at("processes").get<std::map<std::string, int>>();
         }
         for (const json& d : j.at("darts")) {
             ThrownDart t;

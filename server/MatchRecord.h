@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct Seat {
     std::string token;      // empty: the seat is still open
     int connections = 0;    // the player's open connections, over every server process
     int64_t awaySince = 0;  // when the player's last connection closed (seconds since the epoch)
+    // The same connections by the server process holding them, so that those of a process that
+    // died without closing them can be let go.
+    std::map<std::string, int> processes;
 };
 
 // One dart as thrown and as scored.

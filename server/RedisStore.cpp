@@ -8,6 +8,7 @@
 #include <hiredis/hiredis.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -21,6 +22,7 @@ namespace {
 const std::string noticeChannel = "darts:notice";
 const std::string codesKey = "darts:codes";
 std::string matchKey(const std::string& code) { return "darts:match:" + code; }
+std::string processKey(const std::string& process) { return "darts:process:" + process; }
 
 struct RedisAddress {
     std::string host = "127.0.0.1";
@@ -206,6 +208,18 @@ public:
     size_t size() override {
         const Reply r = commands_.run({"SCARD", codesKey});
         return r->type == REDIS_REPLY_INTEGER ? static_cast<size_t>(r->integer) : 0;
+    }
+
+    std::string process() const override { return self_; }
+
+    void keepAlive(int seconds) override {
+        commands_.run({"SET", processKey(self_), "1", "EX", std::to_string(std::max(1, seconds))});
+    }
+
+    bool alive(const std::string& process) override {
+        if (process == self_) return true;
+        const Reply r = commands_.run({"EXISTS", processKey(process)});
+        return r->type == REDIS_REPLY_INTEGER && r->integer > 0;
     }
 
     void onNotice(std::function<void(const std::string&, const std::string&)> handler) override {

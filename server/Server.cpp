@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -153,6 +155,9 @@ public:
     void onMessage(const std::shared_ptr<Session>& s, const std::string& text);
     void onClose(const std::shared_ptr<Session>& s);
     void onNotice(const std::string& code, const std::string& notice);
+    // Says this process is alive, and lets go of the connections that dead processes held in the
+    // matches watched here, so that the player left behind sees the other away and may claim.
+    void sweep();
 
 private:
     void handle(const std::shared_ptr<Session>& s, const json& m, const std::string& type);
@@ -467,7 +472,7 @@ void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
     r.firstThrower = drawFirstThrower();
     r.created = r.updated = now();
     r.hostAddress = s->address;
-    r.seats[0] = {cleanName(m, 1), newToken(), 0, 0};
+    r.seats[0] = {cleanName(m, 1), newToken(), 0, 0, {}};
     do {
         r.code = newCode();
     } while (!store_.create(r));
@@ -513,7 +518,7 @@ void Hub::join(const std::shared_ptr<Session>& s, const json& m) {
             else if (rec.full())
                 refusal = "match-full";
             else {
-                rec.seats[1] = {name, token, 0, 0};
+                rec.seats[1] = {name, token, 0, 0, {}};
                 rec.updated = now();
                 return true;
             }
@@ -590,6 +595,7 @@ void Hub::bind(const std::shared_ptr<Session>& s, const std::string& code, int p
         code,
         [&](MatchRecord& rec) {
             ++rec.seats[player - 1].connections;
+            ++rec.seats[player - 1].processes[store_.process()];
             rec.seats[player - 1].awaySince = 0;
             return true;
         },
@@ -613,6 +619,8 @@ void Hub::onClose(const std::shared_ptr<Session>& s) {
             [&](MatchRecord& rec) {
                 Seat& seat = rec.seats[player - 1];
                 seat.connections = std::max(0, seat.connections - 1);
+                const auto held = seat.processes.find(store_.process());
+                if (held != seat.processes.end() && --held->second <= 0) seat.processes.erase(held);
                 if (seat.connections == 0) seat.awaySince = now();
                 return true;
             },
@@ -720,6 +728,48 @@ void Hub::claim(const std::shared_ptr<Session>& s) {
     tell(*r, "state:claimed");
 }
 
+void Hub::sweep() {
+    try {
+        store_.keepAlive(o_.presenceSeconds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "darts_server: %s\n", e.what());
+        return;
+    }
+    std::vector<std::string> codes;
+    for (const auto& watched : watchers_) codes.push_back(watched.first);
+    for (const std::string& code : codes) {
+        try {
+            const auto r = store_.load(code);
+            if (!r) continue;
+            std::set<std::string> dead;
+            for (const Seat& seat : r->seats)
+                for (const auto& held : seat.processes)
+                    if (!store_.alive(held.first)) dead.insert(held.first);
+            if (dead.empty()) continue;
+            bool changed = false;
+            const auto after = store_.update(
+                code,
+                [&](MatchRecord& rec) {
+                    bool any = false;
+                    for (Seat& seat : rec.seats)
+                        for (const std::string& process : dead) {
+                            const auto held = seat.processes.find(process);
+                            if (held == seat.processes.end()) continue;
+                            seat.connections = std::max(0, seat.connections - held->second);
+                            seat.processes.erase(held);
+                            if (seat.connections == 0) seat.awaySince = now();
+                            any = true;
+                        }
+                    return any;
+                },
+                "state:presence", changed);
+            if (after && changed) tell(*after, "state:presence");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "darts_server: %s\n", e.what());
+        }
+    }
+}
+
 void Hub::tell(const MatchRecord& r, const std::string& notice) {
     const auto it = watchers_.find(r.code);
     if (it == watchers_.end()) return;
@@ -801,6 +851,19 @@ void MatchServer::run() {
                 static_cast<unsigned>(acceptor.local_endpoint().port()), store->size());
     std::fflush(stdout);
     acceptNext(acceptor, *hub_, options_);
+
+    // Now and then: this process is alive, and the connections of dead ones are let go.
+    net::steady_timer presence(io_);
+    std::function<void()> sweepLater = [&] {
+        presence.expires_after(std::chrono::milliseconds(options_.presenceSeconds * 1000 / 3));
+        presence.async_wait([&](beast::error_code ec) {
+            if (ec) return;
+            hub_->sweep();
+            sweepLater();
+        });
+    };
+    hub_->sweep();
+    sweepLater();
 
     net::signal_set signals(io_, SIGINT, SIGTERM);
     signals.async_wait([this](beast::error_code, int) { io_.stop(); });

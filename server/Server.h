@@ -31,6 +31,9 @@ struct ServerOptions {
     int maxConnections = 20000;
     int failedJoinsPerMinute = 20;  // unknown codes tried by one address
     int idleSeconds = 30;           // a connection silent this long (no pong either) is closed
+    // A server process that has not said it is alive for this long is taken for dead, and the
+    // connections it held for closed (with Redis, where another process may be killed).
+    int presenceSeconds = 30;
 };
 
 class Hub;

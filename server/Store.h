@@ -35,6 +35,14 @@ public:
     virtual void flush() {}
     // Called with (code, notice) for each change another process made, on the server's thread.
     virtual void onNotice(std::function<void(const std::string&, const std::string&)> handler) { (void)handler; }
+    // This server process, as the records name it beside the connections it holds.
+    virtual std::string process() const { return "local"; }
+    // Says that this process is alive for `seconds` more; a process that stops saying so is taken
+    // for dead, and the connections it held with it.
+    virtual void keepAlive(int seconds) { (void)seconds; }
+    // Whether the process named is alive. With one process there is no other (the file store
+    // forgets every connection when it starts).
+    virtual bool alive(const std::string& process) { return process == this->process(); }
 };
 
 // Matches in memory and in a journal in DIR (journal.log): each flush appends the matches that

@@ -14,14 +14,16 @@ namespace {
 
 const char* usage =
     "usage: darts_server [--host ADDRESS] [--port N] [--state DIR | --redis redis://HOST:PORT[/DB]]\n"
-    "                    [--origin URL]... [--claim-after SECONDS] [--scene FILE]\n"
+    "                    [--origin URL]... [--claim-after SECONDS] [--presence SECONDS] [--scene FILE]\n"
     "                    [--max-open-matches N] [--rate MESSAGES_PER_SECOND]\n"
     "  --host         the address to listen on (127.0.0.1; 0.0.0.0 for phones on the network)\n"
     "  --port         the port (8081; 0 picks a free one)\n"
     "  --state        the folder matches are kept in (darts-matches in the current folder)\n"
     "  --redis        keep matches in Redis instead, shared by every server process using it\n"
     "  --origin       a page allowed to connect (repeatable; default: pages of the server's own host)\n"
-    "  --claim-after  how long a player must be away before the other may claim the match (180)\n";
+    "  --claim-after  how long a player must be away before the other may claim the match (180)\n"
+    "  --presence     how long a server process may stay silent before, with Redis, the others take\n"
+    "                 it for dead and its players for away (30)\n";
 
 int number(const std::string& option, const std::string& text, int low, int high) {
     int v = 0;
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
                 o.origins.push_back(v);
             else if (a == "--claim-after")
                 o.claimAfterSeconds = number(a, v, 0, 86400);
+            else if (a == "--presence")
+                o.presenceSeconds = number(a, v, 1, 3600);
             else if (a == "--scene")
                 o.scene = v;
             else if (a == "--max-open-matches")

@@ -44,7 +44,7 @@ TEST(DesktopDrawCalls, TextLinesCountAsDraws) {
     app::HeadlessDriver driver(game, sink);
     driver.setOption("hints", "on");
     driver.frames(1);
-    driver.guiTap(400, 526);  // the start button: a leg in play
+    driver.tapButton(game::play501Style);  // a leg in play
     driver.frames(2);
     driver.setField("playerOneRemaining", "40");  // on a finish: the hint plate says D20 in text
     driver.frames(3);

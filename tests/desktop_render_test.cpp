@@ -3,6 +3,7 @@
 // the screenshot shows each scoring area in its colour where the camera says it is.
 #include "engine/core/Camera.h"
 #include "engine/io/Assets.h"
+#include "game/Layout.h"
 #include "tests/support/TestGame.h"
 #include "tools/BoardGeometry.h"
 
@@ -78,7 +79,7 @@ bool looksLike(const Rgb& c, Colour colour) {
 }
 
 TEST(DesktopRender, TheBoardShowsEveryAreaInItsColourWhereTheCameraPutsIt) {
-    const auto shot = renderScript("Board", "frames 1\ngui-tap 400 526\nframes 2\n");
+    const auto shot = renderScript("Board", "frames 1\ntap-button Play501\nframes 2\n");
     if (!shot) GTEST_SKIP() << "no X display and no xvfb-run: no window can be opened here";
     const Screenshot image(*shot);
     ASSERT_EQ(image.width(), 800);
@@ -143,8 +144,9 @@ TEST(DesktopRender, TheStartScreenCoversTheBoardUntilALegStarts) {
     const engine::Vector3 bull = engine::Camera::main()->WorldToScreenPoint({0, 0, 0});
     const Rgb dimmed = image.at(bull.x, bull.y);
     EXPECT_FALSE(looksLike(dimmed, Colour::Red)) << "the bull shows through the start screen";
-    // The 501 button (reference 270..545 x 500..552, top left origin) is red.
-    const Rgb button = image.at(407, 600 - 526);
+    // The 501 button is red in the middle (reference units, top left origin, on an 800x600 window).
+    const engine::Vector3 middle = game::layout::centreOf(game::layout::play501Button);
+    const Rgb button = image.at(middle.x, 600 - middle.y);
     EXPECT_GT(button.r, button.g + 60) << "rgb(" << button.r << ", " << button.g << ", " << button.b << ")";
 }
 
@@ -159,7 +161,7 @@ engine::Vector3 screenPointOf(TestGame& t, int number, boardgeo::Ring ring) {
 // A 501 leg started, the gauges held still and one dart thrown straight at a screen point.
 std::string throwAt(const engine::Vector3& p) {
     std::ostringstream script;
-    script << "frames 1\ngui-tap 400 526\nset horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
+    script << "frames 1\ntap-button Play501\nset horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
     for (int tap = 0; tap < 3; ++tap) script << "tap " << p.x << " " << p.y << "\n";
     return script.str();
 }
@@ -228,7 +230,7 @@ TEST(DesktopRender, ABustIsCalledOutUntilTheOtherPlayerIsUp) {
     // 41 left: a treble 20 busts. The computer then waits, so its turn is the picture.
     const std::string start = "set playerOneRemaining 41\nset playerOneTurnStart 41\nset computerDelay 1000\n";
     std::string script =
-        "frames 1\ngui-tap 400 526\n" + start + "set horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
+        "frames 1\ntap-button Play501\n" + start + "set horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
     for (int tap = 0; tap < 3; ++tap)
         script += "tap " + std::to_string(treble20.x) + " " + std::to_string(treble20.y) + "\n";
     script += "frames " + std::to_string(framesToLand(t)) + "\n";
@@ -259,14 +261,14 @@ TEST(DesktopRender, NothingOfTheLastLegShowsThroughTheStartScreen) {
     const engine::Vector3 double20 = screenPointOf(t, 20, boardgeo::Ring::Double);
     // A leg won with a double 20 from 40, then Play again.
     std::string script =
-        "frames 1\ngui-tap 400 526\nset playerOneRemaining 40\nset playerOneTurnStart 40\n"
+        "frames 1\ntap-button Play501\nset playerOneRemaining 40\nset playerOneTurnStart 40\n"
         "set horizontalGaugeSpeed 0\nset verticalGaugeSpeed 0\n";
     for (int tap = 0; tap < 3; ++tap)
         script += "tap " + std::to_string(double20.x) + " " + std::to_string(double20.y) + "\n";
     script += "frames " + std::to_string(framesToLand(t)) + "\n";
     runHeadless(t, script);
     ASSERT_EQ(t.mc().state(), game::GameState::LegOver) << "the double 20 did not check out";
-    script += "gui-tap 400 523\nframes 2\n";
+    script += "tap-button PlayAgain\nframes 2\n";
 
     const auto afterLeg = renderScript("StartScreenAfterALeg", script);
     if (!afterLeg) GTEST_SKIP() << "no X display and no xvfb-run: no window can be opened here";

@@ -1,4 +1,6 @@
 // The headless driver as players and tools run it: the real executable with a script file.
+#include "game/Layout.h"
+#include "game/practice/PracticeBoard.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
 
@@ -95,17 +97,55 @@ TEST(Driver, SetFieldThenStateShowsItWithEveryPart) {
 }
 
 TEST(Driver, ScreenOptionSizesTheGameAndGuiTaps) {
-    // The 501 button centre: (407, 526) on the 800x600 reference screen, top-left origin.
-    const DartsRun scaled = runDarts("frames 1\ngui-tap 407 526\nstate\n", "--screen 480x320");
+    // The 501 button's centre on the 800x600 reference screen, top-left origin.
+    const engine::Vector3 centre = game::layout::centreOf(game::layout::play501Button);
+    const std::string at = std::to_string(centre.x) + " ";
+    const DartsRun scaled =
+        runDarts("frames 1\ngui-tap " + at + std::to_string(centre.y) + "\nstate\n", "--screen 480x320");
     ASSERT_EQ(scaled.status, 0) << scaled.err;
     const json s = scaled.stateLines().at(0);
     EXPECT_EQ(s["fields"]["gameState"], 0);
     EXPECT_EQ(s["fields"]["playerOneRemaining"], 501);
 
     // The button's pixel place on an 800x600 screen is off the button on a 480x320 one.
-    const DartsRun unscaled = runDarts("frames 1\ntap 407 74\nstate\n", "--screen 480x320");
+    const DartsRun unscaled =
+        runDarts("frames 1\ntap " + at + std::to_string(600 - centre.y) + "\nstate\n", "--screen 480x320");
     ASSERT_EQ(unscaled.status, 0) << unscaled.err;
     EXPECT_EQ(unscaled.stateLines().at(0)["fields"]["gameState"], -1);
+}
+
+// A button is found by its name where the last frame drew it, on a screen of any size.
+TEST(Driver, TapButtonPressesTheButtonOfThatNameOnAnyScreen) {
+    for (const char* screen : {"800x600", "480x320", "2532x1170", "390x844"}) {
+        SCOPED_TRACE(screen);
+        const DartsRun run = runDarts("frames 1\ntap-button Play301\nstate\n", std::string("--screen ") + screen);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const json s = run.stateLines().at(0);
+        EXPECT_EQ(s["fields"]["gameState"], 0);
+        EXPECT_EQ(s["fields"]["playerOneRemaining"], 301);
+    }
+}
+
+// Several buttons of one name (the practice menu's games) are told apart by their place in the
+// order drawn; a bare name that fits several is refused rather than guessed.
+TEST(Driver, TapButtonTellsButtonsOfOneNameApartByNumber) {
+    testing_support::TestGame t;
+    t.driver().frames(1);
+    t.driver().tapButton(game::practiceStyle);
+    const std::vector<std::string> shown = t.driver().buttonsShown();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), game::practiceItemStyle), 5);
+    try {
+        t.driver().tapButton(game::practiceItemStyle);
+        ADD_FAILURE() << "a name of five buttons was taken as one of them";
+    } catch (const app::ScriptError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "5 buttons named 'PracticeItem' on the screen: PracticeItem:1 to PracticeItem:5 says which");
+    }
+    EXPECT_EQ(t.mc().state(), game::GameState::Selecting);
+    // The third game of the menu is twenty-seven.
+    t.driver().tapButton(std::string(game::practiceItemStyle) + ":3");
+    EXPECT_EQ(t.mc().state(), game::GameState::Aiming);
+    EXPECT_EQ(t.state()["practice"]["game"], "twenty-seven");
 }
 
 TEST(Driver, TheReadmeTableListsEveryCommandAsTheDriverRunsIt) {
@@ -169,6 +209,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptLine{"IntFieldPast32Bits", "set playerOneRemaining 2147483648", {"32-bit"}},
         ScriptLine{"IntFieldPast64Bits", "set playerOneRemaining 18446744073709551615", {"32-bit"}},
         ScriptLine{"PointFarOffScreen", "tap 1e300 10", {"X", "-1000000 to 1000000"}},
+        ScriptLine{"ButtonOnTheScreen", "tap-button Play501", {}},
+        ScriptLine{"ButtonNotOnTheScreen",
+                   "tap-button NextLeg",
+                   {"no button 'NextLeg' on the screen", "buttons: Play301, Play501, "}},
+        ScriptLine{"ButtonNumberPastThoseShown", "tap-button Play501:2", {"'Play501:2'", "one button named 'Play501'"}},
+        ScriptLine{"ButtonNumberZero", "tap-button Play501:0", {"count from 1", "'Play501:0'"}},
+        ScriptLine{"ButtonNumberNotANumber", "tap-button Play501:x", {"'Play501:'", "whole number", "'x'"}},
+        ScriptLine{"ButtonNameWithEscapes", "tap-button Play\x1b[2J", {"no button 'Play\\x1b[2J'"}},
         ScriptLine{"ControlBytesInACommand",
                    "fr\x1b"
                    "ames\x07 1",

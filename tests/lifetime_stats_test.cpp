@@ -402,7 +402,7 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
         }
     EXPECT_TRUE(found) << "no Stats button on the start screen";
 
-    t->driver().guiTap(717, 570);
+    t->driver().tapButton(game::statsStyle);
     ASSERT_EQ(t->mc().state(), game::GameState::Selecting);
     s = t->state();
     std::vector<std::string> texts;
@@ -430,15 +430,15 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
                              "NO DARTS YET"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text << " is not on the panel";
 
-    t->driver().guiTap(592, 270);  // Reset
+    t->driver().tapButton(game::statsResetStyle);
     EXPECT_EQ(t->state()["lifetime"]["legsPlayed"], 0);
     EXPECT_EQ(bytesOf(file()), figures(0, 0, 0, 0, 0, 0, 0));
 
-    t->driver().guiTap(592, 320);  // Close
+    t->driver().tapButton(game::statsCloseStyle);
     EXPECT_FALSE(t->game().statsBoard()->lifetimeOpen);
-    t->driver().guiTap(717, 570);  // open again: 501 still starts a leg under it, and closes it
+    t->driver().tapButton(game::statsStyle);  // open again: 501 still starts a leg under it, and closes it
     ASSERT_TRUE(t->game().statsBoard()->lifetimeOpen);
-    t->driver().guiTap(400, 526);
+    t->driver().tapButton(game::play501Style);
     EXPECT_EQ(t->mc().state(), game::GameState::Aiming);
     EXPECT_EQ(t->mc().playerOneRemaining, 501);
     t->driver().frames(1);
@@ -470,7 +470,7 @@ TEST_F(Lifetime, AStoreThatCannotWriteIsSaidOnceAndTheNumbersStayInPlay) {
     t->game().statsBoard()->useStore(&store);
     playShortLeg(*t);
     ASSERT_FALSE(HasFatalFailure());
-    t->driver().guiTap(400, 523);  // play again
+    t->driver().tapButton(game::playAgainStyle);
     playShortLeg(*t);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(store.writes, 2);
@@ -517,7 +517,7 @@ std::string runDarts(const fs::path& folder, const std::string& script,
 }
 
 // Opens the Stats panel and presses Reset: the record is written at once.
-const char* const resetScript = "frames 1\ngui-tap 717 570\ngui-tap 592 270\nframes 1\n";
+const char* const resetScript = "frames 1\ntap-button Stats\ntap-button StatsReset\nframes 1\n";
 
 }  // namespace
 
@@ -533,7 +533,7 @@ TEST_F(Lifetime, ConcurrentGamesInSeparateProcessesKeepEveryLeg) {
         if (pid == 0) {
             auto t = game();
             for (int leg = 0; leg < legsEach && !HasFailure(); ++leg) {
-                if (leg > 0) t->driver().guiTap(400, 523);  // play again
+                if (leg > 0) t->driver().tapButton(game::playAgainStyle);
                 playShortLeg(*t);
             }
             ::_exit(HasFailure() ? 1 : 0);
@@ -558,7 +558,7 @@ TEST_F(Lifetime, AGameKeptOpenSeesAndKeepsTheLegsOfAnother) {
     playShortLeg(*other);
     ASSERT_FALSE(HasFatalFailure());
     open->driver().frames(1);
-    open->driver().guiTap(717, 570);  // Stats
+    open->driver().tapButton(game::statsStyle);
     EXPECT_EQ(open->state()["lifetime"]["legsPlayed"], 6);
     playShortLeg(*open);
     ASSERT_FALSE(HasFatalFailure());

@@ -90,8 +90,7 @@ void winALegAndPlayAgain(TestGame& t, int startCount) {
     land(t, "D20");
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_EQ(t.mc().state(), game::GameState::LegOver);
-    const engine::Vector3 again = game::layout::centreOf(game::layout::playAgainButton);
-    t.driver().guiTap(again.x, again.y);
+    t.driver().tapButton(game::playAgainStyle);
     ASSERT_EQ(t.mc().state(), game::GameState::Selecting);
 }
 

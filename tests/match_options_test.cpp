@@ -32,16 +32,6 @@ bool drew(TestGame& t, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The centre of an option button, in reference units, for gui-tap.
-void tapOption(TestGame& t, size_t slot) {
-    const engine::Rect r = game::optionButtonRect(slot);
-    t.driver().guiTap(r.x + r.width / 2, r.y + r.height / 2);
-}
-void tapLegOverButton(TestGame& t) {
-    const engine::Rect r = game::legOverButtonRect;
-    t.driver().guiTap(r.x + r.width / 2, r.y + r.height / 2);
-}
-
 // The player who is up finishes the leg: the count is set to 40 and the dart hits double 20.
 void checkOutOnDoubleTwenty(TestGame& t) {
     game::MatchController& mc = t.mc();
@@ -182,7 +172,7 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     EXPECT_FALSE(drew(t, game::playAgainStyle));
 
     soundsPlayed(t);
-    tapLegOverButton(t);  // leg 2: player 2 throws first, both from 301 again
+    t.driver().tapButton(game::nextLegStyle);  // leg 2: player 2 throws first, both from 301 again
     EXPECT_EQ(mc.state(), game::GameState::Aiming);
     EXPECT_EQ(mc.currentPlayer, 2);
     EXPECT_EQ(mc.dartNumber, 1);
@@ -198,7 +188,7 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     EXPECT_EQ(mc.playerTwoLegs, 1);
     EXPECT_TRUE(drew(t, mc.legOverBanners[game::legWonBanner(game::Winner::PlayerTwo)]->name()));
 
-    tapLegOverButton(t);  // leg 3: player 1 throws first again
+    t.driver().tapButton(game::nextLegStyle);  // leg 3: player 1 throws first again
     EXPECT_EQ(mc.currentPlayer, 1);
     exactThrow(t, "T20");  // a dart of the leg first, then the finish
     ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
@@ -210,9 +200,9 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     EXPECT_TRUE(drew(t, game::playAgainStyle));
     EXPECT_FALSE(drew(t, game::nextLegStyle));
 
-    tapLegOverButton(t);  // Play again: a new match from the start screen
+    t.driver().tapButton(game::playAgainStyle);  // a new match from the start screen
     EXPECT_EQ(mc.state(), game::GameState::Selecting);
-    t.driver().guiTap(400, 526);
+    t.driver().tapButton(game::play501Style);
     EXPECT_EQ(mc.currentPlayer, 1);
     EXPECT_EQ(mc.playerOneLegs, 0);
     EXPECT_EQ(mc.playerTwoLegs, 0);
@@ -233,7 +223,7 @@ TEST(MatchOfLegs, TheComputerThrowsFirstInTheSecondLeg) {
     EXPECT_EQ(std::count(names.begin(), names.end(), mc.legWonMark->name()), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), mc.legToWinMark->name()), 5);
 
-    tapLegOverButton(t);
+    t.driver().tapButton(game::nextLegStyle);
     ASSERT_EQ(mc.currentPlayer, 2);
     ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Flight; }, 1000));
     EXPECT_EQ(mc.currentPlayer, 2);
@@ -288,12 +278,13 @@ TEST(OptionsRow, EachTapMovesAChoiceOnAndTheGameButtonsStayPut) {
     game::MatchController& mc = t.mc();
     t.driver().frames(1);
     std::vector<int> levels, legs;
+    // Each choice's button is named after the value it shows.
     for (int i = 0; i < 9; ++i) {
-        tapOption(t, 1);
+        t.driver().tapButton(game::levelStyle(mc.options.computerLevel));
         levels.push_back(mc.options.computerLevel);
     }
     for (int i = 0; i < 4; ++i) {
-        tapOption(t, 2);
+        t.driver().tapButton(game::legsStyle(mc.options.matchLegs));
         legs.push_back(mc.options.matchLegs);
     }
     EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
@@ -301,19 +292,21 @@ TEST(OptionsRow, EachTapMovesAChoiceOnAndTheGameButtonsStayPut) {
     EXPECT_EQ(mc.state(), game::GameState::Selecting);
 
     // A second person: no level to choose.
-    tapOption(t, 0);
+    t.driver().tapButton(game::opponentStyle(false));
     EXPECT_TRUE(mc.options.playerTwoHuman);
     EXPECT_TRUE(drew(t, game::opponentStyle(true)));
     EXPECT_FALSE(drew(t, game::levelStyle(game::strongestLevel)));
-    tapOption(t, 1);
+    // A tap where the level's button stood changes nothing.
+    const engine::Vector3 level = game::layout::centreOf(game::optionButtonRect(1));
+    t.driver().guiTap(level.x, level.y);
     EXPECT_EQ(mc.options.computerLevel, game::strongestLevel);
 
     // Sound off: the leg starts in silence.
-    tapOption(t, 3);
+    t.driver().tapButton(game::soundStyle(true));
     EXPECT_FALSE(mc.options.soundOn);
     EXPECT_TRUE(drew(t, game::soundStyle(false)));
     soundsPlayed(t);
-    t.driver().guiTap(400, 446);
+    t.driver().tapButton(game::play301Style);
     EXPECT_EQ(mc.state(), game::GameState::Aiming);
     EXPECT_EQ(mc.playerOneRemaining, 301);
     EXPECT_TRUE(soundsPlayed(t).empty());

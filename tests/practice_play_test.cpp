@@ -207,13 +207,11 @@ TEST_F(PracticePlay, APersonalBestIsKeptAndReadBackByTheNextRun) {
               "darts practice records 2\nprofile PLAYER 1\nround-the-clock 1 9 9\n");
     auto t = run();
     // The menu shows the best kept by the last run.
-    const engine::Vector3 practice = game::layout::centreOf(game::layout::practiceButton);
-    t->driver().guiTap(practice.x, practice.y);
+    t->driver().tapButton(game::practiceStyle);
     t->driver().frames(1);
     EXPECT_TRUE(shows(t->state(), "BEST 9 DARTS"));
     // A worse game: no new best, the best kept, the result among the recent ones.
-    const engine::Vector3 first = game::layout::centreOf(game::layout::practiceGameButtons[0]);
-    t->driver().guiTap(first.x, first.y);
+    t->driver().tapButton(std::string(game::practiceItemStyle) + ":1");
     ASSERT_EQ(t->mc().state(), GameState::Aiming);
     landAll(*t, {"MISS", "MISS", "T01", "T04", "T07", "T10", "T13", "T16", "T19", "D25"});
     t->driver().frames(2);
@@ -228,8 +226,7 @@ TEST_F(PracticePlay, APersonalBestIsKeptAndReadBackByTheNextRun) {
 TEST_F(PracticePlay, ADamagedRecordGivesAFreshStartAndAWarning) {
     writeFile(folder_ / game::practiceRecordName, "darts practice records 1\nround-the-clock 1 9 eight\n");
     auto t = run();
-    const engine::Vector3 practice = game::layout::centreOf(game::layout::practiceButton);
-    t->driver().guiTap(practice.x, practice.y);
+    t->driver().tapButton(game::practiceStyle);
     nlohmann::json state = t->state();
     EXPECT_NE(state["practice"]["warning"].get<std::string>().find("line 2 has a result that is not one"),
               std::string::npos)
@@ -253,14 +250,12 @@ TEST_F(PracticePlay, ADamagedRecordGivesAFreshStartAndAWarning) {
 TEST_F(PracticePlay, TheMenuStartsEachGameAndAgainPlaysItOnceMore) {
     auto t = run();
     // The hundred darts at another area of the menu's: the second one offered.
-    const engine::Vector3 practice = game::layout::centreOf(game::layout::practiceButton);
-    t->driver().guiTap(practice.x, practice.y);
-    const engine::Vector3 area = game::layout::centreOf(game::layout::practiceAreaButton);
-    t->driver().guiTap(area.x, area.y);
+    t->driver().tapButton(game::practiceStyle);
+    // The menu's two choices: the players, then the hundred darts' area.
+    t->driver().tapButton(std::string(game::practiceSmallStyle) + ":2");
     t->driver().frames(1);
     EXPECT_TRUE(shows(t->state(), "100 AT T19"));
-    const engine::Vector3 hundred = game::layout::centreOf(game::layout::practiceGameButtons[4]);
-    t->driver().guiTap(hundred.x, hundred.y);
+    t->driver().tapButton(std::string(game::practiceItemStyle) + ":5");
     nlohmann::json state = t->state();
     EXPECT_EQ(state["practice"]["key"], "hundred-darts:T19");
     EXPECT_EQ(state["practice"]["players"][0]["target"], "T19");
@@ -272,14 +267,10 @@ TEST_F(PracticePlay, TheMenuStartsEachGameAndAgainPlaysItOnceMore) {
 
 class TourPlay : public PracticePlay {
 protected:
-    static void tapAt(TestGame& t, const engine::Rect& r) {
-        const engine::Vector3 p = game::layout::centreOf(r);
-        t.driver().guiTap(p.x, p.y);
-    }
     // From the start screen: the ladder, then Play against the next opponent.
     static void meetNext(TestGame& t) {
-        tapAt(t, game::layout::tourButton);
-        tapAt(t, game::layout::tourPlayButton);
+        t.driver().tapButton(game::tourStyle);
+        t.driver().tapButton(game::tourPlayStyle);
         ASSERT_EQ(t.mc().state(), GameState::Aiming);
     }
     static void waitForTouch(TestGame& t) {
@@ -314,13 +305,13 @@ protected:
     // After the match: Play again, back to the start screen.
     static void leaveMatch(TestGame& t) {
         t.driver().frames(2);
-        tapAt(t, game::legOverButtonRect);
+        t.driver().tapButton(game::playAgainStyle);
         t.driver().frames(2);
         ASSERT_EQ(t.mc().state(), GameState::Selecting);
     }
     static void nextLeg(TestGame& t) {
         t.driver().frames(2);
-        tapAt(t, game::legOverButtonRect);
+        t.driver().tapButton(game::nextLegStyle);
     }
 };
 
@@ -344,7 +335,7 @@ TEST_F(TourPlay, AWinMeetsTheNextOpponentAndIsKeptALossIsNot) {
         EXPECT_EQ(state["tour"]["next"], "MAGGIE LOWE");
         EXPECT_TRUE(shows(state, "NEXT: MAGGIE LOWE, PUB REGULAR"));
 
-        tapAt(*t, game::layout::tourPlayButton);
+        t->driver().tapButton(game::tourPlayStyle);
         loseLeg(*t);
         t->driver().frames(2);
         EXPECT_EQ(t->state()["tour"]["beaten"], 1);

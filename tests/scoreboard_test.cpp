@@ -136,7 +136,7 @@ TEST(Scoreboard, SelectionDrawsTheStartScreenOverTheCountsThenBothButtons) {
 
 struct StartCase {
     int count;
-    const double* at;
+    const char* button;
 };
 
 // A failing case prints by name, not as bytes.
@@ -157,7 +157,7 @@ TEST_P(StartButton, SetsAllFourCountsAndStartsTheLegWithOneSound) {
     t.driver().frames(1);
     t.state();
 
-    t.driver().guiTap(c.at[0], c.at[1]);
+    t.driver().tapButton(c.button);
     EXPECT_EQ(mc.state(), game::GameState::Aiming);
     EXPECT_EQ(mc.playerOneRemaining, c.count);
     EXPECT_EQ(mc.playerOneTurnStart, c.count);
@@ -176,7 +176,8 @@ TEST_P(StartButton, SetsAllFourCountsAndStartsTheLegWithOneSound) {
     EXPECT_TRUE(t.state()["sounds"].empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scoreboard, StartButton, ::testing::Values(StartCase{301, on301}, StartCase{501, on501}),
+INSTANTIATE_TEST_SUITE_P(Scoreboard, StartButton,
+                         ::testing::Values(StartCase{301, game::play301Style}, StartCase{501, game::play501Style}),
                          [](const auto& testCase) { return "Play" + std::to_string(testCase.param.count); });
 
 struct StrayTouchCase {
@@ -348,8 +349,7 @@ TEST_P(LegOverBoard, ShowsTheWinnersBannerAndARestartButtonThatLeadsBackToTheSel
     if (c.winner == 2) banner.push_back(image(mc.playerTwoWinsBanner, 180, 173, 440, 78));
     EXPECT_EQ(drawn(t), panelsAndDigits(mc) + banner + Items{button("PlayAgain", 247, 500, 305, 46)});
 
-    t.driver().guiTap(game::layout::centreOf(game::layout::playAgainButton).x,
-                      game::layout::centreOf(game::layout::playAgainButton).y);
+    t.driver().tapButton(game::playAgainStyle);
     EXPECT_EQ(mc.state(), game::GameState::Selecting);
     EXPECT_EQ(mc.currentPlayer, 1);
     EXPECT_EQ(mc.dartNumber, 1);

@@ -168,8 +168,7 @@ TEST_F(Settings, TheGameStartsWithTheKeptChoicesAndKeepsNewOnes) {
         EXPECT_TRUE(t.mc().options == chosen);
         EXPECT_EQ(warnings.str(), "");
         t.driver().frames(1);
-        const engine::Rect legs = game::optionButtonRect(2);
-        t.driver().guiTap(legs.x + legs.width / 2, legs.y + legs.height / 2);  // 2 -> first to 3
+        t.driver().tapButton(game::legsStyle(2));  // 2 -> first to 3
         keeper.afterFrame();
     }
     TestGame next;

@@ -1,6 +1,5 @@
 // Placing the darts between throws and turns, through the real scene: the next dart of a
 // turn, the change of turn, and a new game from either player's turn.
-#include "game/Layout.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
 
@@ -157,8 +156,7 @@ TEST_F(NewGame, AfterTheTouchPlayersCheckoutTheRestartButtonSetsUpTheOpeningPosi
     ASSERT_EQ(mc().state(), game::GameState::LegOver);
     ASSERT_EQ(mc().turnTotal, 100);
 
-    t.driver().guiTap(game::layout::centreOf(game::layout::playAgainButton).x,
-                      game::layout::centreOf(game::layout::playAgainButton).y);  // the restart button
+    t.driver().tapButton(game::playAgainStyle);  // the restart button
     expectOpeningPosition(0, 501, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/MatchScreens.h"
 #include "game/StatsBoard.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
@@ -282,7 +283,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     EXPECT_TRUE(s["checkout"].empty());
 
     // A new game from the start screen starts the leg's and the match's numbers afresh.
-    t->driver().guiTap(400, 523);
+    t->driver().tapButton(game::playAgainStyle);
     ASSERT_EQ(mc.state(), game::GameState::Selecting);
     t->startLeg(301);
     throwAndLand(*t, player, "T20");
@@ -297,10 +298,10 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
 TEST(CheckoutHint, TheStatsPanelsToggleTurnsHintsOffAndOn) {
     TestGame t;
     t.driver().frames(1);
-    t.driver().guiTap(717, 570);  // Stats
-    t.driver().guiTap(592, 220);  // HINTS ON: now off
+    t.driver().tapButton(game::statsStyle);
+    t.driver().tapButton(game::hintsOnStyle);  // now off
     EXPECT_FALSE(t.mc().options.hintsOn);
-    t.driver().guiTap(592, 320);  // Close
+    t.driver().tapButton(game::statsCloseStyle);
     t.startLeg(501);
     t.driver().setField("playerOneRemaining", "100");
     t.driver().frames(1);
@@ -311,10 +312,10 @@ TEST(CheckoutHint, TheStatsPanelsToggleTurnsHintsOffAndOn) {
     // On again from a new start screen.
     t.driver().setField("gameState", "-1");
     t.driver().frames(1);
-    t.driver().guiTap(717, 570);
-    t.driver().guiTap(592, 220);
+    t.driver().tapButton(game::statsStyle);
+    t.driver().tapButton(game::hintsOffStyle);
     EXPECT_TRUE(t.mc().options.hintsOn);
-    t.driver().guiTap(592, 320);
+    t.driver().tapButton(game::statsCloseStyle);
     t.startLeg(501);
     t.driver().setField("playerOneRemaining", "100");
     t.driver().frames(1);
@@ -347,7 +348,7 @@ TEST(LegStatistics, AMatchAddsUpItsLegs) {
     EXPECT_EQ(s["stats"][0]["match"]["legsWon"], 1);
     EXPECT_FALSE(drawsText(s, "Match average")) << "one leg is not yet a match";
 
-    t->driver().guiTap(400, 523);  // next leg: the computer throws first, three darts at the 1
+    t->driver().tapButton(game::nextLegStyle);  // the computer throws first, three darts at the 1
     ASSERT_EQ(mc.state(), game::GameState::Aiming);
     checkOutFromForty();
     ASSERT_FALSE(HasFatalFailure());
@@ -415,7 +416,7 @@ TEST(LegStatistics, TheTableLeavesTheCountsTheTurnPanelTheBannerAndTheButtonInVi
         t->driver().setOption("legs", std::to_string(legs));
         t->startLeg(501);
         for (int leg = 0; leg < legs; ++leg) {
-            if (leg > 0) t->driver().guiTap(400, 523);  // the next leg
+            if (leg > 0) t->driver().tapButton(game::nextLegStyle);
             ASSERT_TRUE(player.waitForTouchPlayer(5000));
             t->driver().setField("playerOneRemaining", "40");
             t->driver().setField("playerOneTurnStart", "40");

@@ -25,7 +25,7 @@ bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCoun
     mc.flightSpeed = 30;
     mc.fallSpeed = 30;
     driver.frames(1);
-    driver.guiTap(400, startCount == 301 ? 446 : 526);
+    driver.tapButton(startCount == 301 ? game::play301Style : game::play501Style);
     if (mc.state() != game::GameState::Aiming) return false;
 
     ComputerStats leg;

@@ -80,9 +80,7 @@ PhoneLeg playPhoneLeg(app::Game& game, app::HeadlessDriver& driver, PhonePlayer&
     mc.flightSpeed = 30;
     mc.fallSpeed = 30;
     driver.frames(1);
-    const Vector3 button =
-        game::layout::centreOf(startCount == 301 ? game::layout::play301Button : game::layout::play501Button);
-    driver.guiTap(button.x, button.y);
+    driver.tapButton(startCount == 301 ? game::play301Style : game::play501Style);
     PhoneLeg leg;
     if (mc.state() != game::GameState::Aiming) return leg;
     if (!phoneFirst) {

@@ -1,10 +1,13 @@
 #include "tools/Soak.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/HeadlessDriver.h"
 #include "game/Layout.h"
@@ -51,7 +54,7 @@ private:
         driver_.runLine(text);
         if (text.rfind("frames ", 0) == 0)
             result_.frames += std::stoll(text.substr(7));
-        else if (text.rfind("tap ", 0) == 0 || text.rfind("gui-tap ", 0) == 0)
+        else if (text.rfind("tap ", 0) == 0 || text.rfind("gui-tap ", 0) == 0 || text.rfind("tap-button ", 0) == 0)
             result_.frames += 2;
     }
 
@@ -74,11 +77,19 @@ private:
             line("release " + boardPoint());
             line("frames " + std::to_string(between(0, 5)));
         } else if (pick < 85) {
-            // The start screen's buttons and the restart button, pressed whatever the screen shows.
-            const engine::Rect buttons[] = {game::layout::play301Button, game::layout::play501Button,
-                                            game::layout::playAgainButton};
-            const engine::Vector3 c = game::layout::centreOf(buttons[between(0, 2)]);
-            line("gui-tap " + number(c.x) + " " + number(c.y));
+            // The start screen's buttons and the restart button, pressed whatever the screen shows:
+            // by name when the screen has it, else where it stands when it shows.
+            const size_t button = size_t(between(0, 2));
+            const char* const names[] = {game::play301Style, game::play501Style, game::playAgainStyle};
+            const engine::Rect places[] = {game::layout::play301Button, game::layout::play501Button,
+                                           game::layout::playAgainButton};
+            const std::vector<std::string> shown = driver_.buttonsShown();
+            if (std::find(shown.begin(), shown.end(), names[button]) != shown.end()) {
+                line(std::string("tap-button ") + names[button]);
+            } else {
+                const engine::Vector3 c = game::layout::centreOf(places[button]);
+                line("gui-tap " + number(c.x) + " " + number(c.y));
+            }
         } else {
             line("dt " + number(uniform(0, 0.1)));
         }

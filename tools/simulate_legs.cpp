@@ -9,7 +9,6 @@
 // --human TAP_MM TIMING_MS plays the legs with a model of a phone player instead (tools/
 // PhonePlayer.h: taps off by TAP_MM on the board, gauge stops off by TIMING_MS, the hint
 // followed), throwing first in every other leg; the last line gives their average and wins.
-#include "game/Layout.h"
 #include "game/MatchOptions.h"
 #include "tools/ComputerSimulation.h"
 #include "tools/PhonePlayer.h"
@@ -168,10 +167,7 @@ int main(int argc, char** argv) {
             game.controller().options.computerLevel = level;
             bot::ScriptedPlayer player(game, driver, options.seed);
             driver.frames(1);
-            driver.note("the " + std::to_string(start) + " button");
-            const engine::Vector3 button =
-                game::layout::centreOf(start == 301 ? game::layout::play301Button : game::layout::play501Button);
-            driver.guiTap(button.x, button.y);
+            driver.tapButton(start == 301 ? game::play301Style : game::play501Style);
             int darts = 0;
             const int startFrame = game.runtime().frameCount();
             const bool ended = player.playLeg(spread, [&] {

@@ -34,8 +34,10 @@ try {
     const page = await context.newPage();
     await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
     await page.waitForFunction(() => window.dartsReady === true, null, { timeout: 30000 });
+    // The 501 button where the game drew it (800x600 units, origin top left).
     const box = await page.locator('#canvas').boundingBox();
-    await page.touchscreen.tap(box.x + 407 / 800 * box.width, box.y + 526 / 600 * box.height);  // 501
+    const [x, y, w, h] = await page.evaluate(() => window.dartsState().gui.find((g) => g.button === 'Play501').rect);
+    await page.touchscreen.tap(box.x + (x + w / 2) / 800 * box.width, box.y + (y + h / 2) / 600 * box.height);
     await page.waitForFunction(() => window.dartsState().fields.gameState === 0);
     const times = await page.evaluate((count) => new Promise((resolve) => {
       const stamps = [];

@@ -1,5 +1,5 @@
-// One OpenGL ES 2 renderer for the scene and the GUI draw list, for the desktop window and, later,
-// WebGL. It needs a current GL context; everything it uploads is cached by the mesh or texture
+// One OpenGL ES 2 renderer for the scene and the GUI draw list, for the desktop window and the
+// browser's WebGL 1. It needs a current GL context; everything it uploads is cached by the mesh or texture
 // it came from, which the runtime keeps alive for the scene's whole life.
 //
 // Textures are decoded when first drawn and their pixels freed once uploaded. After a lost GL

@@ -397,5 +397,33 @@ TEST_F(MatchServerTest, ThePlayerLeftBehindMayClaimTheMatchAfterAWhile) {
     EXPECT_EQ(back.waitFor("state")["state"]["status"], "over");
 }
 
+TEST_F(MatchServerTest, APlayerOnAKilledProcessIsAwayForTheOtherProcessAndTheMatchCanBeClaimed) {
+    RedisProcess redis;
+    ServerProcess one(dir, {"--redis", redis.url(), "--presence", "1", "--claim-after", "2"});
+    ServerProcess two(dir, {"--redis", redis.url(), "--presence", "1", "--claim-after", "2"});
+    Client host(one.port());
+    const Seat h = create(host);
+    Client guest(two.port());
+    join(guest, h.code);
+    // The host hears of the guest's seat, then of the guest's connection.
+    json state = host.waitFor("state")["state"];
+    for (int i = 0; i < 5 && !state["players"][1]["connected"].get<bool>(); ++i) state = host.waitFor("state")["state"];
+    ASSERT_TRUE(state["players"][1]["connected"].get<bool>()) << state;
+
+    // The guest's process dies without closing anything; its lease on Redis runs out, and the
+    // host's process lets the guest's connection go.
+    two.kill(SIGKILL);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (state["players"][1]["connected"].get<bool>() && std::chrono::steady_clock::now() < end)
+        state = host.waitFor("state")["state"];
+    ASSERT_FALSE(state["players"][1]["connected"].get<bool>()) << state;
+    EXPECT_GT(state["players"][1]["awaySince"].get<int64_t>(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    host.send({{"v", 1}, {"type", "claim"}});
+    const json over = host.waitFor("state")["state"];
+    EXPECT_EQ(over["status"], "over");
+    EXPECT_TRUE(over["claimed"].get<bool>());
+}
+
 }  // namespace
 }  // namespace server_tests

@@ -4,8 +4,6 @@
 
 #include <fstream>
 
-#include "game/Layout.h"
-
 namespace testing_support {
 
 std::filesystem::path sourceDir() { return DARTS_SOURCE_DIR; }
@@ -83,9 +81,7 @@ bool TestGame::runUntil(const std::function<bool()>& done, int limit) {
 
 void TestGame::startLeg(int count) {
     driver_->frames(1);
-    const engine::Vector3 button =
-        game::layout::centreOf(count == 301 ? game::layout::play301Button : game::layout::play501Button);
-    driver_->guiTap(button.x, button.y);
+    driver_->tapButton(count == 301 ? game::play301Style : game::play501Style);
 }
 
 }  // namespace testing_support

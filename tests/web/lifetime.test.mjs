@@ -5,19 +5,16 @@
 //   DARTS_WEB_DIR: the web site (build-web/site).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { start } from './support.mjs';
+import { openPage, start } from './support.mjs';
 
 const key = 'darts.lifetime-stats.txt';
 const kept = 'darts lifetime statistics 1\nlegsPlayed 12\nlegsWon 7\nbestLeg 15\ndarts 250\npoints 5100\n' +
              'highestCheckout 121\noneEighties 2\n';
-// Button centres in the game's 800x600 layout (origin top left).
-const statsButton = [717, 570], resetButton = [592, 270];
 
 test('lifetime statistics come from local storage and a reset is kept there', async (t) => {
   const { browser, url: site } = await start(t);
 
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, hasTouch: true, isMobile: true });
-  const page = await context.newPage();
+  const { page, game } = await openPage(browser, { viewport: { width: 800, height: 600 }, hasTouch: true, isMobile: true });
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   const url = `${site}index.html`;
@@ -35,9 +32,7 @@ test('lifetime statistics come from local storage and a reset is kept there', as
   assert.equal(s.lifetime.highestCheckout, 121);
   assert.equal(s.lifetime.warning, '');
 
-  const box = await page.locator('#canvas').boundingBox();
-  const touch = (x, y) => page.touchscreen.tap(box.x + x / 800 * box.width, box.y + y / 600 * box.height);
-  await touch(...statsButton);
+  await game.tapButton('Stats');
   await page.waitForFunction(() => window.dartsState().gui.some((g) => g.text === 'LIFETIME STATISTICS'));
   s = await state();
   for (const text of ['Legs played', '12', 'Highest checkout', '121'])
@@ -46,7 +41,7 @@ test('lifetime statistics come from local storage and a reset is kept there', as
   assert.equal(s.lifetime.profile, 'PLAYER 1');
   assert.equal(s.lifetime.game, 501, 'the old numbers are the first profile\'s 501 figures');
 
-  await touch(...resetButton);
+  await game.tapButton('StatsReset');
   await page.waitForFunction(() => window.dartsState().lifetime.legsPlayed === 0);
   const stored = await page.evaluate((k) => window.localStorage.getItem(k), key);
   assert.match(stored, /^darts lifetime statistics 2\nprofile 501 PLAYER 1\nlegsPlayed 0\n/);
@@ -65,7 +60,7 @@ test('lifetime statistics come from local storage and a reset is kept there', as
   }, [key, ann]);
   await page.reload();
   await ready();
-  await touch(...statsButton);
+  await game.tapButton('Stats');
   await page.waitForFunction(() => window.dartsState().gui.some((g) => g.text === 'ANN'));
   s = await state();
   assert.equal(s.lifetime.profile, 'ANN');

@@ -5,16 +5,12 @@
 //   DARTS_WEB_DIR: the web site (build-web/site).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { start } from './support.mjs';
-
-// The centre of the level choice in the game's 800x600 layout (origin top left).
-const levelChoice = [263 + 131 / 2, 362 + 42 / 2];
+import { openPage, start } from './support.mjs';
 
 test('a chosen level plays the leg and is remembered', async (t) => {
   const { browser, url: site } = await start(t);
 
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, hasTouch: true, isMobile: true });
-  const page = await context.newPage();
+  const { page, game } = await openPage(browser, { viewport: { width: 800, height: 600 }, hasTouch: true, isMobile: true });
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   const url = `${site}index.html`;
@@ -34,12 +30,12 @@ test('a chosen level plays the leg and is remembered', async (t) => {
   assert.equal(s.fields.computerLevel, 9, 'a first visit plays the strongest computer');
   assert.ok(s.gui.some((item) => item.button === 'Level9'), 'the level is on the start screen');
 
-  await touch(...levelChoice);  // level 9 (the champion) -> 1
+  await game.tapButton('Level9');  // the champion -> 1
   await fieldsWhen((f) => f.computerLevel === 1);
   s = await state();
   assert.ok(s.gui.some((item) => item.button === 'Level1'), 'the choice shows its new value');
 
-  await touch(407, 526);  // the 501 button
+  await game.tapButton('Play501');
   await fieldsWhen((f) => f.gameState === 0 && f.playerOneRemaining === 501);
   for (let dart = 1; dart <= 3; ++dart) {
     await touch(400, 127);  // treble 20

@@ -19,10 +19,8 @@ test('twenty-seven played by touch keeps its score in local storage', async (t) 
   await game.until("window.dartsState().gui.some((g) => g.text === 'TWENTY-SEVEN')", { what: 'the practice menu' });
   // The third game of the menu.
   const s = await game.state();
-  const items = s.gui.filter((g) => g.button === 'PracticeItem');
-  assert.equal(items.length, 5, 'five practice games on the menu');
-  const [x, y, w, h] = items[2].rect;
-  await game.tapLayout(x + w / 2, y + h / 2);
+  assert.equal(s.gui.filter((g) => g.button === 'PracticeItem').length, 5, 'five practice games on the menu');
+  await game.tapButton('PracticeItem:3');
   await game.fieldsWhen((f) => f.gameState === GameState.Aiming, 'the first dart in hand');
   assert.equal((await game.state()).practice.game, 'twenty-seven');
 

@@ -124,11 +124,17 @@ export class Game {
     await this.tapAt(box.x + x / 800 * box.width, box.y + y / 600 * box.height);
   }
 
-  // A tap on a scoreboard button of the last repaint (rect in 800x600 units, origin top left).
+  // A tap on a button of the last repaint by its name (rect in 800x600 units, origin top left),
+  // as the driver's tap-button finds it: 'NAME', or 'NAME:N' for the N-th of several of that name.
   async tapButton(name) {
+    const [base, number] = name.split(':');
     const s = await this.state();
-    const button = s.gui.find((item) => item.button === name);
-    assert.ok(button, `no ${name} button on the screen (${JSON.stringify(s.gui.map((i) => i.button ?? i.texture))})`);
+    const named = s.gui.filter((item) => item.button === base);
+    const shown = JSON.stringify(s.gui.filter((i) => i.button).map((i) => i.button));
+    assert.ok(named.length > 0, `no ${base} button on the screen (buttons: ${shown})`);
+    assert.ok(number !== undefined || named.length === 1, `${named.length} buttons named ${base}: say which`);
+    const button = named[number === undefined ? 0 : Number(number) - 1];
+    assert.ok(button, `${name}: the screen has ${named.length} buttons named ${base}`);
     const [x, y, w, h] = button.rect;
     await this.tapLayout(x + w / 2, y + h / 2);
   }
