@@ -2,6 +2,7 @@
 
 #include "engine/core/Services.h"
 #include "engine/platform/web/WebSocket.h"
+#include "game/Layout.h"
 
 #include <emscripten/emscripten.h>
 
@@ -38,8 +39,9 @@ double pageSeconds() { return emscripten_get_now() / 1000.0; }
 // player asks for waits in a queue until the game's next frame takes it.
 // The JavaScript inside is not C++ for clang-format to lay out.
 // clang-format off
-EM_JS(void, darts_online_install, (), {
-  var o = window.dartsOnline = { commands: [], status: null, awayFrom: 0, claimAfter: 180 };
+EM_JS(void, darts_online_install, (double x, double y, double w, double h), {
+  var o = window.dartsOnline = { commands: [], status: null, awayFrom: 0, claimAfter: 180,
+                                 friendRect: [x, y, w, h] };
   var params = new URLSearchParams(location.search);
   o.server = params.get('server') ||
              (location.protocol === 'https:' ? 'wss://' : 'ws://') + (location.hostname || '127.0.0.1') + ':8081/match';
@@ -48,7 +50,8 @@ EM_JS(void, darts_online_install, (), {
     '#friend{position:fixed;z-index:1;font:700 15px/1 system-ui,sans-serif;border:0;border-radius:8px;' +
     'background:#e9a414;color:#1a1f26;display:none}' +
     '#friend-panel{z-index:2;background:rgba(26,31,38,.96);gap:10px}' +
-    '#friend-panel button,#friend-panel input,#friend-panel select{font:inherit;padding:8px 14px;border-radius:8px;border:0}' +
+    '#friend-panel button,#friend-panel input,#friend-panel select{font:inherit;padding:8px 14px;border-radius:8px;border:0;' +
+    'min-height:44px;box-sizing:border-box}' +
     '#friend-panel button{background:#e9a414;color:#1a1f26;font-weight:700}' +
     '#friend-panel .quiet{background:#313945;color:#f2e4c4}' +
     '.row{display:flex;gap:8px;align-items:center;flex-wrap:wrap;justify-content:center;margin-top:10px}' +
@@ -58,7 +61,8 @@ EM_JS(void, darts_online_install, (), {
     '#online-status{position:fixed;z-index:1;transform:translateX(-50%);padding:4px 12px;' +
     'border-radius:8px;background:rgba(26,31,38,.85);font:600 14px/1.3 system-ui,sans-serif;display:none;white-space:nowrap;' +
     'pointer-events:none}' +
-    '#online-status button{font:inherit;margin-left:8px;border:0;border-radius:6px;background:#e9a414;pointer-events:auto}';
+    '#online-status button{font:inherit;margin-left:8px;border:0;border-radius:6px;background:#e9a414;pointer-events:auto;' +
+    'min-height:44px}';
   document.head.appendChild(css);
   var friend = document.createElement('button');
   friend.id = 'friend';
@@ -191,12 +195,14 @@ EM_JS(void, darts_online_show, (const char* text), {
   o.status = s;
   var friend = $('friend'), panel = $('friend-panel'), line = $('online-status');
   var canvas = document.getElementById('canvas').getBoundingClientRect();
-  // Bottom left of the start screen, across from the Stats button (800x600 layout units).
+  // Under the Stats button, across from Tour (game/Layout.h, 800x600 layout units); never less
+  // than a fingertip tall.
+  var r = o.friendRect;
   friend.style.display = s.startScreen ? 'block' : 'none';
-  friend.style.left = (canvas.left + canvas.width * 20 / 800) + 'px';
-  friend.style.top = (canvas.top + canvas.height * 550 / 600) + 'px';
-  friend.style.width = (canvas.width * 170 / 800) + 'px';
-  friend.style.height = (canvas.height * 40 / 600) + 'px';
+  friend.style.left = (canvas.left + canvas.width * r[0] / 800) + 'px';
+  friend.style.top = (canvas.top + canvas.height * r[1] / 600) + 'px';
+  friend.style.width = (canvas.width * r[2] / 800) + 'px';
+  friend.style.height = Math.max(44, canvas.height * r[3] / 600) + 'px';
   // Under the turn panel, where nothing of the game is drawn.
   line.style.left = (canvas.left + canvas.width / 2) + 'px';
   line.style.top = (canvas.top + canvas.height * 466 / 600) + 'px';
@@ -244,7 +250,8 @@ WebOnline::WebOnline(game::MatchController& controller) : mc_(controller) {
     session_->onSeat = [](const std::string& code, const std::string& token) {
         darts_online_keep_seat(code.c_str(), token.c_str());
     };
-    darts_online_install();
+    const engine::Rect& at = game::layout::friendButton;
+    darts_online_install(at.x, at.y, at.width, at.height);
 }
 
 void WebOnline::beforeFrame() {

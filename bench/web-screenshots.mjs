@@ -1,10 +1,14 @@
 // Pictures of the phone game as a player sees it: Debian's chromium as a phone held sideways
-// (844x390 CSS px at pixel ratio 3, touch), the start screen and the two aiming gauges.
+// (844x390 CSS px at pixel ratio 3, touch): the start screen with its choices, the practice
+// menu, the tour, the lifetime statistics, the page's match with a friend, and the two aiming
+// gauges.
 //
 //   node bench/web-screenshots.mjs [SITE_DIR] [--out DIR]
 //
-// Writes phone-start-screen.png, phone-gauge-horizontal.png and phone-gauge-vertical.png into
-// DIR (docs/ by default). Needs the browser tests' playwright-core (tests/web, npm ci).
+// Writes phone-start-screen.png, phone-practice.png, phone-tour.png, phone-statistics.png,
+// phone-friend.png (when the page offers it), phone-gauge-horizontal.png and
+// phone-gauge-vertical.png into DIR (docs/ by default). Needs the browser tests' playwright-core
+// (tests/web, npm ci).
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Game, GameState, openPage, phoneLandscape, start } from '../tests/web/support.mjs';
@@ -26,6 +30,22 @@ const shot = async (name) => {
   console.log(`wrote ${path.join(out, name)}`);
 };
 await shot('phone-start-screen.png');
+const panels = [['Practice', 'PracticeBack', 'phone-practice.png'], ['Tour', 'PracticeBack', 'phone-tour.png'],
+                ['Stats', 'StatsClose', 'phone-statistics.png']];
+for (const [open, close, name] of panels) {
+  await game.tapButton(open);
+  await game.until(`window.dartsState().gui.some((g) => g.button === '${close}')`, { what: `the ${open} panel` });
+  await shot(name);
+  await game.tapButton(close);
+  await game.until(`!window.dartsState().gui.some((g) => g.button === '${close}')`, { what: `the ${open} panel closed` });
+}
+if (await page.locator('#friend').isVisible()) {
+  await page.locator('#friend').click();
+  await page.locator('#friend-panel').waitFor({ state: 'visible' });
+  await shot('phone-friend.png');
+  await page.locator('#online-close').click();
+  await page.locator('#friend-panel').waitFor({ state: 'hidden' });
+}
 
 await game.tapButton('Play301');
 const f = await game.fieldsWhen((g) => g.gameState === GameState.Aiming, 'the leg');

@@ -69,36 +69,55 @@ inline constexpr Rect playerOneWinsBanner{193, 173, 414, 81};
 inline constexpr Rect playerTwoWinsBanner{180, 173, 440, 78};
 inline constexpr Rect playAgainButton{247, 500, 305, 46};
 
+// ---- Fingers and eyes ----
+// A phone held sideways shows the 4:3 game 390 CSS px tall, 0.65 CSS px a unit. The game's own
+// buttons are at least 68 units (44 CSS px, a fingertip) tall, and the text on them is drawn with
+// capitals at least 15 units (9.75 CSS px) tall. The 301, 501 and restart buttons keep theirs.
+inline constexpr float touchTargetHeight = 68;
+inline constexpr float buttonCapHeight = 15;
+
+// ---- The start screen's own buttons ----
+// How to play, in a card under the title, above the row of choices.
+inline constexpr Rect howToPlayCard{120, 162, 560, 132};
+// Practice and the tour left of the 301 and 501 buttons, level with them.
+inline constexpr Rect practiceButton{30, 412, 220, 68};
+inline constexpr Rect tourButton{30, 492, 220, 68};
+
 // ---- Practice games and the tour ----
-// Beside the 301 and 501 buttons on the start screen.
-inline constexpr Rect practiceButton{40, 420, 200, 52};
-inline constexpr Rect tourButton{40, 500, 200, 52};
-// The menu of practice games and the tour's ladder, over the start screen's how-to-play panel
-// (clear of the choices and the game buttons below it).
-inline constexpr Rect practicePlate{120, 160, 560, 195};
-inline constexpr Rect practiceGameButtons[5] = {
-    {132, 170, 320, 32}, {132, 206, 320, 32}, {132, 242, 320, 32}, {132, 278, 320, 32}, {132, 314, 320, 32}};
-inline constexpr Rect practicePlayersButton{488, 170, 180, 32};
-inline constexpr Rect practiceAreaButton{488, 206, 180, 32};
-inline constexpr Rect practiceRuleLine{464, 252, 212, 26};
-inline constexpr Rect practiceBackButton{488, 314, 180, 32};
-inline constexpr Rect tourFaces[8] = {{134, 170, 56, 56}, {201, 170, 56, 56}, {268, 170, 56, 56}, {335, 170, 56, 56},
-                                      {402, 170, 56, 56}, {469, 170, 56, 56}, {536, 170, 56, 56}, {603, 170, 56, 56}};
-inline constexpr Rect tourNextLines{134, 248, 530, 54};
-inline constexpr Rect tourPlayButton{488, 314, 180, 32};
-inline constexpr Rect tourBackButton{132, 314, 180, 32};
+// The menu of practice games, the tour's ladder and the lifetime statistics take the plate over
+// the how-to-play card and the choices row (which is not drawn while one is open), clear of the
+// buttons below it: three rows of buttons in three columns.
+inline constexpr Rect practicePlate{20, 148, 760, 240};
+inline constexpr float plateRowY[3] = {160, 234, 308};
+inline constexpr float plateColumnX[3] = {30, 288, 546};
+inline constexpr float plateColumnWidth[3] = {250, 250, 224};
+inline constexpr Rect plateCell(size_t column, size_t row) {
+    return {plateColumnX[column], plateRowY[row], plateColumnWidth[column], touchTargetHeight};
+}
+inline constexpr Rect practiceGameButtons[5] = {plateCell(0, 0), plateCell(1, 0), plateCell(0, 1), plateCell(1, 1),
+                                                plateCell(0, 2)};
+inline constexpr Rect practicePlayersButton = plateCell(2, 0);
+inline constexpr Rect practiceAreaButton = plateCell(2, 1);
+inline constexpr Rect practiceRuleLine = plateCell(1, 2);
+inline constexpr Rect practiceBackButton = plateCell(2, 2);
+inline constexpr Rect tourFaces[8] = {{62, 158, 56, 56},  {150, 158, 56, 56}, {238, 158, 56, 56}, {326, 158, 56, 56},
+                                      {414, 158, 56, 56}, {502, 158, 56, 56}, {590, 158, 56, 56}, {678, 158, 56, 56}};
+inline constexpr float tourFaceNameHeight = 20;  // each name under its face
+inline constexpr Rect tourNextLines{30, 246, 500, 130};
+inline constexpr Rect tourPlayButton{546, 242, 224, 68};
+inline constexpr Rect tourBackButton{546, 314, 224, 68};
 // In a practice game: each player's progress over their panel, and the summary at the end.
 inline constexpr Rect practicePanels[2] = {{17, 30, 150, 140}, {633, 30, 150, 140}};
 inline constexpr Rect practiceSummaryPlate{130, 150, 540, 210};
-inline constexpr Rect practiceAgainButton{200, 372, 190, 42};
-inline constexpr Rect practiceMenuButton{410, 372, 190, 42};
+inline constexpr Rect practiceAgainButton{200, 366, 190, 68};
+inline constexpr Rect practiceMenuButton{410, 366, 190, 68};
 // In a tour match: the opponent's face beside the computer's panel.
 inline constexpr Rect tourMatchFace{583, 32, 54, 54};
 
 // ---- Match options on the start screen ----
-// The row of choices above the 301 and 501 buttons: who player 2 is, the computer's level (not
-// shown in a game of two), the legs, the sound.
-inline constexpr float optionsRowY = 362, optionButtonWidth = 131, optionButtonHeight = 42;
+// The row of choices between the how-to-play card and the 301 button: who player 2 is, the
+// computer's level (not shown in a game of two), the legs, the sound.
+inline constexpr float optionsRowY = 302, optionButtonWidth = 131, optionButtonHeight = touchTargetHeight;
 inline constexpr std::array<float, 4> optionButtonX = {120, 263, 406, 549};
 inline constexpr Rect optionButton(size_t slot) {
     return {optionButtonX[slot], optionsRowY, optionButtonWidth, optionButtonHeight};
@@ -109,8 +128,8 @@ inline constexpr Rect optionButton(size_t slot) {
 inline constexpr float legMarkY = 8, legMarkSize = 16, legMarkStep = 22;
 inline constexpr std::array<float, 2> panelCentreX = {92.5f, 707.5f};
 inline constexpr Rect matchBanner{170, 173, 460, 80};
-// Next leg, or Play again once the match is over, where Play again always stands.
-inline constexpr Rect legOverButton = playAgainButton;
+// Next leg, or Play again once the match is over, where Play again stands but a fingertip tall.
+inline constexpr Rect legOverButton{247, 500, 305, touchTargetHeight};
 
 // ---- Call-outs, clear of the count panels ----
 inline constexpr Rect bustCallout{220, 142, 360, 96};  // "BUST", and "180!" in the same place
@@ -124,19 +143,24 @@ inline constexpr Rect hintPlates[2] = {{17, 135, 150, 30}, {633, 135, 150, 30}};
 // The leg's statistics on the leg-over screen: two panels, left and right of the turn panel and
 // below the banner, so that the counts, the turn panel, the banner and the button stay in view.
 inline constexpr Rect legStatsPanels[2] = {{30, 262, 300, 232}, {470, 262, 300, 232}};
-inline constexpr Rect statsButton{655, 550, 125, 40};
-// The lifetime statistics, over the start screen's title and clear of the choices below it: the
-// profile and the game shown (each a button moving it on), the figures, the latest legs'
-// averages as a chart, the rates at the doubles, and the panel's buttons on the right.
-inline constexpr Rect lifetimePanel{60, 14, 680, 346};
-inline constexpr Rect lifetimeTitle{78, 30, 220, 18};
-inline constexpr Rect lifetimeProfileButton{330, 22, 240, 34};
-inline constexpr Rect lifetimeGameButton{580, 22, 140, 34};
-inline constexpr Rect lifetimeFigures{78, 70, 290, 280};
-inline constexpr Rect lifetimeChart{388, 70, 332, 120};
-inline constexpr Rect lifetimeDoubles{388, 200, 134, 150};
-inline constexpr Rect hintsButton{530, 200, 125, 40};
-inline constexpr Rect resetButton{530, 250, 125, 40};
-inline constexpr Rect closeButton{530, 300, 125, 40};
+// Right of the 301 button, across from Practice.
+inline constexpr Rect statsButton{570, 412, 200, 68};
+// The lifetime statistics over the start screen's title, the how-to-play card and the choices
+// row (not drawn while it is open), clear of the buttons below: the title, the figures, the
+// rates at the doubles thrown at most and the latest legs' averages as a chart on the left; the
+// profile and the game shown (each a button moving it on) above the hints, reset and close
+// buttons in the plate's right-hand column.
+inline constexpr Rect lifetimePanel{20, 4, 760, 384};
+inline constexpr Rect lifetimeProfileButton{plateColumnX[2], 12, plateColumnWidth[2], touchTargetHeight};
+inline constexpr Rect lifetimeGameButton{plateColumnX[2], 86, plateColumnWidth[2], touchTargetHeight};
+inline constexpr Rect hintsButton = plateCell(2, 0);
+inline constexpr Rect resetButton = plateCell(2, 1);
+inline constexpr Rect closeButton = plateCell(2, 2);
+inline constexpr Rect lifetimeTitle{30, 14, 500, 26};
+inline constexpr Rect lifetimeFigures{30, 46, 500, 224};  // eight rows
+inline constexpr Rect lifetimeDoubles{30, 274, 500, 24};
+inline constexpr Rect lifetimeChart{30, 304, 500, 80};
+// Where the page puts its button for a match with a friend: under Stats, across from Tour.
+inline constexpr Rect friendButton{570, 492, 200, 68};
 
 }  // namespace game::layout

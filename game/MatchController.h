@@ -117,6 +117,17 @@ public:
     void landPracticeDart(Ref<GameObject> dart);
     int32_t practiceUp() const;  // the session's player who is up
 
+    // ---- The start screen's panels ----
+    // The practice menu, the tour's ladder and the lifetime statistics lie over the row of
+    // choices; while one is open the row is not drawn, so a tap on the panel changes no choice.
+    // Each board says in every GUI call whether its panel is open; the row follows from the next.
+    enum class StartPanel : uint32_t { Practice = 1, Statistics = 2 };
+    void showStartPanel(StartPanel panel, bool open) {
+        const auto bit = static_cast<uint32_t>(panel);
+        startPanels_ = open ? startPanels_ | bit : startPanels_ & ~bit;
+    }
+    bool choicesCovered() const { return startPanels_ != 0; }
+
     // ---- Sound ----
     void playSound(Ref<AudioClip> clip);
 
@@ -271,6 +282,7 @@ private:
     practice::PracticeSession* practice_ = nullptr;  // the practice game being played, if one is
     std::pair<int32_t, int32_t> pulledTurn_{1, 1};   // the match's player and dart when the fields were read
     bool turnVoided_ = false;           // the last dart was a bust: the turn panel reads 0 until the change of turn
+    uint32_t startPanels_ = 0;          // the start screen's panels open over the choices, a bit each
     MatchSubscription mirror_;          // writes the fields at every event, before anyone hears it
     MatchSubscription statisticsFeed_;  // then the statistics hear it
 };

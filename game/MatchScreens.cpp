@@ -57,6 +57,7 @@ void MatchController::drawLegsWon() {
 
 void MatchController::drawMatchOptions(std::vector<Command>& tapped) {
     // Each choice is one button showing its value; a tap moves it on to the next value.
+    if (choicesCovered()) return;
     tapped.push_back(screen::button(layout::optionButton(0), opponentStyle(options.playerTwoHuman).c_str(),
                                     Command::ToggleOpponent));
     if (!options.playerTwoHuman)
@@ -86,7 +87,7 @@ bool MatchController::drawMatchLegOver(std::vector<Command>& tapped) {
         draw(layout::matchBanner, legOverBanners[banner]);
     }
     if (matchOver())
-        tapped.push_back(screen::button(layout::legOverButton, playAgainStyle, Command::PlayAgain));
+        tapped.push_back(screen::button(layout::legOverButton, matchAgainStyle, Command::PlayAgain));
     else
         tapped.push_back(screen::button(layout::legOverButton, nextLegStyle, Command::NextLeg));
     return true;

@@ -23,6 +23,8 @@ inline std::string levelStyle(int32_t level) { return "Level" + std::to_string(l
 inline std::string legsStyle(int32_t legs) { return "Legs" + std::to_string(legs); }
 inline std::string soundStyle(bool on) { return on ? "SoundOn" : "SoundOff"; }
 inline constexpr const char* nextLegStyle = "NextLeg";
+// Play again once a match (or a game of two) is over: the restart's label, a fingertip tall.
+inline constexpr const char* matchAgainStyle = "MatchAgain";
 
 // legOverBanners, in this order: the winner of a one-leg game of two ("PLAYER 1 WINS!",
 // "PLAYER 2 WINS!"), then the winner of a leg of a longer match and the winner of the match,

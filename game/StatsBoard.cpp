@@ -193,13 +193,15 @@ void StatsBoard::OnGUI() {
     screen::useReferenceScreen();
     const GameState state = controller_->state();
     // A practice game has no count to finish and no leg to sum up.
-    if (controller_->practiceSession()) return;
-    if (state == GameState::LegOver)
-        drawLegStatistics();
-    else if (state == GameState::Selecting)
-        drawLifetime();
-    else
-        drawHint();
+    if (!controller_->practiceSession()) {
+        if (state == GameState::LegOver)
+            drawLegStatistics();
+        else if (state == GameState::Selecting)
+            drawLifetime();
+        else
+            drawHint();
+    }
+    controller_->showStartPanel(MatchController::StartPanel::Statistics, state == GameState::Selecting && lifetimeOpen);
 }
 
 void StatsBoard::drawHint() {
@@ -292,15 +294,19 @@ void StatsBoard::drawLifetime() {
 
     const Rect& panel = layout::lifetimePanel;
     GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
+    // Lines 26 units tall: capitals of 15, as a phone held sideways needs (game/Layout.h); the
+    // chart's and the doubles' small print 20.
+    const double line = 26, small = 20;
+    const auto middleLine = [&](const Rect& r) {
+        return Rect{r.x + 12, r.y + (r.height - line) / 2, r.width - 24, line};
+    };
     // The profile and the game shown, each a button that moves it on.
     const Rect& who = layout::lifetimeProfileButton;
     if (GUI::Button(who, "", statsChoiceStyle) && secondProfile) lifetimePlayer = lifetimePlayer == 1 ? 2 : 1;
-    GUI::DrawText({who.x + 8, who.y + 8, who.width - 16, who.height - 16}, lifetimeProfile(), font, TextAlign::Centre,
-                  gold);
+    GUI::DrawText(middleLine(who), lifetimeProfile(), font, TextAlign::Centre, gold);
     const Rect& which = layout::lifetimeGameButton;
     if (GUI::Button(which, "", statsChoiceStyle)) lifetimeGame = lifetimeGame == 501 ? 301 : 501;
-    GUI::DrawText({which.x + 8, which.y + 8, which.width - 16, which.height - 16}, std::to_string(lifetimeGame), font,
-                  TextAlign::Centre, gold);
+    GUI::DrawText(middleLine(which), "IN " + std::to_string(lifetimeGame), font, TextAlign::Centre, gold);
     GUI::DrawText(layout::lifetimeTitle, "LIFETIME STATISTICS", font, TextAlign::Left, gold);
 
     const GameFigures& l = lifetimeShown();
@@ -321,14 +327,15 @@ void StatsBoard::drawLifetime() {
     };
     const Rect& figures = layout::lifetimeFigures;
     const double rowHeight = figures.height / double(std::size(rows));
+    const double labelWidth = figures.width * 0.6;
     double y = figures.y;
     for (const auto& [label, value] : rows) {
-        GUI::DrawText({figures.x, y + (rowHeight - 16) / 2, 160, 16}, label, font, TextAlign::Left, slate);
-        GUI::DrawText({figures.x + 160, y + (rowHeight - 16) / 2, figures.width - 160, 16}, value, font,
-                      TextAlign::Right, cream);
+        const double top = y + (rowHeight - line) / 2;
+        GUI::DrawText({figures.x, top, labelWidth, line}, label, font, TextAlign::Left, slate);
+        GUI::DrawText({figures.x + labelWidth, top, figures.width - labelWidth, line}, value, font, TextAlign::Right,
+                      cream);
         y += rowHeight;
     }
-    drawChart(l);
 
     // The doubles thrown at most, with the share of darts at each that hit it.
     std::vector<size_t> thrown;
@@ -336,20 +343,19 @@ void StatsBoard::drawLifetime() {
         if (l.doubles[i].darts > 0) thrown.push_back(i);
     std::stable_sort(thrown.begin(), thrown.end(),
                      [&](size_t a, size_t b) { return l.doubles[a].darts > l.doubles[b].darts; });
-    const Rect& doubles = layout::lifetimeDoubles;
-    GUI::DrawText({doubles.x, doubles.y, doubles.width, 13}, "AT THE DOUBLES", font, TextAlign::Left, gold);
-    if (thrown.empty())
-        GUI::DrawText({doubles.x, doubles.y + 20, doubles.width, 12}, "NO DARTS YET", font, TextAlign::Left, slate);
-    constexpr size_t shownDoubles = 6;
+    std::string atDoubles = "DOUBLES:";
+    constexpr size_t shownDoubles = 4;
     for (size_t k = 0; k < thrown.size() && k < shownDoubles; ++k) {
         const DoubleRate& d = l.doubles[thrown[k]];
-        const std::string name = thrown[k] == bullIndex ? "BULL" : "D" + std::to_string(thrown[k] + 1);
-        const std::string rate = std::to_string(d.hits) + "/" + std::to_string(d.darts) + " " +
-                                 std::to_string((d.hits * 100 + d.darts / 2) / d.darts) + "%";
-        const double top = doubles.y + 20 + double(k) * 19;
-        GUI::DrawText({doubles.x, top, 44, 13}, name, font, TextAlign::Left, cream);
-        GUI::DrawText({doubles.x + 44, top, doubles.width - 44, 13}, rate, font, TextAlign::Right, cream);
+        atDoubles += std::string(k ? "  " : " ") +
+                     (thrown[k] == bullIndex ? "BULL" : "D" + std::to_string(thrown[k] + 1)) + " " +
+                     std::to_string((d.hits * 100 + d.darts / 2) / d.darts) + "%";
     }
+    if (thrown.empty()) atDoubles += " NO DARTS YET";
+    const Rect& doubles = layout::lifetimeDoubles;
+    GUI::DrawText({doubles.x, doubles.y + (doubles.height - small) / 2, doubles.width, small}, atDoubles, font,
+                  TextAlign::Left, cream);
+    drawChart(l);
 
     // The hints are a match option, kept with the others: the controller applies the toggle.
     controller_->apply(screen::button(layout::hintsButton, controller_->options.hintsOn ? hintsOnStyle : hintsOffStyle,
@@ -359,23 +365,26 @@ void StatsBoard::drawLifetime() {
 }
 
 // The latest legs' three-dart averages as bars, the oldest on the left, against a scale from 0
-// to the next 20 above the best of them; under them the latest and the overall average.
+// to the next 20 above the best of them.
 void StatsBoard::drawChart(const GameFigures& figures) {
     const Rect& area = layout::lifetimeChart;
     const std::vector<int32_t>& recent = figures.recent;
-    GUI::DrawText({area.x, area.y, area.width, 13},
-                  "LAST " + std::to_string(GameFigures::recentLegs) + " LEGS: 3-DART AVERAGE", font, TextAlign::Left,
-                  gold);
-    const Rect plot{area.x + 30, area.y + 20, area.width - 30, area.height - 34};
+    const double small = 20;
+    // The caption: what the bars are, and the newest leg's average.
+    GUI::DrawText({area.x, area.y, area.width * 0.6, small},
+                  "LAST " + std::to_string(GameFigures::recentLegs) + " LEGS", font, TextAlign::Left, gold);
+    const Rect plot{area.x + 34, area.y + small + 4, area.width - 34, area.height - small - 4};
     if (recent.empty()) {
-        GUI::DrawText({plot.x, plot.y + plot.height / 2 - 7, plot.width, 13}, "NO LEGS YET", font, TextAlign::Centre,
-                      slate);
+        GUI::DrawText({plot.x, plot.y + (plot.height - small) / 2, plot.width, small}, "NO LEGS YET", font,
+                      TextAlign::Centre, slate);
         return;
     }
+    GUI::DrawText({area.x + area.width * 0.4, area.y, area.width * 0.6, small},
+                  "LATEST " + fixed2(recent.back() / 100.0), font, TextAlign::Right, cream);
     const int32_t best = *std::max_element(recent.begin(), recent.end());
     const int32_t top = std::max(20, (best / 100 / 20 + 1) * 20);  // in points
-    GUI::DrawText({area.x, plot.y - 6, 26, 12}, std::to_string(top), font, TextAlign::Right, slate);
-    GUI::DrawText({area.x, plot.y + plot.height - 6, 26, 12}, "0", font, TextAlign::Right, slate);
+    GUI::DrawText({area.x, plot.y, 30, small * 0.8}, std::to_string(top), font, TextAlign::Right, slate);
+    GUI::DrawText({area.x, plot.y + plot.height - small * 0.8, 30, small * 0.8}, "0", font, TextAlign::Right, slate);
     const double slot = plot.width / double(GameFigures::recentLegs);
     for (size_t i = 0; i < recent.size(); ++i) {
         const double height = plot.height * std::min(1.0, recent[i] / 100.0 / top);
@@ -384,11 +393,6 @@ void StatsBoard::drawChart(const GameFigures& figures) {
             GUI::DrawTexture({x + slot * 0.15, plot.y + plot.height - height, slot * 0.7, height}, chartBar,
                              ScaleMode::StretchToFill);
     }
-    // Under the bars, the newest leg's average and the profile's over every leg.
-    const std::string latest = "LATEST " + fixed2(recent.back() / 100.0);
-    GUI::DrawText({plot.x, plot.y + plot.height + 3, plot.width / 2, 11}, latest, font, TextAlign::Left, cream);
-    GUI::DrawText({plot.x + plot.width / 2, plot.y + plot.height + 3, plot.width / 2, 11},
-                  "OVERALL " + fixed2(figures.average()), font, TextAlign::Right, cream);
 }
 
 }  // namespace game

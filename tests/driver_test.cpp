@@ -196,10 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ScriptLine{"FramesAtTheLimit", "frames 0", {}},
         ScriptLine{"FramesPastTheLimit", "frames 1000000000", {"frame count", "0 to 1000000", "'1000000000'"}},
+        ScriptLine{"FramesOnePastTheLimit", "frames 1000001", {"frame count", "0 to 1000000", "'1000001'"}},
         ScriptLine{"FramesNegative", "frames -1", {"0 to 1000000"}}, ScriptLine{"FrameTimeDecimal", "dt 0.05", {}},
         ScriptLine{"FrameTimeWithPlusAndExponent", "dt +5e-2", {}},
         ScriptLine{"FrameTimeTooLargeForAFloat", "dt 1e39", {"frame time", "from 0 to 1", "'1e39'"}},
-        ScriptLine{"FrameTimeOverASecond", "dt 1.5", {"from 0 to 1"}},
+        ScriptLine{"FrameTimeOverASecond", "dt 1.5", {"from 0 to 1"}}, ScriptLine{"FrameTimeOfNothing", "dt 0", {}},
+        ScriptLine{"FrameTimeOfASecond", "dt 1", {}},
+        ScriptLine{"FrameTimeJustOverASecond", "dt 1.0001", {"from 0 to 1"}},
         ScriptLine{"FrameTimeNegative", "dt -0.1", {"from 0 to 1"}},
         ScriptLine{"FrameTimeHexadecimal", "dt 0x10", {"decimal number", "'0x10'"}},
         ScriptLine{"FrameTimeInfinity", "dt inf", {"decimal number"}},
@@ -209,6 +212,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptLine{"IntFieldPast32Bits", "set playerOneRemaining 2147483648", {"32-bit"}},
         ScriptLine{"IntFieldPast64Bits", "set playerOneRemaining 18446744073709551615", {"32-bit"}},
         ScriptLine{"PointFarOffScreen", "tap 1e300 10", {"X", "-1000000 to 1000000"}},
+        ScriptLine{"PointAtTheLimits", "tap 1000000 -1000000", {}},
+        ScriptLine{"PointJustPastTheLimit", "tap 0 -1000000.5", {"Y", "-1000000 to 1000000"}},
+        ScriptLine{"FloatFieldAtTheLimit", "set computerDelay 1000000", {}},
+        ScriptLine{
+            "FloatFieldJustPastTheLimit", "set computerDelay -1000000.5", {"computerDelay", "-1000000 to 1000000"}},
+        ScriptLine{"LevelOne", "option level 1", {}}, ScriptLine{"LevelNine", "option level 9", {}},
+        ScriptLine{"LevelZero", "option level 0", {"option level takes 1 to 9", "'0'"}},
+        ScriptLine{"LevelTen", "option level 10", {"option level takes 1 to 9", "'10'"}},
+        ScriptLine{"LevelTwoAndAHalf", "option level 2.5", {"option level takes a number", "'2.5'"}},
         ScriptLine{"ButtonOnTheScreen", "tap-button Play501", {}},
         ScriptLine{"ButtonNotOnTheScreen",
                    "tap-button NextLeg",
@@ -230,6 +242,57 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptLine{"C1ControlInAnOption", "option sound o\u009bn", {"'o\\u009bn'"}},
         ScriptLine{"WindowsLineEnd", "state\r", {}}),
     [](const testing::TestParamInfo<ScriptLine>& c) { return std::string(c.param.label); });
+
+// The largest frame count runs every one of its frames (a leg in play, where a frame is cheap);
+// one more is refused before any frame runs.
+TEST(Driver, AMillionFramesRunAndOneMoreIsRefused) {
+    testing_support::TestGame t;
+    t.startLeg(501);
+    const int before = t.runtime().frameCount();
+    t.driver().runLine("frames 1000000");
+    EXPECT_EQ(t.runtime().frameCount(), before + 1000000);
+    EXPECT_EQ(t.mc().state(), game::GameState::Aiming);
+    EXPECT_THROW(t.driver().runLine("frames 1000001"), app::ScriptError);
+    EXPECT_EQ(t.runtime().frameCount(), before + 1000000);
+}
+
+struct ScreenCase {
+    const char* value;
+    int width, height;  // 0: refused
+};
+
+// `--screen WxH` takes sides from 1 to 16384 pixels, whole numbers, and nothing else.
+TEST(Driver, ScreenSizesAreTakenFromOneTo16384Pixels) {
+    const ScreenCase cases[] = {
+        {"1x1", 1, 1},         {"16384x16384", 16384, 16384},
+        {"800x600", 800, 600}, {"0x600", 0, 0},
+        {"800x0", 0, 0},       {"16385x600", 0, 0},
+        {"800x16385", 0, 0},   {"-800x600", 0, 0},
+        {"800x600x2", 0, 0},   {"800", 0, 0},
+        {"x600", 0, 0},        {"800x", 0, 0},
+        {"800.5x600", 0, 0},   {"+800x600", 0, 0},
+        {"0x0", 0, 0},
+    };
+    for (const ScreenCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::vector<std::string> args = {"--screen", c.value};
+        app::GameOptions options;
+        size_t at = 0;
+        if (c.width == 0) {
+            EXPECT_THROW(app::takeGameOption(args, at, options), app::ScriptError);
+            continue;
+        }
+        ASSERT_TRUE(app::takeGameOption(args, at, options));
+        EXPECT_EQ(at, 1u);
+        EXPECT_EQ(options.screenWidth, c.width);
+        EXPECT_EQ(options.screenHeight, c.height);
+    }
+    // And from the program: one line naming the value, exit status 2, no game.
+    const DartsRun run = runDarts("state\n", "--screen 0x600");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--screen sizes must be from 1 to 16384 pixels, not '0x600'"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
 
 TEST(Driver, AFolderAsTheScriptIsRefused) {
     const std::filesystem::path dir = testing_support::scratchDir("Driver.folderScript");

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "game/MatchScreens.h"
 #include "game/StatsBoard.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
@@ -158,9 +159,9 @@ TEST_F(Lifetime, ARecordFromBeforeProfilesBecomesTheFirstProfiles501Figures) {
               "recent\n");
 
     // The panel shows 501 first; its game button moves it to 301.
-    t->driver().guiTap(400, 523);  // play again: the start screen
+    t->driver().tapButton(game::playAgainStyle);  // the start screen
     t->driver().frames(1);
-    t->driver().guiTap(717, 570);
+    t->driver().tapButton(game::statsStyle);
     const engine::Vector3 gameButton = game::layout::centreOf(game::layout::lifetimeGameButton);
     t->driver().guiTap(gameButton.x, gameButton.y);
     lifetime = t->state()["lifetime"];
@@ -213,9 +214,9 @@ TEST_F(Lifetime, TwoPeopleOnThePhoneEachKeepTheirOwnFigures) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "BOB LEE"), texts.end()) << "the leg-over table names player 2";
 
     // Back on the start screen the panel shows ANN's figures, and its profile button BOB LEE's.
-    t->driver().guiTap(400, 523);
+    t->driver().tapButton(game::matchAgainStyle);
     t->driver().frames(1);
-    t->driver().guiTap(717, 570);
+    t->driver().tapButton(game::statsStyle);
     EXPECT_EQ(t->state()["lifetime"]["profile"], "ANN");
     const engine::Vector3 who = game::layout::centreOf(game::layout::lifetimeProfileButton);
     t->driver().guiTap(who.x, who.y);
@@ -223,7 +224,7 @@ TEST_F(Lifetime, TwoPeopleOnThePhoneEachKeepTheirOwnFigures) {
     EXPECT_EQ(s["lifetime"]["profile"], "BOB LEE");
     EXPECT_EQ(s["lifetime"]["legsPlayed"], 1);
     // A second Reset there clears BOB LEE's figures only.
-    t->driver().guiTap(592, 270);
+    t->driver().tapButton(game::statsResetStyle);
     s = t->state();
     EXPECT_EQ(s["lifetime"]["profiles"]["BOB LEE"]["501"]["legsPlayed"], 0);
     EXPECT_EQ(s["lifetime"]["profiles"]["ANN"]["501"]["legsPlayed"], 1);
@@ -410,7 +411,7 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
         if (g.contains("text")) texts.push_back(g["text"]);
     for (const char* text : {"LIFETIME STATISTICS",
                              "PLAYER 1",
-                             "501",
+                             "IN 501",
                              "Legs played",
                              "5",
                              "Legs won",
@@ -427,7 +428,7 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
                              "-",
                              "Checkouts",
                              "NO LEGS YET",
-                             "NO DARTS YET"})
+                             "DOUBLES: NO DARTS YET"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text << " is not on the panel";
 
     t->driver().tapButton(game::statsResetStyle);

@@ -32,6 +32,17 @@ bool drew(TestGame& t, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// How tall the button of that style in the last repaint stands on a phone held sideways, which
+// shows the 600 units of the screen 390 CSS px tall; 0 when there is none.
+double heightOnPhone(TestGame& t, const std::string& style) {
+    const nlohmann::json state = t.state();
+    for (const auto& item : state["gui"])
+        if (item.contains("button") && item["button"].get<std::string>() == style)
+            return item["rect"][3].get<double>() * 390 / 600;
+    return 0;
+}
+constexpr double fingertip = 44;  // CSS px
+
 // The player who is up finishes the leg: the count is set to 40 and the dart hits double 20.
 void checkOutOnDoubleTwenty(TestGame& t) {
     game::MatchController& mc = t.mc();
@@ -169,7 +180,8 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     EXPECT_EQ(t.state()["fields"]["playerOneLegs"], 1);
     EXPECT_TRUE(drew(t, mc.legOverBanners[game::legWonBanner(game::Winner::PlayerOne)]->name()));
     EXPECT_TRUE(drew(t, game::nextLegStyle));
-    EXPECT_FALSE(drew(t, game::playAgainStyle));
+    EXPECT_FALSE(drew(t, game::matchAgainStyle));
+    EXPECT_GE(heightOnPhone(t, game::nextLegStyle), fingertip);
 
     soundsPlayed(t);
     t.driver().tapButton(game::nextLegStyle);  // leg 2: player 2 throws first, both from 301 again
@@ -197,10 +209,11 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     EXPECT_EQ(mc.playerOneLegs, 2);
     EXPECT_TRUE(mc.matchOver());
     EXPECT_TRUE(drew(t, mc.legOverBanners[game::matchWonBanner(game::Winner::PlayerOne)]->name()));
-    EXPECT_TRUE(drew(t, game::playAgainStyle));
+    EXPECT_TRUE(drew(t, game::matchAgainStyle));
     EXPECT_FALSE(drew(t, game::nextLegStyle));
+    EXPECT_GE(heightOnPhone(t, game::matchAgainStyle), fingertip);
 
-    t.driver().tapButton(game::playAgainStyle);  // a new match from the start screen
+    t.driver().tapButton(game::matchAgainStyle);  // a new match from the start screen
     EXPECT_EQ(mc.state(), game::GameState::Selecting);
     t.driver().tapButton(game::play501Style);
     EXPECT_EQ(mc.currentPlayer, 1);
@@ -268,7 +281,7 @@ TEST(TwoPlayers, AOneLegGameNamesTheWinningPlayer) {
     t.startLeg(301);
     checkOutOnDoubleTwenty(t);
     EXPECT_TRUE(drew(t, mc.legOverBanners[game::gameOfTwoBanner(1)]->name()));
-    EXPECT_TRUE(drew(t, game::playAgainStyle));
+    EXPECT_TRUE(drew(t, game::matchAgainStyle));
 }
 
 // ---- The start screen's choices ----

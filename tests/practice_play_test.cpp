@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -132,7 +133,11 @@ TEST_P(EachPracticeGame, PlaysToItsEndAndSumsUp) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), "NEW PERSONAL BEST!"), shown.end());
     std::vector<std::string> buttons;
     for (const auto& g : state["gui"])
-        if (g.contains("button")) buttons.push_back(g["button"]);
+        if (g.contains("button")) {
+            buttons.push_back(g["button"]);
+            // A fingertip (44 CSS px) tall on a phone held sideways, which shows the 600 units 390 px tall.
+            EXPECT_GE(g["rect"][3].get<double>() * 390 / 600, 44) << g["button"];
+        }
     EXPECT_EQ(buttons, (std::vector<std::string>{game::practiceAgainStyle, game::practiceMenuStyle}));
 }
 
@@ -302,10 +307,15 @@ protected:
         ASSERT_TRUE(t.runUntil([&] { return t.mc().state() == GameState::LegOver; }, 2000));
         ASSERT_EQ(t.mc().winner, 2);
     }
-    // After the match: Play again, back to the start screen.
+    // After the match: Play again, back to the start screen (the scoreboard's own after one leg
+    // against the computer, the match's after several).
     static void leaveMatch(TestGame& t) {
         t.driver().frames(2);
-        t.driver().tapButton(game::playAgainStyle);
+        const nlohmann::json state = t.state();
+        const bool ofSeveral = std::any_of(state["gui"].begin(), state["gui"].end(), [](const nlohmann::json& g) {
+            return g.value("button", std::string()) == game::matchAgainStyle;
+        });
+        t.driver().tapButton(ofSeveral ? game::matchAgainStyle : game::playAgainStyle);
         t.driver().frames(2);
         ASSERT_EQ(t.mc().state(), GameState::Selecting);
     }

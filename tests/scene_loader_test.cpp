@@ -559,6 +559,27 @@ TEST(SceneLoader, ADeepParentChainLoadsAndPlacesItsLeaf) {
     EXPECT_NEAR(leaf->transform()->rotation().w, 1, 1e-9);
 }
 
+// A lathe's profile may come down to its axis (a dart's tip) but not past it: a radius below 0
+// would turn the mesh inside out.
+TEST(SceneLoader, ALatheProfileMayTouchItsAxisButNotCrossIt) {
+    for (const double radius : {0.0, 1e-9, -1e-9, -0.001}) {
+        SCOPED_TRACE(radius);
+        const nlohmann::json profile = {{0, 0.01}, {0.1, radius}, {0.2, 0.01}};
+        const nlohmann::json scene = {
+            {"objects", {{{"name", "Barrel"}, {"mesh", {{"primitive", "lathe"}, {"profile", profile}}}}}}};
+        const fs::path file = testing_support::writeScene(scene, "SceneLoader.latheRadius");
+        if (radius >= 0) {
+            Runtime runtime;
+            runtime.setErrorStream(nullptr);
+            EXPECT_NO_THROW(engine::loadScene(runtime, gameRegistry(), file));
+            continue;
+        }
+        const std::string message = loadErrorOf(file);
+        EXPECT_NE(message.find(": /objects/0/mesh/profile/1: "), std::string::npos) << message;
+        EXPECT_NE(message.find("a point [z, radius] with a radius of 0 or more"), std::string::npos) << message;
+    }
+}
+
 TEST(SceneLoader, AssetPathCheck) {
     struct Case {
         const char* path;

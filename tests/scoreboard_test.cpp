@@ -95,9 +95,9 @@ Items panelsAndDigits(game::MatchController& mc) {
 // defaults: the computer, level 9, one leg, sound on).
 Items selection(game::MatchController& mc) {
     return {image(mc.startScreen, 0, 0, 800, 600), button("Play301", 270, 420, 275, 52),
-            button("Play501", 270, 500, 275, 52),  button("VsComputer", 120, 362, 131, 42),
-            button("Level9", 263, 362, 131, 42),   button("Legs1", 406, 362, 131, 42),
-            button("SoundOn", 549, 362, 131, 42)};
+            button("Play501", 270, 500, 275, 52),  button("VsComputer", 120, 302, 131, 68),
+            button("Level9", 263, 302, 131, 68),   button("Legs1", 406, 302, 131, 68),
+            button("SoundOn", 549, 302, 131, 68)};
 }
 
 Items gauge(game::MatchController& mc, double horizontalMarkerX, double verticalMarkerY) {

@@ -105,6 +105,28 @@ TEST_F(Settings, AnOldLevelBecomesTheLevelThatPlaysLikeIt) {
     EXPECT_NE(app::parseSettings(R"({"computerLevel": 10})").warning, "");
 }
 
+// The level on both sides of each of its edges, on either scale: a whole number in range is
+// taken, anything else (a fraction included) makes the record unreadable.
+TEST_F(Settings, TheLevelIsTakenOnlyAsAWholeNumberInItsRange) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {R"({"computerLevel": 1})", 1},  {R"({"computerLevel": 9})", 9},   {R"({"computerLevel": 0})", 0},
+        {R"({"computerLevel": 10})", 0}, {R"({"computerLevel": 2.5})", 0}, {R"({"computerLevel": -1})", 0},
+        {R"({"level": 1})", 1},          {R"({"level": 5})", 9},           {R"({"level": 0})", 0},
+        {R"({"level": 6})", 0},          {R"({"level": 2.5})", 0},         {R"({"level": 4.999})", 0},
+    };
+    for (const auto& [record, level] : cases) {
+        SCOPED_TRACE(record);
+        const app::ReadSettings read = app::parseSettings(record);
+        if (level == 0) {
+            EXPECT_NE(read.warning.find("a whole number from 1 to "), std::string::npos) << read.warning;
+            EXPECT_EQ(read.options.computerLevel, game::MatchOptions{}.computerLevel);
+        } else {
+            EXPECT_EQ(read.warning, "");
+            EXPECT_EQ(read.options.computerLevel, level);
+        }
+    }
+}
+
 // What the JSON library would let through is refused with the place in the record.
 TEST_F(Settings, ADoubledKeyOrBytesAfterTheValueAreRefusedWithTheirPlace) {
     EXPECT_EQ(app::parseSettings("{\"level\": 3,\n \"level\": 4}").warning,

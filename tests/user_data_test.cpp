@@ -2,10 +2,12 @@
 // changed one writer at a time however many games write at once.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,40 @@ TEST_F(UserDataFolder, AWriteCutShortLeavesTheOldRecordAndIsCleanedUp) {
     ASSERT_EQ(app::writeUserRecord("stats.json", "new"), "");
     EXPECT_EQ(*app::readUserRecord("stats.json").text, "new");
     EXPECT_EQ(entriesOf(folder_), (std::set<std::string>{"stats.json", "stats.json.lock", "stats.json.notes"}));
+}
+
+// A write that fails part way (here the file size limit of the process, as a full disk would)
+// says so, leaves the record as it was and leaves no half-written file beside it.
+TEST_F(UserDataFolder, AWriteThatFailsPartWayLeavesTheRecordAndNoTemporaryFile) {
+    ASSERT_EQ(app::writeUserRecord("stats.json", "old"), "");
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(said[0]);
+        std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+        const rlimit small{100, 100};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(3);
+        const std::string failed = app::writeUserRecord("stats.json", std::string(4096, 'n'));
+        (void)!::write(said[1], failed.data(), failed.size());
+        ::_exit(failed.empty() ? 0 : 1);
+    }
+    ::close(said[1]);
+    std::string message;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(said[0], chunk, sizeof chunk)) > 0;) message.append(chunk, size_t(n));
+    ::close(said[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the write of 4096 bytes past a limit of 100 was not refused";
+    EXPECT_EQ(message.rfind("cannot write ", 0), 0u) << message;
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    EXPECT_EQ(*app::readUserRecord("stats.json").text, "old");
+    EXPECT_EQ(entriesOf(folder_), (std::set<std::string>{"stats.json", "stats.json.lock"}));
+    // The next write, without the limit, goes through.
+    ASSERT_EQ(app::writeUserRecord("stats.json", std::string(4096, 'n')), "");
+    EXPECT_EQ(entriesOf(folder_), (std::set<std::string>{"stats.json", "stats.json.lock"}));
 }
 
 TEST_F(UserDataFolder, NamesThatLeaveTheFolderAreRefused) {

@@ -390,6 +390,15 @@ TextStyle fit(const Font& f, const std::string& text, float cap_ref, float max_w
     return st;
 }
 
+// Capitals cap_ref tall however long the line: a line wider than max_width is narrowed (down to
+// 70% of its natural width) before it is made any smaller. For labels a finger must read.
+TextStyle fit_tall(const Font& f, const std::string& text, float cap_ref, float max_width, float tracking = 0.0f) {
+    TextStyle st{&f, cap_ref / f.cap, 1.0f, tracking};
+    const float w = measure(st, text).width();
+    if (w > max_width) st.squeeze = std::max(0.7f, max_width / w);
+    return fit(f, text, cap_ref, max_width, st.squeeze, tracking);
+}
+
 // Text with an optional soft drop shadow and outline under a fill.
 struct TextLook {
     Col shadow = hex(0x000000, 0.0f);
@@ -793,18 +802,21 @@ void make_start_screen(const Fonts& f, const std::filesystem::path& dir) {
 
     draw_divider(c, 140, 660, 156);
 
-    // How to play, in a faint card.
-    const float cx0 = 120, cy0 = 170, cx1 = 680, cy1 = 352;
+    // How to play, in a faint card above the choices row.
+    const engine::Rect& card_rect = game::layout::howToPlayCard;
+    const float cx0 = float(card_rect.x), cy0 = float(card_rect.y), cx1 = float(card_rect.x + card_rect.width),
+                cy1 = float(card_rect.y + card_rect.height);
     auto card = [&](float u, float v) { return sd_rrect(u, v, cx0, cy0, cx1, cy1, 14); };
     paint(c, shape(c, card), hex(0xFFFFFF, 0.05f));
     paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(card(u, v), 1.0f); }), hex(0xF4EAD0, 0.16f));
 
+    // Capitals at least 14 units tall: 9 CSS px on a phone held sideways.
     TextStyle head = fit(f.bold, "HOW TO PLAY", 14, 400, 1.0f, 3.0f);
     TextLook hl;
     hl.shadow = hex(0x000000, 0.6f);
     hl.shadow_blur = 1.0f;
     hl.shadow_dy = 1.5f;
-    draw_text(c, text_centred(c, head, "HOW TO PLAY", W * 0.5f, 194), hl, kGold);
+    draw_text(c, text_centred(c, head, "HOW TO PLAY", W * 0.5f, cy0 + 18), hl, kGold);
 
     const std::vector<std::string> steps = {
         "Tap the board to aim",
@@ -812,27 +824,28 @@ void make_start_screen(const Fonts& f, const std::filesystem::path& dir) {
         "Tap to stop the up-and-down gauge and throw",
         "First to exactly zero on a double wins",
     };
-    const float num_x = 168, text_x = 196, right = cx1 - 24;
-    float cap = 15.5f;
+    const float num_x = 168, text_x = 194, right = cx1 - 24;
+    float cap = 14.5f;
     for (const std::string& s : steps) {
         TextStyle t = fit(f.regular, s, cap, right - text_x);
         cap = std::min(cap, t.em * f.regular.cap);
     }
     TextStyle body{&f.regular, cap / f.regular.cap, 1.0f, 0.0f};
-    TextStyle num_style = fit(f.bold, "0", 12, 100);
+    TextStyle num_style = fit(f.bold, "0", 11, 100);
     TextLook bl;
     bl.shadow = hex(0x000000, 0.6f);
     bl.shadow_blur = 0.8f;
     bl.shadow_dy = 1.2f;
+    const float badge_r = 10.0f;
     for (size_t i = 0; i < steps.size(); ++i) {
-        float baseline = 238 + 33.0f * i;
+        float baseline = cy0 + 50 + 25.0f * i;
         float mid = baseline - cap * 0.5f;
         Col badge = i % 2 == 0 ? kRed : kGreen;
-        paint(c, blur(shape(c, [&](float u, float v) { return sd_circle(u, v, num_x, mid + 1.2f, 11.5f); }), 1.0f),
+        paint(c, blur(shape(c, [&](float u, float v) { return sd_circle(u, v, num_x, mid + 1.2f, badge_r); }), 1.0f),
               hex(0x000000, 0.5f));
-        paint(c, shape(c, [&](float u, float v) { return sd_circle(u, v, num_x, mid, 11.5f); }),
-              vgrad(mix(badge, hex(0xFFFFFF), 0.2f), darker(badge, 0.25f), mid - 11.5f, mid + 11.5f));
-        paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(sd_circle(u, v, num_x, mid, 11.5f), 1.0f); }),
+        paint(c, shape(c, [&](float u, float v) { return sd_circle(u, v, num_x, mid, badge_r); }),
+              vgrad(mix(badge, hex(0xFFFFFF), 0.2f), darker(badge, 0.25f), mid - badge_r, mid + badge_r));
+        paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(sd_circle(u, v, num_x, mid, badge_r), 1.0f); }),
               hex(0xF4EAD0, 0.55f));
         std::string n = std::to_string(i + 1);
         draw_text(c, text_centred(c, num_style, n, num_x, mid), bl, kCream);
@@ -942,7 +955,8 @@ void make_button(const Fonts& f, const std::filesystem::path& dir, const std::st
         paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v) + 1.2f, 0.7f); }),
               hex(0xFFFFFF, 0.18f));
 
-    TextStyle st = fit(f.bold, label, (fy1 - fy0) * 0.45f, W - 40.0f, 1.0f, 1.5f);
+    // A fingertip-tall button keeps the capitals of the 52-unit ones.
+    TextStyle st = fit(f.bold, label, std::min((fy1 - fy0) * 0.45f, 22.0f), W - 40.0f, 1.0f, 1.5f);
     TextLook look;
     look.shadow = b.text_shadow;
     look.shadow_blur = 0.7f;
@@ -983,11 +997,12 @@ void make_option_button(const Fonts& f, const std::filesystem::path& dir, const 
         look.shadow = hex(0x000000, 0.6f);
         look.shadow_blur = 0.6f;
         look.shadow_dy = 1.0f;
-        const float mid = (fy0 + fy1) * 0.5f;
-        TextStyle cs = fit(f.bold, caption, 7.5f, W - 16.0f, 1.0f, 1.2f);
-        draw_text(c, text_centred(c, cs, caption, W * 0.5f, mid - 8.5f), look, kGold);
-        TextStyle vs = fit(f.bold, value, 11.0f, W - 14.0f, 1.0f, 0.6f);
-        draw_text(c, text_centred(c, vs, value, W * 0.5f, mid + 6.5f), look,
+        // Both lines as tall as a phone's finger needs to read them (game/Layout.h).
+        const float mid = (fy0 + fy1) * 0.5f, cap = game::layout::buttonCapHeight;
+        TextStyle cs = fit_tall(f.bold, caption, cap, W - 14.0f, 0.6f);
+        draw_text(c, text_centred(c, cs, caption, W * 0.5f, mid - cap * 0.8f), look, kGold);
+        TextStyle vs = fit_tall(f.bold, value, cap, W - 12.0f, 0.3f);
+        draw_text(c, text_centred(c, vs, value, W * 0.5f, mid + cap * 0.8f), look,
                   pressed ? mix(kCream, hex(0x808080), 0.12f) : kCream);
         save(c, dir, stem + (pressed ? "_pressed.png" : ".png"));
     }
@@ -1379,7 +1394,10 @@ int main(int argc, char** argv) {
                          "PLAY AGAIN", gold);
 
         // Matches of several legs and games of two.
-        make_button_pair(f, out, "button_next_leg", 305, 46, "NEXT LEG", gold);
+        make_button_pair(f, out, "button_next_leg", w(layout::legOverButton), h(layout::legOverButton), "NEXT LEG",
+                         gold);
+        make_button_pair(f, out, "button_match_again", w(layout::legOverButton), h(layout::legOverButton), "PLAY AGAIN",
+                         gold);
         make_player_panel(f, out, "panel_two_player1.png", "PLAYER 1", hex(0x3D8FE0));
         make_player_panel(f, out, "panel_two_player2.png", "PLAYER 2", hex(0xD0343C));
         make_leg_mark(out, "leg_mark_won.png", true);

@@ -439,7 +439,8 @@ ordered_json buildSkin() {
     ordered_json styles = {{game::play301Style, style("button_301")},
                            {game::play501Style, style("button_501")},
                            {game::playAgainStyle, style("button_play_again")},
-                           {game::nextLegStyle, style("button_next_leg")}};
+                           {game::nextLegStyle, style("button_next_leg")},
+                           {game::matchAgainStyle, style("button_match_again")}};
     // The start screen's choices, one style for each value.
     styles[game::opponentStyle(false)] = style("option_vs_computer");
     styles[game::opponentStyle(true)] = style("option_vs_player2");

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "game/Layout.h"
+
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -255,7 +257,11 @@ void makeButton(const Font& bold, const std::filesystem::path& dir, const std::s
             image.blend(x, y, c, std::clamp(0.5f - d, 0.0f, 1.0f));
             image.blend(x, y, hex(0xC9A040), 0.9f * std::clamp(1.2f - std::fabs(d + 1.5f), 0.0f, 1.0f));
         }
-    const float em = float(h) * 0.5f;
+    // Capitals at least the layout's button capitals tall (the art has 2 pixels a unit), and on a
+    // fingertip-tall button no taller than they need to be.
+    const float capPerEm = 0.729f;  // DejaVu Sans Bold
+    const float least = 2 * game::layout::buttonCapHeight / capPerEm + 2;
+    const float em = std::max(least, std::min(float(h) * 0.5f, 46.0f));
     const float x = (float(w) - textWidth(bold, label, em)) / 2;
     const float baseline = float(h) * 0.5f + em * 0.36f + (pressed ? 1.0f : 0.0f);
     paintText(image, coverage(bold, label, em, x, baseline, w, h), hex(0xF4EAD0), 1.5f);
@@ -266,24 +272,31 @@ void makeButton(const Font& bold, const std::filesystem::path& dir, const std::s
 // screen. A button without a label gets its text from the game as it runs (a game's name and
 // personal best, the hundred darts' area).
 void makePracticeArt(const Font& bold, const std::filesystem::path& dir) {
-    makePlate(dir, "practice_plate.png", 1120, 390, 24, 1.0f);
+    namespace layout = game::layout;
+    const auto twice = [](double units) { return static_cast<int>(2 * units); };
+    makePlate(dir, "practice_plate.png", twice(layout::practicePlate.width), twice(layout::practicePlate.height), 24,
+              1.0f);
     makePlate(dir, "practice_panel.png", 250, 202, 16, 1.0f);
     makePlate(dir, "practice_summary.png", 1040, 420, 24, 1.0f);
     struct Labelled {
         const char* stem;
-        int w, h;
+        engine::Rect size;
         const char* label;
     };
     const Labelled buttons[] = {
-        {"button_practice", 400, 104, "PRACTICE"}, {"button_tour", 400, 104, "TOUR"},
-        {"button_practice_item", 640, 64, ""},     {"button_practice_small", 360, 64, ""},
-        {"button_practice_back", 360, 64, "BACK"}, {"button_practice_again", 400, 84, "AGAIN"},
-        {"button_practice_menu", 400, 84, "MENU"}, {"button_tour_play", 360, 64, "PLAY"},
+        {"button_practice", layout::practiceButton, "PRACTICE"},
+        {"button_tour", layout::tourButton, "TOUR"},
+        {"button_practice_item", layout::practiceGameButtons[0], ""},
+        {"button_practice_small", layout::practicePlayersButton, ""},
+        {"button_practice_back", layout::practiceBackButton, "BACK"},
+        {"button_practice_again", layout::practiceAgainButton, "AGAIN"},
+        {"button_practice_menu", layout::practiceMenuButton, "MENU"},
+        {"button_tour_play", layout::tourPlayButton, "PLAY"},
     };
     for (const Labelled& b : buttons)
         for (const bool pressed : {false, true})
-            makeButton(bold, dir, std::string(b.stem) + (pressed ? "_pressed.png" : ".png"), b.w, b.h, b.label,
-                       pressed);
+            makeButton(bold, dir, std::string(b.stem) + (pressed ? "_pressed.png" : ".png"), twice(b.size.width),
+                       twice(b.size.height), b.label, pressed);
 }
 
 }  // namespace
@@ -306,11 +319,19 @@ int main(int argc, char** argv) {
         makeChartBar(out, "stats_chart_bar.png");
         for (const bool pressed : {false, true}) {
             const std::string suffix = pressed ? "_pressed.png" : ".png";
-            makeButton(bold, out, "button_stats" + suffix, 260, 84, "STATS", pressed);
-            makeButton(bold, out, "button_stats_reset" + suffix, 260, 84, "RESET", pressed);
-            makeButton(bold, out, "button_stats_close" + suffix, 260, 84, "CLOSE", pressed);
-            makeButton(bold, out, "button_hints_on" + suffix, 260, 84, "HINTS ON", pressed);
-            makeButton(bold, out, "button_hints_off" + suffix, 260, 84, "HINTS OFF", pressed);
+            namespace layout = game::layout;
+            const auto w = [](const engine::Rect& r) { return static_cast<int>(2 * r.width); };
+            const auto h = [](const engine::Rect& r) { return static_cast<int>(2 * r.height); };
+            makeButton(bold, out, "button_stats" + suffix, w(layout::statsButton), h(layout::statsButton), "STATS",
+                       pressed);
+            makeButton(bold, out, "button_stats_reset" + suffix, w(layout::resetButton), h(layout::resetButton),
+                       "RESET", pressed);
+            makeButton(bold, out, "button_stats_close" + suffix, w(layout::closeButton), h(layout::closeButton),
+                       "CLOSE", pressed);
+            makeButton(bold, out, "button_hints_on" + suffix, w(layout::hintsButton), h(layout::hintsButton),
+                       "HINTS ON", pressed);
+            makeButton(bold, out, "button_hints_off" + suffix, w(layout::hintsButton), h(layout::hintsButton),
+                       "HINTS OFF", pressed);
         }
         makePracticeArt(bold, out);
     } catch (const std::exception& e) {

@@ -28,6 +28,14 @@ void text(const Rect& where, const std::string& line, Ref<Texture> atlas, TextAl
     GUI::DrawText(where, line, atlas, align, colour);
 }
 
+// The menus' lines: capitals of 15 units, as a phone held sideways needs (game/Layout.h).
+constexpr double lineHeight = 26;
+
+// One line in the middle of a button.
+Rect middleLine(const Rect& button) {
+    return {button.x, button.y + (button.height - lineHeight) / 2, button.width, lineHeight};
+}
+
 std::string percent(const practice::HitRate& rate) {
     if (rate.darts == 0) return "-";
     return std::to_string(rate.hits) + "/" + std::to_string(rate.darts) + " " +
@@ -134,8 +142,10 @@ void PracticeBoard::OnGUI() {
         {double(Screen::width()) / layout::referenceWidth, double(Screen::height()) / layout::referenceHeight, 1}));
     if (controller_->state() == GameState::Selecting) {
         drawStartScreen();
+        controller_->showStartPanel(MatchController::StartPanel::Practice, practiceOpen || tourOpen || closingOpen_);
         return;
     }
+    controller_->showStartPanel(MatchController::StartPanel::Practice, false);
     if (tourOpponent_ >= 0) drawTourMatch();
     if (session_) {
         drawPanels();
@@ -173,29 +183,28 @@ void PracticeBoard::drawMenu() {
         const Rect& where = layout::practiceGameButtons[i];
         const GameSetup setup{kind, hundredArea_};
         if (GUI::Button(where, "", practiceItemStyle)) startPractice(setup, practicePlayers);
+        // The game's name, and its personal best under it once there is one.
         std::string name(practice::gameTitle(kind));
         if (kind == GameKind::HundredDarts) name += " " + setup.hundredDartsArea.label();
-        text({where.x + 10, where.y + 8, where.width * 0.62, where.height - 16}, name, font);
         const practice::GameRecord* record = kept.find(practice::PracticeRecords::key(setup));
         const std::string best = record && record->best ? "BEST " + bestText(kind, *record->best) : "";
-        text({where.x + where.width * 0.62, where.y + 9, where.width * 0.38 - 10, where.height - 18}, best, font,
-             TextAlign::Right, gold);
+        const Rect nameLine = best.empty() ? middleLine(where) : Rect{where.x, where.y + 7, where.width, lineHeight};
+        text({nameLine.x + 12, nameLine.y, nameLine.width - 24, lineHeight}, name, font);
+        text({where.x + 12, where.y + 36, where.width - 24, lineHeight}, best, font, TextAlign::Left, gold);
     }
     if (GUI::Button(layout::practicePlayersButton, "", practiceSmallStyle))
         practicePlayers = practicePlayers == 1 ? 2 : 1;
     const Rect& players = layout::practicePlayersButton;
-    text({players.x, players.y + 8, players.width, players.height - 16},
-         practicePlayers == 2 ? "2 PLAYERS" : "1 PLAYER", font, TextAlign::Centre);
+    text(middleLine(players), practicePlayers == 2 ? "2 PLAYERS" : "1 PLAYER", font, TextAlign::Centre);
     if (GUI::Button(layout::practiceAreaButton, "", practiceSmallStyle)) {
         hundredDartsArea = (std::max(hundredDartsArea, -1) + 1) % int32_t(std::size(hundredDartsAreas));
         hundredArea_ = areaOf(hundredDartsArea);
     }
-    const Rect& area = layout::practiceAreaButton;
-    text({area.x, area.y + 8, area.width, area.height - 16}, "100 AT " + hundredArea_.label(), font, TextAlign::Centre);
+    text(middleLine(layout::practiceAreaButton), "100 AT " + hundredArea_.label(), font, TextAlign::Centre);
     // The one rule a player must know before the clock starts.
     const Rect& rule = layout::practiceRuleLine;
-    text({rule.x, rule.y, rule.width, 11}, "ROUND THE CLOCK:", font, TextAlign::Centre, slate);
-    text({rule.x, rule.y + 15, rule.width, 11}, practice::RoundTheClock::rule, font, TextAlign::Centre, slate);
+    text({rule.x, rule.y + 7, rule.width, lineHeight}, "ROUND THE CLOCK:", font, TextAlign::Centre, slate);
+    text({rule.x, rule.y + 36, rule.width, lineHeight}, practice::RoundTheClock::rule, font, TextAlign::Centre, slate);
     if (GUI::Button(layout::practiceBackButton, "", practiceBackStyle)) practiceOpen = false;
 }
 
@@ -211,36 +220,37 @@ void PracticeBoard::drawLadder() {
         const std::string_view name = ladder[size_t(i)].name;
         const std::string first(name.substr(0, name.find(' ')));
         const int colour = i < progress.beaten ? gold : i == progress.beaten ? cream : slate;
-        text({where.x - 4, where.y + where.height + 3, where.width + 8, 11}, i < progress.beaten ? first + "+" : first,
-             font, TextAlign::Centre, colour);
+        text({where.x - 14, where.y + where.height + 2, where.width + 28, layout::tourFaceNameHeight},
+             i < progress.beaten ? first + "+" : first, font, TextAlign::Centre, colour);
     }
+    const Rect& lines = layout::tourNextLines;
     if (const tour::Opponent* next = progress.next()) {
-        const Rect& line = layout::tourNextLines;
-        text({line.x, line.y, line.width, 16}, "NEXT: " + std::string(next->name) + ", " + std::string(next->title),
-             font, TextAlign::Left, gold);
+        text({lines.x, lines.y + 4, lines.width, lineHeight},
+             "NEXT: " + std::string(next->name) + ", " + std::string(next->title), font, TextAlign::Left, gold);
         const std::string legs =
             next->legsToWin == 1 ? "ONE LEG" : "FIRST TO " + std::to_string(next->legsToWin) + " LEGS";
-        text({line.x, line.y + 20, line.width, 14}, "LEVEL " + std::to_string(next->level) + ", " + legs, font);
-        text({line.x, line.y + 38, line.width, 14}, "\"" + std::string(next->line) + "\"", font, TextAlign::Left,
-             slate);
+        text({lines.x, lines.y + 38, lines.width, lineHeight}, "LEVEL " + std::to_string(next->level) + ", " + legs,
+             font);
+        text({lines.x, lines.y + 72, lines.width, lineHeight}, "\"" + std::string(next->line) + "\"", font,
+             TextAlign::Left, slate);
         if (GUI::Button(layout::tourPlayButton, "", tourPlayStyle)) startTourMatch();
     } else {
-        text(layout::tourNextLines, "THE TOUR IS YOURS", font, TextAlign::Left, gold);
+        text({lines.x, lines.y + 4, lines.width, lineHeight}, "THE TOUR IS YOURS", font, TextAlign::Left, gold);
     }
     if (GUI::Button(layout::tourBackButton, "", practiceBackStyle)) tourOpen = false;
 }
 
 void PracticeBoard::drawClosing() {
     GUI::DrawTexture(layout::practicePlate, menuPlate, ScaleMode::StretchToFill);
-    const Rect& plate = layout::practicePlate;
-    text({plate.x, plate.y + 12, plate.width, 22}, "YOU HAVE WON THE TOUR!", font, TextAlign::Centre, gold);
     for (int32_t i = 0; i < tour::opponentCount; ++i)
         if (size_t(i) < faces.items().size()) GUI::DrawTexture(layout::tourFaces[i], faces[i], ScaleMode::ScaleToFit);
+    const Rect& lines = layout::tourNextLines;
+    text({lines.x, lines.y + 4, lines.width, lineHeight}, "YOU HAVE WON THE TOUR!", font, TextAlign::Left, gold);
     const tour::Opponent& champion = tour::opponents().back();
-    text({plate.x, layout::tourNextLines.y, plate.width, 16},
-         "ALL EIGHT BEATEN, " + std::string(champion.name) + " THE LAST", font, TextAlign::Centre);
-    text({plate.x, layout::tourNextLines.y + 22, plate.width, 14}, "\"WELL THROWN. THE BOARD IS YOURS NOW.\"", font,
-         TextAlign::Centre, slate);
+    text({lines.x, lines.y + 38, lines.width, lineHeight},
+         "ALL EIGHT BEATEN, " + std::string(champion.name) + " THE LAST", font);
+    text({lines.x, lines.y + 72, lines.width, lineHeight}, "\"WELL THROWN. THE BOARD IS YOURS NOW.\"", font,
+         TextAlign::Left, slate);
     if (GUI::Button(layout::tourBackButton, "", practiceBackStyle)) closingOpen_ = false;
 }
 
