@@ -104,29 +104,29 @@ EM_JS(void, darts_online_install, (double x, double y, double w, double h), {
   for (var el of [friend, panel])
     for (var type of ['touchstart', 'touchend', 'mousedown', 'mouseup']) el.addEventListener(type, stop);
   var nameKey = 'darts-online-name', seatKey = 'darts-online-seat';
-  try { $('online-name').value = localStorage.getItem(nameKey) || ''; } catch (e) {}
+  try { $('online-name').value = localStorage.getItem(nameKey) || ""; } catch (e) {}
   var name = function() {
     var n = $('online-name').value.trim();
     try { localStorage.setItem(nameKey, n); } catch (e) {}
     return n;
   };
   o.link = function(code) { return location.origin + location.pathname + '?join=' + code +
-                                   (params.get('server') ? '&server=' + encodeURIComponent(o.server) : ''); };
+                                   (params.get('server') ? '&server=' + encodeURIComponent(o.server) : ""); };
   o.open = function() {
     $('friend-choose').hidden = false;
     $('friend-made').hidden = true;
-    $('online-message').textContent = '';
+    $('online-message').textContent = "";
     panel.hidden = false;
   };
   friend.addEventListener('click', o.open);
   $('online-host').addEventListener('click', function() {
-    $('online-message').textContent = '';
+    $('online-message').textContent = "";
     o.commands.push(['host', $('online-start').value, $('online-legs').value, name(), o.server].join('\t'));
   });
   $('online-join').addEventListener('click', function() {
     var code = $('online-join-code').value.trim().toUpperCase();
     if (!code) { $('online-message').textContent = 'Type the code your friend sent.'; return; }
-    $('online-message').textContent = '';
+    $('online-message').textContent = "";
     o.commands.push(['join', code, name(), o.server].join('\t'));
   });
   $('online-close').addEventListener('click', function() {
@@ -158,12 +158,12 @@ EM_JS(void, darts_online_install, (double x, double y, double w, double h), {
   // Kept so that a reload (or coming back to the link) takes this phone's seat again.
   o.keepSeat = function(code, token) {
     try { localStorage.setItem(seatKey, JSON.stringify({ code: code, token: token, server: o.server })); } catch (e) {}
-    history.replaceState(null, '', o.link(code));
+    history.replaceState(null, "", o.link(code));
   };
   o.forgetSeat = function() {
     try { localStorage.removeItem(seatKey); } catch (e) {}
   };
-  var code = (params.get('join') || '').trim().toUpperCase();
+  var code = (params.get('join') || "").trim().toUpperCase();
   if (code) {
     var seat = null;
     try { seat = JSON.parse(localStorage.getItem(seatKey) || 'null'); } catch (e) {}
@@ -223,7 +223,7 @@ EM_JS(void, darts_online_show, (const char* text), {
   if (s.phase === 'playing' || (s.phase === 'over' && !s.message)) panel.hidden = true;
   if (s.phase === 'idle' && !s.startScreen) panel.hidden = true;
   if (s.phase === 'over' && !s.message) o.forgetSeat();
-  var text = '';
+  var text = "";
   if (s.phase === 'playing' || s.phase === 'over') {
     var you = s.you - 1, them = 1 - you, theirName = s.names[them] || 'your friend';
     if (s.phase === 'over') text = s.winner === s.you ? 'You won the match' : theirName + ' won the match';

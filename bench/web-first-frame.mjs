@@ -1,7 +1,9 @@
 // How long a phone waits for the game: the time from navigation to the first frame drawn
-// (the page's dartsFirstFrameMs), on localhost and on a Fast-3G-like link (CDP network
-// emulation: 1.6 Mbps down, 750 kbps up, 150 ms latency), first visit (empty cache, no service
-// worker) and repeat visit (the service worker's cache), each the median of five runs.
+// (the page's dartsFirstFrameMs), on localhost and on a Fast-3G-like link (1.6 Mbps down, 750
+// kbps up, 150 ms latency) two ways: the browser's network emulation (CDP), which slows the
+// page's own fetches only, and a throttling proxy (bench/web/throttle.mjs), which slows every
+// fetch, the service worker's too; first visit (empty cache, no service worker) and repeat visit
+// (the service worker's cache), each the median of five runs.
 //
 //   node bench/web-first-frame.mjs [SITE_DIR] [--runs N] [--localhost]   (--localhost: no Fast 3G)
 //
@@ -12,6 +14,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from '../tests/web/node_modules/playwright-core/index.mjs';
 import { serve } from '../web/serve.mjs';
+import { throttle } from './web/throttle.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -40,17 +43,21 @@ const timeMain = () => {
   });
 };
 
+const fast3g = { latencyMs: 150, downBps: 1.6e6, upBps: 750e3 };
 const allProfiles = [
   { name: 'localhost', conditions: null },
-  { name: 'Fast 3G (1.6 Mbps, 150 ms)',
-    conditions: { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 } },
+  { name: 'Fast 3G, page only (CDP)',
+    conditions: { offline: false, latency: fast3g.latencyMs, downloadThroughput: fast3g.downBps / 8,
+                  uploadThroughput: fast3g.upBps / 8 } },
+  { name: 'Fast 3G, every fetch (proxy)', conditions: null, proxy: fast3g },
 ];
 const profiles = localOnly ? allProfiles.slice(0, 1) : allProfiles;
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
 const executablePath = process.env.CHROMIUM ?? execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
 const server = await serve(site);
-const url = `http://127.0.0.1:${server.address().port}/`;
+const direct = `http://127.0.0.1:${server.address().port}/`;
+let url = direct;
 const browser = await chromium.launch({
   executablePath,
   args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
@@ -82,6 +89,9 @@ async function throttledPage(context, conditions) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const rows = [];
 for (const profile of profiles) {
+  // A proxy of its own is another origin: a service worker and cache of its own too.
+  const proxy = profile.proxy ? await throttle({ port: server.address().port, ...profile.proxy }) : null;
+  url = proxy ? `http://127.0.0.1:${proxy.address().port}/` : direct;
   const first = [];
   for (let i = 0; i < runs; ++i) {
     const context = await browser.newContext(phone);
@@ -102,6 +112,7 @@ for (const profile of profiles) {
     await page.close();
   }
   await context.close();
+  proxy?.close();
   for (const [visitName, results] of [['first visit', first], ['repeat visit', repeat]]) {
     rows.push({ profile: profile.name, visit: visitName, ms: median(results.map((r) => r.ms)),
                 all: results.map((r) => Math.round(r.ms)), kb: median(results.map((r) => r.transferred)) / 1024,
@@ -112,7 +123,7 @@ await browser.close();
 server.close();
 
 console.log(`first drawn frame after navigation, median of ${runs} runs (phone 844x390 at 3x, swiftshader)`);
-console.log(`${'network'.padEnd(28)} ${'visit'.padEnd(13)} ${'median ms'.padStart(9)}  ${'transferred KB'.padStart(14)}  ${'main() ms'.padStart(9)}  runs (ms)`);
+console.log(`${'network'.padEnd(30)} ${'visit'.padEnd(13)} ${'median ms'.padStart(9)}  ${'transferred KB'.padStart(14)}  ${'main() ms'.padStart(9)}  runs (ms)`);
 for (const r of rows)
-  console.log(`${r.profile.padEnd(28)} ${r.visit.padEnd(13)} ${String(Math.round(r.ms)).padStart(9)}  ${r.kb.toFixed(1).padStart(14)}  ${String(Math.round(r.main)).padStart(9)}  ${r.all.join(' ')}`);
+  console.log(`${r.profile.padEnd(30)} ${r.visit.padEnd(13)} ${String(Math.round(r.ms)).padStart(9)}  ${r.kb.toFixed(1).padStart(14)}  ${String(Math.round(r.main)).padStart(9)}  ${r.all.join(' ')}`);
 console.log('main() ms: from the start of main() to its first frame (the scene\'s load and one frame), median');
