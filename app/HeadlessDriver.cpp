@@ -425,8 +425,9 @@ const std::vector<DriverCommand>& driverCommands() {
          "print one JSON line: `frame`, every controller field, the darts and markers (`objects`), the sounds "
          "played and runtime errors since the last `state`, the screen's last repaint (`gui`: each image, button and "
          "line of text with its rectangle in 800x600 units, a button by its name), both players' "
-         "leg and match statistics (`stats`), the checkout hint shown (`checkout`) and the lifetime statistics "
-         "(`lifetime`: the Stats panel's profile and game, and every profile's under `profiles`)",
+         "leg and match statistics (`stats`), the checkout hint shown (`checkout`), the lifetime statistics "
+         "(`lifetime`: the Stats panel's profile and game, and every profile's under `profiles`) and the practice "
+         "game and the tour (`practice`, `tour`)",
          [](HeadlessDriver& d, const Values&) { d.out() << d.state() << '\n'; }},
         {"ray",
          {"X", "Y"},
