@@ -75,21 +75,21 @@ Game::Game(const GameOptions& options, const std::function<void(engine::Runtime&
     finish(options, scene);
 }
 
-Game::Game(const GameOptions& options, InSteps) {
+Game::Game(const GameOptions& options, InSteps) : steppingKeepsUserData_(options.keepUserData) {
     prepare(options);
-    steppingOptions_ = std::make_unique<GameOptions>(options);
-    std::shared_ptr<const ParsedScene> parsed = options.parsedScene;
-    if (!parsed) parsed = parseSceneFile(options.scene.empty() ? defaultScenePath() : options.scene);
-    stepping_ = std::make_unique<SceneLoad>(runtime_, *registry_, parsed, options.assetsRoot);
-    steppingOptions_->parsedScene = std::move(parsed);
+    steppingScene_ = options.parsedScene;
+    if (!steppingScene_) steppingScene_ = parseSceneFile(options.scene.empty() ? defaultScenePath() : options.scene);
+    stepping_ = std::make_unique<SceneLoad>(runtime_, *registry_, steppingScene_, options.assetsRoot);
 }
 
 bool Game::loadStep(std::chrono::steady_clock::duration budget) {
     if (!stepping_) return true;
     if (!stepping_->step(budget)) return false;
     stepping_.reset();
-    const std::unique_ptr<GameOptions> options = std::move(steppingOptions_);
-    finish(*options, options->parsedScene->file());
+    GameOptions options;
+    options.keepUserData = steppingKeepsUserData_;
+    finish(options, steppingScene_->file());
+    steppingScene_.reset();
     return true;
 }
 

@@ -98,7 +98,8 @@ private:
     std::unique_ptr<engine::ComponentRegistry> registry_;
     // A load in steps: what it needs until the scene is in.
     std::unique_ptr<engine::SceneLoad> stepping_;
-    std::unique_ptr<GameOptions> steppingOptions_;
+    std::shared_ptr<const engine::ParsedScene> steppingScene_;
+    bool steppingKeepsUserData_ = false;
     game::MatchController* controller_ = nullptr;
     game::StatsBoard* statsBoard_ = nullptr;
     game::PracticeBoard* practiceBoard_ = nullptr;

@@ -59,6 +59,7 @@ WebGame* theGame = nullptr;
 struct Startup {
     app::GameOptions options;
     size_t soundsMade = 0;
+    double soundsMs = 0;
     std::unique_ptr<app::Game> game;
     std::vector<const engine::Texture*> firstImages;  // what the first frame draws
     size_t decoded = 0;
@@ -79,19 +80,6 @@ void reportStartFailure(const std::exception& e) {
             if (Module.onGameError) Module.onGameError(UTF8ToString($0));
         },
         e.what());
-    // clang-format on
-}
-
-// Notes a step of the start-up in the page's performance timeline (the browser's developer
-// tools and Lighthouse show them as user timings named "darts: ...").
-void timeStep(const char* name, double since) {
-    // The JavaScript inside is not C++ for clang-format to lay out.
-    // clang-format off
-    EM_ASM(
-        {
-            try { performance.measure(UTF8ToString($0), { start: $1, end: performance.now() }); } catch (e) {}
-        },
-        name, since);
     // clang-format on
 }
 
@@ -135,27 +123,27 @@ void makeSounds() {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (!file || std::fclose(file) != 0 || !written) throw std::runtime_error(path + " cannot be written");
-    timeStep("darts: sound", start);
+    startup->soundsMs += emscripten_get_now() - start;
     if (startup->soundsMade < app::soundCount()) return next(makeSounds);
+    // The JavaScript inside is not C++ for clang-format to lay out.
+    // clang-format off
+    EM_ASM({ Module.dartsSoundsMs = $0; }, startup->soundsMs);
+    // clang-format on
     next(parseScene);
 }
 
 void parseScene() {
-    const double start = emscripten_get_now();
     startup->options.parsedScene = engine::parseSceneFile(startup->options.scene);
-    timeStep("darts: scene file", start);
     next(createObjects);
 }
 
 // The scene's objects, their components and assets, a step's worth at a time.
 void createObjects() {
-    const double start = emscripten_get_now();
     if (!startup->game) {
         startup->game = std::make_unique<app::Game>(startup->options, app::Game::InSteps{});
         startup->options.parsedScene.reset();
     }
     const bool done = startup->game->loadStep(std::chrono::microseconds(static_cast<int>(stepMs * 1000)));
-    timeStep("darts: scene", start);
     if (done)
         next(openWindow);
     else
@@ -164,25 +152,19 @@ void createObjects() {
 
 // The WebGL context and what the page hears from the game.
 void openWindow() {
-    const double start = emscripten_get_now();
     theGame = new WebGame(std::move(startup->game));
-    timeStep("darts: window", start);
     next(makeRenderer);
 }
 
 // The renderer's shaders.
 void makeRenderer() {
-    const double start = emscripten_get_now();
     theGame->renderer = std::make_unique<engine::Renderer>();
-    timeStep("darts: renderer", start);
     next(openAudio);
 }
 
 // The page's audio context.
 void openAudio() {
-    const double start = emscripten_get_now();
     theGame->backend.openAudio();
-    timeStep("darts: audio", start);
     next(updateFirstFrame);
 }
 
@@ -204,7 +186,6 @@ void draw(WebGame& g) {
 // The first frame's update runs on its own; the images it is about to draw are then decoded
 // in steps before it is drawn.
 void updateFirstFrame() {
-    const double start = emscripten_get_now();
     update(*theGame);
     engine::Runtime& runtime = theGame->game.runtime();
     std::vector<const engine::Texture*>& images = startup->firstImages;
@@ -215,7 +196,6 @@ void updateFirstFrame() {
     for (const engine::MeshRenderer* renderer : runtime.scene().componentsOfType<engine::MeshRenderer>())
         add(renderer->texture().get());
     for (const engine::DrawItem& item : runtime.gui().drawList()) add(item.texture.get());
-    timeStep("darts: first update", start);
     next(decodeFirstImages);
 }
 
@@ -226,7 +206,6 @@ void decodeFirstImages() {
     do {
         if (startup->decoded < images.size()) images[startup->decoded++]->rgba();
     } while (startup->decoded < images.size() && emscripten_get_now() - start < stepMs);
-    timeStep("darts: first images", start);
     if (startup->decoded < images.size()) return next(decodeFirstImages);
     delete startup;
     startup = nullptr;

@@ -1,8 +1,8 @@
 // The browser's start-up as a slow phone runs it: chromium with its processor slowed down four
 // times (as Lighthouse's mobile profile does), the site served on this machine, a first visit.
 // Prints, for each run, every main-thread task over 50 ms from the navigation to the first frame
-// and a second after it (the browser's long-task timeline), the game's own start-up steps (the
-// page's `darts:` user timings) and the time to the first frame; then the medians.
+// and a few seconds after it (the browser's long-task timeline) and the time to the first frame;
+// then the medians.
 //
 //   node bench/web-startup.mjs [SITE_DIR] [--runs N] [--slowdown X]
 //
@@ -64,8 +64,6 @@ try {
       error: window.dartsError,
       firstFrame: window.dartsFirstFrameMs,
       tasks: window.dartsLongTasks,
-      steps: performance.getEntriesByType('measure').filter((e) => e.name.startsWith('darts:'))
-        .map((e) => ({ name: e.name, start: e.startTime, duration: e.duration })),
     }));
     await context.close();
     if (seen.error) throw new Error(`the page failed: ${seen.error}`);
@@ -74,7 +72,6 @@ try {
     console.log(`run ${run + 1}: first frame ${ms(seen.firstFrame)}, longest task ${ms(longest)}, ` +
                 `${seen.tasks.length} tasks over 50 ms: ` +
                 seen.tasks.map((t) => `${ms(t.duration)} at ${ms(t.start)}`).join(', '));
-    for (const s of seen.steps) console.log(`    ${s.name}: ${ms(s.duration)} at ${ms(s.start)}`);
   }
 } finally {
   await browser.close();

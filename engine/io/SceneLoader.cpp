@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -273,34 +274,33 @@ private:
         AssetKind kind;
     };
 
+    // Every string a component gives (or a list of them) that names an image (.png), a sound
+    // (.wav) or a skin (.json): the kinds of file only asset fields name.
     void listAssets() {
         assetsListed_ = true;
-        std::vector<std::pair<const ComponentType*, std::unique_ptr<Component>>> probes;  // one of each type
+        const auto named = [this](const Node& at) {
+            if (!at.value.is_string()) return;
+            const std::string& text = at.value.get_ref<const std::string&>();
+            const auto endsWith = [&](const char* end) {
+                const size_t n = std::strlen(end);
+                return text.size() > n && text.compare(text.size() - n, n, end) == 0;
+            };
+            if (endsWith(".png")) assets_.push_back({at, AssetKind::Texture});
+            if (endsWith(".wav")) assets_.push_back({at, AssetKind::Clip});
+            if (endsWith(".json")) assets_.push_back({at, AssetKind::Skin});
+        };
         for (size_t i = 0; i < count_; ++i) {
             const Node object = (*objects_)[i];
             if (!object.has("components") || !object.value["components"].is_array()) continue;
             const Node components = object["components"];
             for (size_t c = 0; c < components.value.size(); ++c) {
                 const Node component = components[c];
-                if (!component.has("type") || !component.value["type"].is_string()) continue;
-                const ComponentType* type = registry_.find(component.value["type"].get<std::string>());
-                if (!type) continue;
-                auto probe = std::find_if(probes.begin(), probes.end(), [&](const auto& p) { return p.first == type; });
-                if (probe == probes.end()) probe = probes.insert(probes.end(), {type, type->create()});
+                if (!component.value.is_object()) continue;
                 for (const auto& [key, value] : component.value.items()) {
-                    const FieldInfo* info = key == "type" ? nullptr : type->findField(key);
-                    if (!info) continue;
-                    const FieldSlot slot = info->slot(*probe->second);
-                    const Node at = component[key];
-                    if (std::holds_alternative<Ref<Texture>*>(slot)) {
-                        assets_.push_back({at, AssetKind::Texture});
-                    } else if (std::holds_alternative<Ref<AudioClip>*>(slot)) {
-                        assets_.push_back({at, AssetKind::Clip});
-                    } else if (std::holds_alternative<Ref<GUISkin>*>(slot)) {
-                        assets_.push_back({at, AssetKind::Skin});
-                    } else if (std::holds_alternative<Array<Ref<Texture>>*>(slot) && value.is_array()) {
-                        for (size_t k = 0; k < value.size(); ++k) assets_.push_back({at[k], AssetKind::Texture});
-                    }
+                    if (key == "type") continue;
+                    named(component[key]);
+                    if (value.is_array())
+                        for (size_t k = 0; k < value.size(); ++k) named(component[key][k]);
                 }
             }
         }
