@@ -421,8 +421,8 @@ const std::vector<DriverCommand>& driverCommands() {
          "print one JSON line: `frame`, every controller field, the darts and markers (`objects`), the sounds "
          "played and runtime errors since the last `state`, the screen's last repaint (`gui`: each image, button and "
          "line of text with its rectangle in 800x600 units, a button by its name), both players' "
-         "leg and match statistics (`stats`), the checkout hint shown (`checkout`) and the touch player's "
-         "lifetime statistics (`lifetime`)",
+         "leg and match statistics (`stats`), the checkout hint shown (`checkout`), the touch player's "
+         "lifetime statistics (`lifetime`) and the practice game and the tour (`practice`, `tour`)",
          [](HeadlessDriver& d, const Values&) { d.out() << d.state() << '\n'; }},
         {"ray",
          {"X", "Y"},

@@ -9,7 +9,10 @@
 namespace app {
 
 // `frame`, every controller field, the darts and markers (`objects`), the sounds started and the
-// runtime errors since the last call (both are taken), and the scoreboard's last repaint (`gui`).
+// runtime errors since the last call (both are taken), the screen's last repaint (`gui`: each
+// image, button and line of text with its rectangle, a button by its style's name), the leg and
+// match statistics (`stats`), the checkout hint (`checkout`, `hint`), the lifetime statistics
+// (`lifetime`) and the practice board's games and tour (`practice`, `tour`).
 std::string stateJson(Game& game);
 
 // What the ray from the main camera through screen point (x, y) meets: `hit`, and on a hit

@@ -294,6 +294,22 @@ TEST(Driver, ScreenSizesAreTakenFromOneTo16384Pixels) {
     EXPECT_EQ(run.out, "");
 }
 
+// The scripts the pictures in docs/ are made from play to their end as the window plays them
+// (same driver, same 800x600 screen): a button they press by name that a screen no longer shows
+// stops them with its name, rather than a tap landing on nothing.
+TEST(Driver, EveryPictureScriptRunsToItsEnd) {
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(testing_support::sourceDir() / "docs" / "shots")) {
+        if (entry.path().extension() != ".txt") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++scripts;
+        const DartsRun run = runDarts(slurp(entry.path()), "--screen 800x600");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_GT(scripts, 0) << "no scripts in docs/shots";
+}
+
 TEST(Driver, AFolderAsTheScriptIsRefused) {
     const std::filesystem::path dir = testing_support::scratchDir("Driver.folderScript");
     const std::string command = "'" + std::string(DARTS_EXECUTABLE) + "' --headless '" + dir.string() + "' > '" +

@@ -128,7 +128,9 @@ TEST(KeyboardPointer, TheMouseTakesThePointerBackAndTheReticuleStaysPut) {
 // The desktop window itself, on a display of its own, with key presses from the X server
 // (xdotool): Tab six times to the sound choice and Return turns the sound off, Shift+Tab back to
 // the match choice and Space moves it on from one leg, Esc closes the window. The choices kept in
-// the player's data folder show what the keys did.
+// the player's data folder show what the keys did. The window shows while the scene loads and
+// takes keys from its first frame on: the keys wait a few seconds, for a loaded machine and the
+// sanitizer build.
 TEST(KeyboardPointer, TheDesktopWindowTakesTabReturnShiftTabSpaceAndEsc) {
     if (std::system("command -v xdotool > /dev/null 2>&1 && command -v xvfb-run > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "no xdotool or xvfb-run: no key presses can be sent to a window here";
@@ -137,11 +139,11 @@ TEST(KeyboardPointer, TheDesktopWindowTakesTabReturnShiftTabSpaceAndEsc) {
     std::filesystem::create_directories(data);
     const std::string keys =
         "xdotool search --sync --onlyvisible --name 'Darts 301' windowactivate --sync >/dev/null 2>&1; "
-        "sleep 1; xdotool key --delay 150 Tab Tab Tab Tab Tab Tab Return; sleep 0.5; "
+        "sleep 3; xdotool key --delay 150 Tab Tab Tab Tab Tab Tab Return; sleep 0.5; "
         "xdotool key --delay 150 shift+Tab space; sleep 0.5; xdotool key Escape";
     const std::string command = "SDL_AUDIODRIVER=dummy DARTS_DATA_DIR='" + data +
                                 "' xvfb-run -a -s '-screen 0 1024x768x24' sh -c \"'" + std::string(DARTS_EXECUTABLE) +
-                                "' --screen 800x600 --frames 3000 & game=\\$!; " + keys + "; wait \\$game\" > '" +
+                                "' --screen 800x600 --frames 6000 & game=\\$!; " + keys + "; wait \\$game\" > '" +
                                 (dir / "out.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "the window run failed; its output is in " << (dir / "out.txt");
     std::ifstream in(dir / "data" / "settings.json");

@@ -4,7 +4,8 @@
 // the touch-release event that completes it.
 //
 // GUI coordinates have their origin at the top left, y downwards; screen coordinates (input,
-// camera) have it at the bottom left. GuiState::toGuiPoint is the one place that converts.
+// camera) have it at the bottom left. GuiState::toGuiPoint takes a screen point into the GUI's
+// coordinates; a draw item keeps both its GUI rectangle and where it lands on screen.
 #pragma once
 
 #include "engine/core/Current.h"
