@@ -74,13 +74,6 @@ private:
 
 }  // namespace
 
-namespace {
-uint64_t systemSeed() {
-    std::random_device device;
-    return (uint64_t(device()) << 32) ^ uint64_t(device());
-}
-}  // namespace
-
 int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     FrameStats stats;  // from the very start, the scene's loading included
     GameOptions options;
@@ -129,7 +122,7 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
     // The live window starts from a seed of the system's random numbers, so that the computer
     // throws other darts every time the game starts; --seed, and every scripted run, keep theirs.
     const bool seedGiven = std::find(args.begin(), args.end(), "--seed") != args.end();
-    if (script.empty() && !seedGiven) options.seed = systemSeed();
+    options.seed = chooseSeed(options, seedGiven, script.empty());
     options.keepUserData = script.empty() || scriptedRunKeepsRecords();
     std::unique_ptr<Game> game;
     // The window opens while the scene loads: each takes a good part of the wait for the first

@@ -8,11 +8,18 @@
 #include <charconv>
 #include <exception>
 #include <functional>
+#include <random>
 #include <thread>
 
 namespace app {
 
 using namespace engine;
+
+uint64_t chooseSeed(const GameOptions& options, bool seedGiven, bool live) {
+    if (seedGiven || !live) return options.seed;
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ uint64_t(device());
+}
 
 std::filesystem::path defaultScenePath() { return std::filesystem::path(DARTS_ASSETS_DIR) / "scene.json"; }
 

@@ -47,6 +47,11 @@ public:
 // raises ScriptError for a missing or malformed value.
 bool takeGameOption(const std::vector<std::string>& args, size_t& at, GameOptions& options);
 
+// The seed of a game's random numbers: the one given, for a run that gave one (`--seed`) or that
+// plays a script (a script always plays the same game); else, for a game people play live, one
+// from the system's random numbers, so that the computer throws other darts every time.
+uint64_t chooseSeed(const GameOptions& options, bool seedGiven, bool live);
+
 // The game's scene file in the assets folder the program was built with.
 std::filesystem::path defaultScenePath();
 

@@ -255,11 +255,18 @@ void HeadlessDriver::setOption(const std::string& name, const std::string& value
     } else if (name == "hints") {
         if (value != "on" && value != "off") throw ScriptError("option hints takes on or off, not " + shown(value));
         options.hintsOn = value == "on";
-    } else if (name == "game" || name == "players" || name == "target" || name == "profile") {
+    } else if (name == "profile" || name == "profile2") {
+        if (!game::isProfileName(value))
+            throw ScriptError("option " + name + " takes a name of 1 to " + std::to_string(game::longestProfileName) +
+                              " printable characters, not " + shown(value));
+        (name == "profile" ? options.playerOneProfile : options.playerTwoProfile) = value;
+        // The practice records and the tour's progress of that profile, as the menu would show them.
+        if (game::PracticeBoard* board = game_.practiceBoard()) board->readRecordsNow();
+    } else if (name == "game" || name == "players" || name == "target") {
         setPracticeOption(name, value);
     } else {
         throw ScriptError("unknown option " + shown(name) +
-                          " (options: level, legs, opponent, sound, hints, game, players, target, profile)");
+                          " (options: level, legs, opponent, sound, hints, game, players, target, profile, profile2)");
     }
 }
 
@@ -278,10 +285,6 @@ void HeadlessDriver::setPracticeOption(const std::string& name, const std::strin
         for (size_t i = 0; i < std::size(game::hundredDartsAreas); ++i)
             if (game::practice::parseArea(game::hundredDartsAreas[i]) == area) board->hundredDartsArea = int32_t(i);
         board->useHundredDartsArea(*area);
-    } else if (name == "profile") {
-        if (value.empty()) throw ScriptError("option profile takes a name");
-        board->useProfile(value);
-        board->readRecordsNow();
     } else {
         const auto kind = game::practice::parseGameId(value);
         if (!kind)
@@ -414,15 +417,17 @@ const std::vector<DriverCommand>& driverCommands() {
          "match), `opponent` computer or human, `sound` on or off, `hints` (checkout hints) on or off; "
          "`players` 1 or 2 and `target` AREA (the hundred darts' area) for a practice game, `game` NAME "
          "(round-the-clock, doubles, twenty-seven, checkout-121, hundred-darts) to start one from the start "
-         "screen, `profile` NAME for the tour's progress",
+         "screen, `profile` NAME and `profile2` NAME: the names (the rest of the line, up to 16 characters) "
+         "player 1's and player 2's lifetime statistics, practice records and tour progress are kept under",
          [](HeadlessDriver& d, const Values& v) { d.setOption(v[0], v[1]); }},
         {"state",
          {},
          "print one JSON line: `frame`, every controller field, the darts and markers (`objects`), the sounds "
          "played and runtime errors since the last `state`, the screen's last repaint (`gui`: each image, button and "
          "line of text with its rectangle in 800x600 units, a button by its name), both players' "
-         "leg and match statistics (`stats`), the checkout hint shown (`checkout`), the touch player's "
-         "lifetime statistics (`lifetime`) and the practice game and the tour (`practice`, `tour`)",
+         "leg and match statistics (`stats`), the checkout hint shown (`checkout`), the lifetime statistics "
+         "(`lifetime`: the Stats panel's profile and game, and every profile's under `profiles`) and the practice "
+         "game and the tour (`practice`, `tour`)",
          [](HeadlessDriver& d, const Values&) { d.out() << d.state() << '\n'; }},
         {"ray",
          {"X", "Y"},
@@ -484,6 +489,11 @@ void HeadlessDriver::runLine(const std::string& rawLine) {
     const std::string line = rawLine.substr(0, rawLine.find('#'));
     std::vector<std::string> w = words(line);
     if (w.empty()) return;
+    // A player's name may have spaces in it: it is the rest of the line.
+    if (w.size() > 3 && w[0] == "option" && (w[1] == "profile" || w[1] == "profile2")) {
+        for (size_t i = 3; i < w.size(); ++i) w[2] += " " + w[i];
+        w.resize(3);
+    }
     const std::vector<DriverCommand>& commands = driverCommands();
     for (const DriverCommand& command : commands) {
         if (w[0] != command.name) continue;

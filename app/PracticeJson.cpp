@@ -40,13 +40,20 @@ json practiceJson(const game::PracticeBoard& board) {
     } else {
         out["game"] = nullptr;
     }
-    json kept = json::object();
-    const PracticeRecords& records = board.records();
-    for (const std::string& key : records.keys()) {
-        const GameRecord& r = *records.find(key);
-        kept[key] = {{"played", r.played}, {"best", r.best ? json(*r.best) : json(nullptr)}, {"recent", r.recent}};
-    }
-    out["records"] = kept;
+    const auto recordsJson = [](const PracticeRecords& records) {
+        json kept = json::object();
+        for (const std::string& key : records.keys()) {
+            const GameRecord& r = *records.find(key);
+            kept[key] = {{"played", r.played}, {"best", r.best ? json(*r.best) : json(nullptr)}, {"recent", r.recent}};
+        }
+        return kept;
+    };
+    out["profile"] = board.profile();
+    out["records"] = recordsJson(board.records());
+    // Every profile's, player 2's of a game of two among them.
+    json profiles = json::object();
+    for (const std::string& name : board.recordBook().profiles()) profiles[name] = recordsJson(board.recordsOf(name));
+    out["profiles"] = profiles;
     out["warning"] = board.recordWarning();
     return out;
 }

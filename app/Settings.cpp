@@ -20,7 +20,9 @@ std::string settingsText(const game::MatchOptions& options) {
                          {"legs", options.matchLegs},
                          {"opponent", options.playerTwoHuman ? "human" : "computer"},
                          {"sound", options.soundOn ? "on" : "off"},
-                         {"hints", options.hintsOn ? "on" : "off"}};
+                         {"hints", options.hintsOn ? "on" : "off"},
+                         {"profile", options.playerOneProfile},
+                         {"profile2", options.playerTwoProfile}};
     return record.dump(1) + "\n";
 }
 
@@ -62,6 +64,17 @@ int32_t readInteger(const json& record, const char* name, int32_t value, bool (*
     return int32_t(n);
 }
 
+// A player's name, or a problem naming the setting.
+void readProfile(const json& record, const char* name, std::string& value) {
+    if (!record.contains(name)) return;
+    const json& v = record[name];
+    if (!v.is_string() || !game::isProfileName(v.get<std::string>()))
+        throw std::invalid_argument(std::string("'") + name + "' must be a name of 1 to " +
+                                    std::to_string(game::longestProfileName) +
+                                    " letters, digits or signs, not beginning or ending with a space");
+    value = v.get<std::string>();
+}
+
 // The record as JSON, or why it is not a settings record (naming the file).
 json parseRecord(const std::string& text, game::MatchOptions& options) {
     json record;
@@ -91,6 +104,8 @@ json parseRecord(const std::string& text, game::MatchOptions& options) {
         readChoice(record, "opponent", "computer", "human", options.playerTwoHuman, false, true);
         readChoice(record, "sound", "on", "off", options.soundOn, true, false);
         readChoice(record, "hints", "on", "off", options.hintsOn, true, false);
+        readProfile(record, "profile", options.playerOneProfile);
+        readProfile(record, "profile2", options.playerTwoProfile);
     } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(std::string(settingsRecord) + ": " + e.what());
     }

@@ -16,9 +16,9 @@ namespace app {
 inline constexpr const char* settingsRecord = "settings.json";
 
 // The record's text: {"level": 5, "computerLevel": 9, "legs": 1, "opponent": "computer", "sound":
-// "on", "hints": "on"}, the choices named as the driver's `option` command names them, the level
-// as `computerLevel` (1 to 9) and, for a game from before the nine levels, as `level` on the old
-// scale of five.
+// "on", "hints": "on", "profile": "PLAYER 1", "profile2": "PLAYER 2"}, the choices named as the
+// driver's `option` command names them, the level as `computerLevel` (1 to 9) and, for a game
+// from before the nine levels, as `level` on the old scale of five.
 std::string settingsText(const game::MatchOptions& options);
 
 struct ReadSettings {

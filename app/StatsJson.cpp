@@ -46,15 +46,42 @@ json checkoutJson(const game::MatchController& mc, const game::StatsBoard* board
     return board ? json(board->hintShown()) : json(game::StatsBoard::hintFor(mc));
 }
 
-json lifetimeJson(const game::StatsBoard& board) {
-    const game::LifetimeStats& l = board.lifetime();
+namespace {
+
+json figuresJson(const game::GameFigures& l) {
+    json doubles = json::object();
+    for (size_t i = 0; i < game::doubleCount; ++i)
+        if (l.doubles[i].darts > 0)
+            doubles[i == game::bullIndex ? std::string("BULL") : "D" + std::to_string(i + 1)] = {
+                {"darts", l.doubles[i].darts}, {"hits", l.doubles[i].hits}};
+    json recent = json::array();
+    for (const int32_t average : l.recent) recent.push_back(average / 100.0);
     return {{"legsPlayed", l.legsPlayed},
             {"legsWon", l.legsWon},
             {"bestLeg", l.bestLeg},
             {"average", twoDecimals(l.average())},
+            {"firstNineAverage", twoDecimals(l.firstNineAverage())},
             {"highestCheckout", l.highestCheckout},
             {"oneEighties", l.oneEighties},
-            {"warning", board.lifetimeWarning()}};
+            {"doubleDarts", l.doubleDarts},
+            {"doublesHit", l.doublesHit},
+            {"checkoutRate", twoDecimals(l.checkoutRate())},
+            {"doubles", doubles},
+            {"recent", recent}};
+}
+
+}  // namespace
+
+json lifetimeJson(const game::StatsBoard& board) {
+    json out = {{"profile", board.lifetimeProfile()}, {"game", board.lifetimeGame}};
+    out.update(figuresJson(board.lifetimeShown()));
+    // Every profile's figures in each game it has played.
+    json profiles = json::object();
+    for (const auto& [profile, game] : board.lifetime().keys())
+        profiles[profile][std::to_string(game)] = figuresJson(board.lifetime().figures(profile, game));
+    out["profiles"] = profiles;
+    out["warning"] = board.lifetimeWarning();
+    return out;
 }
 
 }  // namespace app

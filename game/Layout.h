@@ -143,13 +143,23 @@ inline constexpr Rect hintPlates[2] = {{17, 135, 150, 30}, {633, 135, 150, 30}};
 // The leg's statistics on the leg-over screen: two panels, left and right of the turn panel and
 // below the banner, so that the counts, the turn panel, the banner and the button stay in view.
 inline constexpr Rect legStatsPanels[2] = {{30, 262, 300, 232}, {470, 262, 300, 232}};
-// Right of the 301 button, across from Practice; the lifetime statistics on the start screen's
-// plate, their buttons in its right-hand column.
+// Right of the 301 button, across from Practice.
 inline constexpr Rect statsButton{570, 412, 200, 68};
-inline constexpr Rect lifetimePanel = practicePlate;
+// The lifetime statistics over the start screen's title, the how-to-play card and the choices
+// row (not drawn while it is open), clear of the buttons below: the title, the figures, the
+// rates at the doubles thrown at most and the latest legs' averages as a chart on the left; the
+// profile and the game shown (each a button moving it on) above the hints, reset and close
+// buttons in the plate's right-hand column.
+inline constexpr Rect lifetimePanel{20, 4, 760, 384};
+inline constexpr Rect lifetimeProfileButton{plateColumnX[2], 12, plateColumnWidth[2], touchTargetHeight};
+inline constexpr Rect lifetimeGameButton{plateColumnX[2], 86, plateColumnWidth[2], touchTargetHeight};
 inline constexpr Rect hintsButton = plateCell(2, 0);
 inline constexpr Rect resetButton = plateCell(2, 1);
 inline constexpr Rect closeButton = plateCell(2, 2);
+inline constexpr Rect lifetimeTitle{30, 14, 500, 26};
+inline constexpr Rect lifetimeFigures{30, 46, 500, 224};  // eight rows
+inline constexpr Rect lifetimeDoubles{30, 274, 500, 24};
+inline constexpr Rect lifetimeChart{30, 304, 500, 80};
 // Where the page puts its button for a match with a friend: under Stats, across from Tour.
 inline constexpr Rect friendButton{570, 492, 200, 68};
 

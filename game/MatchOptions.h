@@ -30,6 +30,10 @@ struct MatchOptions {
     bool playerTwoHuman = false;             // a second person takes player 2's turns by touch
     bool soundOn = true;
     bool hintsOn = true;  // the checkout hint shows for the player who is up
+    // The players' profiles: the names their lifetime statistics, practice records and tour
+    // progress are kept under. Player 2's is the second person's in a game of two.
+    std::string playerOneProfile = "PLAYER 1";
+    std::string playerTwoProfile = "PLAYER 2";
 
     bool operator==(const MatchOptions&) const = default;
 };
@@ -39,6 +43,16 @@ inline bool isLegChoice(int32_t legs) {
     for (const int32_t choice : legChoices)
         if (choice == legs) return true;
     return false;
+}
+
+// A profile's name: 1 to 16 printable ASCII characters (as the game's lettering draws them),
+// neither beginning nor ending with a space.
+inline constexpr size_t longestProfileName = 16;
+inline bool isProfileName(const std::string& name) {
+    if (name.empty() || name.size() > longestProfileName || name.front() == ' ' || name.back() == ' ') return false;
+    for (const char c : name)
+        if (c < ' ' || c > '~') return false;
+    return true;
 }
 
 // The next value in the start screen's cycle of each choice.

@@ -12,7 +12,7 @@ void Statistics::take(const MatchEvent& event) {
             matchStarted();
             break;
         case MatchEvent::Kind::DartLanded:
-            dartLanded(event.player, event.dartNumber, event.countBefore, event.points, event.outcome);
+            dartLanded(event.player, event.dartNumber, event.countBefore, event.points, event.outcome, event.dart);
             break;
         default:
             break;
@@ -34,7 +34,7 @@ void Statistics::startLeg() {
 }
 
 void Statistics::dartLanded(int32_t player, int32_t dartNumber, int32_t countBefore, int32_t points,
-                            DartOutcome outcome) {
+                            DartOutcome outcome, std::optional<Dart> hit) {
     if (matchOver_) {
         match_[0] = match_[1] = PlayerStats{};
         matchOver_ = false;
@@ -50,6 +50,10 @@ void Statistics::dartLanded(int32_t player, int32_t dartNumber, int32_t countBef
     const bool firstNine = leg_[i].turns < 3;
     const bool aimKnown = aimPlayer_ == player;
     const bool atDouble = isOneDartFinish(countBefore) && (!aimKnown || aim_.multiplier == 2);
+    // The double it was at: where it was aimed, or the one that finishes.
+    const int32_t target = aimKnown ? aim_.segment : countBefore == 50 ? bullNumber : countBefore / 2;
+    const bool hitTarget = hit ? hit->segment == target && hit->multiplier == 2 : outcome == DartOutcome::Checkout;
+    const size_t slot = doubleIndex(target);
     aimPlayer_ = 0;
     PlayerStats* const both[] = {&leg_[i], &match_[i]};
     ++turnDarts_;
@@ -57,6 +61,10 @@ void Statistics::dartLanded(int32_t player, int32_t dartNumber, int32_t countBef
         ++s->darts;
         if (firstNine) ++s->firstNineDarts;
         if (atDouble) ++s->checkoutAttempts;
+        if (atDouble && slot < doubleCount) {
+            ++s->doubles[slot].darts;
+            if (hitTarget) ++s->doubles[slot].hits;
+        }
     }
     if (outcome == DartOutcome::Bust) {
         // The turn's earlier darts are voided with it: they count as darts, not as points.

@@ -3,11 +3,28 @@
 // match or a leg starts; nothing in the match reads them back.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "game/Match.h"
 
 namespace game {
+
+// Darts at one double with a one-dart finish on, and how many of them landed in it.
+struct DoubleRate {
+    int32_t darts = 0;
+    int32_t hits = 0;
+    friend bool operator==(const DoubleRate&, const DoubleRate&) = default;
+};
+// The doubles a player can finish on: D1 to D20 at 0 to 19, the bull at 20.
+inline constexpr size_t doubleCount = 21;
+inline constexpr size_t bullIndex = 20;
+// The place of a double's board number (1 to 20, 25 the bull) among them; doubleCount for any other.
+inline size_t doubleIndex(int32_t segment) {
+    if (segment == bullNumber) return bullIndex;
+    return segment >= 1 && segment <= 20 ? size_t(segment - 1) : doubleCount;
+}
 
 // One player's numbers over a leg, or over every leg of a match.
 struct PlayerStats {
@@ -26,6 +43,9 @@ struct PlayerStats {
     int32_t highestCheckout = 0;  // the count a finishing turn took out
     int32_t legsPlayed = 0;
     int32_t legsWon = 0;
+    // Each dart at a double, under the double it was aimed at (the one that finishes when
+    // nobody said the aim), and whether it landed there.
+    std::array<DoubleRate, doubleCount> doubles{};
 
     double average() const { return darts ? 3.0 * points / darts : 0.0; }
     double firstNineAverage() const { return firstNineDarts ? 3.0 * firstNinePoints / firstNineDarts : 0.0; }
@@ -43,8 +63,10 @@ public:
 
     // A dart of `player` (1 or 2) has been scored. `dartNumber` is its place in the turn (1 to 3),
     // `countBefore` the thrower's count before it, `points` what it was worth. The first dart after
-    // a checkout, or after matchOver(), starts a new leg.
-    void dartLanded(int32_t player, int32_t dartNumber, int32_t countBefore, int32_t points, DartOutcome outcome);
+    // a checkout, or after matchOver(), starts a new leg. `hit` is the area the dart landed in; a
+    // dart given none that checked out hit the double it was at.
+    void dartLanded(int32_t player, int32_t dartNumber, int32_t countBefore, int32_t points, DartOutcome outcome,
+                    std::optional<Dart> hit = std::nullopt);
     // Where `player`'s next dart is aimed (the board's area under the aim point): a dart aimed at
     // a double or the bull with a one-dart finish on is a dart at a double, whatever it hits. A
     // dart nobody said the aim of counts as one whenever a one-dart finish is on.

@@ -34,22 +34,47 @@ std::string checkoutsText(const PlayerStats& s) {
 std::vector<FieldInfo> StatsBoard::serializedFields() {
     using S = StatsBoard;
     return {
-        field("match", &S::match),           field("font", &S::font),           field("hintPlate", &S::hintPlate),
-        field("statsPanel", &S::statsPanel), field("statsSkin", &S::statsSkin), field("lifetimeOpen", &S::lifetimeOpen),
+        field("match", &S::match),
+        field("font", &S::font),
+        field("hintPlate", &S::hintPlate),
+        field("statsPanel", &S::statsPanel),
+        field("statsSkin", &S::statsSkin),
+        field("chartBar", &S::chartBar),
+        field("lifetimeOpen", &S::lifetimeOpen),
     };
 }
 
 void StatsBoard::Start() {
     controller_ = match->GetComponent<MatchController>();
-    // Each finished leg goes into the touch player's lifetime statistics, those of the leg just
-    // won: the statistics have heard its last dart before anyone hears that the leg is won.
+    // Each finished leg goes into the lifetime statistics of each person who played it on this
+    // phone, under their own profile and the leg's game: the statistics have heard its last dart
+    // before anyone hears that the leg is won.
     subscription_ = controller_->match().subscribe([this](const MatchEvent& event) {
         if (event.kind != MatchEvent::Kind::LegWon) return;
-        // The touch player is player 1, except on the phone that holds seat 2 of an online match.
-        const int32_t me = controller_->remoteSeat == 1 ? 2 : 1;
-        const PlayerStats leg = controller_->statistics.leg(me);
-        const bool won = event.player == me;
-        changeLifetime([leg, won](LifetimeStats& l) { l.addLeg(leg, won); });
+        MatchController& mc = *controller_;
+        const int32_t game = mc.match().setup().startCount;
+        struct Player {
+            int32_t seat;
+            std::string profile;
+        };
+        std::vector<Player> players;
+        if (mc.remoteSeat != 0) {
+            // Online: the touch player is player 1, except on the phone that holds seat 2; the
+            // friend keeps their own figures on their own phone.
+            players.push_back({mc.remoteSeat == 1 ? 2 : 1, mc.options.playerOneProfile});
+        } else {
+            players.push_back({1, mc.options.playerOneProfile});
+            // A second person on the phone has a profile of their own; one name for both players
+            // would count the leg twice.
+            if (mc.options.playerTwoHuman && mc.options.playerTwoProfile != mc.options.playerOneProfile)
+                players.push_back({2, mc.options.playerTwoProfile});
+        }
+        for (const Player& p : players) {
+            const PlayerStats leg = mc.statistics.leg(p.seat);
+            const bool won = event.player == p.seat;
+            changeLifetime(
+                [leg, won, game, name = p.profile](LifetimeRecord& l) { l.figures(name, game).addLeg(leg, won); });
+        }
     });
     if (!store_) return;
     const RecordStore::Outcome read = keepLifetime();
@@ -58,6 +83,12 @@ void StatsBoard::Start() {
     else if (!read.failed.empty())
         warning_ = read.failed;
     if (!warning_.empty()) store_->warn("the lifetime statistics start afresh: " + warning_);
+}
+
+std::string StatsBoard::lifetimeProfile() const {
+    if (!controller_) return firstProfileName;
+    const MatchOptions& o = controller_->options;
+    return lifetimePlayer == 2 ? o.playerTwoProfile : o.playerOneProfile;
 }
 
 void StatsBoard::Update() {
@@ -75,16 +106,10 @@ void StatsBoard::Update() {
 }
 
 void StatsBoard::resetLifetime() {
-    changeLifetime([](LifetimeStats& l) {
-        // Fresh numbers; a newer version's lines stay its own.
-        LifetimeStats fresh;
-        fresh.layout = l.layout;
-        fresh.otherLines = std::move(l.otherLines);
-        l = std::move(fresh);
-    });
+    changeLifetime([profile = lifetimeProfile(), game = lifetimeGame](LifetimeRecord& l) { l.reset(profile, game); });
 }
 
-void StatsBoard::changeLifetime(std::function<void(LifetimeStats&)> change) {
+void StatsBoard::changeLifetime(std::function<void(LifetimeRecord&)> change) {
     if (!store_) {
         change(lifetime_);
         return;
@@ -103,15 +128,15 @@ RecordStore::Outcome StatsBoard::keepLifetime() {
         [this](const std::optional<std::string>& text, std::string& unreadable) -> std::optional<std::string> {
             // The numbers as the record has them now (another game may have added legs), then
             // this game's changes not yet kept.
-            LifetimeStats kept;
+            LifetimeRecord kept;
             if (text) {
                 std::string error;
-                const std::optional<LifetimeStats> read = LifetimeStats::fromText(*text, error);
+                std::optional<LifetimeRecord> read = LifetimeRecord::fromText(*text, error);
                 if (!read) {
                     unreadable = std::string(lifetimeRecordName) + ": " + error;
                     return std::nullopt;
                 }
-                kept = *read;
+                kept = std::move(*read);
             }
             for (const auto& change : unsaved_) change(kept);
             lifetime_ = kept;
@@ -234,10 +259,11 @@ void StatsBoard::drawLegStatistics() {
         const double left = panel.x + 12, labelWidth = 142, columnWidth = 68;
         const double firstColumn = left + labelWidth + 2, secondColumn = firstColumn + columnWidth + 4;
         if (side == 0) GUI::DrawText({left, panel.y + 9, labelWidth, 18}, "THIS LEG", font, TextAlign::Left, gold);
-        // The players named as their panels name them.
-        GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 1" : "YOU", font,
+        // The players named as their panels name them; two people by their profiles.
+        const MatchOptions& o = controller_->options;
+        GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, twoPeople ? o.playerOneProfile : "YOU", font,
                       TextAlign::Centre, gold);
-        GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, twoPeople ? "PLAYER 2" : "COMPUTER", font,
+        GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, twoPeople ? o.playerTwoProfile : "COMPUTER", font,
                       TextAlign::Centre, gold);
         double y = panel.y + 32;
         for (size_t r = side == 0 ? 0 : leftRows; r < (side == 0 ? leftRows : rows.size()); ++r) {
@@ -259,31 +285,114 @@ void StatsBoard::drawLifetime() {
         }
         return;
     }
+    // Player 2's profile is there to choose in a game of two, or once it has legs of its own.
+    const MatchOptions& o = controller_->options;
+    const bool secondProfile = o.playerTwoHuman || lifetime_.figures(o.playerTwoProfile, 301).legsPlayed > 0 ||
+                               lifetime_.figures(o.playerTwoProfile, 501).legsPlayed > 0;
+    if (!secondProfile) lifetimePlayer = 1;
+    if (lifetimeGame != 301) lifetimeGame = 501;
+
     const Rect& panel = layout::lifetimePanel;
     GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
-    // Lines 26 units tall: capitals of 15, as a phone held sideways needs (game/Layout.h).
-    const double line = 26, rowStep = 30;
-    GUI::DrawText({panel.x + 20, panel.y + 12, 480, line}, "YOUR LIFETIME STATISTICS", font, TextAlign::Left, gold);
-    const LifetimeStats& l = lifetime_;
+    // Lines 26 units tall: capitals of 15, as a phone held sideways needs (game/Layout.h); the
+    // chart's and the doubles' small print 20.
+    const double line = 26, small = 20;
+    const auto middleLine = [&](const Rect& r) {
+        return Rect{r.x + 12, r.y + (r.height - line) / 2, r.width - 24, line};
+    };
+    // The profile and the game shown, each a button that moves it on.
+    const Rect& who = layout::lifetimeProfileButton;
+    if (GUI::Button(who, "", statsChoiceStyle) && secondProfile) lifetimePlayer = lifetimePlayer == 1 ? 2 : 1;
+    GUI::DrawText(middleLine(who), lifetimeProfile(), font, TextAlign::Centre, gold);
+    const Rect& which = layout::lifetimeGameButton;
+    if (GUI::Button(which, "", statsChoiceStyle)) lifetimeGame = lifetimeGame == 501 ? 301 : 501;
+    GUI::DrawText(middleLine(which), "IN " + std::to_string(lifetimeGame), font, TextAlign::Centre, gold);
+    GUI::DrawText(layout::lifetimeTitle, "LIFETIME STATISTICS", font, TextAlign::Left, gold);
+
+    const GameFigures& l = lifetimeShown();
+    const auto orDash = [](int32_t v) { return v ? std::to_string(v) : std::string("-"); };
+    const auto averageOrDash = [](int32_t darts, double average) { return darts ? fixed2(average) : std::string("-"); };
+    const std::string checkouts = l.doubleDarts ? std::to_string(l.doublesHit) + "/" + std::to_string(l.doubleDarts) +
+                                                      " " + std::to_string(int(l.checkoutRate() * 100 + 0.5)) + "%"
+                                                : std::string("-");
     const std::pair<const char*, std::string> rows[] = {
         {"Legs played", std::to_string(l.legsPlayed)},
         {"Legs won", std::to_string(l.legsWon)},
-        {"Best leg (darts)", l.bestLeg ? std::to_string(l.bestLeg) : "-"},
-        {"3-dart average", fixed2(l.average())},
-        {"Highest checkout", l.highestCheckout ? std::to_string(l.highestCheckout) : "-"},
+        {"3-dart average", averageOrDash(l.darts, l.average())},
+        {"First 9 average", averageOrDash(l.firstNineDarts, l.firstNineAverage())},
+        {"Best leg (darts)", orDash(l.bestLeg)},
+        {"Highest checkout", orDash(l.highestCheckout)},
         {"180s", std::to_string(l.oneEighties)},
+        {"Checkouts", checkouts},
     };
-    double y = panel.y + 48;
+    const Rect& figures = layout::lifetimeFigures;
+    const double rowHeight = figures.height / double(std::size(rows));
+    const double labelWidth = figures.width * 0.6;
+    double y = figures.y;
     for (const auto& [label, value] : rows) {
-        GUI::DrawText({panel.x + 20, y, 300, line}, label, font, TextAlign::Left, slate);
-        GUI::DrawText({panel.x + 330, y, 170, line}, value, font, TextAlign::Right, cream);
-        y += rowStep;
+        const double top = y + (rowHeight - line) / 2;
+        GUI::DrawText({figures.x, top, labelWidth, line}, label, font, TextAlign::Left, slate);
+        GUI::DrawText({figures.x + labelWidth, top, figures.width - labelWidth, line}, value, font, TextAlign::Right,
+                      cream);
+        y += rowHeight;
     }
+
+    // The doubles thrown at most, with the share of darts at each that hit it.
+    std::vector<size_t> thrown;
+    for (size_t i = 0; i < doubleCount; ++i)
+        if (l.doubles[i].darts > 0) thrown.push_back(i);
+    std::stable_sort(thrown.begin(), thrown.end(),
+                     [&](size_t a, size_t b) { return l.doubles[a].darts > l.doubles[b].darts; });
+    std::string atDoubles = "DOUBLES:";
+    constexpr size_t shownDoubles = 4;
+    for (size_t k = 0; k < thrown.size() && k < shownDoubles; ++k) {
+        const DoubleRate& d = l.doubles[thrown[k]];
+        atDoubles += std::string(k ? "  " : " ") +
+                     (thrown[k] == bullIndex ? "BULL" : "D" + std::to_string(thrown[k] + 1)) + " " +
+                     std::to_string((d.hits * 100 + d.darts / 2) / d.darts) + "%";
+    }
+    if (thrown.empty()) atDoubles += " NO DARTS YET";
+    const Rect& doubles = layout::lifetimeDoubles;
+    GUI::DrawText({doubles.x, doubles.y + (doubles.height - small) / 2, doubles.width, small}, atDoubles, font,
+                  TextAlign::Left, cream);
+    drawChart(l);
+
     // The hints are a match option, kept with the others: the controller applies the toggle.
     controller_->apply(screen::button(layout::hintsButton, controller_->options.hintsOn ? hintsOnStyle : hintsOffStyle,
                                       Command::ToggleHints));
     if (GUI::Button(layout::resetButton, "", statsResetStyle)) resetLifetime();
     if (GUI::Button(layout::closeButton, "", statsCloseStyle)) lifetimeOpen = false;
+}
+
+// The latest legs' three-dart averages as bars, the oldest on the left, against a scale from 0
+// to the next 20 above the best of them.
+void StatsBoard::drawChart(const GameFigures& figures) {
+    const Rect& area = layout::lifetimeChart;
+    const std::vector<int32_t>& recent = figures.recent;
+    const double small = 20;
+    // The caption: what the bars are, and the newest leg's average.
+    GUI::DrawText({area.x, area.y, area.width * 0.6, small},
+                  "LAST " + std::to_string(GameFigures::recentLegs) + " LEGS", font, TextAlign::Left, gold);
+    const Rect plot{area.x + 34, area.y + small + 4, area.width - 34, area.height - small - 4};
+    if (recent.empty()) {
+        GUI::DrawText({plot.x, plot.y + (plot.height - small) / 2, plot.width, small}, "NO LEGS YET", font,
+                      TextAlign::Centre, slate);
+        return;
+    }
+    GUI::DrawText({area.x + area.width * 0.4, area.y, area.width * 0.6, small},
+                  "LATEST " + fixed2(recent.back() / 100.0), font, TextAlign::Right, cream);
+    const int32_t best = *std::max_element(recent.begin(), recent.end());
+    const int32_t top = std::max(20, (best / 100 / 20 + 1) * 20);  // in points
+    GUI::DrawText({area.x, plot.y, 30, small * 0.8}, std::to_string(top), font, TextAlign::Right, slate);
+    GUI::DrawText({area.x, plot.y + plot.height - small * 0.8, 30, small * 0.8}, "0", font, TextAlign::Right, slate);
+    const double slot = plot.width / double(GameFigures::recentLegs);
+    for (size_t i = 0; i < recent.size(); ++i) {
+        const double height = plot.height * std::min(1.0, recent[i] / 100.0 / top);
+        const double x = plot.x + slot * double(i);
+        if (height > 0 && chartBar)
+            GUI::DrawTexture({x + slot * 0.15, plot.y + plot.height - height, slot * 0.7, height}, chartBar,
+                             ScaleMode::StretchToFill);
+    }
 }
 
 }  // namespace game

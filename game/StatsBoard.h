@@ -1,8 +1,8 @@
 // What darts players look at between throws, drawn over the scoreboard: the checkout hint of the
-// player who is up, both players' statistics on the leg-over screen, and the touch player's
-// lifetime statistics behind a "Stats" button on the start screen. The board reads the match
-// controller's counts and statistics and hears each leg won from the match's events; it never
-// changes the match.
+// player who is up, both players' statistics on the leg-over screen, and each profile's lifetime
+// statistics in 301 and in 501 behind a "Stats" button on the start screen, with the latest
+// legs' averages as a chart. The board reads the match controller's counts and statistics and
+// hears each leg won from the match's events; it never changes the match.
 #pragma once
 
 #include <array>
@@ -25,6 +25,7 @@ inline constexpr const char* statsResetStyle = "StatsReset";
 inline constexpr const char* statsCloseStyle = "StatsClose";
 inline constexpr const char* hintsOnStyle = "HintsOn";  // the hints toggle, showing its setting
 inline constexpr const char* hintsOffStyle = "HintsOff";
+inline constexpr const char* statsChoiceStyle = "StatsChoice";  // the panel's profile and game, drawn on it
 // The record the lifetime statistics are kept in.
 inline constexpr const char* lifetimeRecordName = "lifetime-stats.txt";
 
@@ -54,8 +55,13 @@ public:
 
     // Where the lifetime statistics are kept; none: they last as long as the game runs.
     void useStore(RecordStore* store) { store_ = store; }
-    const LifetimeStats& lifetime() const { return lifetime_; }
-    // Back to fresh numbers, kept at once.
+    // Every profile's figures, as the record had them when last read or written.
+    const LifetimeRecord& lifetime() const { return lifetime_; }
+    // The panel's profile (the name of player 1 or 2 on this phone) and game (301 or 501), and
+    // that profile's figures in that game.
+    std::string lifetimeProfile() const;
+    const GameFigures& lifetimeShown() const { return lifetime_.figures(lifetimeProfile(), lifetimeGame); }
+    // Back to fresh figures for the panel's profile in the panel's game, kept at once.
     void resetLifetime();
     // Why the kept lifetime statistics could not be read; empty when they could.
     const std::string& lifetimeWarning() const { return warning_; }
@@ -67,23 +73,27 @@ public:
     Ref<Texture> hintPlate;   // plate behind a checkout hint
     Ref<Texture> statsPanel;  // plate behind the statistics
     Ref<engine::GUISkin> statsSkin;
-    bool lifetimeOpen = false;  // the lifetime statistics are shown on the start screen
+    Ref<Texture> chartBar;       // one leg's average in the chart, stretched to its height
+    bool lifetimeOpen = false;   // the lifetime statistics are shown on the start screen
+    int32_t lifetimePlayer = 1;  // whose profile the panel shows: player 1's, or player 2's in a game of two
+    int32_t lifetimeGame = 501;  // which game's figures the panel shows: 301 or 501
 
 private:
     void drawHint();
     void drawLegStatistics();
     void drawLifetime();
+    void drawChart(const GameFigures& figures);
     // Applies `change` to the kept numbers (read again first: another game may have added legs)
     // and keeps them; without a store, to the numbers in play.
-    void changeLifetime(std::function<void(LifetimeStats&)> change);
+    void changeLifetime(std::function<void(LifetimeRecord&)> change);
     // Reads the record, applies the changes not yet kept, and writes it when there are any.
     RecordStore::Outcome keepLifetime();
 
     Ref<MatchController> controller_;
     RecordStore* store_ = nullptr;
-    LifetimeStats lifetime_;
+    LifetimeRecord lifetime_;
     std::string warning_;
-    std::vector<std::function<void(LifetimeStats&)>> unsaved_;  // changes the store has not kept yet
+    std::vector<std::function<void(LifetimeRecord&)>> unsaved_;  // changes the store has not kept yet
     MatchSubscription subscription_;
     bool warnedOnSave_ = false;
     bool wasBetweenLegs_ = true;

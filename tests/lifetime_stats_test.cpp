@@ -1,5 +1,6 @@
-// The touch player's lifetime statistics: added up leg by leg, kept in the data folder and read
-// back by the next run, fresh numbers and a warning for a record that is not one, nothing lost
+// The players' lifetime statistics: added up leg by leg under each profile and game, kept in the
+// data folder and read back by the next run, a record from before profiles read into the first
+// profile's 501 figures, fresh numbers and a warning for a record that is not one, nothing lost
 // by a write cut short, and the start screen's Stats panel with its reset.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "game/MatchScreens.h"
 #include "game/StatsBoard.h"
 #include "tests/support/TestGame.h"
 #include "tests/support/TurnHelpers.h"
@@ -31,12 +33,28 @@ std::string bytesOf(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A record of known numbers, as the game writes it.
+// A record of known numbers as the game wrote it before profiles (one player, 301 and 501 together).
 std::string record(int played, int won, int best, int darts, int points, int checkout, int oneEighties) {
     return "darts lifetime statistics 1\nlegsPlayed " + std::to_string(played) + "\nlegsWon " + std::to_string(won) +
            "\nbestLeg " + std::to_string(best) + "\ndarts " + std::to_string(darts) + "\npoints " +
            std::to_string(points) + "\nhighestCheckout " + std::to_string(checkout) + "\noneEighties " +
            std::to_string(oneEighties) + "\n";
+}
+
+// The first profile's 501 figures as the game writes them. `legs` short legs of this test's kind
+// (four darts, 220 with a 180, out on double 20) are added to an old record's numbers.
+std::string figures(int played, int won, int best, int darts, int points, int checkout, int oneEighties, int legs = 0) {
+    std::string recent = "recent";
+    for (int i = 0; i < std::min(legs, 20); ++i) recent += " 16500";
+    std::string text = "darts lifetime statistics 2\nprofile 501 PLAYER 1\nlegsPlayed " + std::to_string(played) +
+                       "\nlegsWon " + std::to_string(won) + "\nbestLeg " + std::to_string(best) + "\ndarts " +
+                       std::to_string(darts) + "\npoints " + std::to_string(points) + "\nfirstNineDarts " +
+                       std::to_string(4 * legs) + "\nfirstNinePoints " + std::to_string(220 * legs) +
+                       "\nhighestCheckout " + std::to_string(checkout) + "\noneEighties " +
+                       std::to_string(oneEighties) + "\ndoubleDarts " + std::to_string(legs) + "\ndoublesHit " +
+                       std::to_string(legs) + "\n";
+    if (legs) text += "double D20 " + std::to_string(legs) + " " + std::to_string(legs) + "\n";
+    return text + recent + "\n";
 }
 
 // Each test keeps its records in a folder of its own.
@@ -57,10 +75,10 @@ protected:
     fs::path file() const { return folder_ / game::lifetimeRecordName; }
 
     // A leg of four darts from 220: a 180, the computer's turn, then double 20.
-    static void playShortLeg(TestGame& t) {
+    static void playShortLeg(TestGame& t, int32_t startCount = 501) {
         bot::ScriptedPlayer player(t.game(), t.driver());
         game::MatchController& mc = t.mc();
-        t.startLeg(501);
+        t.startLeg(startCount);
         t.driver().setField("playerOneRemaining", "220");
         t.driver().setField("playerOneTurnStart", "220");
         for (const char* area : {"T20", "T20", "T20", "D20"}) {
@@ -82,10 +100,16 @@ TEST_F(Lifetime, ALegIsAddedKeptAndReadBackByTheNextRun) {
         EXPECT_EQ(t->state()["lifetime"]["legsPlayed"], 0);
         playShortLeg(*t);
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(t->state()["lifetime"], nlohmann::json::parse(R"({"legsPlayed": 1, "legsWon": 1, "bestLeg": 4,
-            "average": 165.0, "highestCheckout": 40, "oneEighties": 1, "warning": ""})"));
+        const nlohmann::json lifetime = t->state()["lifetime"];
+        EXPECT_EQ(lifetime["profile"], "PLAYER 1");
+        EXPECT_EQ(lifetime["game"], 501);
+        EXPECT_EQ(lifetime["profiles"]["PLAYER 1"]["501"], nlohmann::json::parse(R"({"legsPlayed": 1, "legsWon": 1,
+            "bestLeg": 4, "average": 165.0, "firstNineAverage": 165.0, "highestCheckout": 40, "oneEighties": 1,
+            "doubleDarts": 1, "doublesHit": 1, "checkoutRate": 1.0, "doubles": {"D20": {"darts": 1, "hits": 1}},
+            "recent": [165.0]})"));
+        EXPECT_EQ(lifetime["warning"], "");
     }
-    EXPECT_EQ(bytesOf(file()), record(1, 1, 4, 4, 220, 40, 1));
+    EXPECT_EQ(bytesOf(file()), figures(1, 1, 4, 4, 220, 40, 1, 1));
 
     auto next = game();
     nlohmann::json lifetime = next->state()["lifetime"];
@@ -94,7 +118,124 @@ TEST_F(Lifetime, ALegIsAddedKeptAndReadBackByTheNextRun) {
     EXPECT_EQ(lifetime["warning"], "");
     playShortLeg(*next);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(bytesOf(file()), record(2, 2, 4, 8, 440, 40, 2));
+    EXPECT_EQ(bytesOf(file()), figures(2, 2, 4, 8, 440, 40, 2, 2));
+}
+
+// A record kept by the game before profiles (one player, 301 and 501 together) becomes the first
+// profile's 501 figures, every number of it kept; a 301 leg then goes into 301 figures of its own.
+TEST_F(Lifetime, ARecordFromBeforeProfilesBecomesTheFirstProfiles501Figures) {
+    const std::string old = bytesOf(sourceDir() / "tests/fixtures/records/lifetime-stats-before-profiles.txt");
+    ASSERT_EQ(old.rfind("darts lifetime statistics 1\n", 0), 0u) << "the fixture is a record of the old layout";
+    std::ofstream(file(), std::ios::binary) << old;
+    auto t = game();
+    nlohmann::json lifetime = t->state()["lifetime"];
+    EXPECT_EQ(lifetime["warning"], "");
+    EXPECT_EQ(lifetime["profile"], "PLAYER 1");
+    EXPECT_EQ(lifetime["game"], 501);
+    const nlohmann::json before = lifetime["profiles"]["PLAYER 1"]["501"];
+    EXPECT_EQ(before["legsPlayed"], 37);
+    EXPECT_EQ(before["legsWon"], 15);
+    EXPECT_EQ(before["bestLeg"], 17);
+    EXPECT_EQ(before["average"], 55.33);  // 3 x 20418 / 1107
+    EXPECT_EQ(before["highestCheckout"], 104);
+    EXPECT_EQ(before["oneEighties"], 2);
+    EXPECT_EQ(lifetime["profiles"].size(), 1u);
+    EXPECT_EQ(lifetime["profiles"]["PLAYER 1"].size(), 1u) << "nothing in 301 yet";
+
+    playShortLeg(*t, 301);
+    ASSERT_FALSE(HasFatalFailure());
+    lifetime = t->state()["lifetime"];
+    EXPECT_EQ(lifetime["profiles"]["PLAYER 1"]["501"], before) << "a 301 leg leaves the 501 figures alone";
+    EXPECT_EQ(lifetime["profiles"]["PLAYER 1"]["301"]["legsPlayed"], 1);
+    EXPECT_EQ(lifetime["profiles"]["PLAYER 1"]["301"]["bestLeg"], 4);
+    const std::string kept = bytesOf(file());
+    EXPECT_EQ(kept.substr(0, kept.find("profile 501")),
+              "darts lifetime statistics 2\nprofile 301 PLAYER 1\nlegsPlayed 1\nlegsWon 1\nbestLeg 4\ndarts 4\n"
+              "points 220\nfirstNineDarts 4\nfirstNinePoints 220\nhighestCheckout 40\noneEighties 1\ndoubleDarts 1\n"
+              "doublesHit 1\ndouble D20 1 1\nrecent 16500\n");
+    EXPECT_EQ(kept.substr(kept.find("profile 501")),
+              "profile 501 PLAYER 1\nlegsPlayed 37\nlegsWon 15\nbestLeg 17\ndarts 1107\npoints 20418\n"
+              "firstNineDarts 0\nfirstNinePoints 0\nhighestCheckout 104\noneEighties 2\ndoubleDarts 0\ndoublesHit 0\n"
+              "recent\n");
+
+    // The panel shows 501 first; its game button moves it to 301.
+    t->driver().tapButton(game::playAgainStyle);  // the start screen
+    t->driver().frames(1);
+    t->driver().tapButton(game::statsStyle);
+    const engine::Vector3 gameButton = game::layout::centreOf(game::layout::lifetimeGameButton);
+    t->driver().guiTap(gameButton.x, gameButton.y);
+    lifetime = t->state()["lifetime"];
+    EXPECT_EQ(lifetime["game"], 301);
+    EXPECT_EQ(lifetime["legsPlayed"], 1);
+    EXPECT_EQ(lifetime["recent"], nlohmann::json::array({165.0}));
+}
+
+// In a game of two on one phone each person's legs go under their own profile; the panel shows
+// either, and the leg-over table names them.
+TEST_F(Lifetime, TwoPeopleOnThePhoneEachKeepTheirOwnFigures) {
+    auto t = game();
+    t->driver().runLine("option opponent human");
+    t->driver().runLine("option profile ANN");
+    t->driver().runLine("option profile2 BOB  LEE");  // a name of two words, spaces collapsed
+    EXPECT_EQ(t->mc().options.playerTwoProfile, "BOB LEE");
+    game::MatchController& mc = t->mc();
+    bot::ScriptedPlayer player(t->game(), t->driver());
+    t->startLeg(501);
+    t->driver().setField("playerOneRemaining", "220");
+    t->driver().setField("playerOneTurnStart", "220");
+    t->driver().setField("horizontalGaugeSpeed", "0");  // the gauges stand at their centre
+    t->driver().setField("verticalGaugeSpeed", "0");
+    const auto throwAt = [&](const std::string& area) {
+        const engine::Vector3 p = player.aimPoint(area);
+        for (int tap = 0; tap < 3; ++tap) t->driver().tap(p.x, p.y);
+        ASSERT_TRUE(t->runUntil(
+            [&] { return mc.state() == game::GameState::Aiming || mc.state() == game::GameState::LegOver; }, 2000))
+            << area;
+    };
+    for (const char* area : {"T20", "T20", "T20"}) throwAt(area);
+    ASSERT_EQ(mc.currentPlayer, 2);
+    for (const char* area : {"S01", "S01", "D25"}) throwAt(area);
+    ASSERT_EQ(mc.currentPlayer, 1);
+    throwAt("D20");
+    ASSERT_EQ(mc.state(), game::GameState::LegOver);
+    t->driver().frames(1);
+    nlohmann::json s = t->state();
+    const nlohmann::json& profiles = s["lifetime"]["profiles"];
+    EXPECT_EQ(profiles["ANN"]["501"]["legsWon"], 1);
+    EXPECT_EQ(profiles["ANN"]["501"]["bestLeg"], 4);
+    EXPECT_EQ(profiles["BOB LEE"]["501"]["legsPlayed"], 1);
+    EXPECT_EQ(profiles["BOB LEE"]["501"]["legsWon"], 0);
+    EXPECT_EQ(profiles["BOB LEE"]["501"]["average"], 52.0);  // 1 + 1 + 50 in three darts
+    EXPECT_FALSE(profiles.contains("PLAYER 1"));
+    EXPECT_FALSE(profiles.contains("PLAYER 2"));
+    std::vector<std::string> texts;
+    for (const auto& g : s["gui"])
+        if (g.contains("text")) texts.push_back(g["text"]);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "BOB LEE"), texts.end()) << "the leg-over table names player 2";
+
+    // Back on the start screen the panel shows ANN's figures, and its profile button BOB LEE's.
+    t->driver().tapButton(game::matchAgainStyle);
+    t->driver().frames(1);
+    t->driver().tapButton(game::statsStyle);
+    EXPECT_EQ(t->state()["lifetime"]["profile"], "ANN");
+    const engine::Vector3 who = game::layout::centreOf(game::layout::lifetimeProfileButton);
+    t->driver().guiTap(who.x, who.y);
+    s = t->state();
+    EXPECT_EQ(s["lifetime"]["profile"], "BOB LEE");
+    EXPECT_EQ(s["lifetime"]["legsPlayed"], 1);
+    // A second Reset there clears BOB LEE's figures only.
+    t->driver().tapButton(game::statsResetStyle);
+    s = t->state();
+    EXPECT_EQ(s["lifetime"]["profiles"]["BOB LEE"]["501"]["legsPlayed"], 0);
+    EXPECT_EQ(s["lifetime"]["profiles"]["ANN"]["501"]["legsPlayed"], 1);
+}
+
+TEST_F(Lifetime, ANameThatIsNotOneIsRefusedByTheDriver) {
+    auto t = game(false);
+    for (const char* line : {"option profile  ", "option profile2 SEVENTEEN LETTERS", "option profile caf\xC3\xA9"})
+        EXPECT_THROW(t->driver().runLine(line), app::ScriptError) << line;
+    EXPECT_EQ(t->mc().options.playerOneProfile, "PLAYER 1");
+    EXPECT_EQ(t->mc().options.playerTwoProfile, "PLAYER 2");
 }
 
 TEST_F(Lifetime, AScriptedRunWithoutItsOwnFolderKeepsNothing) {
@@ -134,20 +275,27 @@ TEST_P(CorruptRecord, IsKeptAsideAndTheNumbersStartAfresh) {
     // The next leg is kept as a good record again; the one kept aside stays as it was.
     playShortLeg(*t);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(bytesOf(file()), record(1, 1, 4, 4, 220, 40, 1));
+    EXPECT_EQ(bytesOf(file()), figures(1, 1, 4, 4, 220, 40, 1, 1));
     EXPECT_EQ(bytesOf(aside), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lifetime, CorruptRecord,
-    ::testing::Values(CorruptCase{"Empty", "", "first line"}, CorruptCase{"NotOurs", "\x89PNG\r\n\x1a\n", "first line"},
-                      CorruptCase{"CutShort", record(3, 1, 20, 60, 900, 40, 0).substr(0, 60), "missing"},
-                      CorruptCase{"Doubled", record(3, 1, 20, 60, 900, 40, 0) + "legsPlayed 4\n", "second time"},
-                      CorruptCase{"NotANumber", "darts lifetime statistics 1\nlegsPlayed x\n", "legsPlayed"},
-                      CorruptCase{"Negative", "darts lifetime statistics 1\nlegsPlayed -2\n", "legsPlayed"},
-                      CorruptCase{"PastTheLargestCount", "darts lifetime statistics 1\nlegsPlayed 2147483648\n",
-                                  "legsPlayed"},
-                      CorruptCase{"MoreWonThanPlayed", record(3, 4, 20, 60, 900, 40, 0), "won"}),
+    ::testing::Values(
+        CorruptCase{"Empty", "", "first line"}, CorruptCase{"NotOurs", "\x89PNG\r\n\x1a\n", "first line"},
+        CorruptCase{"CutShort", record(3, 1, 20, 60, 900, 40, 0).substr(0, 60), "missing"},
+        CorruptCase{"Doubled", record(3, 1, 20, 60, 900, 40, 0) + "legsPlayed 4\n", "second time"},
+        CorruptCase{"NotANumber", "darts lifetime statistics 1\nlegsPlayed x\n", "legsPlayed"},
+        CorruptCase{"Negative", "darts lifetime statistics 1\nlegsPlayed -2\n", "legsPlayed"},
+        CorruptCase{"PastTheLargestCount", "darts lifetime statistics 1\nlegsPlayed 2147483648\n", "legsPlayed"},
+        CorruptCase{"MoreWonThanPlayed", record(3, 4, 20, 60, 900, 40, 0), "won"},
+        // The layout with profiles.
+        CorruptCase{"AProfileWithoutAName", "darts lifetime statistics 2\nprofile 501\n", "a name"},
+        CorruptCase{"AProfileCutShort", figures(3, 1, 20, 60, 900, 40, 0).substr(0, 90), "missing"},
+        CorruptCase{"AProfileTwice", figures(3, 1, 20, 60, 900, 40, 0) + "profile 501 PLAYER 1\n", "second time"},
+        CorruptCase{"MoreHitsThanDartsAtADouble", figures(3, 1, 20, 60, 900, 40, 0) + "double D16 2 3\n", "'double'"},
+        CorruptCase{"NoSuchDouble", figures(3, 1, 20, 60, 900, 40, 0) + "double D21 2 1\n", "'double'"},
+        CorruptCase{"AnAverageNoLegHas", figures(3, 1, 20, 60, 900, 40, 0) + "recent 18100\n", "'recent'"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct TolerantCase {
@@ -178,7 +326,7 @@ std::string crlf(std::string text) {
 }
 
 const std::string five = record(5, 2, 18, 120, 2400, 81, 3);
-const std::string six = record(6, 3, 4, 124, 2620, 81, 4);
+const std::string six = figures(6, 3, 4, 124, 2620, 81, 4, 1);
 
 INSTANTIATE_TEST_SUITE_P(
     Lifetime, TolerantRecord,
@@ -193,10 +341,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "2400\nhighestCheckout +81\noneEighties 3\n",
                      six},
         TolerantCase{"NoLastLineEnd", five.substr(0, five.size() - 1), six},
-        TolerantCase{"ANewerVersion",
-                     "darts lifetime statistics 2\nlegsPlayed 5\nlegsWon 2\nnineDarters 1\nbestLeg 18\ndarts 120\n"
+        TolerantCase{"ANewerVersionOfTheOldLayout",
+                     "darts lifetime statistics 1\nlegsPlayed 5\nlegsWon 2\nnineDarters 1\nbestLeg 18\ndarts 120\n"
                      "points 2400\nhighestCheckout 81\noneEighties 3\nprofile Ann\n",
-                     "darts lifetime statistics 2" + six.substr(six.find('\n')) + "nineDarters 1\nprofile Ann\n"}),
+                     "darts lifetime statistics 2\nnineDarters 1\nold profile Ann" + six.substr(six.find('\n'))},
+        TolerantCase{"ANewerVersion",
+                     "darts lifetime statistics 3\nowner Ann\nprofile 501 PLAYER 1\nlegsPlayed 5\nlegsWon 2\n"
+                     "nineDarters 1\nbestLeg 18\ndarts 120\npoints 2400\nfirstNineDarts 0\nfirstNinePoints 0\n"
+                     "highestCheckout 81\noneEighties 3\ndoubleDarts 0\ndoublesHit 0\nrecent\n",
+                     "darts lifetime statistics 3\nowner Ann" + six.substr(six.find('\n')) + "nineDarters 1\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Lifetime, TheGamePrintsTheWarningOnStandardErrorOnce) {
@@ -207,7 +360,7 @@ TEST_F(Lifetime, TheGamePrintsTheWarningOnStandardErrorOnce) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string said = bytesOf(err);
     EXPECT_EQ(said.rfind("darts: the lifetime statistics start afresh: lifetime-stats.txt: the first line is not "
-                         "'darts lifetime statistics 1'; the record is kept as lifetime-stats.txt.unreadable-",
+                         "'darts lifetime statistics 2'; the record is kept as lifetime-stats.txt.unreadable-",
                          0),
               0u)
         << said;
@@ -230,7 +383,7 @@ TEST_F(Lifetime, AnInterruptedWriteLosesNothing) {
 
     playShortLeg(*t);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(bytesOf(file()), record(6, 3, 4, 124, 2620, 81, 4));
+    EXPECT_EQ(bytesOf(file()), figures(6, 3, 4, 124, 2620, 81, 4, 1));
 }
 
 TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
@@ -256,13 +409,31 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
     std::vector<std::string> texts;
     for (const auto& g : s["gui"])
         if (g.contains("text")) texts.push_back(g["text"]);
-    for (const char* text : {"YOUR LIFETIME STATISTICS", "Legs played", "5", "Legs won", "2", "Best leg (darts)", "18",
-                             "3-dart average", "60.00", "Highest checkout", "81", "180s", "3"})
+    for (const char* text : {"LIFETIME STATISTICS",
+                             "PLAYER 1",
+                             "IN 501",
+                             "Legs played",
+                             "5",
+                             "Legs won",
+                             "2",
+                             "Best leg (darts)",
+                             "18",
+                             "3-dart average",
+                             "60.00",
+                             "Highest checkout",
+                             "81",
+                             "180s",
+                             "3",
+                             "First 9 average",
+                             "-",
+                             "Checkouts",
+                             "NO LEGS YET",
+                             "DOUBLES: NO DARTS YET"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text << " is not on the panel";
 
     t->driver().tapButton(game::statsResetStyle);
     EXPECT_EQ(t->state()["lifetime"]["legsPlayed"], 0);
-    EXPECT_EQ(bytesOf(file()), record(0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(bytesOf(file()), figures(0, 0, 0, 0, 0, 0, 0));
 
     t->driver().tapButton(game::statsCloseStyle);
     EXPECT_FALSE(t->game().statsBoard()->lifetimeOpen);
@@ -376,7 +547,7 @@ TEST_F(Lifetime, ConcurrentGamesInSeparateProcessesKeepEveryLeg) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     constexpr int legs = games * legsEach;
-    EXPECT_EQ(bytesOf(file()), record(5 + legs, 2 + legs, 4, 120 + 4 * legs, 2400 + 220 * legs, 81, 3 + legs));
+    EXPECT_EQ(bytesOf(file()), figures(5 + legs, 2 + legs, 4, 120 + 4 * legs, 2400 + 220 * legs, 81, 3 + legs, legs));
 }
 
 // A game kept open on the start screen while another plays does not write its old numbers back,
@@ -392,7 +563,7 @@ TEST_F(Lifetime, AGameKeptOpenSeesAndKeepsTheLegsOfAnother) {
     EXPECT_EQ(open->state()["lifetime"]["legsPlayed"], 6);
     playShortLeg(*open);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(bytesOf(file()), record(7, 4, 4, 128, 2840, 81, 5));
+    EXPECT_EQ(bytesOf(file()), figures(7, 4, 4, 128, 2840, 81, 5, 2));
 }
 
 // A symbolic link planted at the names the game writes its temporary file under (the old fixed
@@ -416,7 +587,7 @@ TEST_F(Lifetime, ALinkPlantedAtTheTemporaryNameWritesNothingOutside) {
     std::set<std::string> there;
     for (const auto& entry : fs::directory_iterator(outside)) there.insert(entry.path().filename().string());
     EXPECT_EQ(there, std::set<std::string>{"precious.txt"});
-    EXPECT_EQ(bytesOf(file()), record(0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(bytesOf(file()), figures(0, 0, 0, 0, 0, 0, 0));
     EXPECT_FALSE(fs::is_symlink(file()));
     // The planted links are left-over temporaries to the game: taken away.
     std::set<std::string> here;
@@ -436,7 +607,7 @@ TEST_F(Lifetime, ASymlinkedRecordIsWrittenThrough) {
     playShortLeg(*t);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(fs::is_symlink(file()));
-    EXPECT_EQ(bytesOf(elsewhere / "mine.txt"), record(6, 3, 4, 124, 2620, 81, 4));
+    EXPECT_EQ(bytesOf(elsewhere / "mine.txt"), figures(6, 3, 4, 124, 2620, 81, 4, 1));
 }
 
 // An intact record the game may not open (mode 000) is kept aside as it is, with one warning;
@@ -468,6 +639,36 @@ TEST_F(Lifetime, ARecordTheGameMayNotReadIsKeptAside) {
     EXPECT_EQ(fs::status(aside).permissions() & fs::perms::all, fs::perms::none) << "kept as it was";
     fs::permissions(aside, fs::perms::owner_read);
     EXPECT_EQ(bytesOf(aside), record(5, 2, 18, 120, 2400, 81, 3));
-    EXPECT_EQ(bytesOf(record5), record(0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(bytesOf(record5), "darts lifetime statistics 2\n") << "a reset of figures there are none of";
     fs::remove_all(folder);
+}
+
+namespace {
+
+game::PlayerStats legOf(int32_t darts, int32_t points) {
+    game::PlayerStats leg;
+    leg.darts = darts;
+    leg.points = points;
+    return leg;
+}
+
+}  // namespace
+
+// The chart's figures: each leg's three-dart average, the latest 20 only, oldest first; a record
+// with them reads back to the same figures.
+TEST(LifetimeRecord, KeepsTheLatestTwentyLegsAveragesAndReadsBackWhatItWrote) {
+    game::LifetimeRecord record;
+    for (int32_t leg = 1; leg <= 25; ++leg) record.figures("ANN", 501).addLeg(legOf(30, 400 + leg * 10), leg % 2 == 0);
+    const std::vector<int32_t>& recent = record.figures("ANN", 501).recent;
+    ASSERT_EQ(recent.size(), 20u);
+    EXPECT_EQ(recent.front(), 4600);  // leg 6: 3 x 460 / 30
+    EXPECT_EQ(recent.back(), 6500);   // leg 25: 3 x 650 / 30
+    record.figures("ANN", 301).addLeg(legOf(18, 301), true);
+    std::string error;
+    const std::optional<game::LifetimeRecord> back = game::LifetimeRecord::fromText(record.toText(), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, record);
+    EXPECT_EQ(back->figures("ANN", 301).bestLeg, 18);
+    EXPECT_EQ(back->figures("ANN", 501).legsWon, 12);
+    EXPECT_EQ(back->figures("BOB", 501).legsPlayed, 0) << "a profile with no legs has empty figures";
 }

@@ -208,7 +208,8 @@ TEST_F(PracticePlay, APersonalBestIsKeptAndReadBackByTheNextRun) {
         t->driver().frames(2);
         EXPECT_TRUE(t->state()["practice"]["newBest"]);
     }
-    EXPECT_EQ(readFile(folder_ / game::practiceRecordName), "darts practice records 1\nround-the-clock 1 9 9\n");
+    EXPECT_EQ(readFile(folder_ / game::practiceRecordName),
+              "darts practice records 2\nprofile PLAYER 1\nround-the-clock 1 9 9\n");
     auto t = run();
     // The menu shows the best kept by the last run.
     t->driver().tapButton(game::practiceStyle);
@@ -223,7 +224,8 @@ TEST_F(PracticePlay, APersonalBestIsKeptAndReadBackByTheNextRun) {
     EXPECT_FALSE(state["practice"]["newBest"]);
     EXPECT_TRUE(shows(state, "10 DARTS"));
     EXPECT_TRUE(shows(state, "PERSONAL BEST 9 DARTS"));
-    EXPECT_EQ(readFile(folder_ / game::practiceRecordName), "darts practice records 1\nround-the-clock 2 9 10 9\n");
+    EXPECT_EQ(readFile(folder_ / game::practiceRecordName),
+              "darts practice records 2\nprofile PLAYER 1\nround-the-clock 2 9 10 9\n");
 }
 
 TEST_F(PracticePlay, ADamagedRecordGivesAFreshStartAndAWarning) {
@@ -246,7 +248,8 @@ TEST_F(PracticePlay, ADamagedRecordGivesAFreshStartAndAWarning) {
     t->driver().runLine("option game twenty-seven");
     landAll(*t, repeat("MISS", 15));
     t->driver().frames(2);
-    EXPECT_EQ(readFile(folder_ / game::practiceRecordName), "darts practice records 1\ntwenty-seven 1 -3 -3\n");
+    EXPECT_EQ(readFile(folder_ / game::practiceRecordName),
+              "darts practice records 2\nprofile PLAYER 1\ntwenty-seven 1 -3 -3\n");
 }
 
 TEST_F(PracticePlay, TheMenuStartsEachGameAndAgainPlaysItOnceMore) {

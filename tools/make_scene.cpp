@@ -425,6 +425,7 @@ ordered_json buildScene() {
         {"hintPlate", textures("hint_plate.png")},
         {"statsPanel", textures("stats_panel.png")},
         {"statsSkin", "skins/stats.json"},
+        {"chartBar", textures("stats_chart_bar.png")},
     };
     objects.push_back({{"name", "Statistics"}, {"components", ordered_json::array({statsBoard})}});
     objects.push_back({{"name", "Practice"}, {"components", ordered_json::array({practiceBoard()})}});
@@ -477,7 +478,8 @@ ordered_json buildStatsSkin() {
               {game::statsResetStyle, style("button_stats_reset")},
               {game::statsCloseStyle, style("button_stats_close")},
               {game::hintsOnStyle, style("button_hints_on")},
-              {game::hintsOffStyle, style("button_hints_off")}}}};
+              {game::hintsOffStyle, style("button_hints_off")},
+              {game::statsChoiceStyle, style("button_practice_small")}}}};
 }
 
 void write(const std::filesystem::path& file, const ordered_json& document) {

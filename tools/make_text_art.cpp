@@ -227,6 +227,23 @@ void makePlate(const std::filesystem::path& dir, const std::string& name, int w,
     save(image, dir / name);
 }
 
+// One leg's bar in the statistics' chart: gold, lighter at the top, stretched to its height.
+void makeChartBar(const std::filesystem::path& dir, const std::string& name) {
+    const int w = 16, h = 64;
+    Image image(w, h);
+    const Colour top = hex(0xF8D777), bottom = hex(0xB07A16);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float t = float(y) / float(h - 1);
+            const float edge = (x == 0 || x == w - 1) ? 0.6f : 1.0f;
+            image.blend(
+                x, y,
+                Colour{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t},
+                edge);
+        }
+    save(image, dir / name);
+}
+
 void makeButton(const Font& bold, const std::filesystem::path& dir, const std::string& name, int w, int h,
                 const std::string& label, bool pressed) {
     Image image(w, h);
@@ -299,6 +316,7 @@ int main(int argc, char** argv) {
         // Drawn at twice the size they take on the 800x600 screen.
         makePlate(out, "hint_plate.png", 360, 56, 12, 0.92f);
         makePlate(out, "stats_panel.png", 1040, 480, 24, 1.0f);  // the board must not show through the numbers
+        makeChartBar(out, "stats_chart_bar.png");
         for (const bool pressed : {false, true}) {
             const std::string suffix = pressed ? "_pressed.png" : ".png";
             namespace layout = game::layout;

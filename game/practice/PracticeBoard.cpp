@@ -91,6 +91,11 @@ std::string PracticeBoard::recordWarning() const {
     return warning;
 }
 
+const std::string& PracticeBoard::profile() const {
+    static const std::string first = "PLAYER 1";
+    return controller_ ? controller_->options.playerOneProfile : first;
+}
+
 void PracticeBoard::Start() {
     controller_ = match->GetComponent<MatchController>();
     statistics_ = GameObject::Find(statisticsObjectName);
@@ -112,10 +117,10 @@ void PracticeBoard::Update() {
         const bool won = mc.playerOneLegs >= mc.options.matchLegs;
         bool beatChampion = false;
         tour_.change([&](tour::TourRecord& record) {
-            tour::Progress progress = record.progress(profile_);
+            tour::Progress progress = record.progress(profile());
             // Only a match against the opponent still to beat moves the tour on.
             if (progress.beaten == tourOpponent_) beatChampion = progress.matchOver(won);
-            record.set(profile_, progress);
+            record.set(profile(), progress);
         });
         closingOpen_ = beatChampion;
     }
@@ -172,7 +177,7 @@ void PracticeBoard::drawStartScreen() {
 
 void PracticeBoard::drawMenu() {
     GUI::DrawTexture(layout::practicePlate, menuPlate, ScaleMode::StretchToFill);
-    const practice::PracticeRecords& kept = records_.value();
+    const practice::PracticeRecords& kept = records();
     for (size_t i = 0; i < std::size(practice::allGames); ++i) {
         const GameKind kind = practice::allGames[i];
         const Rect& where = layout::practiceGameButtons[i];
@@ -284,7 +289,7 @@ void PracticeBoard::startPractice(const GameSetup& setup, int32_t players) {
     if (controller_->state() != GameState::Selecting) return;
     readRecords();
     session_ = std::make_unique<practice::PracticeSession>(setup, players);
-    const practice::GameRecord* record = records_.value().find(practice::PracticeRecords::key(setup));
+    const practice::GameRecord* record = records().find(practice::PracticeRecords::key(setup));
     previousBest_ = record ? record->best : std::nullopt;
     newBest_ = false;
     summaryOpen_ = false;
@@ -293,11 +298,17 @@ void PracticeBoard::startPractice(const GameSetup& setup, int32_t players) {
 }
 
 void PracticeBoard::finishPractice() {
-    // Player 1's game goes into the records: the profile is theirs.
-    const practice::PracticeGame& game = session_->game(1);
-    const int32_t score = game.summary().score;
+    // Each player's game goes into their own profile's records: player 2's in a game of two
+    // (unless both play under one name).
     const GameSetup setup = session_->setup();
-    records_.change([&](practice::PracticeRecords& kept) { kept.add(setup, score); });
+    const MatchOptions& o = controller_->options;
+    std::vector<std::pair<std::string, int32_t>> scores = {{o.playerOneProfile, session_->game(1).summary().score}};
+    if (session_->players() == 2 && o.playerTwoProfile != o.playerOneProfile)
+        scores.push_back({o.playerTwoProfile, session_->game(2).summary().score});
+    records_.change([scores, setup](practice::PracticeBook& kept) {
+        for (const auto& [name, score] : scores) kept.of(name).add(setup, score);
+    });
+    const int32_t score = scores.front().second;
     newBest_ = !previousBest_ || practice::isBetter(setup.kind, score, *previousBest_);
     summaryOpen_ = true;
 }

@@ -61,9 +61,9 @@ public:
     void useStore(RecordStore* store);
     // Reads the kept records now, as opening the menu does.
     void readRecordsNow() { readRecords(); }
-    // The profile whose tour progress is shown and kept.
-    void useProfile(const std::string& name) { profile_ = name; }
-    const std::string& profile() const { return profile_; }
+    // The profile whose practice records and tour progress are shown and kept: player 1's (the
+    // match options' playerOneProfile).
+    const std::string& profile() const;
 
     // ---- What a script or a test may ask for and see ----
     // The hundred darts' area: any area of the board (the menu offers a few).
@@ -74,8 +74,13 @@ public:
     // Meets the tour's next opponent, as the ladder's Play button does; false when the tour is over.
     bool startTourMatch();
     const practice::PracticeSession* session() const { return session_.get(); }
-    const practice::PracticeRecords& records() const { return records_.value(); }
-    tour::Progress tourProgress() const { return tour_.value().progress(profile_); }
+    // Player 1's practice records; those of a profile.
+    const practice::PracticeRecords& records() const { return records_.value().of(profile()); }
+    const practice::PracticeRecords& recordsOf(const std::string& profile) const {
+        return records_.value().of(profile);
+    }
+    const practice::PracticeBook& recordBook() const { return records_.value(); }
+    tour::Progress tourProgress() const { return tour_.value().progress(profile()); }
     // The tour's opponent of the match being played; -1 when no tour match is on.
     int32_t tourOpponent() const { return tourOpponent_; }
     // The closing screen of the tour is shown (the champion has just been beaten).
@@ -112,9 +117,8 @@ private:
 
     Ref<MatchController> controller_;
     Ref<GameObject> statistics_;  // the statistics board's object, whose panel shares the start screen; may be absent
-    practice::KeptRecord<practice::PracticeRecords> records_{practiceRecordName, "the practice records"};
+    practice::KeptRecord<practice::PracticeBook> records_{practiceRecordName, "the practice records"};
     practice::KeptRecord<tour::TourRecord> tour_{tourRecordName, "the tour"};
-    std::string profile_ = "PLAYER 1";
     std::unique_ptr<practice::PracticeSession> session_;
     bool recordsRead_ = false;
     bool summaryOpen_ = false;

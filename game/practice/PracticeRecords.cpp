@@ -126,4 +126,100 @@ std::optional<PracticeRecords> PracticeRecords::fromText(const std::string& text
     return records;
 }
 
+namespace {
+
+constexpr int32_t bookLayout = 2;
+constexpr const char* firstProfile = "PLAYER 1";
+
+// A name is one line of the record: a line break in one would end it early.
+std::string oneLine(std::string name) {
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    std::replace(name.begin(), name.end(), '\r', ' ');
+    return name;
+}
+
+}  // namespace
+
+const PracticeRecords& PracticeBook::of(const std::string& profile) const {
+    static const PracticeRecords none;
+    const auto found = profiles_.find(oneLine(profile));
+    return found == profiles_.end() ? none : found->second;
+}
+
+PracticeRecords& PracticeBook::of(const std::string& profile) { return profiles_[oneLine(profile)]; }
+
+std::vector<std::string> PracticeBook::profiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : profiles_) names.push_back(entry.first);
+    return names;
+}
+
+std::string PracticeBook::toText() const {
+    std::string text = std::string(header) + " " + std::to_string(std::max(layout_, bookLayout)) + "\n";
+    for (const auto& [name, records] : profiles_) {
+        const std::string own = records.toText();
+        text += "profile " + name + "\n" + own.substr(own.find('\n') + 1);
+    }
+    return text;
+}
+
+std::optional<PracticeBook> PracticeBook::fromText(const std::string& text, std::string& error) {
+    const std::vector<RecordLine> lines = recordLines(text);
+    const std::optional<int32_t> layout = recordLayout(lines, header);
+    if (!layout) {
+        error = "the first line is not '" + std::string(header) + " 2'";
+        return std::nullopt;
+    }
+    // Each profile's lines, read as a record of their own that keeps the line numbers of the whole.
+    struct Section {
+        std::string name;
+        std::vector<RecordLine> lines;
+    };
+    std::vector<Section> sections = {{firstProfile, {}}};
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> words = recordWords(lines[i].text);
+        if (words[0] != "profile") {
+            sections.back().lines.push_back(lines[i]);
+            continue;
+        }
+        if (words.size() < 2) {
+            error = "line " + std::to_string(lines[i].number) + ": 'profile' takes a name";
+            return std::nullopt;
+        }
+        const std::string& line = lines[i].text;
+        std::string name = line.substr(line.find(words[1], std::string("profile").size()));
+        for (size_t k = 1; k < sections.size(); ++k)
+            if (sections[k].name == name) {
+                error = "line " + std::to_string(lines[i].number) + " repeats " + name;
+                return std::nullopt;
+            }
+        sections.push_back({std::move(name), {}});
+    }
+    PracticeBook book;
+    book.layout_ = std::max(*layout, bookLayout);
+    for (const Section& s : sections) {
+        if (&s == &sections.front() && s.lines.empty()) continue;  // nothing before the first profile
+        std::string own = std::string(header) + " " + std::to_string(*layout) + "\n";
+        size_t at = 1;
+        for (const RecordLine& line : s.lines) {
+            for (; at + 1 < line.number; ++at) own += "\n";
+            own += line.text + "\n";
+            ++at;
+        }
+        std::optional<PracticeRecords> read = PracticeRecords::fromText(own, error);
+        if (!read) return std::nullopt;
+        PracticeRecords& records = book.profiles_[s.name];
+        // The first profile's lines before any "profile" line and under its own name are one.
+        for (auto& [key, record] : read->games_) {
+            if (records.games_.count(key)) {
+                error = s.name + " repeats " + key;
+                return std::nullopt;
+            }
+            records.games_[key] = record;
+        }
+        records.otherLines_.insert(records.otherLines_.end(), read->otherLines_.begin(), read->otherLines_.end());
+    }
+    return book;
+}
+
 }  // namespace game::practice

@@ -1,6 +1,6 @@
 // A player's practice records: for each game, how often it was played to the end, the personal
-// best and the latest results. Kept between runs as a small text record through the platform's
-// store (game::RecordStore), one record per profile.
+// best and the latest results; and every profile's, kept between runs as one small text record
+// through the platform's store (game::RecordStore).
 #pragma once
 
 #include "game/practice/PracticeGame.h"
@@ -44,9 +44,29 @@ public:
     friend bool operator==(const PracticeRecords&, const PracticeRecords&) = default;
 
 private:
+    friend class PracticeBook;
     std::map<std::string, GameRecord> games_;
     int32_t layout_ = 1;
     std::vector<std::string> otherLines_;
+};
+
+// Every profile's practice records. The record holds a line "profile NAME" before each
+// profile's games; games before the first such line (all of them, in a record from before
+// profiles) are the first profile's, "PLAYER 1".
+class PracticeBook {
+public:
+    const PracticeRecords& of(const std::string& profile) const;
+    PracticeRecords& of(const std::string& profile);
+    std::vector<std::string> profiles() const;
+
+    std::string toText() const;
+    static std::optional<PracticeBook> fromText(const std::string& text, std::string& error);
+
+    friend bool operator==(const PracticeBook&, const PracticeBook&) = default;
+
+private:
+    std::map<std::string, PracticeRecords> profiles_;
+    int32_t layout_ = 2;
 };
 
 }  // namespace game::practice

@@ -103,7 +103,7 @@ TEST_F(OnlineGameTest, TwoGamesPlayALegThroughTheServerAndAgreeAfterEveryDart) {
     // (301 points), seat 2 lost it with the single 1s it had thrown.
     for (TestGame* t : {&p.a, &p.b}) {
         const bool host = t->driver().online()->status().you == 1;
-        const game::LifetimeStats& life = t->game().statsBoard()->lifetime();
+        const game::GameFigures& life = t->game().statsBoard()->lifetime().figures("PLAYER 1", 301);
         EXPECT_EQ(life.legsPlayed, 1);
         EXPECT_EQ(life.legsWon, host ? 1 : 0);
         EXPECT_EQ(life.points, host ? 301 : static_cast<int>(thrown[2]));

@@ -1,5 +1,6 @@
-// The touch player's lifetime statistics in a real browser: read from the page's local storage
-// at start-up, shown by the start screen's Stats button, and a reset kept there too.
+// The players' lifetime statistics in a real browser: a record from before profiles read from the
+// page's local storage at start-up into the first profile's 501 figures, shown by the start
+// screen's Stats button, a reset kept there too, and the profile named in the settings.
 //
 //   DARTS_WEB_DIR: the web site (build-web/site).
 import { test } from 'node:test';
@@ -32,18 +33,39 @@ test('lifetime statistics come from local storage and a reset is kept there', as
   assert.equal(s.lifetime.warning, '');
 
   await game.tapButton('Stats');
-  await page.waitForFunction(() => window.dartsState().gui.some((g) => g.text === 'YOUR LIFETIME STATISTICS'));
+  await page.waitForFunction(() => window.dartsState().gui.some((g) => g.text === 'LIFETIME STATISTICS'));
   s = await state();
   for (const text of ['Legs played', '12', 'Highest checkout', '121'])
     assert.ok(s.gui.some((g) => g.text === text), `${text} is on the panel`);
 
+  assert.equal(s.lifetime.profile, 'PLAYER 1');
+  assert.equal(s.lifetime.game, 501, 'the old numbers are the first profile\'s 501 figures');
+
   await game.tapButton('StatsReset');
   await page.waitForFunction(() => window.dartsState().lifetime.legsPlayed === 0);
   const stored = await page.evaluate((k) => window.localStorage.getItem(k), key);
-  assert.match(stored, /^darts lifetime statistics 1\nlegsPlayed 0\n/);
+  assert.match(stored, /^darts lifetime statistics 2\nprofile 501 PLAYER 1\nlegsPlayed 0\n/);
 
   await page.reload();
   await ready();
   assert.equal((await state()).lifetime.legsPlayed, 0, 'the reset is kept after a reload');
+
+  // A profile named in the settings shows its own figures, with its latest legs' averages.
+  const ann = 'darts lifetime statistics 2\nprofile 501 ANN\nlegsPlayed 2\nlegsWon 1\nbestLeg 21\ndarts 48\n' +
+              'points 1002\nfirstNineDarts 18\nfirstNinePoints 480\nhighestCheckout 40\noneEighties 0\n' +
+              'doubleDarts 5\ndoublesHit 1\ndouble D20 5 1\nrecent 5820 6710\n';
+  await page.evaluate(([k, v]) => {
+    window.localStorage.setItem(k, v);
+    window.localStorage.setItem('darts.settings.json', JSON.stringify({ profile: 'ANN' }));
+  }, [key, ann]);
+  await page.reload();
+  await ready();
+  await game.tapButton('Stats');
+  await page.waitForFunction(() => window.dartsState().gui.some((g) => g.text === 'ANN'));
+  s = await state();
+  assert.equal(s.lifetime.profile, 'ANN');
+  assert.deepEqual(s.lifetime.recent, [58.2, 67.1]);
+  assert.equal(s.lifetime.doubles.D20.darts, 5);
+  assert.ok(s.gui.some((g) => g.text === 'LATEST 67.10'), 'the chart names the latest leg');
   assert.deepEqual(problems, [], 'the page raised no errors');
 });

@@ -32,7 +32,7 @@ test('twenty-seven played by touch keeps its score in local storage', async (t) 
   assert.equal(st.practice.players[0].summary.score, -3);
   assert.ok(st.gui.some((g) => g.text === '-3 POINTS'), 'the summary shows the score');
   assert.equal(await page.evaluate((k) => window.localStorage.getItem(k), practiceKey),
-               'darts practice records 1\ntwenty-seven 1 -3 -3\n');
+               'darts practice records 2\nprofile PLAYER 1\ntwenty-seven 1 -3 -3\n');
 
   await page.reload();
   await game.ready();
