@@ -252,6 +252,46 @@ TEST_F(PracticePlay, ADamagedRecordGivesAFreshStartAndAWarning) {
               "darts practice records 2\nprofile PLAYER 1\ntwenty-seven 1 -3 -3\n");
 }
 
+// A record from before profiles is the first profile's; another profile starts with none, and
+// its games go under its own name beside the first profile's.
+TEST_F(PracticePlay, ARecordFromBeforeProfilesIsTheFirstProfilesAndEachProfileKeepsItsOwn) {
+    writeFile(folder_ / game::practiceRecordName, "darts practice records 1\nround-the-clock 3 12 15 12 14\n");
+    auto t = run();
+    const engine::Vector3 practice = game::layout::centreOf(game::layout::practiceButton);
+    t->driver().guiTap(practice.x, practice.y);
+    nlohmann::json state = t->state();
+    EXPECT_EQ(state["practice"]["warning"], "");
+    EXPECT_EQ(state["practice"]["profile"], "PLAYER 1");
+    EXPECT_EQ(state["practice"]["records"]["round-the-clock"]["best"], 12);
+    EXPECT_TRUE(shows(state, "BEST 12 DARTS"));
+    t->driver().runLine("option profile ANN");
+    state = t->state();
+    EXPECT_TRUE(state["practice"]["records"].empty()) << state["practice"];
+    t->driver().frames(1);
+    EXPECT_FALSE(shows(t->state(), "BEST 12 DARTS")) << "ANN has no best of PLAYER 1's";
+    t->driver().runLine("option game twenty-seven");
+    landAll(*t, repeat("MISS", 15));
+    t->driver().frames(2);
+    EXPECT_EQ(readFile(folder_ / game::practiceRecordName),
+              "darts practice records 2\nprofile ANN\ntwenty-seven 1 -3 -3\n"
+              "profile PLAYER 1\nround-the-clock 3 12 15 12 14\n");
+}
+
+// In a practice game of two, player 2's result goes into player 2's own profile.
+TEST_F(PracticePlay, TheSecondPlayersGameGoesUnderTheirOwnProfile) {
+    auto t = run();
+    t->driver().runLine("option profile2 BOB");
+    t->driver().runLine("option players 2");
+    t->driver().runLine("option game twenty-seven");
+    // Both below zero after five rounds of misses, turn about.
+    landAll(*t, repeat("MISS", 30));
+    t->driver().frames(2);
+    ASSERT_TRUE(t->state()["practice"]["finished"]);
+    EXPECT_EQ(readFile(folder_ / game::practiceRecordName),
+              "darts practice records 2\nprofile BOB\ntwenty-seven 1 -3 -3\nprofile PLAYER 1\ntwenty-seven 1 -3 -3\n");
+    EXPECT_EQ(t->state()["practice"]["profiles"]["BOB"]["twenty-seven"]["best"], -3);
+}
+
 TEST_F(PracticePlay, TheMenuStartsEachGameAndAgainPlaysItOnceMore) {
     auto t = run();
     // The hundred darts at another area of the menu's: the second one offered.

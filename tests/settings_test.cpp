@@ -51,6 +51,24 @@ TEST_F(Settings, SavedAndReadBack) {
     EXPECT_TRUE(read.options == chosen);
 }
 
+// The players' names are kept with the other choices.
+TEST_F(Settings, ThePlayersNamesAreKeptWithTheChoices) {
+    game::MatchOptions named = chosen;
+    named.playerOneProfile = "ANN";
+    named.playerTwoProfile = "BOB LEE";
+    EXPECT_EQ(app::saveSettings(named), "");
+    const nlohmann::json saved = nlohmann::json::parse(readRecord());
+    EXPECT_EQ(saved["profile"], "ANN");
+    EXPECT_EQ(saved["profile2"], "BOB LEE");
+    const app::ReadSettings read = app::loadSettings();
+    EXPECT_EQ(read.warning, "");
+    EXPECT_TRUE(read.options == named);
+    // A record from before profiles names nobody: the default profiles.
+    writeRecord(R"({"level": 3, "legs": 2})");
+    EXPECT_EQ(app::loadSettings().options.playerOneProfile, "PLAYER 1");
+    EXPECT_EQ(app::loadSettings().options.playerTwoProfile, "PLAYER 2");
+}
+
 TEST_F(Settings, NoRecordGivesTheDefaultsWithoutAWarning) {
     const app::ReadSettings read = app::loadSettings();
     EXPECT_EQ(read.warning, "");
@@ -160,24 +178,28 @@ TEST_P(UnreadableSettings, GiveTheDefaultsAndOneLineOfWarning) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / app::settingsRecord));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettings,
-                         ::testing::Values(BadRecord{"Empty", ""}, BadRecord{"CutShort", R"({"level": 3, "legs)"},
-                                           BadRecord{"NotAnObject", "[3, 2]"},
-                                           BadRecord{"LevelSix", R"({"legs": 2, "level": 6})"},
-                                           BadRecord{"LevelAsText", R"({"legs": 2, "level": "3"})"},
-                                           BadRecord{"FourLegs", R"({"level": 3, "legs": 4})"},
-                                           BadRecord{"UnknownOpponent", R"({"level": 3, "opponent": "robot"})"},
-                                           BadRecord{"SoundAsBoolean", R"({"level": 3, "sound": false})"},
-                                           BadRecord{"HintsAsBoolean", R"({"level": 3, "hints": true})"},
-                                           BadRecord{"Binary", "\x89PNG\r\n\x1a\n"},
-                                           BadRecord{"LevelPast32Bits", R"({"legs": 2, "level": 4294967297})"},
-                                           BadRecord{"LegsPast64Bits", R"({"legs": 18446744073709551617})"},
-                                           BadRecord{"NegativeLevel", R"({"level": -4294967291})"},
-                                           BadRecord{"TwiceTheSameKey", "{\"level\": 3,\n \"level\": 4}"},
-                                           BadRecord{"DeeplyNested",
-                                                     "{\"level\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
-                                                     "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]"}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, UnreadableSettings,
+    ::testing::Values(BadRecord{"Empty", ""}, BadRecord{"CutShort", R"({"level": 3, "legs)"},
+                      BadRecord{"NotAnObject", "[3, 2]"}, BadRecord{"LevelSix", R"({"legs": 2, "level": 6})"},
+                      BadRecord{"LevelAsText", R"({"legs": 2, "level": "3"})"},
+                      BadRecord{"FourLegs", R"({"level": 3, "legs": 4})"},
+                      BadRecord{"UnknownOpponent", R"({"level": 3, "opponent": "robot"})"},
+                      BadRecord{"SoundAsBoolean", R"({"level": 3, "sound": false})"},
+                      BadRecord{"HintsAsBoolean", R"({"level": 3, "hints": true})"},
+                      BadRecord{"Binary", "\x89PNG\r\n\x1a\n"},
+                      BadRecord{"LevelPast32Bits", R"({"legs": 2, "level": 4294967297})"},
+                      BadRecord{"LegsPast64Bits", R"({"legs": 18446744073709551617})"},
+                      BadRecord{"NegativeLevel", R"({"level": -4294967291})"},
+                      BadRecord{"TwiceTheSameKey", "{\"level\": 3,\n \"level\": 4}"},
+                      BadRecord{"ProfilePastSixteenLetters", R"({"level": 3, "profile": "SEVENTEEN LETTERS"})"},
+                      BadRecord{"ProfileAsNumber", R"({"level": 3, "profile2": 2})"},
+                      BadRecord{"ProfileEmpty", R"({"level": 3, "profile": ""})"},
+                      BadRecord{"ProfileWithALineBreak", R"({"level": 3, "profile": "A\nB"})"},
+                      BadRecord{"DeeplyNested",
+                                "{\"level\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                                "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The game as the window and the browser run it: the kept choices are on the start screen, a
 // tap on a choice is kept, and a corrupt record still starts the game.
