@@ -116,7 +116,7 @@ const textures = [
   { name: 'gauge_bar_horizontal', line: { axis: 'row', at: 0.5 } },
   { name: 'gauge_bar_vertical', line: { axis: 'column', at: 0.5 } },
   { name: 'button_301', line: { axis: 'column', at: 0.1 } },
-  { name: 'option_vs_computer', line: { axis: 'column', at: 0.1 } },
+  { name: 'option_face', line: { axis: 'column', at: 0.1 } },
   { name: 'panel_player1', line: { axis: 'column', at: 0.5 } },
   { name: 'digit_p1_5', line: { axis: 'column', at: 0.5 } },
   { name: 'start_screen', line: { axis: 'column', at: 0.1 } },

@@ -262,6 +262,7 @@ public:
     Array<Ref<Texture>> legOverBanners;   // see MatchScreens.h for the order
     Ref<Texture> legWonMark;              // a leg won, above a player's panel
     Ref<Texture> legToWinMark;            // a leg still to win
+    Ref<Texture> choiceFont;              // the glyph atlas the start screen's choices are written in
     // Not a scene field: the leg and match statistics, fed by the match's events.
     Statistics statistics;
     // Not scene fields: a match against a friend on another phone. The seat whose darts the

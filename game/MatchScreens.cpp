@@ -1,5 +1,6 @@
 #include "game/MatchScreens.h"
 
+#include "engine/gui/Text.h"
 #include "game/MatchController.h"
 #include "game/ScreenLayer.h"
 
@@ -58,18 +59,26 @@ void MatchController::drawLegsWon() {
 void MatchController::drawMatchOptions(std::vector<Command>& tapped) {
     // Each choice is one button showing its value; a tap moves it on to the next value.
     if (choicesCovered()) return;
-    tapped.push_back(screen::button(layout::optionButton(0), opponentStyle(options.playerTwoHuman).c_str(),
-                                    Command::ToggleOpponent));
-    if (!options.playerTwoHuman)
-        tapped.push_back(
-            screen::button(layout::optionButton(1),
-                           levelStyle(isLevel(options.computerLevel) ? options.computerLevel : strongestLevel).c_str(),
-                           Command::NextLevel));
-    tapped.push_back(screen::button(layout::optionButton(2),
-                                    legsStyle(isLegChoice(options.matchLegs) ? options.matchLegs : 1).c_str(),
-                                    Command::NextLegChoice));
-    tapped.push_back(
-        screen::button(layout::optionButton(3), soundStyle(options.soundOn).c_str(), Command::ToggleSound));
+    // What it sets in gold over its value in cream, each line 26 units tall: capitals of 15, as
+    // a phone held sideways needs (game/Layout.h).
+    const auto choice = [&](size_t slot, const std::string& style, const ChoiceLabel& label, Command command) {
+        const Rect where = layout::optionButton(slot);
+        tapped.push_back(screen::button(where, style.c_str(), command));
+        constexpr double line = 26;
+        constexpr int cream = 0, gold = 1;  // the atlas's colours
+        GUI::DrawText({where.x + 6, where.y + 6, where.width - 12, line}, label.caption, choiceFont, TextAlign::Centre,
+                      gold);
+        GUI::DrawText({where.x + 6, where.y + 34, where.width - 12, line}, label.value, choiceFont, TextAlign::Centre,
+                      cream);
+    };
+    choice(0, opponentStyle(options.playerTwoHuman), opponentLabel(options.playerTwoHuman), Command::ToggleOpponent);
+    if (!options.playerTwoHuman) {
+        const int32_t level = isLevel(options.computerLevel) ? options.computerLevel : strongestLevel;
+        choice(1, levelStyle(level), levelLabel(level), Command::NextLevel);
+    }
+    const int32_t legs = isLegChoice(options.matchLegs) ? options.matchLegs : 1;
+    choice(2, legsStyle(legs), legsLabel(legs), Command::NextLegChoice);
+    choice(3, soundStyle(options.soundOn), soundLabel(options.soundOn), Command::ToggleSound);
 }
 
 bool MatchController::drawMatchLegOver(std::vector<Command>& tapped) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "game/Layout.h"
+#include "game/MatchOptions.h"
 
 namespace game {
 
@@ -22,6 +23,20 @@ inline std::string opponentStyle(bool human) { return human ? "VsPlayer2" : "VsC
 inline std::string levelStyle(int32_t level) { return "Level" + std::to_string(level); }
 inline std::string legsStyle(int32_t legs) { return "Legs" + std::to_string(legs); }
 inline std::string soundStyle(bool on) { return on ? "SoundOn" : "SoundOff"; }
+// What a choice's button says: what it sets, and its value.
+struct ChoiceLabel {
+    std::string caption, value;
+};
+inline ChoiceLabel opponentLabel(bool human) { return {"OPPONENT", human ? "PLAYER 2" : "COMPUTER"}; }
+// Each level named by its three-dart average; the champion by what it is.
+inline ChoiceLabel levelLabel(int32_t level) {
+    return {"LEVEL " + std::to_string(level),
+            level == strongestLevel ? std::string("CHAMPION") : "AVERAGE " + std::to_string(levelAverage(level))};
+}
+inline ChoiceLabel legsLabel(int32_t legs) {
+    return {"MATCH", legs <= 1 ? std::string("ONE LEG") : "FIRST TO " + std::to_string(legs)};
+}
+inline ChoiceLabel soundLabel(bool on) { return {"SOUND", on ? "ON" : "OFF"}; }
 inline constexpr const char* nextLegStyle = "NextLeg";
 // Play again once a match (or a game of two) is over: the restart's label, a fingertip tall.
 inline constexpr const char* matchAgainStyle = "MatchAgain";

@@ -103,6 +103,7 @@ std::vector<FieldInfo> MatchController::serializedFields() {
         field("legOverBanners", &M::legOverBanners),
         field("legWonMark", &M::legWonMark),
         field("legToWinMark", &M::legToWinMark),
+        field("choiceFont", &M::choiceFont),
     };
 }
 

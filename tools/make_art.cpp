@@ -390,15 +390,6 @@ TextStyle fit(const Font& f, const std::string& text, float cap_ref, float max_w
     return st;
 }
 
-// Capitals cap_ref tall however long the line: a line wider than max_width is narrowed (down to
-// 70% of its natural width) before it is made any smaller. For labels a finger must read.
-TextStyle fit_tall(const Font& f, const std::string& text, float cap_ref, float max_width, float tracking = 0.0f) {
-    TextStyle st{&f, cap_ref / f.cap, 1.0f, tracking};
-    const float w = measure(st, text).width();
-    if (w > max_width) st.squeeze = std::max(0.7f, max_width / w);
-    return fit(f, text, cap_ref, max_width, st.squeeze, tracking);
-}
-
 // Text with an optional soft drop shadow and outline under a fill.
 struct TextLook {
     Col shadow = hex(0x000000, 0.0f);
@@ -972,10 +963,10 @@ void make_button_pair(const Fonts& f, const std::filesystem::path& dir, const st
     make_button(f, dir, stem + "_pressed.png", w, h, label, b, true);
 }
 
-// One choice of the start screen's options row: what it sets in small gold capitals, and its
-// value below in cream, on a slate face that sinks onto its lip while pressed.
-void make_option_button(const Fonts& f, const std::filesystem::path& dir, const std::string& stem,
-                        const std::string& caption, const std::string& value) {
+// The face of a choice of the start screen's options row: a slate face with a gold rim that
+// sinks onto its lip while pressed. What the choice sets and its value the game writes on it
+// as it runs (game/MatchScreens.cpp), so one face serves every choice.
+void make_option_face(const std::filesystem::path& dir) {
     const int w = static_cast<int>(game::layout::optionButtonWidth),
               h = static_cast<int>(game::layout::optionButtonHeight);
     for (const bool pressed : {false, true}) {
@@ -993,18 +984,7 @@ void make_option_button(const Fonts& f, const std::filesystem::path& dir, const 
             Mask in = shape(c, [&](float u, float v) { return face(u, v - 2.0f) + 2.0f; });
             paint(c, multiply(fm, invert(blur(in, 1.4f))), hex(0x000000, 0.5f));
         }
-        TextLook look;
-        look.shadow = hex(0x000000, 0.6f);
-        look.shadow_blur = 0.6f;
-        look.shadow_dy = 1.0f;
-        // Both lines as tall as a phone's finger needs to read them (game/Layout.h).
-        const float mid = (fy0 + fy1) * 0.5f, cap = game::layout::buttonCapHeight;
-        TextStyle cs = fit_tall(f.bold, caption, cap, W - 14.0f, 0.6f);
-        draw_text(c, text_centred(c, cs, caption, W * 0.5f, mid - cap * 0.8f), look, kGold);
-        TextStyle vs = fit_tall(f.bold, value, cap, W - 12.0f, 0.3f);
-        draw_text(c, text_centred(c, vs, value, W * 0.5f, mid + cap * 0.8f), look,
-                  pressed ? mix(kCream, hex(0x808080), 0.12f) : kCream);
-        save(c, dir, stem + (pressed ? "_pressed.png" : ".png"));
+        save(c, dir, pressed ? "option_face_pressed.png" : "option_face.png");
     }
 }
 
@@ -1429,19 +1409,7 @@ int main(int argc, char** argv) {
         }
 
         // The start screen's choices.
-        make_option_button(f, out, "option_vs_computer", "OPPONENT", "COMPUTER");
-        make_option_button(f, out, "option_vs_player2", "OPPONENT", "PLAYER 2");
-        // Each level named by its three-dart average; the champion by what it is.
-        for (int32_t level = game::weakestLevel; level <= game::strongestLevel; ++level)
-            make_option_button(f, out, "option_level" + std::to_string(level), "LEVEL " + std::to_string(level),
-                               level == game::strongestLevel ? std::string("CHAMPION")
-                                                             : "AVERAGE " + std::to_string(game::levelAverage(level)));
-        make_option_button(f, out, "option_legs1", "MATCH", "ONE LEG");
-        for (int legs : {2, 3, 5})
-            make_option_button(f, out, "option_legs" + std::to_string(legs), "MATCH",
-                               "FIRST TO " + std::to_string(legs));
-        make_option_button(f, out, "option_sound_on", "SOUND", "ON");
-        make_option_button(f, out, "option_sound_off", "SOUND", "OFF");
+        make_option_face(out);
 
         make_tour_faces(f, out);
     } catch (const std::exception& e) {

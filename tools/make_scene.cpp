@@ -395,6 +395,7 @@ ordered_json buildScene() {
         {"legOverBanners", legOverBanners()},
         {"legWonMark", textures("leg_mark_won.png")},
         {"legToWinMark", textures("leg_mark_open.png")},
+        {"choiceFont", textures("font_atlas.png")},
     };
     // What each dart says: pop-ups where it lands and call-outs of busts, maximums and checkouts.
     ordered_json labels = ordered_json::array({textures("popup_miss.png")});
@@ -442,14 +443,14 @@ ordered_json buildSkin() {
                            {game::nextLegStyle, style("button_next_leg")},
                            {game::matchAgainStyle, style("button_match_again")}};
     // The start screen's choices, one style for each value.
-    styles[game::opponentStyle(false)] = style("option_vs_computer");
-    styles[game::opponentStyle(true)] = style("option_vs_player2");
+    // One face for them all: the game writes each one's words on it.
+    styles[game::opponentStyle(false)] = style("option_face");
+    styles[game::opponentStyle(true)] = style("option_face");
     for (int32_t level = game::weakestLevel; level <= game::strongestLevel; ++level)
-        styles[game::levelStyle(level)] = style("option_level" + std::to_string(level));
-    for (const int32_t legs : game::legChoices)
-        styles[game::legsStyle(legs)] = style("option_legs" + std::to_string(legs));
-    styles[game::soundStyle(true)] = style("option_sound_on");
-    styles[game::soundStyle(false)] = style("option_sound_off");
+        styles[game::levelStyle(level)] = style("option_face");
+    for (const int32_t legs : game::legChoices) styles[game::legsStyle(legs)] = style("option_face");
+    styles[game::soundStyle(true)] = style("option_face");
+    styles[game::soundStyle(false)] = style("option_face");
     return {{"styles", styles}};
 }
 

@@ -68,13 +68,12 @@ struct Rule {
 // web/size.mjs (README, the phone web app). The gauges' ramps keep every colour: a palette of
 // even 256 gives a third of the colours along a row, the bands a player sees. Digits and panels
 // have a gentle gradient that 32 colours keep without visible steps; the glyph atlas is white
-// with 16 levels of coverage, as many as its edges need. The start screen's eighteen choices,
-// each twice (pressed), are fingertip-tall buttons of two lines: 16 colours keep the site in
-// its budget.
+// with 16 levels of coverage, as many as its edges need. The start screen's choices share one
+// face (the game writes their words on it), which keeps its every colour for a few kilobytes.
 constexpr Rule rules[] = {
     {"gauge_bar_", 1.0, 0},  {"gauge_marker_", 1.0, 256}, {"digit_", 1.0, 32},       {"panel_", 1.0, 32},
     {"font_atlas", 1.0, 16}, {"hint_plate", 1.0, 32},     {"stats_panel", 1.0, 32},  {"leg_mark_", 1.0, 32},
-    {"button_", 0.5, 32},    {"option_", 0.5, 16},        {"start_screen", 0.5, 64}, {"", 0.5, 16},
+    {"button_", 0.5, 32},    {"option_", 1.0, 256},       {"start_screen", 0.5, 64}, {"", 0.5, 16},
 };
 
 const Rule& ruleFor(const std::string& name) {
