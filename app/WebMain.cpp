@@ -222,7 +222,15 @@ void prepareImages(int idleMs) {
         const engine::Texture& image = *g.toPrepare.back();
         const double pixels = double(image.width()) * image.height();
         if (!g.renderer->prepared(image)) {
-            if (g.msPerPixel * pixels > left && left < 40) break;
+            // A phone, some four times slower, should not spend over 50 ms on one: such an
+            // image is decoded when it is first drawn, as it always was.
+            constexpr double longestMs = 8;
+            const double estimate = g.msPerPixel * pixels;
+            if (estimate > longestMs) {
+                g.toPrepare.pop_back();
+                continue;
+            }
+            if (estimate > left) break;
             const double start = emscripten_get_now();
             g.renderer->prepare(image);
             const double took = emscripten_get_now() - start;
