@@ -14,17 +14,18 @@ constexpr const char* header = "darts tour";
 
 }  // namespace
 
-// The levels are the computer's (1 to 9, the champion 9); the matches grow from a single leg to
+// The levels are the computer's (1 to 9, the champion 9), climbing from a pub beginner's average
+// of about 25 to a professional's 108 before the champion; the matches grow from a single leg to
 // first to five.
 const std::array<Opponent, opponentCount>& opponents() {
     static const std::array<Opponent, opponentCount> ladder = {{
         {"DENNIS PUGH", "ONLY CAME IN FOR THE QUIZ.", "PUB BEGINNER", 1, 1},
-        {"MAGGIE LOWE", "I PLAY TUESDAYS. MOSTLY.", "PUB REGULAR", 1, 1},
+        {"MAGGIE LOWE", "I PLAY TUESDAYS. MOSTLY.", "PUB REGULAR", 2, 1},
         {"TERRY HALE", "LOSER BUYS THE ROUND.", "PUB TEAM", 3, 2},
-        {"PRIYA NANDRA", "CAPTAIN OF THE RED LION.", "LEAGUE CAPTAIN", 3, 2},
+        {"PRIYA NANDRA", "CAPTAIN OF THE RED LION.", "LEAGUE CAPTAIN", 4, 2},
         {"STAN KOWALSKI", "COUNTY TRIALS NEXT WEEK.", "COUNTY PLAYER", 5, 3},
-        {"FIONA GRANT", "I NEVER MISS A DOUBLE TWICE.", "COUNTY CAPTAIN", 5, 3},
-        {"RICO ALVAREZ", "TURNED PRO LAST SPRING.", "PROFESSIONAL", 7, 4},
+        {"FIONA GRANT", "I NEVER MISS A DOUBLE TWICE.", "COUNTY CAPTAIN", 6, 3},
+        {"RICO ALVAREZ", "TURNED PRO LAST SPRING.", "PROFESSIONAL", 8, 4},
         {"JACK MERCER", "NOBODY BEATS ME ON MY BOARD.", "THE CHAMPION", 9, 5},
     }};
     return ladder;
