@@ -1,7 +1,5 @@
 #include "game/LifetimeStats.h"
 
-#include "game/practice/RecordText.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -189,6 +187,18 @@ std::string oneLine(std::string name) {
     return name;
 }
 
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    for (size_t at = 0; at < line.size();) {
+        while (at < line.size() && isSpace(line[at])) ++at;
+        size_t end = at;
+        while (end < line.size() && !isSpace(line[end])) ++end;
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
 }  // namespace
 
 void GameFigures::addLeg(const PlayerStats& leg, bool won) {
@@ -295,7 +305,7 @@ std::optional<LifetimeRecord> LifetimeRecord::fromText(const std::string& whole,
         // A newer version's lines stay, before the profiles; one that would read as the start
         // of a profile's figures is marked as the old record's.
         for (const std::string& line : old->otherLines)
-            record.otherLines_.push_back(practice::recordWords(line).front() == "profile" ? "old " + line : line);
+            record.otherLines_.push_back(wordsOf(line).front() == "profile" ? "old " + line : line);
         return record;
     }
     record.layout_ = *layout;
@@ -322,7 +332,7 @@ std::optional<LifetimeRecord> LifetimeRecord::fromText(const std::string& whole,
         const std::string& line = lines[i];
         const std::string where = "line " + std::to_string(i + 1);
         if (line.empty()) continue;
-        const std::vector<std::string> words = practice::recordWords(line);
+        const std::vector<std::string> words = wordsOf(line);
         if (words[0] == "profile") {
             if (!finish()) return std::nullopt;
             const std::optional<int32_t> game = words.size() > 1 ? count(words[1]) : std::nullopt;
