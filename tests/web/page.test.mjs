@@ -137,7 +137,9 @@ test('on a desktop browser the keyboard plays, and a hidden page stands still an
       } else {
         await page.keyboard.press(key);
       }
-      await new Promise((resolve) => setTimeout(resolve, 40));
+      // Under load a frame can take longer than any fixed wait: read the reticule only once
+      // the game has taken the keys, or the last nudge lands after the aim is read.
+      await game.framesPass();
     }
     assert.fail(`the reticule did not reach ${goal} on ${axis} (at ${(await reticule())[axis]})`);
   };

@@ -100,6 +100,13 @@ export class Game {
   }
 
   state() { return this.js('window.dartsState()'); }
+
+  // Waits until the game has run `count` more frames, so that the keys and taps sent before
+  // now have been taken: the page queues them and the game reads the queue once a frame.
+  async framesPass(count = 2) {
+    const from = (await this.state()).frame;
+    await this.until(`window.dartsState().frame >= ${from + count}`, { what: `${count} more frames` });
+  }
   async fields() { return (await this.state()).fields; }
 
   async fieldsWhen(check, what, timeout = 20000) {
