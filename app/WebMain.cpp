@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DrawnArt.h"
 #include "app/Game.h"
 #include "app/Settings.h"
 #include "app/SoundSynth.h"
@@ -141,6 +142,7 @@ void parseScene() {
 void createObjects() {
     if (!startup->game) {
         startup->game = std::make_unique<app::Game>(startup->options, app::Game::InSteps{});
+        app::addDrawnImages(startup->game->runtime().assetStore(), startup->options.scene.parent_path() / "textures");
         startup->options.parsedScene.reset();
     }
     const bool done = startup->game->loadStep(std::chrono::microseconds(static_cast<int>(stepMs * 1000)));

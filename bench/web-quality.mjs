@@ -13,7 +13,7 @@
 //
 // A measurement, not a test: it prints figures and asserts nothing.
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
@@ -130,7 +130,10 @@ for (const { name, line } of textures) {
   let desktop, web;
   try {
     desktop = decodePng(readFileSync(path.join(root, 'assets', 'textures', name + '.png')));
-    web = decodePng(readFileSync(path.join(webAssets, 'textures', name + '.png')));
+    const copy = path.join(webAssets, 'textures', name + '.png');
+    // Not downloaded: the browser draws it at start-up with the desktop's own drawing, pixel for
+    // pixel (tests/drawn_art_test.cpp checks that the drawing gives the desktop's file).
+    web = existsSync(copy) ? decodePng(readFileSync(copy)) : { ...desktop, drawn: true };
   } catch (e) {
     console.log(`${name.padEnd(22)} (${e.message})`);
     continue;
@@ -142,7 +145,8 @@ for (const { name, line } of textures) {
   }
   const [d, w] = [coloursAlong(desktop, line), coloursAlong(web, line)];
   const where = `${line.axis} ${Math.round(line.at * 100)}%`;
-  console.log(`${name.padEnd(22)} ${where.padEnd(12)} ${String(d).padStart(8)} ${String(w).padStart(8)} ${(100 * w / d).toFixed(0).padStart(5)}% ${texels}`);
+  console.log(`${name.padEnd(22)} ${where.padEnd(12)} ${String(d).padStart(8)} ${String(w).padStart(8)} ${(100 * w / d).toFixed(0).padStart(5)}% ${texels}` +
+              (web.drawn ? '  drawn at start-up' : ''));
 }
 
 // 16-bit PCM samples of a WAV file.

@@ -41,8 +41,9 @@ TEST(ArtGenerator, RegeneratesTheCommittedTextures) {
                                 "\" > \"" + (out / "log.txt").string() + "\" 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << bytesOf(out / "log.txt");
     int compared = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(out / "textures")) {
-        const std::string file = "textures/" + entry.path().filename().string();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out / "textures")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string file = "textures/" + entry.path().lexically_relative(out / "textures").generic_string();
         SCOPED_TRACE(file);
         const std::filesystem::path committed = testing_support::assetsDir() / file;
         ASSERT_TRUE(std::filesystem::exists(committed)) << "make_art writes " << file << ", which is not committed";

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,223 +54,12 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "art/DrawnImages.h"
+#include "art/Painting.h"
+
 namespace {
 
-constexpr float kScale = 2.0f;  // pixels per reference unit
-
-// ---------------------------------------------------------------------------
-// Colours and small maths helpers
-
-struct Col {
-    float r, g, b, a;
-};
-
-Col hex(uint32_t rgb, float a = 1.0f) {
-    return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, a};
-}
-
-float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-
-float smooth(float e0, float e1, float x) {
-    float t = clamp01((x - e0) / (e1 - e0));
-    return t * t * (3.0f - 2.0f * t);
-}
-
-Col mix(Col a, Col b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-Col with_alpha(Col c, float a) { return {c.r, c.g, c.b, a}; }
-
-Col darker(Col c, float k) { return mix(c, hex(0x000000, c.a), k); }
-
-// Vertical two-colour gradient between reference y0 and y1.
-auto vgrad(Col top, Col bottom, float y0, float y1) {
-    return [=](float, float v) { return mix(top, bottom, clamp01((v - y0) / (y1 - y0))); };
-}
-
-// ---------------------------------------------------------------------------
-// Signed distance functions, all in reference units, negative inside.
-
-float sd_rrect(float u, float v, float x0, float y0, float x1, float y1, float r) {
-    float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
-    float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
-    r = std::min({r, hx, hy});
-    float qx = std::fabs(u - cx) - (hx - r);
-    float qy = std::fabs(v - cy) - (hy - r);
-    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-}
-
-float sd_circle(float u, float v, float cx, float cy, float r) { return std::hypot(u - cx, v - cy) - r; }
-
-struct Pt {
-    float x, y;
-};
-
-// Exact distance to a simple polygon (convex or not).
-float sd_polygon(float u, float v, const std::vector<Pt>& p) {
-    float d = (u - p[0].x) * (u - p[0].x) + (v - p[0].y) * (v - p[0].y);
-    float s = 1.0f;
-    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i, ++i) {
-        float ex = p[j].x - p[i].x, ey = p[j].y - p[i].y;
-        float wx = u - p[i].x, wy = v - p[i].y;
-        float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
-        float bx = wx - ex * t, by = wy - ey * t;
-        d = std::min(d, bx * bx + by * by);
-        bool c1 = v >= p[i].y, c2 = v<p[j].y, c3 = ex * wy> ey * wx;
-        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-    }
-    return s * std::sqrt(d);
-}
-
-// A ring of the given width whose outer edge follows the shape's outline.
-float sd_inner_ring(float d, float width) { return std::fabs(d + width * 0.5f) - width * 0.5f; }
-
-std::vector<Pt> star(float cx, float cy, float r_out, float r_in, int points) {
-    std::vector<Pt> p;
-    for (int i = 0; i < points * 2; ++i) {
-        float a = static_cast<float>(M_PI) * i / points - static_cast<float>(M_PI) / 2.0f;
-        float r = (i % 2 == 0) ? r_out : r_in;
-        p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return p;
-}
-
-// ---------------------------------------------------------------------------
-// Coverage masks and the canvas
-
-struct Mask {
-    int w = 0, h = 0;
-    std::vector<float> v;
-    Mask(int w_, int h_) : w(w_), h(h_), v(static_cast<size_t>(w_) * h_, 0.0f) {}
-    float get(int x, int y) const {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0.0f;
-        return v[static_cast<size_t>(y) * w + x];
-    }
-    float& at(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
-};
-
-struct Canvas {
-    int w, h;
-    std::vector<float> p;  // premultiplied RGBA
-    Canvas(int wref, int href)
-        : w(static_cast<int>(wref * kScale)),
-          h(static_cast<int>(href * kScale)),
-          p(static_cast<size_t>(w) * h * 4, 0.0f) {}
-    Mask blank() const { return Mask(w, h); }
-};
-
-float ref(int px) { return (px + 0.5f) / kScale; }
-
-template <class F>
-Mask shape(const Canvas& c, F sdf) {
-    Mask m = c.blank();
-    for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x) m.at(x, y) = clamp01(0.5f - sdf(ref(x), ref(y)) * kScale);
-    return m;
-}
-
-template <class F>
-void paint(Canvas& c, const Mask& m, F colour_at, float opacity = 1.0f) {
-    for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x) {
-            float cov = m.get(x, y);
-            if (cov <= 0.0f) continue;
-            Col k = colour_at(ref(x), ref(y));
-            float a = clamp01(cov * k.a * opacity);
-            float* px = &c.p[(static_cast<size_t>(y) * c.w + x) * 4];
-            px[0] = k.r * a + px[0] * (1.0f - a);
-            px[1] = k.g * a + px[1] * (1.0f - a);
-            px[2] = k.b * a + px[2] * (1.0f - a);
-            px[3] = a + px[3] * (1.0f - a);
-        }
-}
-
-void paint(Canvas& c, const Mask& m, Col k, float opacity = 1.0f) {
-    paint(
-        c, m, [k](float, float) { return k; }, opacity);
-}
-
-Mask multiply(const Mask& a, const Mask& b) {
-    Mask m(a.w, a.h);
-    for (size_t i = 0; i < m.v.size(); ++i) m.v[i] = a.v[i] * b.v[i];
-    return m;
-}
-
-Mask invert(const Mask& a) {
-    Mask m(a.w, a.h);
-    for (size_t i = 0; i < m.v.size(); ++i) m.v[i] = 1.0f - a.v[i];
-    return m;
-}
-
-// Separable Gaussian blur; sigma in reference units.
-Mask blur(const Mask& src, float sigma_ref) {
-    float sigma = sigma_ref * kScale;
-    int r = static_cast<int>(std::ceil(sigma * 3.0f));
-    std::vector<float> k(2 * r + 1);
-    float sum = 0.0f;
-    for (int i = -r; i <= r; ++i) sum += k[i + r] = std::exp(-0.5f * i * i / (sigma * sigma));
-    for (float& x : k) x /= sum;
-    Mask tmp(src.w, src.h), out(src.w, src.h);
-    for (int y = 0; y < src.h; ++y)
-        for (int x = 0; x < src.w; ++x) {
-            float s = 0.0f;
-            for (int i = -r; i <= r; ++i) s += k[i + r] * src.get(x + i, y);
-            tmp.at(x, y) = s;
-        }
-    for (int y = 0; y < src.h; ++y)
-        for (int x = 0; x < src.w; ++x) {
-            float s = 0.0f;
-            for (int i = -r; i <= r; ++i) s += k[i + r] * tmp.get(x, y + i);
-            out.at(x, y) = s;
-        }
-    return out;
-}
-
-// Moves a mask by a whole number of pixels (offset given in reference units).
-Mask shifted(const Mask& src, float dx_ref, float dy_ref) {
-    int dx = static_cast<int>(std::lround(dx_ref * kScale));
-    int dy = static_cast<int>(std::lround(dy_ref * kScale));
-    Mask out(src.w, src.h);
-    for (int y = 0; y < src.h; ++y)
-        for (int x = 0; x < src.w; ++x) out.at(x, y) = src.get(x - dx, y - dy);
-    return out;
-}
-
-// Grows a mask by r reference units with a soft edge; used for text outlines.
-Mask dilate(const Mask& src, float r_ref) {
-    float r = r_ref * kScale;
-    int ir = static_cast<int>(std::ceil(r + 0.5f));
-    struct Tap {
-        int dx, dy;
-        float w;
-    };
-    std::vector<Tap> taps;
-    for (int dy = -ir; dy <= ir; ++dy)
-        for (int dx = -ir; dx <= ir; ++dx) {
-            float w = clamp01(r + 0.5f - std::hypot(static_cast<float>(dx), static_cast<float>(dy)));
-            if (w > 0.0f) taps.push_back({dx, dy, w});
-        }
-    int x0 = src.w, y0 = src.h, x1 = -1, y1 = -1;
-    for (int y = 0; y < src.h; ++y)
-        for (int x = 0; x < src.w; ++x)
-            if (src.get(x, y) > 0.0f) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-    Mask out(src.w, src.h);
-    if (x1 < 0) return out;
-    for (int y = std::max(0, y0 - ir); y <= std::min(src.h - 1, y1 + ir); ++y)
-        for (int x = std::max(0, x0 - ir); x <= std::min(src.w - 1, x1 + ir); ++x) {
-            float m = 0.0f;
-            for (const Tap& t : taps) m = std::max(m, src.get(x + t.dx, y + t.dy) * t.w);
-            out.at(x, y) = m;
-        }
-    return out;
-}
+using namespace art;
 
 // ---------------------------------------------------------------------------
 // Text
@@ -390,88 +180,16 @@ TextStyle fit(const Font& f, const std::string& text, float cap_ref, float max_w
     return st;
 }
 
-// Text with an optional soft drop shadow and outline under a fill.
-struct TextLook {
-    Col shadow = hex(0x000000, 0.0f);
-    float shadow_blur = 1.0f, shadow_dx = 0.0f, shadow_dy = 1.0f;
-    Col outline = hex(0x000000, 0.0f);
-    float outline_width = 0.0f;
-};
-
-template <class F>
-void draw_text(Canvas& c, const Mask& glyphs, const TextLook& look, F fill) {
-    Mask body = glyphs;
-    if (look.outline_width > 0.0f && look.outline.a > 0.0f) body = dilate(glyphs, look.outline_width);
-    if (look.shadow.a > 0.0f)
-        paint(c, blur(shifted(body, look.shadow_dx, look.shadow_dy), look.shadow_blur), look.shadow);
-    if (look.outline_width > 0.0f && look.outline.a > 0.0f) paint(c, body, look.outline);
-    paint(c, glyphs, fill);
-}
-
-void draw_text(Canvas& c, const Mask& glyphs, const TextLook& look, Col fill) {
-    draw_text(c, glyphs, look, [fill](float, float) { return fill; });
-}
-
 // ---------------------------------------------------------------------------
 // Output
 
 void save(const Canvas& c, const std::filesystem::path& dir, const std::string& name) {
-    const size_t n = static_cast<size_t>(c.w) * c.h;
-    std::vector<unsigned char> out(n * 4, 0);
-    for (size_t i = 0; i < n; ++i) {
-        float a = clamp01(c.p[i * 4 + 3]);
-        unsigned char a8 = static_cast<unsigned char>(std::lround(a * 255.0f));
-        out[i * 4 + 3] = a8;
-        if (a8 == 0) continue;
-        for (int k = 0; k < 3; ++k)
-            out[i * 4 + k] = static_cast<unsigned char>(std::lround(clamp01(c.p[i * 4 + k] / a) * 255.0f));
-    }
-    // Fully transparent pixels next to opaque ones take their neighbours'
-    // colour, so scaled-down textures do not get dark fringes at the edges.
-    std::vector<unsigned char> known(n);
-    for (size_t i = 0; i < n; ++i) known[i] = out[i * 4 + 3] != 0;
-    for (int pass = 0; pass < 4; ++pass) {
-        std::vector<unsigned char> next = known;
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) {
-                size_t i = static_cast<size_t>(y) * c.w + x;
-                if (known[i]) continue;
-                int sum[3] = {0, 0, 0}, cnt = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int xx = x + dx, yy = y + dy;
-                        if (xx < 0 || yy < 0 || xx >= c.w || yy >= c.h) continue;
-                        size_t j = static_cast<size_t>(yy) * c.w + xx;
-                        if (!known[j]) continue;
-                        for (int k = 0; k < 3; ++k) sum[k] += out[j * 4 + k];
-                        ++cnt;
-                    }
-                if (cnt == 0) continue;
-                for (int k = 0; k < 3; ++k) out[i * 4 + k] = static_cast<unsigned char>((sum[k] + cnt / 2) / cnt);
-                next[i] = 1;
-            }
-        known.swap(next);
-    }
+    const std::vector<unsigned char> out = to_rgba(c);
     std::filesystem::path path = dir / name;
     if (!stbi_write_png(path.string().c_str(), c.w, c.h, 4, out.data(), c.w * 4))
         throw std::runtime_error("cannot write " + path.string());
     std::printf("wrote %s (%dx%d)\n", path.string().c_str(), c.w, c.h);
 }
-
-// ---------------------------------------------------------------------------
-// Palette
-
-const Col kNavyTop = hex(0x27314A);
-const Col kNavyBottom = hex(0x131A2A);
-const Col kWindowTop = hex(0x04070D);
-const Col kWindowBottom = hex(0x0B1222);
-const Col kCream = hex(0xF4EAD0);
-const Col kInk = hex(0x0A0D16);
-const Col kRed = hex(0xD0343C);
-const Col kGreen = hex(0x2F9E57);
-const Col kGold = hex(0xE8B43A);
-const Col kBoardBlack = hex(0x161616);
-const Col kBoardCream = hex(0xEFE3C4);
 
 struct Fonts {
     Font bold;
@@ -479,96 +197,15 @@ struct Fonts {
 };
 
 // ---------------------------------------------------------------------------
-// Score panels
+// Images drawn by code (art/DrawnImages.h): their lettering is set here in the bold face and
+// kept as a grey coverage image, and the image is drawn over that very image, as the browser
+// draws it.
 
-// Plain dark body with an accent rim; the body's top strip carries the label
-// and a dark "display window" leaves room for the score digits.
-struct PanelLayout {
-    float w, h, radius;
-    float strip_h;                 // height of the label strip
-    float wx0, wy0, wx1, wy1, wr;  // display window
-    float label_cap, label_tracking;
-    Col label_colour;
-};
-
-void draw_panel(Canvas& c, const Fonts& f, const PanelLayout& L, const std::string& label, Col accent) {
-    const float rim = 1.5f;
-    auto body_sdf = [&](float u, float v) { return sd_rrect(u, v, 0, 0, L.w, L.h, L.radius); };
-    Mask body = shape(c, body_sdf);
-    paint(c, body, vgrad(kNavyTop, kNavyBottom, 0, L.h));
-
-    // Label strip in the accent colour, with a gloss on its upper half.
-    Mask strip = shape(c, [&](float u, float v) { return std::max(body_sdf(u, v), v - L.strip_h); });
-    paint(c, strip, vgrad(mix(accent, hex(0xFFFFFF), 0.15f), darker(accent, 0.35f), 0, L.strip_h));
-    Mask gloss = shape(c, [&](float u, float v) {
-        return std::max(sd_rrect(u, v, rim + 1, rim + 0.5f, L.w - rim - 1, L.strip_h * 0.5f, L.radius - rim),
-                        body_sdf(u, v));
-    });
-    paint(c, gloss, [&](float, float v) { return hex(0xFFFFFF, 0.22f * (1.0f - v / (L.strip_h * 0.5f))); });
-    Mask edge =
-        shape(c, [&](float u, float v) { return std::max(body_sdf(u, v), std::fabs(v - L.strip_h + 0.5f) - 0.5f); });
-    paint(c, edge, darker(accent, 0.6f));
-
-    // Display window: flat and dark where the digits go, with a soft inner
-    // shadow along the rim only.
-    auto win_sdf = [&](float u, float v) { return sd_rrect(u, v, L.wx0, L.wy0, L.wx1, L.wy1, L.wr); };
-    Mask win = shape(c, win_sdf);
-    paint(c, win, vgrad(kWindowTop, kWindowBottom, L.wy0, L.wy1));
-    Mask inner = shape(c, [&](float u, float v) { return win_sdf(u, v - 0.8f) + 1.6f; });
-    paint(c, multiply(win, invert(blur(inner, 0.9f))), hex(0x000000, 0.75f));
-    Mask win_rim = shape(c, [&](float u, float v) { return sd_inner_ring(win_sdf(u, v), 0.6f); });
-    paint(c, win_rim, with_alpha(accent, 0.45f));
-    Mask lip = shape(c, [&](float u, float v) {
-        return std::max(sd_inner_ring(win_sdf(u, v + 0.6f) - 0.6f, 0.6f), v - (L.wy1 - L.wr));
-    });
-    paint(c, lip, hex(0xFFFFFF, 0.12f));
-
-    // Outer rim.
-    Mask ring = shape(c, [&](float u, float v) { return sd_inner_ring(body_sdf(u, v), rim); });
-    paint(c, ring, vgrad(mix(accent, hex(0xFFFFFF), 0.35f), darker(accent, 0.3f), 0, L.h));
-
-    // Label.
-    float maxw = L.w - 2.0f * (L.radius + 2.0f);
-    TextStyle st = fit(f.bold, label, L.label_cap, maxw, 1.0f, L.label_tracking);
-    Mask text = text_centred(c, st, label, L.w * 0.5f, L.strip_h * 0.5f + 0.3f);
-    TextLook look;
-    look.shadow = hex(0x000000, 0.55f);
-    look.shadow_blur = 0.6f;
-    look.shadow_dy = 0.8f;
-    draw_text(c, text, look, L.label_colour);
-}
-
-void make_player_panel(const Fonts& f, const std::filesystem::path& dir, const std::string& name,
-                       const std::string& label, Col accent) {
-    namespace layout = game::layout;
-    Canvas c(static_cast<int>(layout::playerOnePanel.width), static_cast<int>(layout::playerOnePanel.height));
-    PanelLayout L{
-        layout::playerOnePanel.width, layout::playerOnePanel.height, 9, 36, 7, 37.5f, 120, 95, 4.5f, 17, 1.5f, kCream};
-    draw_panel(c, f, L, label, accent);
-    save(c, dir, name);
-}
-
-void make_turn_panel(const Fonts& f, const std::filesystem::path& dir) {
-    namespace layout = game::layout;
-    Canvas c(static_cast<int>(layout::turnPanel.width), static_cast<int>(layout::turnPanel.height));
-    PanelLayout L{
-        layout::turnPanel.width, layout::turnPanel.height, 7, 9, 4, 9, 113, 66, 3.5f, 5.2f, 1.6f, hex(0x1A1408)};
-    draw_panel(c, f, L, "TURN", kGold);
-    save(c, dir, "panel_turn.png");
-}
-
-// ---------------------------------------------------------------------------
-// Score digits
-
-struct DigitLook {
-    Col top, bottom, outline, shadow;
-};
-
-void make_digits(const Fonts& f, const std::filesystem::path& dir, const std::string& prefix, const DigitLook& d) {
-    const float W = 31, H = 53;
+// The scoreboard digits: one size for all ten, so they line up on the scoreboard, capitals 43
+// units tall, squeezed sideways so the widest digit keeps a margin.
+Mask digit_lettering(const Fonts& f, const Lettering& l) {
+    const float W = static_cast<float>(l.width), H = static_cast<float>(l.height);
     const float outline = 1.6f;
-    // One size for all ten digits, so they line up on the scoreboard: capitals
-    // 43 units tall, squeezed sideways so the widest digit keeps a margin.
     TextStyle st{&f.bold, 43.0f / f.bold.cap, 1.0f, 0.0f};
     float widest = 0.0f, top = 1e9f, bottom = -1e9f;
     for (char ch = '0'; ch <= '9'; ++ch) {
@@ -581,33 +218,41 @@ void make_digits(const Fonts& f, const std::filesystem::path& dir, const std::st
     float advance = measure(st, "0").advance;
     // Centre the ink block slightly above the middle to leave room for the shadow.
     float baseline = (H - 1.0f) * 0.5f - (top + bottom) * 0.5f;
+    // The digits' colour gradient runs over this ink, whose range the drawing keeps as constants.
+    if (std::fabs(baseline + top - digitInkTop) > 1e-4f || std::fabs(baseline + bottom - digitInkBottom) > 1e-4f)
+        throw std::runtime_error("the digits' ink runs from " + std::to_string(baseline + top) + " to " +
+                                 std::to_string(baseline + bottom) + " units: set digitInkTop and digitInkBottom " +
+                                 "in art/DrawnImages.h to that");
+    Canvas c(l.width, l.height);
+    Ink ink = measure(st, l.text);
+    // Digits share one advance; centre that advance, but never let the ink run into the edge.
+    float x = (W - advance) * 0.5f;
+    float lo = outline + 0.6f - ink.x0, hi = W - outline - 0.6f - ink.x1;
+    x = std::clamp(x, lo, std::max(lo, hi));
+    return text_at(c, st, l.text, x, baseline);
+}
 
-    for (int n = 0; n <= 9; ++n) {
-        Canvas c(31, 53);
-        std::string s(1, static_cast<char>('0' + n));
-        Ink ink = measure(st, s);
-        // Digits share one advance; centre that advance, but never let the ink
-        // run into the edge.
-        float x = (W - advance) * 0.5f;
-        float lo = outline + 0.6f - ink.x0, hi = W - outline - 0.6f - ink.x1;
-        x = std::clamp(x, lo, std::max(lo, hi));
-        Mask glyph = text_at(c, st, s, x, baseline);
-        TextLook look;
-        look.shadow = d.shadow;
-        look.shadow_blur = 1.2f;
-        look.shadow_dx = 0.8f;
-        look.shadow_dy = 1.8f;
-        look.outline = d.outline;
-        look.outline_width = outline;
-        float y0 = baseline + top, y1 = baseline + bottom;
-        draw_text(c, glyph, look, [&](float, float v) {
-            float t = clamp01((v - y0) / (y1 - y0));
-            Col k = mix(d.top, d.bottom, smooth(0.0f, 1.0f, t));
-            // A faint band of light just above the middle, like a lit display.
-            float band = std::exp(-std::pow((t - 0.42f) / 0.07f, 2.0f));
-            return mix(k, hex(0xFFFFFF), 0.18f * band);
-        });
-        save(c, dir, prefix + std::to_string(n) + ".png");
+void make_drawn_images(const Fonts& f, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "lettering");
+    std::map<std::string, std::vector<uint8_t>> coverage;
+    for (const Lettering& l : letterings()) {
+        Mask m = l.digit
+                     ? digit_lettering(f, l)
+                     : text_centred(Canvas(l.width, l.height), fit(f.bold, l.text, l.cap, l.maxWidth, 1.0f, l.tracking),
+                                    l.text, l.centreX, l.centreY);
+        std::vector<uint8_t>& bytes = coverage[l.file];
+        for (float v : m.v) bytes.push_back(static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)));
+        const std::filesystem::path path = dir / "lettering" / l.file;
+        if (!stbi_write_png(path.string().c_str(), m.w, m.h, 1, bytes.data(), m.w))
+            throw std::runtime_error("cannot write " + path.string());
+        std::printf("wrote %s (%dx%d)\n", path.string().c_str(), m.w, m.h);
+    }
+    for (const DrawnImage& image : drawnImages()) {
+        const std::vector<uint8_t> rgba = drawImage(image, coverage.at(image.lettering));
+        const std::filesystem::path path = dir / image.name;
+        if (!stbi_write_png(path.string().c_str(), image.width, image.height, 4, rgba.data(), image.width * 4))
+            throw std::runtime_error("cannot write " + path.string());
+        std::printf("wrote %s (%dx%d)\n", path.string().c_str(), image.width, image.height);
     }
 }
 
@@ -905,62 +550,6 @@ void make_banner(const Fonts& f, const std::filesystem::path& dir, const std::st
     float y0 = H * 0.5f - ink.height() * 0.5f, y1 = H * 0.5f + ink.height() * 0.5f;
     draw_text(c, text_centred(c, st, text, W * 0.5f, H * 0.5f), look, vgrad(hex(0xFFFFFF), kCream, y0, y1));
     save(c, dir, name);
-}
-
-// ---------------------------------------------------------------------------
-// Buttons
-
-struct ButtonLook {
-    Col top, bottom, lip, text, text_shadow;
-};
-
-// The normal button stands on a darker lip; the pressed one has sunk onto it,
-// so its face moves down by the lip's height and gets darker.
-void make_button(const Fonts& f, const std::filesystem::path& dir, const std::string& name, int w, int h,
-                 const std::string& label, const ButtonLook& b, bool pressed) {
-    Canvas c(w, h);
-    const float W = static_cast<float>(w), H = static_cast<float>(h);
-    const float lip = 4.0f, R = 12.0f;
-    const float fy0 = pressed ? lip : 0.0f, fy1 = pressed ? H : H - lip;
-    auto face = [&](float u, float v) { return sd_rrect(u, v, 0, fy0, W, fy1, R); };
-    if (!pressed) paint(c, shape(c, [&](float u, float v) { return sd_rrect(u, v, 0, lip, W, H, R); }), b.lip);
-
-    // Pressed faces darken towards the lip colour so they keep their hue.
-    Col top = pressed ? mix(b.bottom, b.lip, 0.2f) : b.top;
-    Col bottom = pressed ? mix(b.bottom, b.top, 0.25f) : b.bottom;
-    Mask fm = shape(c, face);
-    paint(c, fm, vgrad(top, bottom, fy0, fy1));
-    if (pressed) {
-        // Sunk in: shadow along the top inside edge.
-        Mask in = shape(c, [&](float u, float v) { return face(u, v - 2.0f) + 2.0f; });
-        paint(c, multiply(fm, invert(blur(in, 1.6f))), hex(0x000000, 0.5f));
-    } else {
-        float gh = (fy1 - fy0) * 0.5f;
-        Mask gloss =
-            shape(c, [&](float u, float v) { return std::max(sd_rrect(u, v, 3, 2, W - 3, gh, R - 3), face(u, v)); });
-        paint(c, gloss, [&](float, float v) { return hex(0xFFFFFF, 0.32f * (1.0f - clamp01((v - 2) / (gh - 2)))); });
-    }
-    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v), 1.2f); }),
-          with_alpha(darker(b.lip, 0.2f), 0.9f));
-    if (!pressed)
-        paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v) + 1.2f, 0.7f); }),
-              hex(0xFFFFFF, 0.18f));
-
-    // A fingertip-tall button keeps the capitals of the 52-unit ones.
-    TextStyle st = fit(f.bold, label, std::min((fy1 - fy0) * 0.45f, 22.0f), W - 40.0f, 1.0f, 1.5f);
-    TextLook look;
-    look.shadow = b.text_shadow;
-    look.shadow_blur = 0.7f;
-    look.shadow_dy = 1.3f;
-    Col tc = pressed ? mix(b.text, hex(0x808080), 0.12f) : b.text;
-    draw_text(c, text_centred(c, st, label, W * 0.5f, (fy0 + fy1) * 0.5f), look, tc);
-    save(c, dir, name);
-}
-
-void make_button_pair(const Fonts& f, const std::filesystem::path& dir, const std::string& stem, int w, int h,
-                      const std::string& label, const ButtonLook& b) {
-    make_button(f, dir, stem + ".png", w, h, label, b, false);
-    make_button(f, dir, stem + "_pressed.png", w, h, label, b, true);
 }
 
 // The face of a choice of the start screen's options row: a slate face with a gold rim that
@@ -1337,13 +926,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(out);
         const Fonts f{Font((fonts / "DejaVuSans-Bold.ttf").string()), Font((fonts / "DejaVuSans.ttf").string())};
 
-        make_player_panel(f, out, "panel_player1.png", "YOU", hex(0x3D8FE0));
-        make_player_panel(f, out, "panel_player2.png", "COMPUTER", hex(0xD0343C));
-        make_turn_panel(f, out);
-
-        make_digits(f, out, "digit_p1_", {hex(0xFFFFFF), hex(0x6FB8FF), hex(0x0A2248), hex(0x000000, 0.7f)});
-        make_digits(f, out, "digit_p2_", {hex(0xFFE39A), hex(0xFF5A24), hex(0x3A0A06), hex(0x000000, 0.7f)});
-        make_digits(f, out, "digit_turn_", {hex(0xFFF8CF), hex(0xE9A414), hex(0x3A2804), hex(0x000000, 0.7f)});
+        make_drawn_images(f, out);
 
         make_gauge_bar(out, false);
         make_gauge_bar(out, true);
@@ -1365,21 +948,7 @@ int main(int argc, char** argv) {
         make_banner(f, out, "banner_player2_wins.png", w(layout::playerTwoWinsBanner), h(layout::playerTwoWinsBanner),
                     "COMPUTER WINS", hex(0xE6EBF1), hex(0x7D8896), hex(0xE24B3F), hex(0x7E1A1A), hex(0x2E0707), false);
 
-        const ButtonLook green{hex(0x46C672), hex(0x1F7D43), hex(0x11502A), hex(0xFFF8E8), hex(0x0B2E18, 0.8f)};
-        const ButtonLook red{hex(0xEA5D52), hex(0xA8262A), hex(0x661317), hex(0xFFF8E8), hex(0x3A0A0C, 0.8f)};
-        const ButtonLook gold{hex(0xF8D777), hex(0xC58D1F), hex(0x7A530E), hex(0x1B2030), hex(0xFFF2C4, 0.55f)};
-        make_button_pair(f, out, "button_301", w(layout::play301Button), h(layout::play301Button), "301", green);
-        make_button_pair(f, out, "button_501", w(layout::play501Button), h(layout::play501Button), "501", red);
-        make_button_pair(f, out, "button_play_again", w(layout::playAgainButton), h(layout::playAgainButton),
-                         "PLAY AGAIN", gold);
-
         // Matches of several legs and games of two.
-        make_button_pair(f, out, "button_next_leg", w(layout::legOverButton), h(layout::legOverButton), "NEXT LEG",
-                         gold);
-        make_button_pair(f, out, "button_match_again", w(layout::legOverButton), h(layout::legOverButton), "PLAY AGAIN",
-                         gold);
-        make_player_panel(f, out, "panel_two_player1.png", "PLAYER 1", hex(0x3D8FE0));
-        make_player_panel(f, out, "panel_two_player2.png", "PLAYER 2", hex(0xD0343C));
         make_leg_mark(out, "leg_mark_won.png", true);
         make_leg_mark(out, "leg_mark_open.png", false);
         struct BannerText {

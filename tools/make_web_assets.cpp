@@ -9,10 +9,13 @@
 // ratio 3 needs (1.95 device pixels a unit); what a player reads and watches (the scoreboard's
 // digits, panels, gauges, the text) keeps it, the rest is scaled to 1 and the pictures are
 // reduced to a palette by pngquant. The sounds are not copied: the browser makes them at start-up
-// (app/SoundSynth.cpp). Everything else is copied as it is. The output depends only on the input,
-// so every run writes the same bytes.
+// (app/SoundSynth.cpp), and the scoreboard's panels and digits and the match buttons too, over
+// their lettering (art/DrawnImages.h), which is copied whole. Everything else is copied as it
+// is. The output depends only on the input, so every run writes the same bytes.
 
 #include <sys/wait.h>
+
+#include "art/DrawnImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,14 +69,16 @@ struct Rule {
 
 // The first rule whose prefix starts the name wins; measured with bench/web-quality.mjs and
 // web/size.mjs (README, the phone web app). The gauges' ramps keep every colour: a palette of
-// even 256 gives a third of the colours along a row, the bands a player sees. Digits and panels
-// have a gentle gradient that 32 colours keep without visible steps; the glyph atlas is white
-// with 16 levels of coverage, as many as its edges need. The start screen's choices share one
-// face (the game writes their words on it), which keeps its every colour for a few kilobytes.
+// even 256 gives a third of the colours along a row, the bands a player sees. The glyph atlas is
+// white with 16 levels of coverage, as many as its edges need. The start screen's choices share
+// one face (the game writes their words on it), which keeps its every colour for a few
+// kilobytes. The start screen's picture keeps 256 colours at one texel a unit: its dark
+// gradient shows steps with fewer.
 constexpr Rule rules[] = {
-    {"gauge_bar_", 1.0, 0},  {"gauge_marker_", 1.0, 256}, {"digit_", 1.0, 32},       {"panel_", 1.0, 32},
-    {"font_atlas", 1.0, 16}, {"hint_plate", 1.0, 32},     {"stats_panel", 1.0, 32},  {"leg_mark_", 1.0, 32},
-    {"button_", 0.5, 32},    {"option_", 1.0, 256},       {"start_screen", 0.5, 64}, {"", 0.5, 16},
+    {"gauge_bar_", 1.0, 0},  {"gauge_marker_", 1.0, 256}, {"font_atlas", 1.0, 16},
+    {"hint_plate", 1.0, 32}, {"stats_panel", 1.0, 32},    {"leg_mark_", 1.0, 32},
+    {"button_", 0.5, 32},    {"option_", 1.0, 256},       {"start_screen", 0.5, 256},
+    {"", 0.5, 16},
 };
 
 const Rule& ruleFor(const std::string& name) {
@@ -253,7 +258,15 @@ int main(int argc, char** argv) {
             const fs::path to = options.output / fs::relative(from, options.input);
             fs::create_directories(to.parent_path());
             const std::string ext = from.extension().string();
-            if (ext == ".png") {
+            const bool lettering = from.parent_path().filename() == "lettering";
+            if (ext == ".png" && !lettering && art::findDrawnImage(from.filename().string())) {
+                // drawn by the browser at start-up, over its lettering
+            } else if (ext == ".png" && lettering) {
+                // Every level of coverage kept: the browser draws the very pixels of the desktop.
+                fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+                if (options.quantise) squeeze(to);
+                storePixels(to);
+            } else if (ext == ".png") {
                 const Rule& rule = ruleFor(from.stem().string());
                 scaleTexture(from, to, rule.scale);
                 if (options.quantise && rule.colours != 0) quantise(to, rule.colours);

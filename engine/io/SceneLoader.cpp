@@ -588,14 +588,13 @@ private:
 
     // The file's full path, checked to lie inside the assets folder; `canonical` is set to the
     // path with every link and "." or ".." resolved, which names the file however it is written.
+    // The file need not exist: an asset made in code may stand in the store under its name.
     std::filesystem::path resolve(const Node& n, const std::string& path, std::string& canonical) const {
         if (!isSafeAssetPath(path))
             fail(n,
                  "the asset path '" + printable(path) + "' must be relative to the assets folder and stay inside it");
         const std::filesystem::path full = root_ / path;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(full, ec))
-            fail(n, "asset file '" + printable(path) + "' not found in " + root_.string());
         // A link inside the folder may still point out of it. Each folder is resolved once (a
         // scene names a hundred images in one folder, and in the browser every step of resolving
         // a path is a call out to JavaScript); a file that is itself a link is resolved whole.
@@ -629,6 +628,9 @@ private:
         // written another way, or a file another game has loaded, is not read again.
         Object* stored = runtime_.assetStore().find(canonical);
         if (!stored) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(full, ec))
+                fail(n, "asset file '" + printable(path) + "' not found in " + root_.string());
             try {
                 if constexpr (std::is_same_v<T, Texture>)
                     stored = &runtime_.assetStore().add(canonical, loadTexture(full, path));

@@ -1,0 +1,18 @@
+// The browser draws the scoreboard's panels and digits and the match buttons at start-up
+// (art/DrawnImages.h) rather than downloading them: they go into the asset store under the
+// names of the files they stand for, before the scene loads, so the scene file is the desktop's.
+#pragma once
+
+#include <filesystem>
+
+#include "engine/runtime/AssetStore.h"
+
+namespace app {
+
+// Adds an image for every drawn one to `store`, keyed as the scene loader keys a texture file
+// of `texturesFolder`; each is drawn when first needed, over its lettering from
+// `texturesFolder`/lettering, whose files are read and checked now. Raises engine::LoadError
+// naming a lettering file that is missing, damaged or of the wrong size.
+void addDrawnImages(engine::AssetStore& store, const std::filesystem::path& texturesFolder);
+
+}  // namespace app

@@ -1,0 +1,290 @@
+#include "art/DrawnImages.h"
+
+#include "art/Painting.h"
+#include "game/Layout.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace art {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Score panels
+
+// Plain dark body with an accent rim; the body's top strip carries the label
+// and a dark "display window" leaves room for the score digits.
+struct PanelLayout {
+    float w, h, radius;
+    float strip_h;                 // height of the label strip
+    float wx0, wy0, wx1, wy1, wr;  // display window
+    float label_cap, label_tracking;
+    Col label_colour;
+};
+
+const PanelLayout playerPanel{game::layout::playerOnePanel.width,
+                              game::layout::playerOnePanel.height,
+                              9,
+                              36,
+                              7,
+                              37.5f,
+                              120,
+                              95,
+                              4.5f,
+                              17,
+                              1.5f,
+                              kCream};
+const PanelLayout turnPanel{
+    game::layout::turnPanel.width, game::layout::turnPanel.height, 7, 9, 4, 9, 113, 66, 3.5f, 5.2f, 1.6f,
+    hex(0x1A1408)};
+
+Lettering panelLettering(const std::string& file, const std::string& text, const PanelLayout& L) {
+    return {file, text, int(L.w), int(L.h), L.label_cap, L.w - 2.0f * (L.radius + 2.0f), L.label_tracking,
+            L.w * 0.5f, L.strip_h * 0.5f + 0.3f};
+}
+
+void draw_panel(Canvas& c, const PanelLayout& L, const Mask& label, Col accent) {
+    const float rim = 1.5f;
+    auto body_sdf = [&](float u, float v) { return sd_rrect(u, v, 0, 0, L.w, L.h, L.radius); };
+    Mask body = shape(c, body_sdf);
+    paint(c, body, vgrad(kNavyTop, kNavyBottom, 0, L.h));
+
+    // Label strip in the accent colour, with a gloss on its upper half.
+    Mask strip = shape(c, [&](float u, float v) { return std::max(body_sdf(u, v), v - L.strip_h); });
+    paint(c, strip, vgrad(mix(accent, hex(0xFFFFFF), 0.15f), darker(accent, 0.35f), 0, L.strip_h));
+    Mask gloss = shape(c, [&](float u, float v) {
+        return std::max(sd_rrect(u, v, rim + 1, rim + 0.5f, L.w - rim - 1, L.strip_h * 0.5f, L.radius - rim),
+                        body_sdf(u, v));
+    });
+    paint(c, gloss, [&](float, float v) { return hex(0xFFFFFF, 0.22f * (1.0f - v / (L.strip_h * 0.5f))); });
+    Mask edge =
+        shape(c, [&](float u, float v) { return std::max(body_sdf(u, v), std::fabs(v - L.strip_h + 0.5f) - 0.5f); });
+    paint(c, edge, darker(accent, 0.6f));
+
+    // Display window: flat and dark where the digits go, with a soft inner
+    // shadow along the rim only.
+    auto win_sdf = [&](float u, float v) { return sd_rrect(u, v, L.wx0, L.wy0, L.wx1, L.wy1, L.wr); };
+    Mask win = shape(c, win_sdf);
+    paint(c, win, vgrad(kWindowTop, kWindowBottom, L.wy0, L.wy1));
+    Mask inner = shape(c, [&](float u, float v) { return win_sdf(u, v - 0.8f) + 1.6f; });
+    paint(c, multiply(win, invert(blur(inner, 0.9f))), hex(0x000000, 0.75f));
+    Mask win_rim = shape(c, [&](float u, float v) { return sd_inner_ring(win_sdf(u, v), 0.6f); });
+    paint(c, win_rim, with_alpha(accent, 0.45f));
+    Mask lip = shape(c, [&](float u, float v) {
+        return std::max(sd_inner_ring(win_sdf(u, v + 0.6f) - 0.6f, 0.6f), v - (L.wy1 - L.wr));
+    });
+    paint(c, lip, hex(0xFFFFFF, 0.12f));
+
+    // Outer rim.
+    Mask ring = shape(c, [&](float u, float v) { return sd_inner_ring(body_sdf(u, v), rim); });
+    paint(c, ring, vgrad(mix(accent, hex(0xFFFFFF), 0.35f), darker(accent, 0.3f), 0, L.h));
+
+    // Label.
+    TextLook look;
+    look.shadow = hex(0x000000, 0.55f);
+    look.shadow_blur = 0.6f;
+    look.shadow_dy = 0.8f;
+    draw_text(c, label, look, L.label_colour);
+}
+
+// ---------------------------------------------------------------------------
+// Score digits
+
+constexpr float digitWidth = 31, digitHeight = 53, digitOutline = 1.6f;
+
+struct DigitLook {
+    Col top, bottom, outline, shadow;
+};
+
+void draw_digit(Canvas& c, const DigitLook& d, const Mask& glyph) {
+    TextLook look;
+    look.shadow = d.shadow;
+    look.shadow_blur = 1.2f;
+    look.shadow_dx = 0.8f;
+    look.shadow_dy = 1.8f;
+    look.outline = d.outline;
+    look.outline_width = digitOutline;
+    const float y0 = digitInkTop, y1 = digitInkBottom;
+    draw_text(c, glyph, look, [&](float, float v) {
+        float t = clamp01((v - y0) / (y1 - y0));
+        Col k = mix(d.top, d.bottom, smooth(0.0f, 1.0f, t));
+        // A faint band of light just above the middle, like a lit display.
+        float band = std::exp(-std::pow((t - 0.42f) / 0.07f, 2.0f));
+        return mix(k, hex(0xFFFFFF), 0.18f * band);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Buttons
+
+struct ButtonLook {
+    Col top, bottom, lip, text, text_shadow;
+};
+
+constexpr float buttonLip = 4.0f;
+
+Lettering buttonLettering(const std::string& file, const std::string& text, const engine::Rect& size) {
+    const float W = size.width, H = size.height;
+    return {file, text, int(W), int(H), std::min((H - buttonLip) * 0.45f, 22.0f), W - 40.0f, 1.5f, W * 0.5f,
+            (H - buttonLip) * 0.5f};
+}
+
+// The normal button stands on a darker lip; the pressed one has sunk onto it,
+// so its face, and its label, move down by the lip's height and get darker.
+void draw_button(Canvas& c, const ButtonLook& b, bool pressed, const Mask& label) {
+    const float W = static_cast<float>(c.w) / kScale, H = static_cast<float>(c.h) / kScale;
+    const float lip = buttonLip, R = 12.0f;
+    const float fy0 = pressed ? lip : 0.0f, fy1 = pressed ? H : H - lip;
+    auto face = [&](float u, float v) { return sd_rrect(u, v, 0, fy0, W, fy1, R); };
+    if (!pressed) paint(c, shape(c, [&](float u, float v) { return sd_rrect(u, v, 0, lip, W, H, R); }), b.lip);
+
+    // Pressed faces darken towards the lip colour so they keep their hue.
+    Col top = pressed ? mix(b.bottom, b.lip, 0.2f) : b.top;
+    Col bottom = pressed ? mix(b.bottom, b.top, 0.25f) : b.bottom;
+    Mask fm = shape(c, face);
+    paint(c, fm, vgrad(top, bottom, fy0, fy1));
+    if (pressed) {
+        // Sunk in: shadow along the top inside edge.
+        Mask in = shape(c, [&](float u, float v) { return face(u, v - 2.0f) + 2.0f; });
+        paint(c, multiply(fm, invert(blur(in, 1.6f))), hex(0x000000, 0.5f));
+    } else {
+        float gh = (fy1 - fy0) * 0.5f;
+        Mask gloss =
+            shape(c, [&](float u, float v) { return std::max(sd_rrect(u, v, 3, 2, W - 3, gh, R - 3), face(u, v)); });
+        paint(c, gloss, [&](float, float v) { return hex(0xFFFFFF, 0.32f * (1.0f - clamp01((v - 2) / (gh - 2)))); });
+    }
+    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v), 1.2f); }),
+          with_alpha(darker(b.lip, 0.2f), 0.9f));
+    if (!pressed)
+        paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v) + 1.2f, 0.7f); }),
+              hex(0xFFFFFF, 0.18f));
+
+    TextLook look;
+    look.shadow = b.text_shadow;
+    look.shadow_blur = 0.7f;
+    look.shadow_dy = 1.3f;
+    Col tc = pressed ? mix(b.text, hex(0x808080), 0.12f) : b.text;
+    draw_text(c, pressed ? shifted(label, 0, lip) : label, look, tc);
+}
+
+// ---------------------------------------------------------------------------
+// The catalogue
+
+struct Recipe {
+    DrawnImage image;
+    std::function<void(Canvas&, const Mask&)> draw;
+};
+
+struct Catalogue {
+    std::vector<Lettering> letterings;
+    std::vector<Recipe> recipes;
+    std::vector<DrawnImage> images;
+
+    Catalogue() {
+        const auto add = [this](const std::string& name, float w, float h, const std::string& lettering,
+                                std::function<void(Canvas&, const Mask&)> draw) {
+            const Canvas size(static_cast<int>(w), static_cast<int>(h));
+            recipes.push_back({{name, size.w, size.h, lettering}, std::move(draw)});
+        };
+        struct Panel {
+            const char* name;
+            const char* label;
+            Col accent;
+            const PanelLayout& layout;
+        };
+        for (const Panel& p : {Panel{"panel_player1.png", "YOU", hex(0x3D8FE0), playerPanel},
+                               Panel{"panel_player2.png", "COMPUTER", hex(0xD0343C), playerPanel},
+                               Panel{"panel_turn.png", "TURN", kGold, turnPanel},
+                               Panel{"panel_two_player1.png", "PLAYER 1", hex(0x3D8FE0), playerPanel},
+                               Panel{"panel_two_player2.png", "PLAYER 2", hex(0xD0343C), playerPanel}}) {
+            letterings.push_back(panelLettering(p.name, p.label, p.layout));
+            const PanelLayout& layout = p.layout;
+            const Col accent = p.accent;
+            add(p.name, layout.w, layout.h, p.name,
+                [&layout, accent](Canvas& c, const Mask& label) { draw_panel(c, layout, label, accent); });
+        }
+
+        for (int n = 0; n <= 9; ++n) {
+            Lettering glyph{"digit_" + std::to_string(n) + ".png", std::to_string(n), int(digitWidth),
+                            int(digitHeight)};
+            glyph.digit = true;
+            letterings.push_back(glyph);
+        }
+        struct Digits {
+            const char* prefix;
+            DigitLook look;
+        };
+        for (const Digits& d : {Digits{"digit_p1_", {hex(0xFFFFFF), hex(0x6FB8FF), hex(0x0A2248), hex(0x000000, 0.7f)}},
+                                Digits{"digit_p2_", {hex(0xFFE39A), hex(0xFF5A24), hex(0x3A0A06), hex(0x000000, 0.7f)}},
+                                Digits{"digit_turn_",
+                                       {hex(0xFFF8CF), hex(0xE9A414), hex(0x3A2804), hex(0x000000, 0.7f)}}})
+            for (int n = 0; n <= 9; ++n) {
+                const DigitLook look = d.look;
+                add(d.prefix + std::to_string(n) + ".png", digitWidth, digitHeight,
+                    "digit_" + std::to_string(n) + ".png",
+                    [look](Canvas& c, const Mask& glyph) { draw_digit(c, look, glyph); });
+            }
+
+        namespace layout = game::layout;
+        const ButtonLook green{hex(0x46C672), hex(0x1F7D43), hex(0x11502A), hex(0xFFF8E8), hex(0x0B2E18, 0.8f)};
+        const ButtonLook red{hex(0xEA5D52), hex(0xA8262A), hex(0x661317), hex(0xFFF8E8), hex(0x3A0A0C, 0.8f)};
+        const ButtonLook gold{hex(0xF8D777), hex(0xC58D1F), hex(0x7A530E), hex(0x1B2030), hex(0xFFF2C4, 0.55f)};
+        struct Button {
+            const char* stem;
+            engine::Rect size;
+            const char* label;
+            ButtonLook look;
+        };
+        for (const Button& b : {Button{"button_301", layout::play301Button, "301", green},
+                                Button{"button_501", layout::play501Button, "501", red},
+                                Button{"button_play_again", layout::playAgainButton, "PLAY AGAIN", gold},
+                                Button{"button_next_leg", layout::legOverButton, "NEXT LEG", gold},
+                                Button{"button_match_again", layout::legOverButton, "PLAY AGAIN", gold}}) {
+            const std::string file = std::string(b.stem) + ".png";
+            letterings.push_back(buttonLettering(file, b.label, b.size));
+            // The art is drawn to whole units, as the buttons' rectangles are.
+            const float w = static_cast<float>(static_cast<int>(b.size.width));
+            const float h = static_cast<float>(static_cast<int>(b.size.height));
+            for (const bool pressed : {false, true}) {
+                const ButtonLook look = b.look;
+                add(std::string(b.stem) + (pressed ? "_pressed.png" : ".png"), w, h, file,
+                    [look, pressed](Canvas& c, const Mask& label) { draw_button(c, look, pressed, label); });
+            }
+        }
+        for (const Recipe& r : recipes) images.push_back(r.image);
+    }
+};
+
+const Catalogue& catalogue() {
+    static const Catalogue c;
+    return c;
+}
+
+}  // namespace
+
+const std::vector<Lettering>& letterings() { return catalogue().letterings; }
+const std::vector<DrawnImage>& drawnImages() { return catalogue().images; }
+
+const DrawnImage* findDrawnImage(const std::string& name) {
+    for (const DrawnImage& image : catalogue().images)
+        if (image.name == name) return &image;
+    return nullptr;
+}
+
+std::vector<uint8_t> drawImage(const DrawnImage& image, const std::vector<uint8_t>& lettering) {
+    for (const Recipe& r : catalogue().recipes) {
+        if (r.image.name != image.name) continue;
+        Canvas c(r.image.width / static_cast<int>(kScale), r.image.height / static_cast<int>(kScale));
+        if (lettering.size() != size_t(c.w) * size_t(c.h))
+            throw std::runtime_error(image.name + ": its lettering " + r.image.lettering + " is not " +
+                                     std::to_string(c.w) + "x" + std::to_string(c.h) + " pixels");
+        Mask mask = c.blank();
+        for (size_t i = 0; i < lettering.size(); ++i) mask.v[i] = lettering[i] / 255.0f;
+        r.draw(c, mask);
+        return to_rgba(c);
+    }
+    throw std::runtime_error(image.name + ": not an image drawn by code");
+}
+
+}  // namespace art

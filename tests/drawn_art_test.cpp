@@ -1,0 +1,95 @@
+// The images the browser draws at start-up in place of downloading them: loaded so into the real
+// scene, with their files gone as they are from the browser's copy, every one is the desktop's
+// image pixel for pixel, and a lettering that is missing or of the wrong size is named.
+#include "app/DrawnArt.h"
+#include "app/Game.h"
+#include "art/DrawnImages.h"
+#include "engine/io/Assets.h"
+#include "engine/io/SceneLoader.h"
+#include "tests/support/TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the game's assets without the files of the drawn images, as the browser has them.
+fs::path assetsWithoutDrawnImages(const std::string& name) {
+    const fs::path copy = testing_support::scratchDir(name) / "assets";
+    fs::copy(testing_support::assetsDir(), copy, fs::copy_options::recursive);
+    for (const art::DrawnImage& image : art::drawnImages()) EXPECT_TRUE(fs::remove(copy / "textures" / image.name));
+    return copy;
+}
+
+std::unique_ptr<app::Game> loadInSteps(const fs::path& assets) {
+    app::GameOptions options;
+    options.printErrors = false;
+    options.scene = assets / "scene.json";
+    options.parsedScene = engine::parseSceneFile(options.scene);
+    auto game = std::make_unique<app::Game>(options, app::Game::InSteps{});
+    app::addDrawnImages(game->runtime().assetStore(), assets / "textures");
+    while (!game->loadStep(std::chrono::milliseconds(50))) {
+    }
+    return game;
+}
+
+TEST(DrawnArt, TheSceneGetsTheDesktopsImagesDrawnOverTheirLettering) {
+    const fs::path assets = assetsWithoutDrawnImages("DrawnArtScene");
+    const std::unique_ptr<app::Game> game = loadInSteps(assets);
+    ASSERT_GE(art::drawnImages().size(), 40u);
+    for (const art::DrawnImage& image : art::drawnImages()) {
+        SCOPED_TRACE(image.name);
+        const engine::Object* stored =
+            game->runtime().assetStore().find((fs::weakly_canonical(assets / "textures") / image.name).string());
+        const auto* drawn = dynamic_cast<const engine::Texture*>(stored);
+        ASSERT_NE(drawn, nullptr) << "the drawn image is not in the asset store";
+        EXPECT_FALSE(drawn->pixelsInMemory()) << "drawn before anything asked for it";
+        const auto desktop = engine::loadTexture(testing_support::assetsDir() / "textures" / image.name, image.name);
+        ASSERT_EQ(drawn->width(), desktop->width());
+        ASSERT_EQ(drawn->height(), desktop->height());
+        EXPECT_TRUE(drawn->rgba() == desktop->rgba()) << "the drawn pixels differ from the desktop's file";
+    }
+    // The scene's own references reach the drawn images: the scoreboard's digits are among them.
+    int used = 0;
+    game->runtime().assetStore().forEach([&](const engine::Object& asset) {
+        if (asset.name().find("textures/digit_p1_") == 0) ++used;
+    });
+    EXPECT_EQ(used, 10);
+}
+
+TEST(DrawnArt, AMissingOrMisfitLetteringIsNamed) {
+    const fs::path assets = assetsWithoutDrawnImages("DrawnArtBroken");
+    struct Case {
+        const char* what;
+        void (*spoil)(const fs::path&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path& dir) { fs::remove(dir / "button_301.png"); }, "button_301.png"},
+        {"of another image's size",
+         [](const fs::path& dir) {
+             fs::copy_file(dir / "digit_5.png", dir / "panel_turn.png", fs::copy_options::overwrite_existing);
+         },
+         "the lettering is 62x106 pixels where panel_turn.png is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path spoilt = testing_support::scratchDir(std::string("DrawnArtBroken-") + c.what);
+        fs::copy(assets, spoilt, fs::copy_options::recursive);
+        c.spoil(spoilt / "textures" / "lettering");
+        engine::AssetStore store;
+        try {
+            app::addDrawnImages(store, spoilt / "textures");
+            ADD_FAILURE() << "no error";
+        } catch (const engine::LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
