@@ -24,15 +24,17 @@ void addDrawnImages(engine::AssetStore& store, const std::filesystem::path& text
                                     std::to_string(lettering->height()) + " pixels where " + image.name + " is " +
                                     std::to_string(image.width) + "x" + std::to_string(image.height));
         store.add((folder / image.name).string(),
-                  std::make_unique<engine::Texture>(
-                      "textures/" + image.name, image.width, image.height, [image, lettering, file] {
-                          // The mask is the grey file's level, the red of its decoded pixels.
-                          const std::vector<uint8_t>& rgba = lettering->rgba();
-                          std::vector<uint8_t> coverage(rgba.size() / 4);
-                          for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = rgba[i * 4];
-                          lettering->releasePixels();
-                          return art::drawImage(image, coverage);
-                      }));
+                  std::make_unique<engine::Texture>("textures/" + image.name, image.width, image.height,
+                                                    [image, lettering, file] {
+                                                        // The mask is the grey file's level, the red of its decoded
+                                                        // pixels.
+                                                        const std::vector<uint8_t>& rgba = lettering->rgba();
+                                                        std::vector<uint8_t> coverage(rgba.size() / 4);
+                                                        for (size_t i = 0; i < coverage.size(); ++i)
+                                                            coverage[i] = rgba[i * 4];
+                                                        lettering->releasePixels();
+                                                        return art::drawImage(image, coverage);
+                                                    }));
     }
 }
 

@@ -35,13 +35,29 @@ const PanelLayout playerPanel{game::layout::playerOnePanel.width,
                               17,
                               1.5f,
                               kCream};
-const PanelLayout turnPanel{
-    game::layout::turnPanel.width, game::layout::turnPanel.height, 7, 9, 4, 9, 113, 66, 3.5f, 5.2f, 1.6f,
-    hex(0x1A1408)};
+const PanelLayout turnPanel{game::layout::turnPanel.width,
+                            game::layout::turnPanel.height,
+                            7,
+                            9,
+                            4,
+                            9,
+                            113,
+                            66,
+                            3.5f,
+                            5.2f,
+                            1.6f,
+                            hex(0x1A1408)};
 
 Lettering panelLettering(const std::string& file, const std::string& text, const PanelLayout& L) {
-    return {file, text, int(L.w), int(L.h), L.label_cap, L.w - 2.0f * (L.radius + 2.0f), L.label_tracking,
-            L.w * 0.5f, L.strip_h * 0.5f + 0.3f};
+    return {file,
+            text,
+            int(L.w),
+            int(L.h),
+            L.label_cap,
+            L.w - 2.0f * (L.radius + 2.0f),
+            L.label_tracking,
+            L.w * 0.5f,
+            L.strip_h * 0.5f + 0.3f};
 }
 
 void draw_panel(Canvas& c, const PanelLayout& L, const Mask& label, Col accent) {
@@ -126,7 +142,14 @@ constexpr float buttonLip = 4.0f;
 
 Lettering buttonLettering(const std::string& file, const std::string& text, const engine::Rect& size) {
     const float W = size.width, H = size.height;
-    return {file, text, int(W), int(H), std::min((H - buttonLip) * 0.45f, 22.0f), W - 40.0f, 1.5f, W * 0.5f,
+    return {file,
+            text,
+            int(W),
+            int(H),
+            std::min((H - buttonLip) * 0.45f, 22.0f),
+            W - 40.0f,
+            1.5f,
+            W * 0.5f,
             (H - buttonLip) * 0.5f};
 }
 
@@ -215,10 +238,10 @@ struct Catalogue {
             const char* prefix;
             DigitLook look;
         };
-        for (const Digits& d : {Digits{"digit_p1_", {hex(0xFFFFFF), hex(0x6FB8FF), hex(0x0A2248), hex(0x000000, 0.7f)}},
-                                Digits{"digit_p2_", {hex(0xFFE39A), hex(0xFF5A24), hex(0x3A0A06), hex(0x000000, 0.7f)}},
-                                Digits{"digit_turn_",
-                                       {hex(0xFFF8CF), hex(0xE9A414), hex(0x3A2804), hex(0x000000, 0.7f)}}})
+        for (const Digits& d :
+             {Digits{"digit_p1_", {hex(0xFFFFFF), hex(0x6FB8FF), hex(0x0A2248), hex(0x000000, 0.7f)}},
+              Digits{"digit_p2_", {hex(0xFFE39A), hex(0xFF5A24), hex(0x3A0A06), hex(0x000000, 0.7f)}},
+              Digits{"digit_turn_", {hex(0xFFF8CF), hex(0xE9A414), hex(0x3A2804), hex(0x000000, 0.7f)}}})
             for (int n = 0; n <= 9; ++n) {
                 const DigitLook look = d.look;
                 add(d.prefix + std::to_string(n) + ".png", digitWidth, digitHeight,

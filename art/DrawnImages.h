@@ -23,9 +23,9 @@ struct Lettering {
 };
 
 struct DrawnImage {
-    std::string name;  // the texture's file name, as the scene names it
+    std::string name;           // the texture's file name, as the scene names it
     int width = 0, height = 0;  // pixels
-    std::string lettering;  // its lettering's file
+    std::string lettering;      // its lettering's file
 };
 
 // The digits' ink, from the top of the tallest digit to the foot of the lowest, in units from the

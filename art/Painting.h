@@ -251,7 +251,6 @@ inline void draw_text(Canvas& c, const Mask& glyphs, const TextLook& look, Col f
     draw_text(c, glyphs, look, [fill](float, float) { return fill; });
 }
 
-
 // ---------------------------------------------------------------------------
 // Palette
 

@@ -1,5 +1,6 @@
 // The browser's copy of the assets (make_web_assets, as the web build makes it) is the same game
-// in fewer bytes: every texture under its own name, the scene file untouched, what a player reads
+// in fewer bytes: every texture under its own name but those the browser draws itself at start-up
+// (art/DrawnImages.h), the scene file untouched, what a player reads
 // and watches at the art's full size (as many texels as a phone's pixel ratio 3 shows), the rest
 // at half; the sounds are left to the browser, which makes them at start-up with the same
 // synthesis that wrote the desktop's files.
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "app/SoundSynth.h"
+#include "art/DrawnImages.h"
 #include "engine/io/Assets.h"
 
 namespace {
@@ -49,6 +51,8 @@ TEST_F(WebAssets, HoldEveryTextureUnderItsOwnNameAndTheSameScene) {
         const fs::path relative = fs::relative(entry.path(), assets());
         if (entry.path().extension() == ".wav")
             EXPECT_FALSE(fs::exists(out_ / relative)) << relative << ": the browser makes its sounds itself";
+        else if (relative.parent_path() == "textures" && art::findDrawnImage(relative.filename().string()))
+            EXPECT_FALSE(fs::exists(out_ / relative)) << relative << ": the browser draws it itself";
         else
             EXPECT_TRUE(fs::exists(out_ / relative)) << relative;
     }
@@ -57,7 +61,8 @@ TEST_F(WebAssets, HoldEveryTextureUnderItsOwnNameAndTheSameScene) {
 
 // A phone held sideways shows a unit of the 800x600 layout on 0.65 CSS px, 1.95 device pixels at
 // pixel ratio 3: the scoreboard's digits, its panels, the gauges and the glyphs of the text keep
-// the art's 2 texels a unit; everything else has at least 1.
+// the art's 2 texels a unit (the panels and digits are drawn by the browser at that size);
+// everything else has at least 1.
 TEST_F(WebAssets, WhatAPlayerReadsKeepsTheArtsSize) {
     ASSERT_EQ(status_, 0);
     const auto sharp = [](const std::string& name) {
@@ -67,16 +72,24 @@ TEST_F(WebAssets, WhatAPlayerReadsKeepsTheArtsSize) {
     };
     int full = 0;
     for (const auto& entry : fs::directory_iterator(assets() / "textures")) {
+        if (!entry.is_regular_file()) continue;
         const std::string name = entry.path().filename().string();
-        const auto art = engine::loadTexture(entry.path(), "art");
+        const auto desktop = engine::loadTexture(entry.path(), "art");
+        if (const art::DrawnImage* drawn = art::findDrawnImage(name)) {
+            // Drawn in the browser as the art tool draws it: at the art's size.
+            EXPECT_EQ(drawn->width, desktop->width()) << name;
+            EXPECT_EQ(drawn->height, desktop->height()) << name;
+            if (sharp(name)) ++full;
+            continue;
+        }
         const auto web = engine::loadTexture(out_ / "textures" / name, "web");
         if (sharp(name)) {
-            EXPECT_EQ(web->width(), art->width()) << name;
-            EXPECT_EQ(web->height(), art->height()) << name;
+            EXPECT_EQ(web->width(), desktop->width()) << name;
+            EXPECT_EQ(web->height(), desktop->height()) << name;
             ++full;
         } else {
-            EXPECT_GE(web->width(), std::max(1L, std::lround(art->width() * 0.5))) << name;
-            EXPECT_GE(web->height(), std::max(1L, std::lround(art->height() * 0.5))) << name;
+            EXPECT_GE(web->width(), std::max(1L, std::lround(desktop->width() * 0.5))) << name;
+            EXPECT_GE(web->height(), std::max(1L, std::lround(desktop->height() * 0.5))) << name;
         }
     }
     EXPECT_GT(full, 30);  // the 30 digits, the panels, the gauges and the glyphs
