@@ -179,10 +179,13 @@ void finish(Buffer& buf, float fade_in, float fade_out) {
 // ---------------------------------------------------------------------------
 // The sounds
 
+// Each sound is a silence of its length, layers added to it one after another, and its fades.
+// The layers are the parts the browser makes a step at a time.
+using Layer = void (*)(Buffer&);
+
 // The dart going into the board: a sharp tick of the tip, the woody knock of
 // the board and a low thud of the impact.
-Buffer dart_hit() {
-    Buffer b = silence(0.15f);
+void dart_hit(Buffer& b) {
     Noise noise(0x0da27u);
     BandPass tick(2600.0f, 1.4f), wood(480.0f, 7.0f), knock(1150.0f, 9.0f);
     double thud_phase = 0.0;
@@ -198,78 +201,50 @@ Buffer dart_hit() {
         s += 0.8f * std::sin(static_cast<float>(kTwoPi * thud_phase)) * env_ad(t, 0.0015f, 0.04f);
         b[i] = s;
     }
-    finish(b, 0.0008f, 0.03f);
-    return b;
 }
 
 // A new leg: three bright bell notes rising through a major chord.
-Buffer leg_start() {
-    Buffer b = silence(0.6f);
+void leg_start(Buffer& b) {
     add_bell(b, 0.00f, 783.99f, 0.8f, 0.22f, 0.9f);   // G5
     add_bell(b, 0.10f, 1046.50f, 0.8f, 0.24f, 0.8f);  // C6
     add_bell(b, 0.20f, 1318.51f, 0.9f, 0.30f, 0.7f);  // E6
-    finish(b, 0.002f, 0.08f);
-    return b;
 }
 
 // End of a turn: a soft two-tone ding-dong, falling a major third.
-Buffer turn_over() {
-    Buffer b = silence(0.5f);
+void turn_over(Buffer& b) {
     add_bell(b, 0.00f, 659.25f, 0.8f, 0.22f, 0.35f);  // E5
     add_bell(b, 0.18f, 523.25f, 0.8f, 0.28f, 0.35f);  // C5
-    finish(b, 0.003f, 0.08f);
-    return b;
 }
 
 // Bust: two low buzzing "wah"s, each sliding down, the second one further.
-Buffer bust() {
-    Buffer b = silence(0.6f);
-    struct Wah {
-        float start, length, f0, f1;
-    };
-    const Wah wahs[] = {{0.0f, 0.26f, 233.08f, 207.65f}, {0.28f, 0.32f, 196.0f, 130.81f}};
-    for (const Wah& w : wahs) {
-        SweepLowPass filter;
-        double phase = 0.0;
-        size_t i0 = static_cast<size_t>(w.start * kRate);
-        size_t i1 = std::min(b.size(), static_cast<size_t>((w.start + w.length) * kRate));
-        for (size_t i = i0; i < i1; ++i) {
-            float t = seconds_at(i) - w.start;
-            float p = t / w.length;
-            float f = w.f0 * std::pow(w.f1 / w.f0, p * p);
-            f *= 1.0f + 0.012f * std::sin(kTwoPi * 7.0f * t);
-            phase += f / kRate;
-            // The filter opens and closes once per note: the "wah".
-            float open = std::sin(kPi * std::min(1.0f, p * 1.15f));
-            float cutoff = 260.0f + 1700.0f * open * open;
-            float s = filter.run(saw_at(phase, f), cutoff, 2.5f);
-            b[i] += s * env_ahr(t, 0.015f, w.length, 0.05f);
-        }
+struct Wah {
+    float start, length, f0, f1;
+};
+void add_wah(Buffer& b, const Wah& w) {
+    SweepLowPass filter;
+    double phase = 0.0;
+    size_t i0 = static_cast<size_t>(w.start * kRate);
+    size_t i1 = std::min(b.size(), static_cast<size_t>((w.start + w.length) * kRate));
+    for (size_t i = i0; i < i1; ++i) {
+        float t = seconds_at(i) - w.start;
+        float p = t / w.length;
+        float f = w.f0 * std::pow(w.f1 / w.f0, p * p);
+        f *= 1.0f + 0.012f * std::sin(kTwoPi * 7.0f * t);
+        phase += f / kRate;
+        // The filter opens and closes once per note: the "wah".
+        float open = std::sin(kPi * std::min(1.0f, p * 1.15f));
+        float cutoff = 260.0f + 1700.0f * open * open;
+        float s = filter.run(saw_at(phase, f), cutoff, 2.5f);
+        b[i] += s * env_ahr(t, 0.015f, w.length, 0.05f);
     }
-    finish(b, 0.002f, 0.05f);
-    return b;
 }
 
-// The touch player wins: a major arpeggio ending on a held, bright chord.
-Buffer player1_wins() {
-    Buffer b = silence(1.3f);
-    const float c5 = 523.25f, e5 = 659.25f, g5 = 783.99f, c6 = 1046.50f;
-    add_brass(b, 0.00f, 0.12f, c5, 0.5f, 0.0f);
-    add_brass(b, 0.12f, 0.12f, e5, 0.5f, 0.0f);
-    add_brass(b, 0.24f, 0.12f, g5, 0.5f, 0.0f);
-    add_brass(b, 0.36f, 0.94f, c6, 0.45f, 0.006f);
-    add_brass(b, 0.36f, 0.94f, g5, 0.3f, 0.006f);
-    add_brass(b, 0.36f, 0.94f, e5, 0.3f, 0.006f);
-    add_brass(b, 0.36f, 0.94f, c5, 0.3f, 0.006f);
-    add_bell(b, 0.36f, 2093.0f, 0.12f, 0.35f, 0.3f);  // a sparkle on top
-    finish(b, 0.002f, 0.12f);
-    return b;
-}
+// The touch player wins: a major arpeggio ending on a held, bright chord, and a sparkle on top.
+constexpr float c5 = 523.25f, e5 = 659.25f, g5 = 783.99f, c6 = 1046.50f;
 
 // The computer wins: a square-wave motif falling through a minor chord, then
 // a low minor third that throbs and rings like a machine.
-Buffer player2_wins() {
-    Buffer b = silence(1.3f);
+void player2_motif(Buffer& b) {
     struct Note {
         float start, length, freq;
     };
@@ -284,48 +259,96 @@ Buffer player2_wins() {
             b[i] += 0.5f * square_at(phase, n.freq) * env_ahr(t, 0.006f, n.length, 0.03f);
         }
     }
-    const float notes[] = {220.0f, 261.63f};  // A3 and C4
+}
+void add_throb(Buffer& b, float f0) {
     const float start = 0.52f, length = 0.78f;
-    for (float f0 : notes) {
-        double phase = 0.0;
-        SweepLowPass filter;
-        for (size_t i = static_cast<size_t>(start * kRate); i < b.size(); ++i) {
-            float t = seconds_at(i) - start;
-            float f = f0 * (1.0f - 0.03f * t);  // sags slowly, like winding down
-            phase += f / kRate;
-            float tone = filter.run(square_at(phase, f), 1400.0f - 700.0f * t, 1.6f);
-            float ring = std::sin(kTwoPi * 55.0f * t);
-            float throb = 0.65f + 0.35f * std::cos(kTwoPi * 9.0f * t);
-            float s = tone * (0.7f + 0.3f * ring) * throb;
-            b[i] += 0.45f * s * env_ahr(t, 0.01f, length, 0.3f);
-        }
+    double phase = 0.0;
+    SweepLowPass filter;
+    for (size_t i = static_cast<size_t>(start * kRate); i < b.size(); ++i) {
+        float t = seconds_at(i) - start;
+        float f = f0 * (1.0f - 0.03f * t);  // sags slowly, like winding down
+        phase += f / kRate;
+        float tone = filter.run(square_at(phase, f), 1400.0f - 700.0f * t, 1.6f);
+        float ring = std::sin(kTwoPi * 55.0f * t);
+        float throb = 0.65f + 0.35f * std::cos(kTwoPi * 9.0f * t);
+        float s = tone * (0.7f + 0.3f * ring) * throb;
+        b[i] += 0.45f * s * env_ahr(t, 0.01f, length, 0.3f);
     }
-    finish(b, 0.002f, 0.12f);
-    return b;
 }
 
-}  // namespace
-
-namespace {
 struct Recipe {
     const char* file;
-    Buffer (*make)();
+    float seconds;
+    std::vector<Layer> layers;  // added in this order
+    float fade_in, fade_out;
 };
-constexpr Recipe recipes[] = {
-    {"dart_hit.wav", dart_hit}, {"leg_start.wav", leg_start},       {"turn_over.wav", turn_over},
-    {"bust.wav", bust},         {"player1_wins.wav", player1_wins}, {"player2_wins.wav", player2_wins},
+const Recipe recipes[] = {
+    {"dart_hit.wav", 0.15f, {dart_hit}, 0.0008f, 0.03f},
+    {"leg_start.wav", 0.6f, {leg_start}, 0.002f, 0.08f},
+    {"turn_over.wav", 0.5f, {turn_over}, 0.003f, 0.08f},
+    {"bust.wav",
+     0.6f,
+     {[](Buffer& b) {
+          add_wah(b, {0.0f, 0.26f, 233.08f, 207.65f});
+      },
+      [](Buffer& b) {
+          add_wah(b, {0.28f, 0.32f, 196.0f, 130.81f});
+      }},
+     0.002f,
+     0.05f},
+    {"player1_wins.wav",
+     1.3f,
+     {[](Buffer& b) {
+          add_brass(b, 0.00f, 0.12f, c5, 0.5f, 0.0f);
+          add_brass(b, 0.12f, 0.12f, e5, 0.5f, 0.0f);
+          add_brass(b, 0.24f, 0.12f, g5, 0.5f, 0.0f);
+      },
+      [](Buffer& b) { add_brass(b, 0.36f, 0.94f, c6, 0.45f, 0.006f); },
+      [](Buffer& b) { add_brass(b, 0.36f, 0.94f, g5, 0.3f, 0.006f); },
+      [](Buffer& b) { add_brass(b, 0.36f, 0.94f, e5, 0.3f, 0.006f); },
+      [](Buffer& b) { add_brass(b, 0.36f, 0.94f, c5, 0.3f, 0.006f); },
+      [](Buffer& b) { add_bell(b, 0.36f, 2093.0f, 0.12f, 0.35f, 0.3f); }},
+     0.002f,
+     0.12f},
+    {"player2_wins.wav",
+     1.3f,
+     {player2_motif, [](Buffer& b) { add_throb(b, 220.0f); }, [](Buffer& b) { add_throb(b, 261.63f); }},  // A3, C4
+     0.002f,
+     0.12f},
 };
+
 }  // namespace
 
 size_t soundCount() { return std::size(recipes); }
 
-SynthSound synthesiseSound(size_t index) {
-    const Buffer buf = recipes[index].make();
+struct SoundInParts::Work {
+    const Recipe& recipe;
+    Buffer buffer;
+    size_t layersAdded = 0;
+};
+
+SoundInParts::SoundInParts(size_t index) : work_(new Work{recipes[index], silence(recipes[index].seconds)}) {}
+
+SoundInParts::~SoundInParts() = default;
+
+bool SoundInParts::step() {
+    Work& w = *work_;
+    if (w.layersAdded < w.recipe.layers.size()) w.recipe.layers[w.layersAdded++](w.buffer);
+    return w.layersAdded == w.recipe.layers.size();
+}
+
+SynthSound SoundInParts::take() {
+    while (!step()) {
+    }
+    Buffer& buf = work_->buffer;
+    finish(buf, work_->recipe.fade_in, work_->recipe.fade_out);
     std::vector<int16_t> out;
     out.reserve(buf.size());
     for (float s : buf) out.push_back(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)));
-    return {recipes[index].file, std::move(out)};
+    return {work_->recipe.file, std::move(out)};
 }
+
+SynthSound synthesiseSound(size_t index) { return SoundInParts(index).take(); }
 
 std::vector<SynthSound> synthesiseSounds() {
     std::vector<SynthSound> sounds;

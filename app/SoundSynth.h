@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,23 @@ std::vector<SynthSound> synthesiseSounds();
 // sounds, synthesiseSound(i) the i-th of synthesiseSounds().
 size_t soundCount();
 SynthSound synthesiseSound(size_t index);
+
+// The same sound made a part at a time, the browser's way: the longest sounds take a slow phone
+// longer than a step of its start-up may. step() adds the next part and says whether every part
+// is in; take() adds any left and gives the sound, as synthesiseSound(index) does.
+class SoundInParts {
+public:
+    explicit SoundInParts(size_t index);
+    ~SoundInParts();
+    SoundInParts(const SoundInParts&) = delete;
+    SoundInParts& operator=(const SoundInParts&) = delete;
+    bool step();
+    SynthSound take();
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
 
 // A 16-bit PCM mono WAV file of `samples` at kSoundRate.
 std::vector<uint8_t> wavFile(const std::vector<int16_t>& samples);

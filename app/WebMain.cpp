@@ -52,14 +52,16 @@ struct WebGame {
 WebGame* theGame = nullptr;
 
 // The start-up runs as a chain of steps, each a task of its own: the sounds, the scene's JSON,
-// the scene's objects, the WebGL context, the first frame's update, its images decoded a few at
-// a time, and its drawing. A phone counts every long task of the start against the page, and
-// between two steps the browser draws the loading screen, takes a touch and compiles the
-// game's code further (the first steps run on code compiled in haste, at a fraction of its
-// speed). The images nothing has drawn yet go to the GPU in idle time after the first frame.
+// the scene's objects, the WebGL context, the shaders, the audio, whether the shaders compiled,
+// the first frame's update, its images decoded a few at a time, and its drawing. A phone counts
+// every long task of the start against the page, and between two steps the browser draws the
+// loading screen, takes a touch and compiles the game's code further (the first steps run on
+// code compiled in haste, at a fraction of its speed). The images nothing has drawn yet go to
+// the GPU in idle time after the first frame.
 struct Startup {
     app::GameOptions options;
     size_t soundsMade = 0;
+    std::unique_ptr<app::SoundInParts> sound;  // the one being made
     double soundsMs = 0;
     std::unique_ptr<app::Game> game;
     std::vector<const engine::Texture*> firstImages;  // what the first frame draws
@@ -86,10 +88,10 @@ void reportStartFailure(const std::exception& e) {
 
 void runStep(void*);
 
-// Runs `step` as the next task.
-void next(void (*step)()) {
+// Runs `step` as the next task, or after `ms` milliseconds.
+void next(void (*step)(), int ms = 0) {
     startup->step = step;
-    emscripten_async_call(runStep, nullptr, 0);
+    emscripten_async_call(runStep, nullptr, ms);
 }
 
 // A step that fails stops the start-up and tells the page.
@@ -110,20 +112,32 @@ void createObjects();
 void openWindow();
 void makeRenderer();
 void openAudio();
+void checkShaders();
 void updateFirstFrame();
 void decodeFirstImages();
 
 // The sounds are made here rather than downloaded: the same synthesis that wrote the desktop's
-// files, into the files the scene names, in a few tens of milliseconds. One sound a step.
+// files, into the files the scene names, in a few tens of milliseconds. A step's worth of a
+// sound's parts at a time, at least one.
 void makeSounds() {
     const double start = emscripten_get_now();
-    if (startup->soundsMade == 0) mkdir("/assets/sounds", 0755);
-    const app::SynthSound sound = app::synthesiseSound(startup->soundsMade++);
-    const std::string path = "/assets/sounds/" + sound.file;
-    const std::vector<uint8_t> bytes = app::wavFile(sound.samples);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (!file || std::fclose(file) != 0 || !written) throw std::runtime_error(path + " cannot be written");
+    if (!startup->sound) {
+        if (startup->soundsMade == 0) mkdir("/assets/sounds", 0755);
+        startup->sound = std::make_unique<app::SoundInParts>(startup->soundsMade);
+    }
+    bool made = false;
+    do made = startup->sound->step();
+    while (!made && emscripten_get_now() - start < stepMs);
+    if (made) {
+        const app::SynthSound sound = startup->sound->take();
+        startup->sound.reset();
+        ++startup->soundsMade;
+        const std::string path = "/assets/sounds/" + sound.file;
+        const std::vector<uint8_t> bytes = app::wavFile(sound.samples);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (!file || std::fclose(file) != 0 || !written) throw std::runtime_error(path + " cannot be written");
+    }
     startup->soundsMs += emscripten_get_now() - start;
     if (startup->soundsMade < app::soundCount()) return next(makeSounds);
     // The JavaScript inside is not C++ for clang-format to lay out.
@@ -152,21 +166,39 @@ void createObjects() {
         next(createObjects);
 }
 
-// The WebGL context and what the page hears from the game.
+// The WebGL context and what the page hears from the game. The page makes the context in a
+// task of its own while the steps before this one run; until it has, this waits. Without one the
+// page says so, and the start-up ends here.
 void openWindow() {
+    // The JavaScript inside is not C++ for clang-format to lay out.
+    // clang-format off
+    const int webgl = EM_ASM_INT({ return Module.webglState ? Module.webglState() : 1; });
+    // clang-format on
+    if (webgl == 0) return next(openWindow, 5);
+    if (webgl < 0) {
+        delete startup;
+        startup = nullptr;
+        return;
+    }
     theGame = new WebGame(std::move(startup->game));
     next(makeRenderer);
 }
 
-// The renderer's shaders.
+// The renderer's shaders, compiled by the browser while the next step runs.
 void makeRenderer() {
-    theGame->renderer = std::make_unique<engine::Renderer>();
+    theGame->renderer = std::make_unique<engine::Renderer>(engine::Renderer::CheckShadersLater{});
     next(openAudio);
 }
 
 // The page's audio context.
 void openAudio() {
     theGame->backend.openAudio();
+    next(checkShaders);
+}
+
+// Whether the shaders compiled: by now the browser has done it.
+void checkShaders() {
+    theGame->renderer->checkShaders();
     next(updateFirstFrame);
 }
 

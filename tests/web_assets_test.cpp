@@ -95,25 +95,46 @@ TEST_F(WebAssets, WhatAPlayerReadsKeepsTheArtsSize) {
     EXPECT_GT(full, 30);  // the 30 digits, the panels, the gauges and the glyphs
 }
 
-// The browser's sounds are the desktop's: the synthesis, run here, gives the committed files to
-// within rounding (a different maths library may move a sample by one step, 100 dB down).
+namespace {
+// The synthesised sound against the committed desktop file of its name, to within rounding (a
+// different maths library may move a sample by one step, 100 dB down).
+void expectTheDesktopsFile(const app::SynthSound& sound) {
+    const auto desktop =
+        engine::loadAudioClip(fs::path(DARTS_SOURCE_DIR) / "assets" / "sounds" / sound.file, "desktop");
+    ASSERT_EQ(desktop->sampleRate(), app::kSoundRate) << sound.file;
+    const auto& d = desktop->samples();
+    ASSERT_EQ(d.size(), sound.samples.size()) << sound.file;
+    double signal = 0, error = 0;
+    for (size_t i = 0; i < d.size(); ++i) {
+        const double made = sound.samples[i] / 32768.0;
+        signal += double(d[i]) * d[i];
+        error += (made - d[i]) * (made - d[i]);
+    }
+    ASSERT_GT(signal, 0) << sound.file;
+    EXPECT_LT(error, signal * 1e-6) << sound.file << ": more than 60 dB of difference from the desktop's file";
+}
+}  // namespace
+
+// The browser's sounds are the desktop's: the synthesis, run here, gives the committed files.
 TEST(SoundSynth, MakesTheDesktopsSoundFiles) {
     const auto sounds = app::synthesiseSounds();
     ASSERT_EQ(sounds.size(), 6u);
-    for (const app::SynthSound& sound : sounds) {
-        const auto desktop =
-            engine::loadAudioClip(fs::path(DARTS_SOURCE_DIR) / "assets" / "sounds" / sound.file, "desktop");
-        ASSERT_EQ(desktop->sampleRate(), app::kSoundRate) << sound.file;
-        const auto& d = desktop->samples();
-        ASSERT_EQ(d.size(), sound.samples.size()) << sound.file;
-        double signal = 0, error = 0;
-        for (size_t i = 0; i < d.size(); ++i) {
-            const double made = sound.samples[i] / 32768.0;
-            signal += double(d[i]) * d[i];
-            error += (made - d[i]) * (made - d[i]);
+    for (const app::SynthSound& sound : sounds) expectTheDesktopsFile(sound);
+}
+
+// The browser makes each sound a part at a time, one part in a step of its start-up: made so,
+// every sound is still the desktop's file, and the two longest come in several parts.
+TEST(SoundSynth, MadeInPartsTheSoundsAreTheDesktopsFiles) {
+    ASSERT_EQ(app::soundCount(), 6u);
+    for (size_t i = 0; i < app::soundCount(); ++i) {
+        app::SoundInParts parts(i);
+        int steps = 1;
+        while (!parts.step()) ++steps;
+        const app::SynthSound sound = parts.take();
+        expectTheDesktopsFile(sound);
+        if (sound.file == "player1_wins.wav" || sound.file == "player2_wins.wav") {
+            EXPECT_GE(steps, 3) << sound.file << " in one or two parts";
         }
-        ASSERT_GT(signal, 0) << sound.file;
-        EXPECT_LT(error, signal * 1e-6) << sound.file << ": more than 60 dB of difference from the desktop's file";
     }
 }
 

@@ -123,6 +123,10 @@ unsigned compile(GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
+    return shader;
+}
+
+void checkCompiled(unsigned shader) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
@@ -130,20 +134,28 @@ unsigned compile(GLenum kind, const char* source) {
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         throw std::runtime_error(std::string("a shader did not compile: ") + log);
     }
-    return shader;
 }
 
 // The mesh programs' attributes, at the same locations in both, so that switching between
 // them keeps the arrays and constant attributes set up.
 constexpr const char* meshAttributes[] = {"position", "normal", "uv", "tint", "finish"};
 
-unsigned link(const char* vertex, const char* fragment, const char* fragmentPrefix = "") {
+// Compiles and links; the results are looked at by checkLinked().
+std::array<unsigned, 3> startLink(const char* vertex, const char* fragment, const char* fragmentPrefix = "") {
     const GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, (std::string(fragmentPrefix) + fragment).c_str()));
+    const unsigned vertexShader = compile(GL_VERTEX_SHADER, vertex);
+    const unsigned fragmentShader = compile(GL_FRAGMENT_SHADER, (std::string(fragmentPrefix) + fragment).c_str());
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
     // Position at location 0: some drivers draw nothing unless attribute 0 is an enabled array.
     for (GLuint at = 0; at < std::size(meshAttributes); ++at) glBindAttribLocation(program, at, meshAttributes[at]);
     glLinkProgram(program);
+    return {program, vertexShader, fragmentShader};
+}
+
+void checkLinked(unsigned program, unsigned vertexShader, unsigned fragmentShader) {
+    checkCompiled(vertexShader);
+    checkCompiled(fragmentShader);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -151,7 +163,6 @@ unsigned link(const char* vertex, const char* fragment, const char* fragmentPref
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
         throw std::runtime_error(std::string("a shader program did not link: ") + log);
     }
-    return program;
 }
 
 constexpr int kFloatsPerVertex = 8;        // position, normal, texture coordinates
@@ -200,7 +211,18 @@ unsigned makeTexture(int width, int height, const uint8_t* rgba, GLint wrap) {
 }
 }  // namespace
 
-Renderer::Renderer() { makeContextObjects(); }
+Renderer::Renderer() {
+    makeContextObjects();
+    checkShaders();
+}
+
+Renderer::Renderer(CheckShadersLater) { makeContextObjects(); }
+
+void Renderer::checkShaders() {
+    std::vector<Unchecked> programs;
+    programs.swap(unchecked_);
+    for (const Unchecked& p : programs) checkLinked(p.program, p.vertex, p.fragment);
+}
 
 void Renderer::contextRestored() {
     // The old names mean nothing in the new context: forget them, do not delete them. Each
@@ -210,12 +232,21 @@ void Renderer::contextRestored() {
     staticBatches_.clear();
     batchedScene_ = nullptr;
     makeContextObjects();
+    checkShaders();
 }
 
 void Renderer::makeContextObjects() {
-    meshProgram_ = link(meshVertexShader, meshFragmentShader, "#define CUTOUT\n");
-    opaqueProgram_ = link(meshVertexShader, meshFragmentShader);
-    guiProgram_ = link(guiVertexShader, guiFragmentShader);
+    // All three are asked for before any result is looked at, so that a driver that compiles
+    // them elsewhere (a browser's GPU process) is waited for once, not nine times.
+    unchecked_.clear();
+    const auto start = [this](unsigned& name, const char* vertex, const char* fragment, const char* prefix) {
+        const auto [program, vertexShader, fragmentShader] = startLink(vertex, fragment, prefix);
+        name = program;
+        unchecked_.push_back({program, vertexShader, fragmentShader});
+    };
+    start(meshProgram_, meshVertexShader, meshFragmentShader, "#define CUTOUT\n");
+    start(opaqueProgram_, meshVertexShader, meshFragmentShader, "");
+    start(guiProgram_, guiVertexShader, guiFragmentShader, "");
     glGenBuffers(1, &guiBuffer_);
     const uint8_t white[] = {255, 255, 255, 255};
     white_ = makeTexture(1, 1, white, GL_CLAMP_TO_EDGE);

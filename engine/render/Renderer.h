@@ -20,6 +20,12 @@ namespace engine {
 class Renderer {
 public:
     Renderer();  // compiles the shaders; raises std::runtime_error when the GL driver refuses
+    // The same, but the compile and link results are looked at only by checkShaders(), which
+    // must come before the first draw: a browser compiles shaders in its GPU process, and a
+    // page that asks at once stands still until they are done.
+    struct CheckShadersLater {};
+    explicit Renderer(CheckShadersLater);
+    void checkShaders();  // raises std::runtime_error when the GL driver refused them
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -59,6 +65,11 @@ private:
     void buildStaticBatches(Runtime& runtime);
     void drawScene(Runtime& runtime);
     void drawGui(const std::vector<DrawItem>& items, int width, int height);
+    // A program linked whose shaders and link are not yet looked at.
+    struct Unchecked {
+        unsigned program = 0, vertex = 0, fragment = 0;
+    };
+    std::vector<Unchecked> unchecked_;
     void makeContextObjects();
 
     unsigned meshProgram_ = 0;    // textured meshes, cut out where the image is clear

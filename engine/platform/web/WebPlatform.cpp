@@ -69,6 +69,9 @@ WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std:
                                                  static_cast<WebBackend*>(self)->setHidden(e->hidden != 0);
                                                  return EM_FALSE;
                                              });
+    // The page sizes the canvas before it makes the context: setting the same size again would
+    // make the drawing buffer again, which takes a slow phone a long while.
+    emscripten_get_canvas_element_size(selector_.c_str(), &width_, &height_);
     fitToPage();
 }
 
