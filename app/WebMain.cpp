@@ -229,7 +229,11 @@ void updateFirstFrame() {
     };
     for (const engine::MeshRenderer* renderer : runtime.scene().componentsOfType<engine::MeshRenderer>())
         add(renderer->texture().get());
-    for (const engine::DrawItem& item : runtime.gui().drawList()) add(item.texture.get());
+    // What the start screen's picture hides is not drawn: it waits for idle time.
+    const std::vector<engine::DrawItem>& items = runtime.gui().drawList();
+    const std::vector<bool> hidden = engine::hiddenItems(items);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!hidden[i]) add(items[i].texture.get());
     next(decodeFirstImages);
 }
 

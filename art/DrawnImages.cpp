@@ -1,6 +1,7 @@
 #include "art/DrawnImages.h"
 
 #include "art/Painting.h"
+#include "art/PlainPainting.h"
 #include "game/Layout.h"
 
 #include <functional>
@@ -51,8 +52,9 @@ const PanelLayout turnPanel{game::layout::turnPanel.width,
 Lettering panelLettering(const std::string& file, const std::string& text, const PanelLayout& L) {
     return {file,
             text,
-            int(L.w),
-            int(L.h),
+            int(L.w * kScale),
+            int(L.h * kScale),
+            Lettering::Setting::Fitted,
             L.label_cap,
             L.w - 2.0f * (L.radius + 2.0f),
             L.label_tracking,
@@ -63,37 +65,37 @@ Lettering panelLettering(const std::string& file, const std::string& text, const
 void draw_panel(Canvas& c, const PanelLayout& L, const Mask& label, Col accent) {
     const float rim = 1.5f;
     auto body_sdf = [&](float u, float v) { return sd_rrect(u, v, 0, 0, L.w, L.h, L.radius); };
-    Mask body = shape(c, body_sdf);
+    Mask body = distance_shape(c, body_sdf);
     paint(c, body, vgrad(kNavyTop, kNavyBottom, 0, L.h));
 
     // Label strip in the accent colour, with a gloss on its upper half.
-    Mask strip = shape(c, [&](float u, float v) { return std::max(body_sdf(u, v), v - L.strip_h); });
+    Mask strip = distance_shape(c, [&](float u, float v) { return std::max(body_sdf(u, v), v - L.strip_h); });
     paint(c, strip, vgrad(mix(accent, hex(0xFFFFFF), 0.15f), darker(accent, 0.35f), 0, L.strip_h));
-    Mask gloss = shape(c, [&](float u, float v) {
+    Mask gloss = distance_shape(c, [&](float u, float v) {
         return std::max(sd_rrect(u, v, rim + 1, rim + 0.5f, L.w - rim - 1, L.strip_h * 0.5f, L.radius - rim),
                         body_sdf(u, v));
     });
     paint(c, gloss, [&](float, float v) { return hex(0xFFFFFF, 0.22f * (1.0f - v / (L.strip_h * 0.5f))); });
-    Mask edge =
-        shape(c, [&](float u, float v) { return std::max(body_sdf(u, v), std::fabs(v - L.strip_h + 0.5f) - 0.5f); });
+    Mask edge = distance_shape(
+        c, [&](float u, float v) { return std::max(body_sdf(u, v), std::fabs(v - L.strip_h + 0.5f) - 0.5f); });
     paint(c, edge, darker(accent, 0.6f));
 
     // Display window: flat and dark where the digits go, with a soft inner
     // shadow along the rim only.
     auto win_sdf = [&](float u, float v) { return sd_rrect(u, v, L.wx0, L.wy0, L.wx1, L.wy1, L.wr); };
-    Mask win = shape(c, win_sdf);
+    Mask win = distance_shape(c, win_sdf);
     paint(c, win, vgrad(kWindowTop, kWindowBottom, L.wy0, L.wy1));
-    Mask inner = shape(c, [&](float u, float v) { return win_sdf(u, v - 0.8f) + 1.6f; });
+    Mask inner = distance_shape(c, [&](float u, float v) { return win_sdf(u, v - 0.8f) + 1.6f; });
     paint(c, multiply(win, invert(blur(inner, 0.9f))), hex(0x000000, 0.75f));
-    Mask win_rim = shape(c, [&](float u, float v) { return sd_inner_ring(win_sdf(u, v), 0.6f); });
+    Mask win_rim = distance_shape(c, [&](float u, float v) { return sd_inner_ring(win_sdf(u, v), 0.6f); });
     paint(c, win_rim, with_alpha(accent, 0.45f));
-    Mask lip = shape(c, [&](float u, float v) {
+    Mask lip = distance_shape(c, [&](float u, float v) {
         return std::max(sd_inner_ring(win_sdf(u, v + 0.6f) - 0.6f, 0.6f), v - (L.wy1 - L.wr));
     });
     paint(c, lip, hex(0xFFFFFF, 0.12f));
 
     // Outer rim.
-    Mask ring = shape(c, [&](float u, float v) { return sd_inner_ring(body_sdf(u, v), rim); });
+    Mask ring = distance_shape(c, [&](float u, float v) { return sd_inner_ring(body_sdf(u, v), rim); });
     paint(c, ring, vgrad(mix(accent, hex(0xFFFFFF), 0.35f), darker(accent, 0.3f), 0, L.h));
 
     // Label.
@@ -144,8 +146,9 @@ Lettering buttonLettering(const std::string& file, const std::string& text, cons
     const float W = size.width, H = size.height;
     return {file,
             text,
-            int(W),
-            int(H),
+            int(W * kScale),
+            int(H * kScale),
+            Lettering::Setting::Fitted,
             std::min((H - buttonLip) * 0.45f, 22.0f),
             W - 40.0f,
             1.5f,
@@ -160,27 +163,27 @@ void draw_button(Canvas& c, const ButtonLook& b, bool pressed, const Mask& label
     const float lip = buttonLip, R = 12.0f;
     const float fy0 = pressed ? lip : 0.0f, fy1 = pressed ? H : H - lip;
     auto face = [&](float u, float v) { return sd_rrect(u, v, 0, fy0, W, fy1, R); };
-    if (!pressed) paint(c, shape(c, [&](float u, float v) { return sd_rrect(u, v, 0, lip, W, H, R); }), b.lip);
+    if (!pressed) paint(c, distance_shape(c, [&](float u, float v) { return sd_rrect(u, v, 0, lip, W, H, R); }), b.lip);
 
     // Pressed faces darken towards the lip colour so they keep their hue.
     Col top = pressed ? mix(b.bottom, b.lip, 0.2f) : b.top;
     Col bottom = pressed ? mix(b.bottom, b.top, 0.25f) : b.bottom;
-    Mask fm = shape(c, face);
+    Mask fm = distance_shape(c, face);
     paint(c, fm, vgrad(top, bottom, fy0, fy1));
     if (pressed) {
         // Sunk in: shadow along the top inside edge.
-        Mask in = shape(c, [&](float u, float v) { return face(u, v - 2.0f) + 2.0f; });
+        Mask in = distance_shape(c, [&](float u, float v) { return face(u, v - 2.0f) + 2.0f; });
         paint(c, multiply(fm, invert(blur(in, 1.6f))), hex(0x000000, 0.5f));
     } else {
         float gh = (fy1 - fy0) * 0.5f;
-        Mask gloss =
-            shape(c, [&](float u, float v) { return std::max(sd_rrect(u, v, 3, 2, W - 3, gh, R - 3), face(u, v)); });
+        Mask gloss = distance_shape(
+            c, [&](float u, float v) { return std::max(sd_rrect(u, v, 3, 2, W - 3, gh, R - 3), face(u, v)); });
         paint(c, gloss, [&](float, float v) { return hex(0xFFFFFF, 0.32f * (1.0f - clamp01((v - 2) / (gh - 2)))); });
     }
-    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v), 1.2f); }),
+    paint(c, distance_shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v), 1.2f); }),
           with_alpha(darker(b.lip, 0.2f), 0.9f));
     if (!pressed)
-        paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v) + 1.2f, 0.7f); }),
+        paint(c, distance_shape(c, [&](float u, float v) { return sd_inner_ring(face(u, v) + 1.2f, 0.7f); }),
               hex(0xFFFFFF, 0.18f));
 
     TextLook look;
@@ -192,11 +195,38 @@ void draw_button(Canvas& c, const ButtonLook& b, bool pressed, const Mask& label
 }
 
 // ---------------------------------------------------------------------------
+// Slate buttons: the statistics', the practice games' and the tour's, a slate face with a gold
+// rim, drawn pixel by pixel (art/PlainPainting.h) at twice their size on the 800x600 screen. The
+// pressed face is darker, its label a pixel lower.
+
+std::vector<uint8_t> draw_slate_button(int w, int h, bool pressed, const std::vector<float>& label) {
+    using namespace plain;
+    Image image(w, h);
+    const Colour top = pressed ? plain::hex(0x1F2A44) : plain::hex(0x3A4A70);
+    const Colour bottom = pressed ? plain::hex(0x2C3A5C) : plain::hex(0x1C253C);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float d = roundedBox(float(x) + 0.5f, float(y) + 0.5f, 1, 1, float(w) - 1, float(h) - 1, 10);
+            const float t = float(y) / float(h);
+            const Colour c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                           top.b + (bottom.b - top.b) * t};
+            image.blend(x, y, c, std::clamp(0.5f - d, 0.0f, 1.0f));
+            image.blend(x, y, plain::hex(0xC9A040), 0.9f * std::clamp(1.2f - std::fabs(d + 1.5f), 0.0f, 1.0f));
+        }
+    std::vector<float> mask(label.size(), 0.0f);
+    const size_t drop = pressed ? size_t(w) : 0;
+    for (size_t i = drop; i < mask.size(); ++i) mask[i] = label[i - drop];
+    paintText(image, mask, plain::hex(0xF4EAD0), 1.5f);
+    return to_rgba(image);
+}
+
+// ---------------------------------------------------------------------------
 // The catalogue
 
+// Draws the image over its lettering's coverage, one value from 0 to 1 a pixel.
 struct Recipe {
     DrawnImage image;
-    std::function<void(Canvas&, const Mask&)> draw;
+    std::function<std::vector<uint8_t>(const std::vector<float>&)> draw;
 };
 
 struct Catalogue {
@@ -205,10 +235,18 @@ struct Catalogue {
     std::vector<DrawnImage> images;
 
     Catalogue() {
+        // An image of the art tool's, w x h units, drawn on its canvas.
         const auto add = [this](const std::string& name, float w, float h, const std::string& lettering,
                                 std::function<void(Canvas&, const Mask&)> draw) {
             const Canvas size(static_cast<int>(w), static_cast<int>(h));
-            recipes.push_back({{name, size.w, size.h, lettering}, std::move(draw)});
+            recipes.push_back(
+                {{name, size.w, size.h, lettering}, [w, h, draw = std::move(draw)](const std::vector<float>& coverage) {
+                     Canvas c(static_cast<int>(w), static_cast<int>(h));
+                     Mask mask = c.blank();
+                     mask.v = coverage;
+                     draw(c, mask);
+                     return to_rgba(c);
+                 }});
         };
         struct Panel {
             const char* name;
@@ -229,10 +267,8 @@ struct Catalogue {
         }
 
         for (int n = 0; n <= 9; ++n) {
-            Lettering glyph{"digit_" + std::to_string(n) + ".png", std::to_string(n), int(digitWidth),
-                            int(digitHeight)};
-            glyph.digit = true;
-            letterings.push_back(glyph);
+            letterings.push_back({"digit_" + std::to_string(n) + ".png", std::to_string(n), int(digitWidth * kScale),
+                                  int(digitHeight * kScale), Lettering::Setting::Digit});
         }
         struct Digits {
             const char* prefix;
@@ -275,6 +311,35 @@ struct Catalogue {
                     [look, pressed](Canvas& c, const Mask& label) { draw_button(c, look, pressed, label); });
             }
         }
+
+        struct Slate {
+            const char* stem;
+            engine::Rect size;
+            const char* label;
+        };
+        for (const Slate& b : {Slate{"button_stats", layout::statsButton, "STATS"},
+                               Slate{"button_stats_reset", layout::resetButton, "RESET"},
+                               Slate{"button_stats_close", layout::closeButton, "CLOSE"},
+                               Slate{"button_hints_on", layout::hintsButton, "HINTS ON"},
+                               Slate{"button_hints_off", layout::hintsButton, "HINTS OFF"},
+                               Slate{"button_practice", layout::practiceButton, "PRACTICE"},
+                               Slate{"button_tour", layout::tourButton, "TOUR"},
+                               // Without a label: the game writes a game's name and best on it.
+                               Slate{"button_practice_item", layout::practiceGameButtons[0], ""},
+                               Slate{"button_practice_small", layout::practicePlayersButton, ""},
+                               Slate{"button_practice_back", layout::practiceBackButton, "BACK"},
+                               Slate{"button_practice_again", layout::practiceAgainButton, "AGAIN"},
+                               Slate{"button_practice_menu", layout::practiceMenuButton, "MENU"},
+                               Slate{"button_tour_play", layout::tourPlayButton, "PLAY"}}) {
+            const std::string file = std::string(b.stem) + ".png";
+            const int w = static_cast<int>(2 * b.size.width), h = static_cast<int>(2 * b.size.height);
+            letterings.push_back({file, b.label, w, h, Lettering::Setting::SlateButton});
+            for (const bool pressed : {false, true})
+                recipes.push_back({{std::string(b.stem) + (pressed ? "_pressed.png" : ".png"), w, h, file},
+                                   [w, h, pressed](const std::vector<float>& coverage) {
+                                       return draw_slate_button(w, h, pressed, coverage);
+                                   }});
+        }
         for (const Recipe& r : recipes) images.push_back(r.image);
     }
 };
@@ -298,14 +363,12 @@ const DrawnImage* findDrawnImage(const std::string& name) {
 std::vector<uint8_t> drawImage(const DrawnImage& image, const std::vector<uint8_t>& lettering) {
     for (const Recipe& r : catalogue().recipes) {
         if (r.image.name != image.name) continue;
-        Canvas c(r.image.width / static_cast<int>(kScale), r.image.height / static_cast<int>(kScale));
-        if (lettering.size() != size_t(c.w) * size_t(c.h))
+        if (lettering.size() != size_t(r.image.width) * size_t(r.image.height))
             throw std::runtime_error(image.name + ": its lettering " + r.image.lettering + " is not " +
-                                     std::to_string(c.w) + "x" + std::to_string(c.h) + " pixels");
-        Mask mask = c.blank();
-        for (size_t i = 0; i < lettering.size(); ++i) mask.v[i] = lettering[i] / 255.0f;
-        r.draw(c, mask);
-        return to_rgba(c);
+                                     std::to_string(r.image.width) + "x" + std::to_string(r.image.height) + " pixels");
+        std::vector<float> coverage(lettering.size());
+        for (size_t i = 0; i < lettering.size(); ++i) coverage[i] = lettering[i] / 255.0f;
+        return r.draw(coverage);
     }
     throw std::runtime_error(image.name + ": not an image drawn by code");
 }

@@ -1,8 +1,8 @@
-// The scoreboard's panels and digits and the match buttons, drawn by code rather than stored as
-// pictures. The art tool draws them into the desktop's files; the browser draws the very same
+// The scoreboard's panels and digits and the game's buttons, drawn by code rather than stored as
+// pictures. The art tools draw them into the desktop's files; the browser draws the very same
 // pixels at start-up instead of downloading them, which keeps their smooth gradients whole where
-// a small palette would band them. Only the lettering comes from a file: the art tool sets it in
-// the game's bold face and keeps it as a grey coverage image under textures/lettering/.
+// a small palette would band them. Only the lettering comes from a file: the art tools set it in
+// the game's bold face and keep it as a grey coverage image under textures/lettering/.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +13,16 @@ namespace art {
 
 // Where the words of a drawn image go. A mask is the size of its image.
 struct Lettering {
+    // How the words are set: fitted to capitals `cap` units tall, no wider than `maxWidth`,
+    // `tracking` units between letters, the ink centred on (centreX, centreY) (the art tool); a
+    // scoreboard digit, by the digits' own rule (the art tool); the label of a slate button, by
+    // the buttons' rule (the text-art tool).
+    enum class Setting { Fitted, Digit, SlateButton };
     std::string file;  // under textures/lettering/
     std::string text;
-    int width = 0, height = 0;  // of the mask, in layout units
-    // Capitals `cap` units tall, no wider than `maxWidth`, `tracking` units between letters, the
-    // ink centred on (centreX, centreY); a scoreboard digit is set by the digits' own rule.
+    int width = 0, height = 0;  // of the mask, in pixels
+    Setting setting = Setting::Fitted;
     float cap = 0, maxWidth = 0, tracking = 0, centreX = 0, centreY = 0;
-    bool digit = false;
 };
 
 struct DrawnImage {

@@ -100,7 +100,10 @@ inline std::vector<Pt> star(float cx, float cy, float r_out, float r_in, int poi
 struct Mask {
     int w = 0, h = 0;
     std::vector<float> v;
-    Mask(int w_, int h_) : w(w_), h(h_), v(static_cast<size_t>(w_) * h_, 0.0f) {}
+    // Every pixel outside this box (inclusive) is clear, so painting skips it: the whole mask
+    // unless the mask was made knowing better (distance_shape, multiply).
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    Mask(int w_, int h_) : w(w_), h(h_), v(static_cast<size_t>(w_) * h_, 0.0f), x1(w_ - 1), y1(h_ - 1) {}
     float get(int x, int y) const {
         if (x < 0 || y < 0 || x >= w || y >= h) return 0.0f;
         return v[static_cast<size_t>(y) * w + x];
@@ -128,10 +131,43 @@ Mask shape(const Canvas& c, F sdf) {
     return m;
 }
 
+// shape() for a signed distance that changes by at most one unit per unit moved (an exact
+// distance, and the max, min, absolute value or offset of such): blocks of 8x8 pixels that lie
+// wholly inside or outside the edge's smoothing are filled at once, with the very values their
+// pixels would get, and only the blocks along the edge are worked out pixel by pixel. The browser
+// draws its images so at start-up.
+template <class F>
+Mask distance_shape(const Canvas& c, F sdf) {
+    constexpr int block = 8;
+    // From a block's centre to its farthest pixel centre, in pixels, and a little for rounding.
+    const float reach = (block / 2 - 0.5f) * 1.41421356f + 0.01f;
+    Mask m = c.blank();
+    int x0 = c.w, y0 = c.h, x1 = -1, y1 = -1;
+    for (int by = 0; by < c.h; by += block)
+        for (int bx = 0; bx < c.w; bx += block) {
+            const int ex = std::min(bx + block, c.w), ey = std::min(by + block, c.h);
+            const float centre = sdf((bx + block / 2) / kScale, (by + block / 2) / kScale) * kScale;
+            if (centre - reach >= 0.5f) continue;  // clear
+            x0 = std::min(x0, bx);
+            y0 = std::min(y0, by);
+            x1 = std::max(x1, ex - 1);
+            y1 = std::max(y1, ey - 1);
+            if (centre + reach <= -0.5f) {  // covered
+                for (int y = by; y < ey; ++y)
+                    for (int x = bx; x < ex; ++x) m.at(x, y) = 1.0f;
+                continue;
+            }
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x) m.at(x, y) = clamp01(0.5f - sdf(ref(x), ref(y)) * kScale);
+        }
+    m.x0 = x0, m.y0 = y0, m.x1 = x1, m.y1 = y1;
+    return m;
+}
+
 template <class F>
 void paint(Canvas& c, const Mask& m, F colour_at, float opacity = 1.0f) {
-    for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x) {
+    for (int y = std::max(0, m.y0); y <= std::min(c.h - 1, m.y1); ++y)
+        for (int x = std::max(0, m.x0); x <= std::min(c.w - 1, m.x1); ++x) {
             float cov = m.get(x, y);
             if (cov <= 0.0f) continue;
             Col k = colour_at(ref(x), ref(y));
@@ -152,6 +188,8 @@ inline void paint(Canvas& c, const Mask& m, Col k, float opacity = 1.0f) {
 inline Mask multiply(const Mask& a, const Mask& b) {
     Mask m(a.w, a.h);
     for (size_t i = 0; i < m.v.size(); ++i) m.v[i] = a.v[i] * b.v[i];
+    m.x0 = std::max(a.x0, b.x0), m.y0 = std::max(a.y0, b.y0);
+    m.x1 = std::min(a.x1, b.x1), m.y1 = std::min(a.y1, b.y1);
     return m;
 }
 
@@ -170,16 +208,40 @@ inline Mask blur(const Mask& src, float sigma_ref) {
     for (int i = -r; i <= r; ++i) sum += k[i + r] = std::exp(-0.5f * i * i / (sigma * sigma));
     for (float& x : k) x /= sum;
     Mask tmp(src.w, src.h), out(src.w, src.h);
+    // Only what lies within reach of the mask's ink can be other than clear (text's shadow is a
+    // small part of its image); the browser draws these at start-up, so the rest is skipped.
+    int x0 = src.w, y0 = src.h, x1 = -1, y1 = -1;
     for (int y = 0; y < src.h; ++y)
-        for (int x = 0; x < src.w; ++x) {
+        for (int x = 0; x < src.w; ++x)
+            if (src.v[static_cast<size_t>(y) * src.w + x] != 0.0f) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return out;
+    const int left = std::max(0, x0 - r), right = std::min(src.w - 1, x1 + r);
+    // Away from the image's edges the taps are read directly, in the same order.
+    for (int y = y0; y <= y1; ++y)
+        for (int x = left; x <= right; ++x) {
             float s = 0.0f;
-            for (int i = -r; i <= r; ++i) s += k[i + r] * src.get(x + i, y);
+            if (x >= r && x + r < src.w) {
+                const float* row = &src.v[static_cast<size_t>(y) * src.w + x - r];
+                for (int i = 0; i <= 2 * r; ++i) s += k[i] * row[i];
+            } else {
+                for (int i = -r; i <= r; ++i) s += k[i + r] * src.get(x + i, y);
+            }
             tmp.at(x, y) = s;
         }
-    for (int y = 0; y < src.h; ++y)
-        for (int x = 0; x < src.w; ++x) {
+    for (int y = std::max(0, y0 - r); y <= std::min(src.h - 1, y1 + r); ++y)
+        for (int x = left; x <= right; ++x) {
             float s = 0.0f;
-            for (int i = -r; i <= r; ++i) s += k[i + r] * tmp.get(x, y + i);
+            if (y >= r && y + r < src.h) {
+                const float* column = &tmp.v[static_cast<size_t>(y - r) * tmp.w + x];
+                for (int i = 0; i <= 2 * r; ++i) s += k[i] * column[static_cast<size_t>(i) * tmp.w];
+            } else {
+                for (int i = -r; i <= r; ++i) s += k[i + r] * tmp.get(x, y + i);
+            }
             out.at(x, y) = s;
         }
     return out;
@@ -269,17 +331,19 @@ inline constexpr Col kBoardCream = hex(0xEFE3C4);
 // ---------------------------------------------------------------------------
 // Output
 
+// std::lround of a value from 0 to 255: half away from zero, exactly (the sum is exact in double).
+inline unsigned char to_byte(float v) { return static_cast<unsigned char>(static_cast<int>(double(v) + 0.5)); }
+
 // The canvas as 8-bit RGBA rows from the top, straight (not premultiplied) alpha.
 inline std::vector<unsigned char> to_rgba(const Canvas& c) {
     const size_t n = static_cast<size_t>(c.w) * c.h;
     std::vector<unsigned char> out(n * 4, 0);
     for (size_t i = 0; i < n; ++i) {
         float a = clamp01(c.p[i * 4 + 3]);
-        unsigned char a8 = static_cast<unsigned char>(std::lround(a * 255.0f));
+        unsigned char a8 = to_byte(a * 255.0f);
         out[i * 4 + 3] = a8;
         if (a8 == 0) continue;
-        for (int k = 0; k < 3; ++k)
-            out[i * 4 + k] = static_cast<unsigned char>(std::lround(clamp01(c.p[i * 4 + k] / a) * 255.0f));
+        for (int k = 0; k < 3; ++k) out[i * 4 + k] = to_byte(clamp01(c.p[i * 4 + k] / a) * 255.0f);
     }
     // Fully transparent pixels next to opaque ones take their neighbours'
     // colour, so scaled-down textures do not get dark fringes at the edges.

@@ -41,7 +41,7 @@ std::unique_ptr<app::Game> loadInSteps(const fs::path& assets) {
 TEST(DrawnArt, TheSceneGetsTheDesktopsImagesDrawnOverTheirLettering) {
     const fs::path assets = assetsWithoutDrawnImages("DrawnArtScene");
     const std::unique_ptr<app::Game> game = loadInSteps(assets);
-    ASSERT_GE(art::drawnImages().size(), 40u);
+    ASSERT_GE(art::drawnImages().size(), 60u);
     for (const art::DrawnImage& image : art::drawnImages()) {
         SCOPED_TRACE(image.name);
         const engine::Object* stored =

@@ -368,3 +368,46 @@ TEST(DrawText, AlignsInItsRectangleAndNarrowsALineThatIsTooWide) {
     // '?' is code 63: column 15, row 1 of the third grid (rows 12 to 17).
     expectRect(list[0].glyphs[0].uv, {15.0 / 16, 13.0 / 18, 1.0 / 16, 1.0 / 18}, 1e-6);
 }
+
+// An image or a button wholly under a later opaque image is hidden; one peeking out, under an
+// image with clear pixels, drawn over it or drawn as text is not. Opacity is asked only of the
+// images that cover something.
+TEST(HiddenItems, OnlyWhatALaterOpaqueImageCoversWhole) {
+    using engine::DrawItem;
+    engine::Texture opaqueImage("opaque", 2, 1, std::vector<uint8_t>{9, 9, 9, 255, 9, 9, 9, 255});
+    engine::Texture clearPixel("clear pixel", 2, 1, std::vector<uint8_t>{9, 9, 9, 255, 9, 9, 9, 254});
+    const auto item = [](DrawItem::Kind kind, engine::Rect at, engine::Ref<engine::Texture> texture) {
+        DrawItem d{kind, "item", at, at};
+        d.texture = std::move(texture);
+        return d;
+    };
+    const engine::Ref<engine::Texture> opaque = &opaqueImage, seeThrough = &clearPixel;
+    const engine::Rect screen{0, 0, 800, 600}, inside{30, 30, 125, 101}, across{700, 500, 200, 200};
+    struct Case {
+        const char* what;
+        std::vector<DrawItem> items;
+        std::vector<bool> hidden;
+    };
+    const Case cases[] = {
+        {"a panel under the start screen",
+         {item(DrawItem::Kind::Texture, inside, opaque), item(DrawItem::Kind::Button, inside, opaque),
+          item(DrawItem::Kind::Texture, screen, opaque)},
+         {true, true, false}},
+        {"an image with a clear pixel hides nothing",
+         {item(DrawItem::Kind::Texture, inside, opaque), item(DrawItem::Kind::Texture, screen, seeThrough)},
+         {false, false}},
+        {"a panel peeking out",
+         {item(DrawItem::Kind::Texture, across, opaque), item(DrawItem::Kind::Texture, screen, opaque)},
+         {false, false}},
+        {"drawn over the picture",
+         {item(DrawItem::Kind::Texture, screen, opaque), item(DrawItem::Kind::Texture, inside, opaque)},
+         {false, false}},
+        {"text",
+         {item(DrawItem::Kind::Text, inside, opaque), item(DrawItem::Kind::Texture, screen, opaque)},
+         {false, false}},
+        {"a button under a button",
+         {item(DrawItem::Kind::Texture, inside, opaque), item(DrawItem::Kind::Button, screen, opaque)},
+         {false, false}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::hiddenItems(c.items), c.hidden) << c.what;
+}

@@ -204,7 +204,7 @@ struct Fonts {
 // The scoreboard digits: one size for all ten, so they line up on the scoreboard, capitals 43
 // units tall, squeezed sideways so the widest digit keeps a margin.
 Mask digit_lettering(const Fonts& f, const Lettering& l) {
-    const float W = static_cast<float>(l.width), H = static_cast<float>(l.height);
+    const float W = static_cast<float>(l.width) / kScale, H = static_cast<float>(l.height) / kScale;
     const float outline = 1.6f;
     TextStyle st{&f.bold, 43.0f / f.bold.cap, 1.0f, 0.0f};
     float widest = 0.0f, top = 1e9f, bottom = -1e9f;
@@ -223,7 +223,7 @@ Mask digit_lettering(const Fonts& f, const Lettering& l) {
         throw std::runtime_error("the digits' ink runs from " + std::to_string(baseline + top) + " to " +
                                  std::to_string(baseline + bottom) + " units: set digitInkTop and digitInkBottom " +
                                  "in art/DrawnImages.h to that");
-    Canvas c(l.width, l.height);
+    Canvas c(l.width / static_cast<int>(kScale), l.height / static_cast<int>(kScale));
     Ink ink = measure(st, l.text);
     // Digits share one advance; centre that advance, but never let the ink run into the edge.
     float x = (W - advance) * 0.5f;
@@ -236,10 +236,13 @@ void make_drawn_images(const Fonts& f, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir / "lettering");
     std::map<std::string, std::vector<uint8_t>> coverage;
     for (const Lettering& l : letterings()) {
-        Mask m = l.digit
+        // The slate buttons' labels are the text-art tool's.
+        if (l.setting == Lettering::Setting::SlateButton) continue;
+        const Canvas c(l.width / static_cast<int>(kScale), l.height / static_cast<int>(kScale));
+        Mask m = l.setting == Lettering::Setting::Digit
                      ? digit_lettering(f, l)
-                     : text_centred(Canvas(l.width, l.height), fit(f.bold, l.text, l.cap, l.maxWidth, 1.0f, l.tracking),
-                                    l.text, l.centreX, l.centreY);
+                     : text_centred(c, fit(f.bold, l.text, l.cap, l.maxWidth, 1.0f, l.tracking), l.text, l.centreX,
+                                    l.centreY);
         std::vector<uint8_t>& bytes = coverage[l.file];
         for (float v : m.v) bytes.push_back(static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)));
         const std::filesystem::path path = dir / "lettering" / l.file;
@@ -248,6 +251,7 @@ void make_drawn_images(const Fonts& f, const std::filesystem::path& dir) {
         std::printf("wrote %s (%dx%d)\n", path.string().c_str(), m.w, m.h);
     }
     for (const DrawnImage& image : drawnImages()) {
+        if (!coverage.count(image.lettering)) continue;
         const std::vector<uint8_t> rgba = drawImage(image, coverage.at(image.lettering));
         const std::filesystem::path path = dir / image.name;
         if (!stbi_write_png(path.string().c_str(), image.width, image.height, 4, rgba.data(), image.width * 4))

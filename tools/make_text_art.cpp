@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,57 +41,15 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "art/DrawnImages.h"
+#include "art/PlainPainting.h"
+
 namespace {
 
-struct Colour {
-    float r, g, b;
-};
-Colour hex(uint32_t rgb) {
-    return {float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f};
-}
-
-// Straight (not premultiplied) RGBA in floats.
-struct Image {
-    int w, h;
-    std::vector<float> p;
-    Image(int width, int height) : w(width), h(height), p(size_t(width) * size_t(height) * 4, 0.0f) {}
-    float* at(int x, int y) { return &p[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
-    // Lays `colour` at `alpha` over what is there.
-    void blend(int x, int y, Colour c, float alpha) {
-        if (x < 0 || y < 0 || x >= w || y >= h || alpha <= 0) return;
-        float* d = at(x, y);
-        const float a = alpha + d[3] * (1 - alpha);
-        if (a <= 0) return;
-        const float k = alpha / a;
-        d[0] = d[0] + (c.r - d[0]) * k;
-        d[1] = d[1] + (c.g - d[1]) * k;
-        d[2] = d[2] + (c.b - d[2]) * k;
-        d[3] = a;
-    }
-};
+using namespace art::plain;
 
 void save(const Image& image, const std::filesystem::path& file) {
-    std::vector<unsigned char> out(image.p.size());
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<unsigned char>(std::lround(std::clamp(image.p[i], 0.0f, 1.0f) * 255.0f));
-    // Clear pixels take the colour of the nearest ink, so scaled text gets no dark fringe from them.
-    for (int pass = 0; pass < 3; ++pass) {
-        std::vector<unsigned char> next = out;
-        for (int y = 0; y < image.h; ++y)
-            for (int x = 0; x < image.w; ++x) {
-                const size_t i = (size_t(y) * size_t(image.w) + size_t(x)) * 4;
-                if (out[i + 3] != 0 || (out[i] | out[i + 1] | out[i + 2]) != 0) continue;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int xx = x + dx, yy = y + dy;
-                        if (xx < 0 || yy < 0 || xx >= image.w || yy >= image.h) continue;
-                        const size_t j = (size_t(yy) * size_t(image.w) + size_t(xx)) * 4;
-                        if (out[j + 3] == 0) continue;
-                        for (int k = 0; k < 3; ++k) next[i + size_t(k)] = out[j + size_t(k)];
-                    }
-            }
-        out.swap(next);
-    }
+    const std::vector<unsigned char> out = to_rgba(image);
     if (!stbi_write_png(file.string().c_str(), image.w, image.h, 4, out.data(), image.w * 4))
         throw std::runtime_error("cannot write " + file.string());
     std::printf("wrote %s (%dx%d)\n", file.string().c_str(), image.w, image.h);
@@ -150,34 +109,6 @@ float textWidth(const Font& font, const std::string& text, float em) {
     return width;
 }
 
-// The mask grown by `radius` pixels: the dark rim that keeps text readable on any background.
-std::vector<float> grown(const std::vector<float>& mask, int w, int h, float radius) {
-    std::vector<float> out(mask.size(), 0.0f);
-    const int r = static_cast<int>(std::ceil(radius));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float m = 0;
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -r; dx <= r; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
-                    const float weight = std::clamp(radius + 0.5f - std::hypot(float(dx), float(dy)), 0.0f, 1.0f);
-                    m = std::max(m, mask[size_t(yy) * size_t(w) + size_t(xx)] * weight);
-                }
-            out[size_t(y) * size_t(w) + size_t(x)] = m;
-        }
-    return out;
-}
-
-void paintText(Image& image, const std::vector<float>& mask, Colour fill, float rim) {
-    const std::vector<float> edge = grown(mask, image.w, image.h, rim);
-    for (int y = 0; y < image.h; ++y)
-        for (int x = 0; x < image.w; ++x)
-            image.blend(x, y, hex(0x06080E), 0.85f * edge[size_t(y) * size_t(image.w) + size_t(x)]);
-    for (int y = 0; y < image.h; ++y)
-        for (int x = 0; x < image.w; ++x) image.blend(x, y, fill, mask[size_t(y) * size_t(image.w) + size_t(x)]);
-}
-
 // ---- The glyph atlas ------------------------------------------------------------------------
 
 constexpr int columns = 16, rows = 6, cellW = 30, cellH = 50;
@@ -203,13 +134,6 @@ void makeAtlas(const Font& mono, const std::filesystem::path& dir) {
 }
 
 // ---- Plates and buttons ---------------------------------------------------------------------
-
-// Signed distance from (x, y) to a box with rounded corners: negative inside.
-float roundedBox(float x, float y, float x0, float y0, float x1, float y1, float radius) {
-    const float qx = std::fabs(x - (x0 + x1) / 2) - ((x1 - x0) / 2 - radius);
-    const float qy = std::fabs(y - (y0 + y1) / 2) - ((y1 - y0) / 2 - radius);
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
-}
 
 // A dark plate with a thin gold rim, for text over the board; `opacity` of its body.
 void makePlate(const std::filesystem::path& dir, const std::string& name, int w, int h, float radius, float opacity) {
@@ -244,28 +168,36 @@ void makeChartBar(const std::filesystem::path& dir, const std::string& name) {
     save(image, dir / name);
 }
 
-void makeButton(const Font& bold, const std::filesystem::path& dir, const std::string& name, int w, int h,
-                const std::string& label, bool pressed) {
-    Image image(w, h);
-    const Colour top = pressed ? hex(0x1F2A44) : hex(0x3A4A70), bottom = pressed ? hex(0x2C3A5C) : hex(0x1C253C);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float d = roundedBox(float(x) + 0.5f, float(y) + 0.5f, 1, 1, float(w) - 1, float(h) - 1, 10);
-            const float t = float(y) / float(h);
-            const Colour c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
-                           top.b + (bottom.b - top.b) * t};
-            image.blend(x, y, c, std::clamp(0.5f - d, 0.0f, 1.0f));
-            image.blend(x, y, hex(0xC9A040), 0.9f * std::clamp(1.2f - std::fabs(d + 1.5f), 0.0f, 1.0f));
-        }
-    // Capitals at least the layout's button capitals tall (the art has 2 pixels a unit), and on a
-    // fingertip-tall button no taller than they need to be.
-    const float capPerEm = 0.729f;  // DejaVu Sans Bold
-    const float least = 2 * game::layout::buttonCapHeight / capPerEm + 2;
-    const float em = std::max(least, std::min(float(h) * 0.5f, 46.0f));
-    const float x = (float(w) - textWidth(bold, label, em)) / 2;
-    const float baseline = float(h) * 0.5f + em * 0.36f + (pressed ? 1.0f : 0.0f);
-    paintText(image, coverage(bold, label, em, x, baseline, w, h), hex(0xF4EAD0), 1.5f);
-    save(image, dir / name);
+// The slate buttons (art/DrawnImages.h): their labels set here, kept as grey coverage images
+// under lettering/, and each button drawn over its label as the browser draws it.
+void makeButtons(const Font& bold, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "lettering");
+    std::map<std::string, std::vector<uint8_t>> labels;
+    for (const art::Lettering& l : art::letterings()) {
+        if (l.setting != art::Lettering::Setting::SlateButton) continue;
+        // Capitals at least the layout's button capitals tall (the art has 2 pixels a unit), and
+        // on a fingertip-tall button no taller than they need to be.
+        const float capPerEm = 0.729f;  // DejaVu Sans Bold
+        const float least = 2 * game::layout::buttonCapHeight / capPerEm + 2;
+        const float em = std::max(least, std::min(float(l.height) * 0.5f, 46.0f));
+        const float x = (float(l.width) - textWidth(bold, l.text, em)) / 2;
+        const float baseline = float(l.height) * 0.5f + em * 0.36f;
+        std::vector<uint8_t>& bytes = labels[l.file];
+        for (const float v : coverage(bold, l.text, em, x, baseline, l.width, l.height))
+            bytes.push_back(static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)));
+        const std::filesystem::path path = dir / "lettering" / l.file;
+        if (!stbi_write_png(path.string().c_str(), l.width, l.height, 1, bytes.data(), l.width))
+            throw std::runtime_error("cannot write " + path.string());
+        std::printf("wrote %s (%dx%d)\n", path.string().c_str(), l.width, l.height);
+    }
+    for (const art::DrawnImage& image : art::drawnImages()) {
+        if (!labels.count(image.lettering)) continue;
+        const std::vector<uint8_t> rgba = art::drawImage(image, labels.at(image.lettering));
+        const std::filesystem::path path = dir / image.name;
+        if (!stbi_write_png(path.string().c_str(), image.width, image.height, 4, rgba.data(), image.width * 4))
+            throw std::runtime_error("cannot write " + path.string());
+        std::printf("wrote %s (%dx%d)\n", path.string().c_str(), image.width, image.height);
+    }
 }
 
 // The practice games' and the tour's buttons and plates, at twice their size on the 800x600
@@ -278,25 +210,6 @@ void makePracticeArt(const Font& bold, const std::filesystem::path& dir) {
               1.0f);
     makePlate(dir, "practice_panel.png", 250, 202, 16, 1.0f);
     makePlate(dir, "practice_summary.png", 1040, 420, 24, 1.0f);
-    struct Labelled {
-        const char* stem;
-        engine::Rect size;
-        const char* label;
-    };
-    const Labelled buttons[] = {
-        {"button_practice", layout::practiceButton, "PRACTICE"},
-        {"button_tour", layout::tourButton, "TOUR"},
-        {"button_practice_item", layout::practiceGameButtons[0], ""},
-        {"button_practice_small", layout::practicePlayersButton, ""},
-        {"button_practice_back", layout::practiceBackButton, "BACK"},
-        {"button_practice_again", layout::practiceAgainButton, "AGAIN"},
-        {"button_practice_menu", layout::practiceMenuButton, "MENU"},
-        {"button_tour_play", layout::tourPlayButton, "PLAY"},
-    };
-    for (const Labelled& b : buttons)
-        for (const bool pressed : {false, true})
-            makeButton(bold, dir, std::string(b.stem) + (pressed ? "_pressed.png" : ".png"), twice(b.size.width),
-                       twice(b.size.height), b.label, pressed);
 }
 
 }  // namespace
@@ -317,22 +230,7 @@ int main(int argc, char** argv) {
         makePlate(out, "hint_plate.png", 360, 56, 12, 0.92f);
         makePlate(out, "stats_panel.png", 1040, 480, 24, 1.0f);  // the board must not show through the numbers
         makeChartBar(out, "stats_chart_bar.png");
-        for (const bool pressed : {false, true}) {
-            const std::string suffix = pressed ? "_pressed.png" : ".png";
-            namespace layout = game::layout;
-            const auto w = [](const engine::Rect& r) { return static_cast<int>(2 * r.width); };
-            const auto h = [](const engine::Rect& r) { return static_cast<int>(2 * r.height); };
-            makeButton(bold, out, "button_stats" + suffix, w(layout::statsButton), h(layout::statsButton), "STATS",
-                       pressed);
-            makeButton(bold, out, "button_stats_reset" + suffix, w(layout::resetButton), h(layout::resetButton),
-                       "RESET", pressed);
-            makeButton(bold, out, "button_stats_close" + suffix, w(layout::closeButton), h(layout::closeButton),
-                       "CLOSE", pressed);
-            makeButton(bold, out, "button_hints_on" + suffix, w(layout::hintsButton), h(layout::hintsButton),
-                       "HINTS ON", pressed);
-            makeButton(bold, out, "button_hints_off" + suffix, w(layout::hintsButton), h(layout::hintsButton),
-                       "HINTS OFF", pressed);
-        }
+        makeButtons(bold, out);
         makePracticeArt(bold, out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_text_art: %s\n", e.what());

@@ -38,13 +38,22 @@ public:
     // LoadError when the file turns out to be damaged past its header.
     const std::vector<uint8_t>& rgba() const {
         const std::lock_guard lock(mutex_);
-        if (!decoded_) {
-            std::vector<uint8_t> pixels = decode_();
-            rgba_ = std::move(pixels);
-            decoded_ = true;
-            ++decodes_;
+        return decodedPixels();
+    }
+    // True when every pixel is opaque: whatever lies under the whole image is hidden. Decodes
+    // the image the first time it is asked, and remembers the answer.
+    bool opaque() const {
+        const std::lock_guard lock(mutex_);
+        if (opacity_ == Opacity::Unknown) {
+            const std::vector<uint8_t>& pixels = decodedPixels();
+            opacity_ = Opacity::Opaque;
+            for (size_t i = 3; i < pixels.size(); i += 4)
+                if (pixels[i] != 255) {
+                    opacity_ = Opacity::SeeThrough;
+                    break;
+                }
         }
-        return rgba_;
+        return opacity_ == Opacity::Opaque;
     }
     bool pixelsInMemory() const {
         const std::lock_guard lock(mutex_);
@@ -65,6 +74,17 @@ public:
     }
 
 private:
+    // With the mutex held.
+    const std::vector<uint8_t>& decodedPixels() const {
+        if (!decoded_) {
+            std::vector<uint8_t> pixels = decode_();
+            rgba_ = std::move(pixels);
+            decoded_ = true;
+            ++decodes_;
+        }
+        return rgba_;
+    }
+
     std::string name_;
     int width_;
     int height_;
@@ -73,6 +93,8 @@ private:
     mutable std::vector<uint8_t> rgba_;
     mutable bool decoded_ = false;
     mutable int decodes_ = 0;
+    enum class Opacity { Unknown, Opaque, SeeThrough };
+    mutable Opacity opacity_ = Opacity::Unknown;
 };
 
 }  // namespace engine

@@ -22,6 +22,22 @@ const GUIStyle* GUISkin::findStyle(const std::string& styleName) const {
 
 // ---- Button press rule ------------------------------------------------------------------------
 
+std::vector<bool> hiddenItems(const std::vector<DrawItem>& items) {
+    const auto inside = [](const Rect& a, const Rect& b) {
+        return a.x >= b.x && a.y >= b.y && a.x + a.width <= b.x + b.width && a.y + a.height <= b.y + b.height;
+    };
+    std::vector<bool> hidden(items.size(), false);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].kind == DrawItem::Kind::Text || !items[i].texture) continue;
+        for (size_t j = i + 1; j < items.size() && !hidden[i]; ++j) {
+            const DrawItem& over = items[j];
+            hidden[i] = over.kind == DrawItem::Kind::Texture && over.texture &&
+                        inside(items[i].screenRect, over.screenRect) && over.texture->opaque();
+        }
+    }
+    return hidden;
+}
+
 bool buttonBehavior(int controlId, bool mouseInside, EventType event, int& activeControl) {
     if (event == EventType::MouseDown && mouseInside) {
         activeControl = controlId;

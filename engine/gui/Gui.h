@@ -84,6 +84,11 @@ struct DrawItem {
     std::vector<Glyph> glyphs;  // text only: a quad per character, drawn from `texture`
 };
 
+// Which items of a repaint are hidden: an image or a button wholly under a later image whose
+// every pixel is opaque (the scoreboard under the start screen's picture) need be neither decoded
+// nor drawn. Asks only the images that cover another item whether they are opaque.
+std::vector<bool> hiddenItems(const std::vector<DrawItem>& items);
+
 // Press rule of a button, for one GUI event:
 //   touch begins inside the button       -> it becomes the active control; no press yet
 //   touch ends, the button is active     -> active cleared; a press when the end lies inside

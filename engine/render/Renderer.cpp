@@ -468,8 +468,11 @@ void Renderer::drawGui(const std::vector<DrawItem>& items, int width, int height
     glVertexAttribPointer(static_cast<GLuint>(uvAt), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
                           reinterpret_cast<const void*>(2 * sizeof(float)));
 
-    for (const DrawItem& item : items) {
-        if (!item.texture) continue;
+    // What an opaque image hides is neither drawn nor put on the GPU.
+    const std::vector<bool> hidden = hiddenItems(items);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        if (!item.texture || hidden[i]) continue;
         if (item.alphaBlend) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
