@@ -195,6 +195,88 @@ void draw_button(Canvas& c, const ButtonLook& b, bool pressed, const Mask& label
 }
 
 // ---------------------------------------------------------------------------
+// Banners: who won, in a framed plate with stars (a person) or rivets (the computer) at the
+// sides; the words' gradient runs over their ink.
+
+struct BannerLook {
+    Col frame_top, frame_bottom, top, bottom, outline;
+    bool stars;
+};
+
+float bannerSide(const BannerLook& b) { return b.stars ? 64.0f : 48.0f; }
+
+Lettering bannerLettering(const std::string& file, const std::string& text, float W, float H, const BannerLook& b) {
+    return {file,
+            text,
+            int(W * kScale),
+            int(H * kScale),
+            Lettering::Setting::Fitted,
+            H * 0.46f,
+            W - 2.0f * bannerSide(b) - 8.0f,
+            1.5f,
+            W * 0.5f,
+            H * 0.5f};
+}
+
+void draw_banner(Canvas& c, const BannerLook& b, const Mask& text) {
+    const float W = static_cast<float>(c.w) / kScale, H = static_cast<float>(c.h) / kScale;
+    const Col frame_top = b.frame_top, frame_bottom = b.frame_bottom;
+    auto outer = [&](float u, float v) { return sd_rrect(u, v, 0, 0, W, H, 16); };
+    auto inner = [&](float u, float v) { return sd_rrect(u, v, 4.5f, 4.5f, W - 4.5f, H - 4.5f, 12); };
+    paint(c, distance_shape(c, outer), vgrad(frame_top, frame_bottom, 0, H));
+    Mask in = distance_shape(c, inner);
+    paint(c, in, vgrad(b.top, b.bottom, 4.5f, H - 4.5f));
+    paint(c, multiply(in, distance_shape(c, [&](float, float v) { return v - H * 0.48f; })),
+          [&](float, float v) { return hex(0xFFFFFF, 0.2f * (1.0f - v / (H * 0.48f))); });
+    paint(c,
+          multiply(in,
+                   invert(blur(distance_shape(c, [&](float u, float v) { return inner(u, v - 1.0f) + 2.5f; }), 1.5f))),
+          hex(0x000000, 0.45f));
+    paint(c, distance_shape(c, [&](float u, float v) { return sd_inner_ring(inner(u, v) + 3.0f, 0.8f); }),
+          hex(0xFFF6DC, 0.45f));
+    paint(c, distance_shape(c, [&](float u, float v) { return sd_inner_ring(outer(u, v), 1.0f); }),
+          darker(frame_bottom, 0.4f));
+
+    const float side = bannerSide(b);
+    for (int s = 0; s < 2; ++s) {
+        float cx = s == 0 ? side * 0.55f : W - side * 0.55f;
+        float cy = H * 0.5f;
+        if (b.stars) {
+            std::vector<Pt> p = star(cx, cy, 17, 7, 5);
+            auto sd = [&](float u, float v) { return sd_polygon(u, v, p); };
+            paint(c, blur(distance_shape(c, [&](float u, float v) { return sd(u, v - 1.5f); }), 1.0f),
+                  hex(0x000000, 0.5f));
+            paint(c, distance_shape(c, sd), darker(frame_bottom, 0.5f));
+            paint(c, distance_shape(c, [&](float u, float v) { return sd(u, v) + 1.3f; }),
+                  vgrad(hex(0xFFF3B0), frame_top, cy - 17, cy + 14));
+        } else {
+            // Rivets for the machine.
+            auto sd = [&](float u, float v) { return sd_circle(u, v, cx, cy, 9); };
+            paint(c, blur(distance_shape(c, [&](float u, float v) { return sd(u, v - 1.5f); }), 1.0f),
+                  hex(0x000000, 0.5f));
+            paint(c, distance_shape(c, sd), vgrad(frame_top, frame_bottom, cy - 9, cy + 9));
+            paint(c, distance_shape(c, [&](float u, float v) { return sd_inner_ring(sd(u, v), 1.0f); }),
+                  darker(frame_bottom, 0.5f));
+            Mask slot = distance_shape(c, [&](float u, float v) {
+                float du = u - cx, dv = v - cy;
+                float a = (du - dv) * 0.7071f, bb = (du + dv) * 0.7071f;
+                return std::max(std::fabs(a) - 5.0f, std::fabs(bb) - 1.1f);
+            });
+            paint(c, slot, darker(frame_bottom, 0.6f));
+        }
+    }
+
+    TextLook look;
+    look.shadow = hex(0x000000, 0.6f);
+    look.shadow_blur = 1.5f;
+    look.shadow_dy = 2.5f;
+    look.outline = b.outline;
+    look.outline_width = 2.2f;
+    const auto [y0, y1] = ink_rows(text);
+    draw_text(c, text, look, vgrad(hex(0xFFFFFF), kCream, y0, y1));
+}
+
+// ---------------------------------------------------------------------------
 // Slate buttons: the statistics', the practice games' and the tour's, a slate face with a gold
 // rim, drawn pixel by pixel (art/PlainPainting.h) at twice their size on the 800x600 screen. The
 // pressed face is darker, its label a pixel lower.
@@ -310,6 +392,35 @@ struct Catalogue {
                 add(std::string(b.stem) + (pressed ? "_pressed.png" : ".png"), w, h, file,
                     [look, pressed](Canvas& c, const Mask& label) { draw_button(c, look, pressed, label); });
             }
+        }
+
+        const BannerLook person{hex(0xF8D870), hex(0xB07A16), hex(0x41C46C), hex(0x186636), hex(0x0C2A16), true};
+        const BannerLook machine{hex(0xE6EBF1), hex(0x7D8896), hex(0xE24B3F), hex(0x7E1A1A), hex(0x2E0707), false};
+        struct Banner {
+            const char* file;
+            engine::Rect size;
+            const char* text;
+            const BannerLook& look;
+        };
+        for (const Banner& b :
+             {Banner{"banner_player1_wins.png", layout::playerOneWinsBanner, "YOU WIN!", person},
+              Banner{"banner_player2_wins.png", layout::playerTwoWinsBanner, "COMPUTER WINS", machine},
+              Banner{"banner_game_player1.png", layout::matchBanner, "PLAYER 1 WINS!", person},
+              Banner{"banner_game_player2.png", layout::matchBanner, "PLAYER 2 WINS!", person},
+              Banner{"banner_leg_you.png", layout::matchBanner, "YOU WIN THE LEG", person},
+              Banner{"banner_leg_computer.png", layout::matchBanner, "COMPUTER WINS THE LEG", machine},
+              Banner{"banner_leg_player1.png", layout::matchBanner, "PLAYER 1 WINS THE LEG", person},
+              Banner{"banner_leg_player2.png", layout::matchBanner, "PLAYER 2 WINS THE LEG", person},
+              Banner{"banner_match_you.png", layout::matchBanner, "YOU WIN THE MATCH!", person},
+              Banner{"banner_match_computer.png", layout::matchBanner, "COMPUTER WINS THE MATCH", machine},
+              Banner{"banner_match_player1.png", layout::matchBanner, "PLAYER 1 WINS THE MATCH!", person},
+              Banner{"banner_match_player2.png", layout::matchBanner, "PLAYER 2 WINS THE MATCH!", person}}) {
+            // The art is drawn to whole units, as the banners' rectangles are.
+            const float w = static_cast<float>(static_cast<int>(b.size.width));
+            const float h = static_cast<float>(static_cast<int>(b.size.height));
+            letterings.push_back(bannerLettering(b.file, b.text, w, h, b.look));
+            const BannerLook look = b.look;
+            add(b.file, w, h, b.file, [look](Canvas& c, const Mask& text) { draw_banner(c, look, text); });
         }
 
         struct Slate {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace art {
@@ -311,6 +312,21 @@ void draw_text(Canvas& c, const Mask& glyphs, const TextLook& look, F fill) {
 
 inline void draw_text(Canvas& c, const Mask& glyphs, const TextLook& look, Col fill) {
     draw_text(c, glyphs, look, [fill](float, float) { return fill; });
+}
+
+// The rows of a mask that hold ink, in reference units from the top: from the top of the first
+// to the foot of the last (0, 0 for a clear mask).
+inline std::pair<float, float> ink_rows(const Mask& m) {
+    int first = -1, last = -1;
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x)
+            if (m.v[static_cast<size_t>(y) * m.w + x] > 0.0f) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    if (first < 0) return {0.0f, 0.0f};
+    return {static_cast<float>(first) / kScale, static_cast<float>(last + 1) / kScale};
 }
 
 // ---------------------------------------------------------------------------

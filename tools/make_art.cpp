@@ -497,64 +497,7 @@ void make_start_screen(const Fonts& f, const std::filesystem::path& dir) {
 }
 
 // ---------------------------------------------------------------------------
-// Winner banners
-
-void make_banner(const Fonts& f, const std::filesystem::path& dir, const std::string& name, int w, int h,
-                 const std::string& text, Col frame_top, Col frame_bottom, Col top, Col bottom, Col outline,
-                 bool stars) {
-    Canvas c(w, h);
-    const float W = static_cast<float>(w), H = static_cast<float>(h);
-    auto outer = [&](float u, float v) { return sd_rrect(u, v, 0, 0, W, H, 16); };
-    auto inner = [&](float u, float v) { return sd_rrect(u, v, 4.5f, 4.5f, W - 4.5f, H - 4.5f, 12); };
-    paint(c, shape(c, outer), vgrad(frame_top, frame_bottom, 0, H));
-    Mask in = shape(c, inner);
-    paint(c, in, vgrad(top, bottom, 4.5f, H - 4.5f));
-    paint(c, multiply(in, shape(c, [&](float, float v) { return v - H * 0.48f; })),
-          [&](float, float v) { return hex(0xFFFFFF, 0.2f * (1.0f - v / (H * 0.48f))); });
-    paint(c, multiply(in, invert(blur(shape(c, [&](float u, float v) { return inner(u, v - 1.0f) + 2.5f; }), 1.5f))),
-          hex(0x000000, 0.45f));
-    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(inner(u, v) + 3.0f, 0.8f); }), hex(0xFFF6DC, 0.45f));
-    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(outer(u, v), 1.0f); }), darker(frame_bottom, 0.4f));
-
-    const float side = stars ? 64.0f : 48.0f;
-    for (int s = 0; s < 2; ++s) {
-        float cx = s == 0 ? side * 0.55f : W - side * 0.55f;
-        float cy = H * 0.5f;
-        if (stars) {
-            std::vector<Pt> p = star(cx, cy, 17, 7, 5);
-            auto sd = [&](float u, float v) { return sd_polygon(u, v, p); };
-            paint(c, blur(shape(c, [&](float u, float v) { return sd(u, v - 1.5f); }), 1.0f), hex(0x000000, 0.5f));
-            paint(c, shape(c, sd), darker(frame_bottom, 0.5f));
-            paint(c, shape(c, [&](float u, float v) { return sd(u, v) + 1.3f; }),
-                  vgrad(hex(0xFFF3B0), frame_top, cy - 17, cy + 14));
-        } else {
-            // Rivets for the machine.
-            auto sd = [&](float u, float v) { return sd_circle(u, v, cx, cy, 9); };
-            paint(c, blur(shape(c, [&](float u, float v) { return sd(u, v - 1.5f); }), 1.0f), hex(0x000000, 0.5f));
-            paint(c, shape(c, sd), vgrad(frame_top, frame_bottom, cy - 9, cy + 9));
-            paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(sd(u, v), 1.0f); }),
-                  darker(frame_bottom, 0.5f));
-            Mask slot = shape(c, [&](float u, float v) {
-                float du = u - cx, dv = v - cy;
-                float a = (du - dv) * 0.7071f, b = (du + dv) * 0.7071f;
-                return std::max(std::fabs(a) - 5.0f, std::fabs(b) - 1.1f);
-            });
-            paint(c, slot, darker(frame_bottom, 0.6f));
-        }
-    }
-
-    TextStyle st = fit(f.bold, text, H * 0.46f, W - 2.0f * side - 8.0f, 1.0f, 1.5f);
-    TextLook look;
-    look.shadow = hex(0x000000, 0.6f);
-    look.shadow_blur = 1.5f;
-    look.shadow_dy = 2.5f;
-    look.outline = outline;
-    look.outline_width = 2.2f;
-    Ink ink = measure(st, text);
-    float y0 = H * 0.5f - ink.height() * 0.5f, y1 = H * 0.5f + ink.height() * 0.5f;
-    draw_text(c, text_centred(c, st, text, W * 0.5f, H * 0.5f), look, vgrad(hex(0xFFFFFF), kCream, y0, y1));
-    save(c, dir, name);
-}
+// The start screen's choices
 
 // The face of a choice of the start screen's options row: a slate face with a gold rim that
 // sinks onto its lip while pressed. What the choice sets and its value the game writes on it
@@ -944,43 +887,9 @@ int main(int argc, char** argv) {
         make_callout(f, out, "callout_180.png", "180!", hex(0xFFF6C8), hex(0xF0A818), hex(0x2A1A02));
         make_callout(f, out, "callout_game_shot.png", "GAME SHOT", hex(0xFFFFFF), hex(0x5FD68A), hex(0x0A2A14));
 
-        namespace layout = game::layout;
-        auto w = [](const engine::Rect& r) { return static_cast<int>(r.width); };
-        auto h = [](const engine::Rect& r) { return static_cast<int>(r.height); };
-        make_banner(f, out, "banner_player1_wins.png", w(layout::playerOneWinsBanner), h(layout::playerOneWinsBanner),
-                    "YOU WIN!", hex(0xF8D870), hex(0xB07A16), hex(0x41C46C), hex(0x186636), hex(0x0C2A16), true);
-        make_banner(f, out, "banner_player2_wins.png", w(layout::playerTwoWinsBanner), h(layout::playerTwoWinsBanner),
-                    "COMPUTER WINS", hex(0xE6EBF1), hex(0x7D8896), hex(0xE24B3F), hex(0x7E1A1A), hex(0x2E0707), false);
-
         // Matches of several legs and games of two.
         make_leg_mark(out, "leg_mark_won.png", true);
         make_leg_mark(out, "leg_mark_open.png", false);
-        struct BannerText {
-            const char* file;
-            const char* text;
-            bool person;
-        };
-        const BannerText banners[] = {
-            {"banner_game_player1.png", "PLAYER 1 WINS!", true},
-            {"banner_game_player2.png", "PLAYER 2 WINS!", true},
-            {"banner_leg_you.png", "YOU WIN THE LEG", true},
-            {"banner_leg_computer.png", "COMPUTER WINS THE LEG", false},
-            {"banner_leg_player1.png", "PLAYER 1 WINS THE LEG", true},
-            {"banner_leg_player2.png", "PLAYER 2 WINS THE LEG", true},
-            {"banner_match_you.png", "YOU WIN THE MATCH!", true},
-            {"banner_match_computer.png", "COMPUTER WINS THE MATCH", false},
-            {"banner_match_player1.png", "PLAYER 1 WINS THE MATCH!", true},
-            {"banner_match_player2.png", "PLAYER 2 WINS THE MATCH!", true},
-        };
-        for (const BannerText& b : banners) {
-            if (b.person)
-                make_banner(f, out, b.file, w(game::matchBannerRect), h(game::matchBannerRect), b.text, hex(0xF8D870),
-                            hex(0xB07A16), hex(0x41C46C), hex(0x186636), hex(0x0C2A16), true);
-            else
-                make_banner(f, out, b.file, w(game::matchBannerRect), h(game::matchBannerRect), b.text, hex(0xE6EBF1),
-                            hex(0x7D8896), hex(0xE24B3F), hex(0x7E1A1A), hex(0x2E0707), false);
-        }
-
         // The start screen's choices.
         make_option_face(out);
 
