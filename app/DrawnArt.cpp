@@ -19,10 +19,10 @@ void addDrawnImages(engine::AssetStore& store, const std::filesystem::path& text
         std::shared_ptr<const engine::Texture>& lettering = letterings[image.lettering];
         const std::filesystem::path file = folder / "lettering" / image.lettering;
         if (!lettering) lettering = engine::loadTexture(file, "textures/lettering/" + image.lettering);
-        if (lettering->width() != image.width || lettering->height() != image.height)
+        if (lettering->width() != image.width || lettering->height() != image.letteringHeight)
             throw engine::LoadError(file.string() + ": the lettering is " + std::to_string(lettering->width()) + "x" +
-                                    std::to_string(lettering->height()) + " pixels where " + image.name + " is " +
-                                    std::to_string(image.width) + "x" + std::to_string(image.height));
+                                    std::to_string(lettering->height()) + " pixels where " + image.name + " needs " +
+                                    std::to_string(image.width) + "x" + std::to_string(image.letteringHeight));
         store.add((folder / image.name).string(),
                   std::make_unique<engine::Texture>("textures/" + image.name, image.width, image.height,
                                                     [image, lettering, file] {

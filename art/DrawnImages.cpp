@@ -277,6 +277,26 @@ void draw_banner(Canvas& c, const BannerLook& b, const Mask& text) {
 }
 
 // ---------------------------------------------------------------------------
+// Pop-ups: what a dart scored, on a dark rounded tag, the area on top and its points below
+// when they differ, in the area's accent colour.
+
+constexpr float popUpWidth = 90, popUpHeight = 56;
+
+void draw_popup(Canvas& c, Col accent, const Mask& area, const Mask* points) {
+    const float W = popUpWidth, H = popUpHeight;
+    auto tag = [&](float u, float v) { return sd_rrect(u, v, 3, 3, W - 3, H - 3, 10); };
+    paint(c, blur(distance_shape(c, [&](float u, float v) { return tag(u, v - 2.0f); }), 2.0f), hex(0x000000, 0.55f));
+    paint(c, distance_shape(c, tag), vgrad(hex(0x1C2436, 0.92f), hex(0x0A0E18, 0.92f), 3, H - 3));
+    paint(c, distance_shape(c, [&](float u, float v) { return sd_inner_ring(tag(u, v), 1.6f); }), accent);
+    TextLook look;
+    look.shadow = hex(0x000000, 0.7f);
+    look.shadow_blur = 1.0f;
+    look.shadow_dy = 1.5f;
+    draw_text(c, area, look, hex(0xFFFFFF));
+    if (points) draw_text(c, *points, look, accent);
+}
+
+// ---------------------------------------------------------------------------
 // Slate buttons: the statistics', the practice games' and the tour's, a slate face with a gold
 // rim, drawn pixel by pixel (art/PlainPainting.h) at twice their size on the 800x600 screen. The
 // pressed face is darker, its label a pixel lower.
@@ -321,14 +341,14 @@ struct Catalogue {
         const auto add = [this](const std::string& name, float w, float h, const std::string& lettering,
                                 std::function<void(Canvas&, const Mask&)> draw) {
             const Canvas size(static_cast<int>(w), static_cast<int>(h));
-            recipes.push_back(
-                {{name, size.w, size.h, lettering}, [w, h, draw = std::move(draw)](const std::vector<float>& coverage) {
-                     Canvas c(static_cast<int>(w), static_cast<int>(h));
-                     Mask mask = c.blank();
-                     mask.v = coverage;
-                     draw(c, mask);
-                     return to_rgba(c);
-                 }});
+            recipes.push_back({{name, size.w, size.h, lettering, size.h},
+                               [w, h, draw = std::move(draw)](const std::vector<float>& coverage) {
+                                   Canvas c(static_cast<int>(w), static_cast<int>(h));
+                                   Mask mask = c.blank();
+                                   mask.v = coverage;
+                                   draw(c, mask);
+                                   return to_rgba(c);
+                               }});
         };
         struct Panel {
             const char* name;
@@ -423,6 +443,48 @@ struct Catalogue {
             add(b.file, w, h, b.file, [look](Canvas& c, const Mask& text) { draw_banner(c, look, text); });
         }
 
+        const auto popUp = [&](const std::string& name, const std::string& area, const std::string& points,
+                               Col accent) {
+            const bool twoLines = !points.empty();
+            Lettering l{name,
+                        area,
+                        int(popUpWidth * kScale),
+                        int(popUpHeight * kScale),
+                        Lettering::Setting::Fitted,
+                        twoLines ? 19.0f : 24.0f,
+                        popUpWidth - 16.0f,
+                        0.0f,
+                        popUpWidth * 0.5f,
+                        twoLines ? 22.0f : popUpHeight * 0.5f};
+            if (twoLines) {
+                l.secondText = points;
+                l.secondCap = 11.0f;
+                l.secondMaxWidth = popUpWidth - 20.0f;
+                l.secondCentreY = 42.0f;
+            }
+            letterings.push_back(l);
+            const Canvas size(static_cast<int>(popUpWidth), static_cast<int>(popUpHeight));
+            const auto draw = [accent, twoLines](const std::vector<float>& coverage) {
+                Canvas c(static_cast<int>(popUpWidth), static_cast<int>(popUpHeight));
+                const auto half = static_cast<std::ptrdiff_t>(c.w) * c.h;
+                Mask first = c.blank(), second = c.blank();
+                std::copy(coverage.begin(), coverage.begin() + half, first.v.begin());
+                if (twoLines) std::copy(coverage.begin() + half, coverage.end(), second.v.begin());
+                draw_popup(c, accent, first, twoLines ? &second : nullptr);
+                return to_rgba(c);
+            };
+            recipes.push_back({{name, size.w, size.h, name, twoLines ? 2 * size.h : size.h}, draw});
+        };
+        popUp("popup_miss.png", "MISS", "", hex(0x8A93A6));
+        for (int n = 1; n <= 20; ++n) {
+            const std::string number = std::to_string(n);
+            popUp("popup_s" + number + ".png", number, "", hex(0xE8E0C8));
+            popUp("popup_d" + number + ".png", "D" + number, std::to_string(2 * n), kGreen);
+            popUp("popup_t" + number + ".png", "T" + number, std::to_string(3 * n), kRed);
+        }
+        popUp("popup_25.png", "25", "", kGreen);
+        popUp("popup_bull.png", "BULL", "50", kRed);
+
         struct Slate {
             const char* stem;
             engine::Rect size;
@@ -446,7 +508,7 @@ struct Catalogue {
             const int w = static_cast<int>(2 * b.size.width), h = static_cast<int>(2 * b.size.height);
             letterings.push_back({file, b.label, w, h, Lettering::Setting::SlateButton});
             for (const bool pressed : {false, true})
-                recipes.push_back({{std::string(b.stem) + (pressed ? "_pressed.png" : ".png"), w, h, file},
+                recipes.push_back({{std::string(b.stem) + (pressed ? "_pressed.png" : ".png"), w, h, file, h},
                                    [w, h, pressed](const std::vector<float>& coverage) {
                                        return draw_slate_button(w, h, pressed, coverage);
                                    }});
@@ -474,9 +536,10 @@ const DrawnImage* findDrawnImage(const std::string& name) {
 std::vector<uint8_t> drawImage(const DrawnImage& image, const std::vector<uint8_t>& lettering) {
     for (const Recipe& r : catalogue().recipes) {
         if (r.image.name != image.name) continue;
-        if (lettering.size() != size_t(r.image.width) * size_t(r.image.height))
+        if (lettering.size() != size_t(r.image.width) * size_t(r.image.letteringHeight))
             throw std::runtime_error(image.name + ": its lettering " + r.image.lettering + " is not " +
-                                     std::to_string(r.image.width) + "x" + std::to_string(r.image.height) + " pixels");
+                                     std::to_string(r.image.width) + "x" + std::to_string(r.image.letteringHeight) +
+                                     " pixels");
         std::vector<float> coverage(lettering.size());
         for (size_t i = 0; i < lettering.size(); ++i) coverage[i] = lettering[i] / 255.0f;
         return r.draw(coverage);

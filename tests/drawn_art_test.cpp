@@ -75,7 +75,7 @@ TEST(DrawnArt, AMissingOrMisfitLetteringIsNamed) {
          [](const fs::path& dir) {
              fs::copy_file(dir / "digit_5.png", dir / "panel_turn.png", fs::copy_options::overwrite_existing);
          },
-         "the lettering is 62x106 pixels where panel_turn.png is"},
+         "the lettering is 62x106 pixels where panel_turn.png needs 234x140"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

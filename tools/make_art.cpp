@@ -245,10 +245,18 @@ void make_drawn_images(const Fonts& f, const std::filesystem::path& dir) {
                                     l.centreY);
         std::vector<uint8_t>& bytes = coverage[l.file];
         for (float v : m.v) bytes.push_back(static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)));
+        int rows = m.h;
+        if (!l.secondText.empty()) {
+            // A second line of its own colour: its mask below the first.
+            const Mask second = text_centred(c, fit(f.bold, l.secondText, l.secondCap, l.secondMaxWidth), l.secondText,
+                                             l.centreX, l.secondCentreY);
+            for (float v : second.v) bytes.push_back(static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)));
+            rows += second.h;
+        }
         const std::filesystem::path path = dir / "lettering" / l.file;
-        if (!stbi_write_png(path.string().c_str(), m.w, m.h, 1, bytes.data(), m.w))
+        if (!stbi_write_png(path.string().c_str(), m.w, rows, 1, bytes.data(), m.w))
             throw std::runtime_error("cannot write " + path.string());
-        std::printf("wrote %s (%dx%d)\n", path.string().c_str(), m.w, m.h);
+        std::printf("wrote %s (%dx%d)\n", path.string().c_str(), m.w, rows);
     }
     for (const DrawnImage& image : drawnImages()) {
         if (!coverage.count(image.lettering)) continue;
@@ -798,42 +806,7 @@ void make_board_numbers(const Fonts& f, const std::filesystem::path& dir) {
 }
 
 // ---------------------------------------------------------------------------
-// Pop-ups where a dart lands and call-outs of the turn
-
-// A label on a dark rounded tag: the area on top, its points below when they differ.
-void make_popup(const Fonts& f, const std::filesystem::path& dir, const std::string& name, const std::string& area,
-                const std::string& points, Col accent) {
-    const float W = 90, H = 56;
-    Canvas c(static_cast<int>(W), static_cast<int>(H));
-    auto tag = [&](float u, float v) { return sd_rrect(u, v, 3, 3, W - 3, H - 3, 10); };
-    paint(c, blur(shape(c, [&](float u, float v) { return tag(u, v - 2.0f); }), 2.0f), hex(0x000000, 0.55f));
-    paint(c, shape(c, tag), vgrad(hex(0x1C2436, 0.92f), hex(0x0A0E18, 0.92f), 3, H - 3));
-    paint(c, shape(c, [&](float u, float v) { return sd_inner_ring(tag(u, v), 1.6f); }), accent);
-    TextLook look;
-    look.shadow = hex(0x000000, 0.7f);
-    look.shadow_blur = 1.0f;
-    look.shadow_dy = 1.5f;
-    const bool twoLines = !points.empty();
-    const TextStyle big = fit(f.bold, area, twoLines ? 19.0f : 24.0f, W - 16.0f);
-    draw_text(c, text_centred(c, big, area, W * 0.5f, twoLines ? 22.0f : H * 0.5f), look, hex(0xFFFFFF));
-    if (twoLines) {
-        const TextStyle small = fit(f.bold, points, 11.0f, W - 20.0f);
-        draw_text(c, text_centred(c, small, points, W * 0.5f, 42.0f), look, accent);
-    }
-    save(c, dir, name);
-}
-
-void make_popups(const Fonts& f, const std::filesystem::path& dir) {
-    make_popup(f, dir, "popup_miss.png", "MISS", "", hex(0x8A93A6));
-    for (int n = 1; n <= 20; ++n) {
-        const std::string number = std::to_string(n);
-        make_popup(f, dir, "popup_s" + number + ".png", number, "", hex(0xE8E0C8));
-        make_popup(f, dir, "popup_d" + number + ".png", "D" + number, std::to_string(2 * n), kGreen);
-        make_popup(f, dir, "popup_t" + number + ".png", "T" + number, std::to_string(3 * n), kRed);
-    }
-    make_popup(f, dir, "popup_25.png", "25", "", kGreen);
-    make_popup(f, dir, "popup_bull.png", "BULL", "50", kRed);
-}
+// Call-outs
 
 // Big slanted words with a bright outline, for the moments of a leg.
 void make_callout(const Fonts& f, const std::filesystem::path& dir, const std::string& name, const std::string& text,
@@ -882,7 +855,6 @@ int main(int argc, char** argv) {
 
         make_start_screen(f, out);
         make_board_numbers(f, out);
-        make_popups(f, out);
         make_callout(f, out, "callout_bust.png", "BUST", hex(0xFFD0C8), hex(0xE02A2A), hex(0x2A0505));
         make_callout(f, out, "callout_180.png", "180!", hex(0xFFF6C8), hex(0xF0A818), hex(0x2A1A02));
         make_callout(f, out, "callout_game_shot.png", "GAME SHOT", hex(0xFFFFFF), hex(0x5FD68A), hex(0x0A2A14));
