@@ -1,4 +1,4 @@
-// The browser draws the scoreboard's panels and digits and the match buttons at start-up
+// The browser draws the scoreboard's panels and digits, the buttons, banners and pop-ups itself
 // (art/DrawnImages.h) rather than downloading them: they go into the asset store under the
 // names of the files they stand for, before the scene loads, so the scene file is the desktop's.
 #pragma once

@@ -7,6 +7,7 @@
 #   engine/io, render, platform         the runtime and what it stands on
 #   board, game                         core, physics, gui, audio (never the runtime, io,
 #                                       render or a platform)
+#   art                                 core and game (the layout's sizes)
 #   app, tools, tests, bench            anything
 #
 # External libraries are fenced by the build instead (cmake/forbidden for game code).
@@ -25,6 +26,7 @@ declare -A allowed=(
   [engine/platform]="$engine_modules|engine/runtime|engine/platform"
   [board]="$engine_modules|board"
   [game]="$engine_modules|board|game"
+  [art]="engine/core|game|art"
 )
 
 status=0

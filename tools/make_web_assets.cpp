@@ -9,9 +9,10 @@
 // ratio 3 needs (1.95 device pixels a unit); what a player reads and watches (the scoreboard's
 // digits, panels, gauges, the text) keeps it, the rest is scaled to 1 and the pictures are
 // reduced to a palette by pngquant. The sounds are not copied: the browser makes them at start-up
-// (app/SoundSynth.cpp), and the scoreboard's panels and digits and the match buttons too, over
-// their lettering (art/DrawnImages.h), which is copied whole. Everything else is copied as it
-// is. The output depends only on the input, so every run writes the same bytes.
+// (app/SoundSynth.cpp), and the images drawn in code (the scoreboard's panels and digits, the
+// buttons, banners and pop-ups) too, over their lettering (art/DrawnImages.h), which is copied
+// whole. Everything else is copied as it is. The output depends only on the input, so every run
+// writes the same bytes.
 
 #include <sys/wait.h>
 
