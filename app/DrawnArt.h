@@ -4,15 +4,18 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
+#include "engine/core/Texture.h"
 #include "engine/runtime/AssetStore.h"
 
 namespace app {
 
 // Adds an image for every drawn one to `store`, keyed as the scene loader keys a texture file
-// of `texturesFolder`; each is drawn when first needed, over its lettering from
-// `texturesFolder`/lettering, whose files are read and checked now. Raises engine::LoadError
-// naming a lettering file that is missing, damaged or of the wrong size.
-void addDrawnImages(engine::AssetStore& store, const std::filesystem::path& texturesFolder);
+// of `texturesFolder`, and answers them; each is drawn when first needed, over its lettering from
+// `texturesFolder`/lettering. Raises engine::LoadError naming a lettering file that is missing;
+// one that is damaged or of the wrong size raises it when its image is drawn.
+std::vector<const engine::Texture*> addDrawnImages(engine::AssetStore& store,
+                                                   const std::filesystem::path& texturesFolder);
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/DrawnArt.h"
@@ -44,7 +45,8 @@ struct WebGame {
     bool drawn = false;
     // The images not yet on the GPU, put there one at a time in idle time after the first frame.
     std::vector<const engine::Texture*> toPrepare;
-    double msPerPixel = 1e-4;  // what decoding and uploading an image has cost, about
+    double msPerPixel = 1e-4;                                // what decoding and uploading an image has cost, about
+    std::unordered_set<const engine::Texture*> drawnImages;  // drawn by the game, not decoded
 
     explicit WebGame(std::unique_ptr<app::Game> game) : loaded(std::move(game)) {}
 };
@@ -65,6 +67,7 @@ struct Startup {
     double soundsMs = 0;
     std::unique_ptr<app::Game> game;
     std::vector<const engine::Texture*> firstImages;  // what the first frame draws
+    std::vector<const engine::Texture*> drawnImages;  // drawn by the game, not decoded
     size_t decoded = 0;
     void (*step)() = nullptr;  // the next
 };
@@ -156,7 +159,8 @@ void parseScene() {
 void createObjects() {
     if (!startup->game) {
         startup->game = std::make_unique<app::Game>(startup->options, app::Game::InSteps{});
-        app::addDrawnImages(startup->game->runtime().assetStore(), startup->options.scene.parent_path() / "textures");
+        startup->drawnImages = app::addDrawnImages(startup->game->runtime().assetStore(),
+                                                   startup->options.scene.parent_path() / "textures");
         startup->options.parsedScene.reset();
     }
     const bool done = startup->game->loadStep(std::chrono::microseconds(static_cast<int>(stepMs * 1000)));
@@ -181,6 +185,7 @@ void openWindow() {
         return;
     }
     theGame = new WebGame(std::move(startup->game));
+    theGame->drawnImages.insert(startup->drawnImages.begin(), startup->drawnImages.end());
     next(makeRenderer);
 }
 
@@ -259,6 +264,14 @@ void prepareImages(int idleMs) {
     while (!g.toPrepare.empty()) {
         const engine::Texture& image = *g.toPrepare.back();
         const double pixels = double(image.width()) * image.height();
+        if (!g.renderer->prepared(image) && g.drawnImages.count(&image)) {
+            // Drawing costs many times what decoding does, and a drawn image must be drawn some
+            // time: better now than when its screen opens. One to an idle time of its own.
+            if (left < idleMs) break;
+            g.renderer->prepare(image);
+            g.toPrepare.pop_back();
+            break;
+        }
         if (!g.renderer->prepared(image)) {
             // A phone, some four times slower, should not spend over 50 ms on one: such an
             // image is decoded when it is first drawn, as it always was.

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -67,15 +68,19 @@ TEST(DrawnArt, AMissingOrMisfitLetteringIsNamed) {
     struct Case {
         const char* what;
         void (*spoil)(const fs::path&);
+        const char* image;  // whose drawing raises the error; none: adding the images does
         const char* says;
     };
     const Case cases[] = {
-        {"missing", [](const fs::path& dir) { fs::remove(dir / "button_301.png"); }, "button_301.png"},
+        {"missing", [](const fs::path& dir) { fs::remove(dir / "button_301.png"); }, nullptr,
+         "button_301.png: the lettering of button_301.png is missing"},
         {"of another image's size",
          [](const fs::path& dir) {
              fs::copy_file(dir / "digit_5.png", dir / "panel_turn.png", fs::copy_options::overwrite_existing);
          },
-         "the lettering is 62x106 pixels where panel_turn.png needs 234x140"},
+         "panel_turn.png", "the lettering is 62x106 pixels where panel_turn.png needs 234x140"},
+        {"not a picture", [](const fs::path& dir) { std::ofstream(dir / "popup_t20.png", std::ios::trunc) << "T20"; },
+         "popup_t20.png", "popup_t20.png: not a PNG image"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,8 +89,11 @@ TEST(DrawnArt, AMissingOrMisfitLetteringIsNamed) {
         c.spoil(spoilt / "textures" / "lettering");
         engine::AssetStore store;
         try {
-            app::addDrawnImages(store, spoilt / "textures");
-            ADD_FAILURE() << "no error";
+            const std::vector<const engine::Texture*> added = app::addDrawnImages(store, spoilt / "textures");
+            ASSERT_NE(c.image, nullptr) << "no error on adding the images";
+            for (const engine::Texture* image : added)
+                if (image->name() == std::string("textures/") + c.image) image->rgba();
+            ADD_FAILURE() << "no error on drawing " << c.image;
         } catch (const engine::LoadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
