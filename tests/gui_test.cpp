@@ -377,7 +377,10 @@ TEST(HiddenItems, OnlyWhatALaterOpaqueImageCoversWhole) {
     engine::Texture opaqueImage("opaque", 2, 1, std::vector<uint8_t>{9, 9, 9, 255, 9, 9, 9, 255});
     engine::Texture clearPixel("clear pixel", 2, 1, std::vector<uint8_t>{9, 9, 9, 255, 9, 9, 9, 254});
     const auto item = [](DrawItem::Kind kind, engine::Rect at, engine::Ref<engine::Texture> texture) {
-        DrawItem d{kind, "item", at, at};
+        DrawItem d{};
+        d.kind = kind;
+        d.name = "item";
+        d.rect = d.screenRect = at;
         d.texture = std::move(texture);
         return d;
     };

@@ -484,8 +484,8 @@ void Renderer::drawGui(const std::vector<DrawItem>& items, int width, int height
             // A line of text: every glyph's quad from the atlas, in one draw.
             if (item.glyphs.empty()) continue;
             std::vector<float> quads(item.glyphs.size() * guiQuadFloats);
-            for (size_t i = 0; i < item.glyphs.size(); ++i)
-                guiQuad(&quads[i * guiQuadFloats], item.glyphs[i].screenRect, item.glyphs[i].uv);
+            for (size_t g = 0; g < item.glyphs.size(); ++g)
+                guiQuad(&quads[g * guiQuadFloats], item.glyphs[g].screenRect, item.glyphs[g].uv);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(),
                          GL_STREAM_DRAW);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size() / 4));
