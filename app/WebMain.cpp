@@ -47,6 +47,7 @@ struct WebGame {
     std::vector<const engine::Texture*> toPrepare;
     double msPerPixel = 1e-4;                                // what decoding and uploading an image has cost, about
     std::unordered_set<const engine::Texture*> drawnImages;  // drawn by the game, not decoded
+    double msPerDrawnPixel = 5e-4;                           // what drawing one has cost, about
 
     explicit WebGame(std::unique_ptr<app::Game> game) : loaded(std::move(game)) {}
 };
@@ -265,10 +266,19 @@ void prepareImages(int idleMs) {
         const engine::Texture& image = *g.toPrepare.back();
         const double pixels = double(image.width()) * image.height();
         if (!g.renderer->prepared(image) && g.drawnImages.count(&image)) {
-            // Drawing costs many times what decoding does, and a drawn image must be drawn some
-            // time: better now than when its screen opens. One to an idle time of its own.
+            // Drawing costs many times a pixel what decoding does, so it has an estimate of its
+            // own, and a drawn image has an idle time to itself. One that would hold a phone up
+            // past a long task's 50 ms and more (a banner) is drawn when its screen opens.
+            constexpr double longestDrawMs = 25;
+            if (g.msPerDrawnPixel * pixels > longestDrawMs) {
+                g.toPrepare.pop_back();
+                continue;
+            }
             if (left < idleMs) break;
+            const double start = emscripten_get_now();
             g.renderer->prepare(image);
+            if (pixels > 0)
+                g.msPerDrawnPixel = std::max((emscripten_get_now() - start) / pixels, g.msPerDrawnPixel / 2);
             g.toPrepare.pop_back();
             break;
         }
