@@ -34,18 +34,6 @@ int32_t add(int32_t a, int32_t b) {
 
 }  // namespace
 
-void LifetimeStats::addLeg(const PlayerStats& leg, bool won) {
-    legsPlayed = add(legsPlayed, 1);
-    darts = add(darts, leg.darts);
-    points = add(points, leg.points);
-    oneEighties = add(oneEighties, leg.oneEighties);
-    if (won) {
-        legsWon = add(legsWon, 1);
-        if (bestLeg == 0 || leg.darts < bestLeg) bestLeg = leg.darts;
-        if (leg.highestCheckout > highestCheckout) highestCheckout = leg.highestCheckout;
-    }
-}
-
 std::string LifetimeStats::toText() const {
     std::string text = std::string(header) + " " + std::to_string(std::max(layout, 1)) + "\n";
     for (const Entry& e : entries) text += std::string(e.name) + " " + std::to_string(this->*e.member) + "\n";

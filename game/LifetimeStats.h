@@ -29,8 +29,6 @@ struct LifetimeStats {
     int32_t oneEighties = 0;
 
     double average() const { return darts ? 3.0 * points / darts : 0.0; }
-    // Adds one finished leg: the touch player's numbers in it and whether they won it.
-    void addLeg(const PlayerStats& leg, bool won);
 
     // What a newer version of the game wrote that this one does not know: its layout number
     // and its lines, written back as they were.

@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,6 +55,7 @@
 
 #include "art/DrawnImages.h"
 #include "art/Painting.h"
+#include "tools/DrawnImageFiles.h"
 
 namespace {
 
@@ -233,39 +233,25 @@ Mask digit_lettering(const Fonts& f, const Lettering& l) {
 }
 
 void make_drawn_images(const Fonts& f, const std::filesystem::path& dir) {
-    std::filesystem::create_directories(dir / "lettering");
-    std::map<std::string, std::vector<uint8_t>> coverage;
+    LetteringBytes bytesOf;
     for (const Lettering& l : letterings()) {
         // The slate buttons' labels are the text-art tool's.
         if (l.setting == Lettering::Setting::SlateButton) continue;
         const Canvas c(l.width / static_cast<int>(kScale), l.height / static_cast<int>(kScale));
-        Mask m = l.setting == Lettering::Setting::Digit
-                     ? digit_lettering(f, l)
-                     : text_centred(c, fit(f.bold, l.text, l.cap, l.maxWidth, 1.0f, l.tracking), l.text, l.centreX,
-                                    l.centreY);
-        std::vector<uint8_t>& bytes = coverage[l.file];
-        for (float v : m.v) bytes.push_back(static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)));
-        int rows = m.h;
-        if (!l.secondText.empty()) {
-            // A second line of its own colour: its mask below the first.
-            const Mask second = text_centred(c, fit(f.bold, l.secondText, l.secondCap, l.secondMaxWidth), l.secondText,
-                                             l.centreX, l.secondCentreY);
-            for (float v : second.v) bytes.push_back(static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)));
-            rows += second.h;
-        }
-        const std::filesystem::path path = dir / "lettering" / l.file;
-        if (!stbi_write_png(path.string().c_str(), m.w, rows, 1, bytes.data(), m.w))
-            throw std::runtime_error("cannot write " + path.string());
-        std::printf("wrote %s (%dx%d)\n", path.string().c_str(), m.w, rows);
+        const Mask m = l.setting == Lettering::Setting::Digit
+                           ? digit_lettering(f, l)
+                           : text_centred(c, fit(f.bold, l.text, l.cap, l.maxWidth, 1.0f, l.tracking), l.text,
+                                          l.centreX, l.centreY);
+        std::vector<uint8_t>& bytes = bytesOf[l.file];
+        appendCoverage(bytes, m.v);
+        // A second line of its own colour: its mask below the first.
+        if (!l.secondText.empty())
+            appendCoverage(bytes, text_centred(c, fit(f.bold, l.secondText, l.secondCap, l.secondMaxWidth),
+                                               l.secondText, l.centreX, l.secondCentreY)
+                                      .v);
+        writeLettering(dir, l.file, m.w, bytes);
     }
-    for (const DrawnImage& image : drawnImages()) {
-        if (!coverage.count(image.lettering)) continue;
-        const std::vector<uint8_t> rgba = drawImage(image, coverage.at(image.lettering));
-        const std::filesystem::path path = dir / image.name;
-        if (!stbi_write_png(path.string().c_str(), image.width, image.height, 4, rgba.data(), image.width * 4))
-            throw std::runtime_error("cannot write " + path.string());
-        std::printf("wrote %s (%dx%d)\n", path.string().c_str(), image.width, image.height);
-    }
+    writeDrawnImages(dir, bytesOf);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +42,7 @@
 
 #include "art/DrawnImages.h"
 #include "art/PlainPainting.h"
+#include "tools/DrawnImageFiles.h"
 
 namespace {
 
@@ -171,8 +171,7 @@ void makeChartBar(const std::filesystem::path& dir, const std::string& name) {
 // The slate buttons (art/DrawnImages.h): their labels set here, kept as grey coverage images
 // under lettering/, and each button drawn over its label as the browser draws it.
 void makeButtons(const Font& bold, const std::filesystem::path& dir) {
-    std::filesystem::create_directories(dir / "lettering");
-    std::map<std::string, std::vector<uint8_t>> labels;
+    art::LetteringBytes labels;
     for (const art::Lettering& l : art::letterings()) {
         if (l.setting != art::Lettering::Setting::SlateButton) continue;
         // Capitals at least the layout's button capitals tall (the art has 2 pixels a unit), and
@@ -182,22 +181,10 @@ void makeButtons(const Font& bold, const std::filesystem::path& dir) {
         const float em = std::max(least, std::min(float(l.height) * 0.5f, 46.0f));
         const float x = (float(l.width) - textWidth(bold, l.text, em)) / 2;
         const float baseline = float(l.height) * 0.5f + em * 0.36f;
-        std::vector<uint8_t>& bytes = labels[l.file];
-        for (const float v : coverage(bold, l.text, em, x, baseline, l.width, l.height))
-            bytes.push_back(static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)));
-        const std::filesystem::path path = dir / "lettering" / l.file;
-        if (!stbi_write_png(path.string().c_str(), l.width, l.height, 1, bytes.data(), l.width))
-            throw std::runtime_error("cannot write " + path.string());
-        std::printf("wrote %s (%dx%d)\n", path.string().c_str(), l.width, l.height);
+        art::appendCoverage(labels[l.file], coverage(bold, l.text, em, x, baseline, l.width, l.height));
+        art::writeLettering(dir, l.file, l.width, labels[l.file]);
     }
-    for (const art::DrawnImage& image : art::drawnImages()) {
-        if (!labels.count(image.lettering)) continue;
-        const std::vector<uint8_t> rgba = art::drawImage(image, labels.at(image.lettering));
-        const std::filesystem::path path = dir / image.name;
-        if (!stbi_write_png(path.string().c_str(), image.width, image.height, 4, rgba.data(), image.width * 4))
-            throw std::runtime_error("cannot write " + path.string());
-        std::printf("wrote %s (%dx%d)\n", path.string().c_str(), image.width, image.height);
-    }
+    art::writeDrawnImages(dir, labels);
 }
 
 // The practice games' and the tour's buttons and plates, at twice their size on the 800x600
