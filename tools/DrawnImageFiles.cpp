@@ -22,7 +22,8 @@ void writePng(const std::filesystem::path& path, int width, int height, int chan
 }  // namespace
 
 void appendCoverage(std::vector<uint8_t>& bytes, const std::vector<float>& coverage) {
-    for (const float v : coverage) bytes.push_back(static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)));
+    for (const float v : coverage)
+        bytes.push_back(static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)));
 }
 
 void writeLettering(const std::filesystem::path& dir, const std::string& file, int width,
