@@ -616,6 +616,13 @@ TEST_F(Lifetime, ARecordTheGameMayNotReadIsKeptAside) {
     // Root reads any file: the game then runs as the unprivileged user, in a folder of its own.
     const bool root = ::geteuid() == 0;
     const uid_t nobody = 65534;
+    if (root) {
+        // The unprivileged user must reach the game: a build inside a folder only root may enter
+        // (a checkout under `mktemp -d`) cannot run it so.
+        for (fs::path at = fs::absolute(DARTS_EXECUTABLE); at != at.root_path(); at = at.parent_path())
+            if ((fs::status(at).permissions() & fs::perms::others_exec) == fs::perms::none)
+                GTEST_SKIP() << at << " is closed to other users, so the game cannot run as one";
+    }
     const fs::path folder = fs::temp_directory_path() / ("darts-unreadable-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
