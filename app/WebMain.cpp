@@ -55,12 +55,12 @@ struct WebGame {
 WebGame* theGame = nullptr;
 
 // The start-up runs as a chain of steps, each a task of its own: the sounds, the scene's JSON,
-// the scene's objects, the WebGL context, the shaders, the audio, whether the shaders compiled,
-// the first frame's update, its images decoded a few at a time, and its drawing. A phone counts
-// every long task of the start against the page, and between two steps the browser draws the
-// loading screen, takes a touch and compiles the game's code further (the first steps run on
-// code compiled in haste, at a fraction of its speed). The images nothing has drawn yet go to
-// the GPU in idle time after the first frame.
+// the game, the list of the images it draws, the scene's objects, the WebGL context, the
+// shaders, the audio, whether the shaders compiled, the first frame's update, its images decoded
+// a few at a time, and its drawing. A phone counts every long task of the start against the
+// page, and between two steps the browser draws the loading screen, takes a touch and compiles
+// the game's code further (the first steps run on code compiled in haste, at a fraction of its
+// speed). The images nothing has drawn yet go to the GPU in idle time after the first frame.
 struct Startup {
     app::GameOptions options;
     size_t soundsMade = 0;
@@ -98,20 +98,11 @@ void next(void (*step)(), int ms = 0) {
     emscripten_async_call(runStep, nullptr, ms);
 }
 
-// A step that fails stops the start-up and tells the page.
-void runStep(void*) {
-    try {
-        startup->step();
-    } catch (const std::exception& e) {
-        delete startup;
-        startup = nullptr;
-        reportStartFailure(e);
-    }
-}
-
 void frame(void*);
 void makeSounds();
 void parseScene();
+void makeGame();
+void listDrawnImages();
 void createObjects();
 void openWindow();
 void makeRenderer();
@@ -119,6 +110,55 @@ void openAudio();
 void checkShaders();
 void updateFirstFrame();
 void decodeFirstImages();
+
+// Marks the time since `start` as `name` in the browser's performance timeline ("darts: NAME"),
+// where a profile of the start-up shows which of the game's steps a long task was.
+void measureSince(const char* name, double start) {
+    // The JavaScript inside is not C++ for clang-format to lay out.
+    // clang-format off
+    EM_ASM(
+        {
+            try { performance.measure('darts: ' + UTF8ToString($0), { start: $1 }); } catch (e) {}
+        },
+        name, start);
+    // clang-format on
+}
+
+// A step's name, for the timeline.
+const char* stepName(void (*step)()) {
+    struct Named {
+        void (*step)();
+        const char* name;
+    };
+    static const Named names[] = {{makeSounds, "makeSounds"},
+                                  {parseScene, "parseScene"},
+                                  {makeGame, "makeGame"},
+                                  {listDrawnImages, "listDrawnImages"},
+                                  {createObjects, "createObjects"},
+                                  {openWindow, "openWindow"},
+                                  {makeRenderer, "makeRenderer"},
+                                  {openAudio, "openAudio"},
+                                  {checkShaders, "checkShaders"},
+                                  {updateFirstFrame, "updateFirstFrame"},
+                                  {decodeFirstImages, "decodeFirstImages"}};
+    for (const Named& named : names)
+        if (named.step == step) return named.name;
+    return "step";
+}
+
+// A step that fails stops the start-up and tells the page.
+void runStep(void*) {
+    const char* name = stepName(startup->step);
+    const double start = emscripten_get_now();
+    try {
+        startup->step();
+    } catch (const std::exception& e) {
+        delete startup;
+        startup = nullptr;
+        reportStartFailure(e);
+    }
+    measureSince(name, start);
+}
 
 // The sounds are made here rather than downloaded: the same synthesis that wrote the desktop's
 // files, into the files the scene names, in a few tens of milliseconds. A step's worth of a
@@ -153,17 +193,25 @@ void makeSounds() {
 
 void parseScene() {
     startup->options.parsedScene = engine::parseSceneFile(startup->options.scene);
+    next(makeGame);
+}
+
+// The game around the parsed scene, ready to load it.
+void makeGame() {
+    startup->game = std::make_unique<app::Game>(startup->options, app::Game::InSteps{});
+    startup->options.parsedScene.reset();
+    next(listDrawnImages);
+}
+
+// The images the game draws itself go into the asset store before the scene names them.
+void listDrawnImages() {
+    startup->drawnImages =
+        app::addDrawnImages(startup->game->runtime().assetStore(), startup->options.scene.parent_path() / "textures");
     next(createObjects);
 }
 
 // The scene's objects, their components and assets, a step's worth at a time.
 void createObjects() {
-    if (!startup->game) {
-        startup->game = std::make_unique<app::Game>(startup->options, app::Game::InSteps{});
-        startup->drawnImages = app::addDrawnImages(startup->game->runtime().assetStore(),
-                                                   startup->options.scene.parent_path() / "textures");
-        startup->options.parsedScene.reset();
-    }
     const bool done = startup->game->loadStep(std::chrono::microseconds(static_cast<int>(stepMs * 1000)));
     if (done)
         next(openWindow);
@@ -261,6 +309,7 @@ void decodeFirstImages() {
 // up to 50 ms when nothing is going on), so a frame of play is never held up much.
 void prepareImages(int idleMs) {
     WebGame& g = *theGame;
+    const double start = emscripten_get_now();
     double left = idleMs;
     while (!g.toPrepare.empty()) {
         const engine::Texture& image = *g.toPrepare.back();
@@ -301,13 +350,16 @@ void prepareImages(int idleMs) {
         g.toPrepare.pop_back();
     }
     if (!g.toPrepare.empty()) engine::web::WebBackend::whenIdle(prepareImages);
+    measureSince("prepareImages", start);
 }
 
 void frame(void*) {
     WebGame& g = *theGame;
     if (!g.drawn) {
         // The first frame was updated before its images were decoded: it is drawn now.
+        const double start = emscripten_get_now();
         draw(g);
+        measureSince("firstFrame", start);
         g.drawn = true;
         // The JavaScript inside is not C++ for clang-format to lay out.
         // clang-format off

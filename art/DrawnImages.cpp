@@ -340,15 +340,15 @@ struct Catalogue {
         // An image of the art tool's, w x h units, drawn on its canvas.
         const auto add = [this](const std::string& name, float w, float h, const std::string& lettering,
                                 std::function<void(Canvas&, const Mask&)> draw) {
-            const Canvas size(static_cast<int>(w), static_cast<int>(h));
-            recipes.push_back({{name, size.w, size.h, lettering, size.h},
-                               [w, h, draw = std::move(draw)](const std::vector<float>& coverage) {
-                                   Canvas c(static_cast<int>(w), static_cast<int>(h));
-                                   Mask mask = c.blank();
-                                   mask.v = coverage;
-                                   draw(c, mask);
-                                   return to_rgba(c);
-                               }});
+            const int pw = Canvas::pixels(static_cast<int>(w)), ph = Canvas::pixels(static_cast<int>(h));
+            recipes.push_back(
+                {{name, pw, ph, lettering, ph}, [w, h, draw = std::move(draw)](const std::vector<float>& coverage) {
+                     Canvas c(static_cast<int>(w), static_cast<int>(h));
+                     Mask mask = c.blank();
+                     mask.v = coverage;
+                     draw(c, mask);
+                     return to_rgba(c);
+                 }});
         };
         struct Panel {
             const char* name;
@@ -463,7 +463,8 @@ struct Catalogue {
                 l.secondCentreY = 42.0f;
             }
             letterings.push_back(l);
-            const Canvas size(static_cast<int>(popUpWidth), static_cast<int>(popUpHeight));
+            const int pw = Canvas::pixels(static_cast<int>(popUpWidth)),
+                      ph = Canvas::pixels(static_cast<int>(popUpHeight));
             const auto draw = [accent, twoLines](const std::vector<float>& coverage) {
                 Canvas c(static_cast<int>(popUpWidth), static_cast<int>(popUpHeight));
                 const auto half = static_cast<std::ptrdiff_t>(c.w) * c.h;
@@ -473,7 +474,7 @@ struct Catalogue {
                 draw_popup(c, accent, first, twoLines ? &second : nullptr);
                 return to_rgba(c);
             };
-            recipes.push_back({{name, size.w, size.h, name, twoLines ? 2 * size.h : size.h}, draw});
+            recipes.push_back({{name, pw, ph, name, twoLines ? 2 * ph : ph}, draw});
         };
         popUp("popup_miss.png", "MISS", "", hex(0x8A93A6));
         for (int n = 1; n <= 20; ++n) {

@@ -115,10 +115,9 @@ struct Mask {
 struct Canvas {
     int w, h;
     std::vector<float> p;  // premultiplied RGBA
-    Canvas(int wref, int href)
-        : w(static_cast<int>(wref * kScale)),
-          h(static_cast<int>(href * kScale)),
-          p(static_cast<size_t>(w) * h * 4, 0.0f) {}
+    Canvas(int wref, int href) : w(pixels(wref)), h(pixels(href)), p(static_cast<size_t>(w) * h * 4, 0.0f) {}
+    // A canvas's pixels across `units` reference units, known without making one.
+    static int pixels(int units) { return static_cast<int>(units * kScale); }
     Mask blank() const { return Mask(w, h); }
 };
 

@@ -41,8 +41,11 @@ struct Image {
 // The image as 8-bit RGBA rows from the top.
 inline std::vector<unsigned char> to_rgba(const Image& image) {
     std::vector<unsigned char> out(image.p.size());
+    // std::lround of a value from 0 to 255, exactly (the sum is exact in double), without the
+    // library call, which costs the browser more than the rest of the loop.
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<unsigned char>(std::lround(std::clamp(image.p[i], 0.0f, 1.0f) * 255.0f));
+        out[i] =
+            static_cast<unsigned char>(static_cast<int>(double(std::clamp(image.p[i], 0.0f, 1.0f) * 255.0f) + 0.5));
     // Clear pixels take the colour of the nearest ink, so scaled text gets no dark fringe from them.
     for (int pass = 0; pass < 3; ++pass) {
         std::vector<unsigned char> next = out;

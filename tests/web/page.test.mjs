@@ -1,6 +1,7 @@
-// The page around the game: a phone held upright, offline play from the service worker and a new
-// build replacing its cache, the messages when something the game needs is missing, the keyboard
-// on a desktop browser, and a game that stands still while its page is hidden.
+// The page around the game: a phone held upright, the drawing size under software WebGL, offline
+// play from the service worker and a new build replacing its cache, the messages when something
+// the game needs is missing, the keyboard on a desktop browser, and a game that stands still
+// while its page is hidden.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -35,6 +36,33 @@ test('held upright the page asks to turn the phone; turned sideways the game pla
   await game.fieldsWhen((f) => f.gameState === GameState.Aiming, 'the 301 leg');
   const f = await throwOneDart(game);
   assert.ok(f.dartNumber === 2 || f.gameState !== GameState.Aiming, 'the dart was thrown');
+  assert.deepEqual(problems, []);
+});
+
+// The browser tests' chromium draws WebGL with SwiftShader, on the processor: a phone's device
+// pixels and four samples a pixel would cost it several times as long a frame. At 1.75 device
+// pixels a CSS pixel a GPU would get both.
+test('under software WebGL the game draws one pixel per CSS pixel without smoothed edges', async (t) => {
+  const { browser, url } = await start(t);
+  const { page, problems, game } = await openPage(browser, { ...phoneLandscape, deviceScaleFactor: 1.75 });
+  await page.goto(url);
+  await game.ready();
+  const buffer = () => game.js(`(() => {
+    const canvas = document.getElementById('canvas'), box = canvas.getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, cssWidth: Math.round(box.width), cssHeight: Math.round(box.height),
+             smoothed: canvas.getContext('webgl').getContextAttributes().antialias };
+  })()`);
+  const first = await buffer();
+  assert.equal(first.smoothed, false, 'no smoothed edges');
+  assert.deepEqual([first.width, first.height], [first.cssWidth, first.cssHeight], 'one device pixel per CSS pixel');
+  assert.ok(first.width > 300, `the game fills the screen: ${first.width}x${first.height}`);
+  // Played on, and on a larger screen, it keeps to one.
+  await page.setViewportSize({ width: 1024, height: 600 });
+  await game.tapButton('Play301');
+  await game.fieldsWhen((f) => f.gameState === GameState.Aiming, 'the 301 leg');
+  const played = await buffer();
+  assert.deepEqual([played.width, played.height], [played.cssWidth, played.cssHeight], 'still one device pixel per CSS pixel');
+  assert.ok(played.width > first.width, 'the drawing buffer followed the page');
   assert.deepEqual(problems, []);
 });
 

@@ -40,6 +40,10 @@ public:
     // The drawing buffer follows the screen's device pixels up to this many per CSS pixel: under
     // software WebGL a 3x phone screen halves the frame rate for little a player can see.
     static constexpr double maxPixelRatio = 2.0;
+    // Where the page found the browser's WebGL drawn by the processor (Module.softwareWebGL: no
+    // GPU, or one the browser will not use), one device pixel per CSS pixel and no smoothed
+    // edges: such a renderer cannot afford more, and its long frames hold up the page.
+    static constexpr double softwarePixelRatio = 1.0;
 
     // Opens a WebGL 1 context on the canvas that `selector` names and makes it current, listens
     // to the page's input and opens the sound; raises std::runtime_error when the browser has
@@ -78,6 +82,7 @@ private:
 
     std::string selector_;
     int width_ = 0, height_ = 0;
+    double pixelRatioCap_ = maxPixelRatio;
     double cssWidth_ = 1, cssHeight_ = 1;
     WebAudio audio_;
     platform::FrameClock clock_;
