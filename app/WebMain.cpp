@@ -240,7 +240,8 @@ void openWindow() {
 
 // The renderer's shaders, compiled by the browser while the next step runs.
 void makeRenderer() {
-    theGame->renderer = std::make_unique<engine::Renderer>(engine::Renderer::CheckShadersLater{});
+    theGame->renderer = std::make_unique<engine::Renderer>(
+        engine::Renderer::CheckShadersLater{theGame->backend.tellsWhenShadersCompiled()});
     next(openAudio);
 }
 
@@ -250,8 +251,10 @@ void openAudio() {
     next(checkShaders);
 }
 
-// Whether the shaders compiled: by now the browser has done it.
+// Whether the shaders compiled, once the browser says it is done with them: asking sooner would
+// hold the page until its GPU process is (a software renderer's compile took it 50-150 ms).
 void checkShaders() {
+    if (!theGame->renderer->shadersCompiled()) return next(checkShaders, 2);
     theGame->renderer->checkShaders();
     next(updateFirstFrame);
 }

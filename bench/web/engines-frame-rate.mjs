@@ -2,8 +2,9 @@
 // WebKitGTK; all with software WebGL here), against an empty WebGL page of the same drawing
 // buffer, at device pixel ratios 1, 2 and 3: a phone held sideways (844x390 CSS pixels), a 501
 // leg started and the board on the screen. The empty page clears its canvas every frame, with
-// the game's buffer size (the CSS size times the pixel ratio, at most 2) and smoothing (only
-// below 2), so the difference is what the game itself costs.
+// the game's buffer size (the CSS size times the pixel ratio, at most 2, and 1 under software
+// WebGL) and smoothing (only below 2, and none under software WebGL), so the difference is what
+// the game itself costs.
 //
 //   node bench/web/engines-frame-rate.mjs [SITE_DIR] [--seconds S] [--engines chromium,firefox,webkit]
 //
@@ -34,10 +35,14 @@ writeFileSync(path.join(emptyDir, 'index.html'), `<!doctype html><meta name="vie
 canvas{display:block;position:absolute;inset:0;margin:auto;width:min(100vw,133.333vh);height:min(100vh,75vw)}</style>
 <canvas id="canvas"></canvas><script>
 const canvas = document.getElementById('canvas');
-const ratio = Math.min(devicePixelRatio, 2);
+const probe = document.createElement('canvas').getContext('webgl');
+const info = probe && probe.getExtension('WEBGL_debug_renderer_info');
+const renderer = probe ? String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER)) : '';
+const software = /swiftshader|llvmpipe|softpipe|software|basic render driver/i.test(renderer);
+const ratio = Math.min(devicePixelRatio, software ? 1 : 2);
 const r = canvas.getBoundingClientRect();
 canvas.width = Math.round(r.width * ratio); canvas.height = Math.round(r.height * ratio);
-const gl = canvas.getContext('webgl', { antialias: devicePixelRatio < 2, depth: true });
+const gl = canvas.getContext('webgl', { antialias: !software && devicePixelRatio < 2, depth: true });
 const frame = (t) => { gl.clearColor(0.1, 0.12, 0.15, 1); gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT); requestAnimationFrame(frame); };
 requestAnimationFrame(frame);
 window.dartsReady = true; window.dartsError = null;

@@ -216,7 +216,19 @@ Renderer::Renderer() {
     checkShaders();
 }
 
-Renderer::Renderer(CheckShadersLater) { makeContextObjects(); }
+Renderer::Renderer(CheckShadersLater later) : driverTellsWhenDone_(later.driverTellsWhenDone) { makeContextObjects(); }
+
+bool Renderer::shadersCompiled() const {
+    if (!driverTellsWhenDone_) return true;
+    // GL_COMPLETION_STATUS_KHR, of KHR_parallel_shader_compile.
+    constexpr GLenum completionStatus = 0x91B1;
+    for (const Unchecked& p : unchecked_) {
+        GLint done = 1;
+        glGetProgramiv(p.program, completionStatus, &done);
+        if (!done) return false;
+    }
+    return true;
+}
 
 void Renderer::checkShaders() {
     std::vector<Unchecked> programs;

@@ -23,8 +23,15 @@ public:
     // The same, but the compile and link results are looked at only by checkShaders(), which
     // must come before the first draw: a browser compiles shaders in its GPU process, and a
     // page that asks at once stands still until they are done.
-    struct CheckShadersLater {};
-    explicit Renderer(CheckShadersLater);
+    struct CheckShadersLater {
+        // The driver says without waiting whether they are done (KHR_parallel_shader_compile,
+        // enabled on the context): shadersCompiled() asks it.
+        bool driverTellsWhenDone = false;
+    };
+    explicit Renderer(CheckShadersLater later);
+    // False while the driver is still compiling and linking them, where it can tell; asked
+    // sooner, checkShaders() and the first draw wait until it is done.
+    bool shadersCompiled() const;
     void checkShaders();  // raises std::runtime_error when the GL driver refused them
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -70,6 +77,7 @@ private:
         unsigned program = 0, vertex = 0, fragment = 0;
     };
     std::vector<Unchecked> unchecked_;
+    bool driverTellsWhenDone_ = false;
     void makeContextObjects();
 
     unsigned meshProgram_ = 0;    // textured meshes, cut out where the image is clear

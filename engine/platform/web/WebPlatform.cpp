@@ -34,8 +34,8 @@ WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std:
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
     attributes.depth = EM_TRUE;
-    // The renderer is plain WebGL 1 and asks for no extension: enabling every one the browser
-    // offers (emscripten's default) took a phone about 46 ms of its start-up.
+    // The renderer is plain WebGL 1: enabling every extension the browser offers (emscripten's
+    // default) took a phone about 46 ms of its start-up.
     attributes.enableExtensionsByDefault = EM_FALSE;
     // Smoothed edges cost four samples a pixel: in chromium's software WebGL they took a 60 fps
     // page to 15-20 fps at two device pixels a CSS pixel. On such dense screens the jagged edges
@@ -51,6 +51,9 @@ WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std:
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector_.c_str(), &attributes);
     if (context <= 0) throw std::runtime_error("this browser gives the page no WebGL");
     emscripten_webgl_make_context_current(context);
+    // The one extension asked for: with it the game asks whether its shaders are done rather than
+    // wait for the browser's GPU process to finish them.
+    parallelShaderCompile_ = emscripten_webgl_enable_extension(context, "KHR_parallel_shader_compile") == EM_TRUE;
     darts_web_listen();
 
     // A phone's browser takes the WebGL context away from a page in the background, or when the

@@ -61,6 +61,9 @@ public:
     platform::AudioDevice& audio() override { return audio_; }
     // The sound, silent until this is called once.
     void openAudio() { audio_.open(); }
+    // Whether the context tells without waiting when its shaders are compiled
+    // (KHR_parallel_shader_compile, enabled where the browser has it).
+    bool tellsWhenShadersCompiled() const { return parallelShaderCompile_; }
     float frameTime() override;
 
     // The buttons on the screen (pixels, origin top left), which Tab moves the pointer between.
@@ -83,6 +86,7 @@ private:
     std::string selector_;
     int width_ = 0, height_ = 0;
     double pixelRatioCap_ = maxPixelRatio;
+    bool parallelShaderCompile_ = false;
     double cssWidth_ = 1, cssHeight_ = 1;
     WebAudio audio_;
     platform::FrameClock clock_;
