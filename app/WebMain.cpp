@@ -284,10 +284,12 @@ void updateFirstFrame() {
         if (image && !image->pixelsInMemory() && std::find(images.begin(), images.end(), image) == images.end())
             images.push_back(image);
     };
-    for (const engine::MeshRenderer* renderer : runtime.scene().componentsOfType<engine::MeshRenderer>())
-        add(renderer->texture().get());
-    // What the start screen's picture hides is not drawn: it waits for idle time.
+    // What the start screen's picture hides is not drawn, the scene behind it included: it
+    // waits for idle time.
     const std::vector<engine::DrawItem>& items = runtime.gui().drawList();
+    if (!engine::coversScreen(items, theGame->backend.drawableWidth(), theGame->backend.drawableHeight()))
+        for (const engine::MeshRenderer* renderer : runtime.scene().componentsOfType<engine::MeshRenderer>())
+            add(renderer->texture().get());
     const std::vector<bool> hidden = engine::hiddenItems(items);
     for (size_t i = 0; i < items.size(); ++i)
         if (!hidden[i]) add(items[i].texture.get());

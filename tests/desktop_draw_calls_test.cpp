@@ -1,10 +1,12 @@
 // The renderer's draw-call counter in a real window: every line of text is one draw of its own,
-// counted with the panels and buttons. A frame in play is drawn once more with the camera's tag
+// counted with the panels and buttons, and the start screen's picture hides the board, which is
+// then not drawn. A frame in play is drawn once more with the camera's tag
 // taken away, so that only the GUI is drawn: the count must then be the GUI's drawn items, one
 // each, text lines included.
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
 #include "engine/core/Camera.h"
+#include "engine/gui/Gui.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Renderer.h"
 #include "tests/support/TestGame.h"
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,16 @@ TEST(DesktopDrawCalls, TextLinesCountAsDraws) {
     app::HeadlessDriver driver(game, sink);
     driver.setOption("hints", "on");
     driver.frames(1);
+    // The start screen's picture covers the board: only the GUI's drawn items are drawn.
+    const std::vector<engine::DrawItem>& startScreen = runtime.gui().drawList();
+    const std::vector<bool> hidden = engine::hiddenItems(startScreen);
+    int startScreenDrawn = 0;
+    for (size_t i = 0; i < startScreen.size(); ++i)
+        if (startScreen[i].texture && !hidden[i] &&
+            (startScreen[i].kind != engine::DrawItem::Kind::Text || !startScreen[i].glyphs.empty()))
+            ++startScreenDrawn;
+    renderer.draw(runtime, width, height);
+    EXPECT_EQ(renderer.drawCalls(), startScreenDrawn) << "the start screen drew more than its GUI";
     driver.tapButton(game::play501Style);  // a leg in play
     driver.frames(2);
     driver.setField("playerOneRemaining", "40");  // on a finish: the hint plate says D20 in text

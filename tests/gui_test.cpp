@@ -414,3 +414,34 @@ TEST(HiddenItems, OnlyWhatALaterOpaqueImageCoversWhole) {
     };
     for (const Case& c : cases) EXPECT_EQ(engine::hiddenItems(c.items), c.hidden) << c.what;
 }
+
+TEST(CoversScreen, OnlyAnOpaqueImageOverTheWholeScreen) {
+    using engine::DrawItem;
+    engine::Texture opaqueImage("opaque", 2, 1, std::vector<uint8_t>{9, 9, 9, 255, 9, 9, 9, 255});
+    engine::Texture clearPixel("clear pixel", 2, 1, std::vector<uint8_t>{9, 9, 9, 255, 9, 9, 9, 254});
+    const auto item = [](DrawItem::Kind kind, engine::Rect at, engine::Texture* texture) {
+        DrawItem d{};
+        d.kind = kind;
+        d.name = "item";
+        d.rect = d.screenRect = at;
+        d.texture = texture;
+        return d;
+    };
+    struct Case {
+        const char* what;
+        DrawItem item;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"the start screen's picture", item(DrawItem::Kind::Texture, {0, 0, 800, 600}, &opaqueImage), true},
+        {"scaled to the screen within half a pixel",
+         item(DrawItem::Kind::Texture, {0.3f, 0, 799.4f, 600.2f}, &opaqueImage), true},
+        {"a clear pixel", item(DrawItem::Kind::Texture, {0, 0, 800, 600}, &clearPixel), false},
+        {"a pixel short", item(DrawItem::Kind::Texture, {0, 0, 800, 599}, &opaqueImage), false},
+        {"moved off the edge", item(DrawItem::Kind::Texture, {1, 0, 800, 600}, &opaqueImage), false},
+        {"a button", item(DrawItem::Kind::Button, {0, 0, 800, 600}, &opaqueImage), false},
+        {"no image", item(DrawItem::Kind::Texture, {0, 0, 800, 600}, nullptr), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::coversScreen({c.item}, 800, 600), c.covers) << c.what;
+    EXPECT_FALSE(engine::coversScreen({}, 800, 600));
+}

@@ -38,6 +38,19 @@ std::vector<bool> hiddenItems(const std::vector<DrawItem>& items) {
     return hidden;
 }
 
+bool coversScreen(const std::vector<DrawItem>& items, int width, int height) {
+    // Half a pixel either way: a rectangle scaled to the screen lands within it of the edges.
+    constexpr float slack = 0.5f;
+    for (const DrawItem& item : items) {
+        const Rect& r = item.screenRect;
+        if (item.kind == DrawItem::Kind::Texture && item.texture && r.x <= slack && r.y <= slack &&
+            r.x + r.width >= static_cast<float>(width) - slack &&
+            r.y + r.height >= static_cast<float>(height) - slack && item.texture->opaque())
+            return true;
+    }
+    return false;
+}
+
 bool buttonBehavior(int controlId, bool mouseInside, EventType event, int& activeControl) {
     if (event == EventType::MouseDown && mouseInside) {
         activeControl = controlId;

@@ -88,6 +88,9 @@ struct DrawItem {
 // every pixel is opaque (the scoreboard under the start screen's picture) need be neither decoded
 // nor drawn. Asks only the images that cover another item whether they are opaque.
 std::vector<bool> hiddenItems(const std::vector<DrawItem>& items);
+// Whether an opaque image covers the whole screen of `width` x `height` pixels (the start
+// screen's picture): the scene behind the GUI need then be neither drawn nor decoded.
+bool coversScreen(const std::vector<DrawItem>& items, int width, int height);
 
 // Press rule of a button, for one GUI event:
 //   touch begins inside the button       -> it becomes the active control; no press yet

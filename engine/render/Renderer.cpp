@@ -349,7 +349,9 @@ void Renderer::draw(Runtime& runtime, int width, int height) {
     glViewport(0, 0, width, height);
     glClearColor(0.10f, 0.12f, 0.15f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawScene(runtime);
+    // Under a picture that covers the screen (the start screen's) the scene would be shaded for
+    // nothing, which a software renderer pays for in full.
+    if (!coversScreen(runtime.gui().drawList(), width, height)) drawScene(runtime);
     drawGui(runtime.gui().drawList(), width, height);
 }
 
