@@ -56,8 +56,8 @@ WebGame* theGame = nullptr;
 
 // The start-up runs as a chain of steps, each a task of its own: the sounds, the scene's JSON,
 // the game, the list of the images it draws, the scene's objects, the WebGL context, the
-// shaders, the audio, whether the shaders compiled, the first frame's update, its images decoded
-// a few at a time, and its drawing. A phone counts every long task of the start against the
+// shaders, the audio, the first frame's update, its images decoded a few at a time, whether the
+// shaders compiled, and the first frame's drawing. A phone counts every long task of the start against the
 // page, and between two steps the browser draws the loading screen, takes a touch and compiles
 // the game's code further (the first steps run on code compiled in haste, at a fraction of its
 // speed). The images nothing has drawn yet go to the GPU in idle time after the first frame.
@@ -248,15 +248,19 @@ void makeRenderer() {
 // The page's audio context.
 void openAudio() {
     theGame->backend.openAudio();
-    next(checkShaders);
+    next(updateFirstFrame);
 }
 
-// Whether the shaders compiled, once the browser says it is done with them: asking sooner would
-// hold the page until its GPU process is (a software renderer's compile took it 50-150 ms).
+// Whether the shaders compiled, asked just before the first frame is drawn: by then the
+// browser's GPU process has had the first frame's update and decoding to compile them in, and
+// where it can say whether it is done, it is asked first. Asking sooner held the page until the
+// GPU process was done (a software renderer's compile took it 50-150 ms).
 void checkShaders() {
     if (!theGame->renderer->shadersCompiled()) return next(checkShaders, 2);
     theGame->renderer->checkShaders();
-    next(updateFirstFrame);
+    delete startup;
+    startup = nullptr;
+    emscripten_set_main_loop_arg(frame, nullptr, 0, 0);
 }
 
 // The behaviours' part of a frame: everything but the drawing.
@@ -304,9 +308,7 @@ void decodeFirstImages() {
         if (startup->decoded < images.size()) images[startup->decoded++]->rgba();
     } while (startup->decoded < images.size() && emscripten_get_now() - start < stepMs);
     if (startup->decoded < images.size()) return next(decodeFirstImages);
-    delete startup;
-    startup = nullptr;
-    emscripten_set_main_loop_arg(frame, nullptr, 0, 0);
+    next(checkShaders);
 }
 
 // The images onto the GPU while the page is idle, as many as fit the idle time by what decoding
