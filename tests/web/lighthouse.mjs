@@ -1,7 +1,8 @@
 // Lighthouse's performance audit of the game's web site, served from this machine, in the
 // chromium the browser tests use, with Lighthouse's default mobile profile (a mid-range phone:
-// 4x CPU slowdown, a slow 4G link, simulated). Prints the performance score and the figures a
-// phone player waits for: the longest main-thread task, the total blocking time, first and
+// 4x CPU slowdown, a slow 4G link, simulated), each run in a browser of its own. Prints the
+// performance score and the figures a phone player waits for: the longest main-thread task (and
+// the three longest, with what Lighthouse puts them down to), the total blocking time, first and
 // largest contentful paint, and the game's own first frame.
 //
 //   node tests/web/lighthouse.mjs [SITE_DIR] [--runs N] [--json FILE]
@@ -36,8 +37,10 @@ const chromePath = process.env.CHROMIUM ?? execFileSync('sh', ['-c', 'command -v
 const server = await serve(site);
 const url = `http://127.0.0.1:${server.address().port}/`;
 
-// The same software WebGL as the browser tests, so that a machine without a GPU runs it too.
-const chrome = await chromeLauncher.launch({
+// The same software WebGL as the browser tests, so that a machine without a GPU runs it too. Each
+// run has a browser of its own, as Lighthouse's own command does: a first visit to the game is a
+// first start of the browser's GPU process too.
+const launch = () => chromeLauncher.launch({
   chromePath,
   chromeFlags: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -53,9 +56,15 @@ const median = (values) => {
 const results = [];
 try {
   for (let run = 0; run < runs; ++run) {
-    const { lhr, report } = await lighthouse(url, {
-      port: chrome.port, onlyCategories: ['performance'], output: 'json', logLevel: 'error',
-    });
+    const chrome = await launch();
+    let lhr, report;
+    try {
+      ({ lhr, report } = await lighthouse(url, {
+        port: chrome.port, onlyCategories: ['performance'], output: 'json', logLevel: 'error',
+      }));
+    } finally {
+      await chrome.kill();
+    }
     const audit = (id) => lhr.audits[id];
     // The longest task as Lighthouse counts it on the slowed-down phone (its long-tasks audit
     // lists every task over 50 ms with the slowdown applied).
@@ -77,9 +86,14 @@ try {
     console.log(`run ${run + 1}: performance ${result.score}, longest task ${ms(result.longestTask)} ` +
                 `(${result.longTasks} over 50 ms), total blocking time ${ms(result.tbt)}, main thread ${ms(result.mainThread)}, ` +
                 `first contentful paint ${ms(result.fcp)}, largest ${ms(result.lcp)}, interactive ${ms(result.tti)}`);
+    // The three longest, by the script Lighthouse puts each down to ("Unattributable": none of
+    // the page's, the browser's own work or a wait for its GPU process; a blob: address is the
+    // game's script), at their time in Lighthouse's simulated start.
+    const three = [...tasks].sort((a, b) => (b.duration ?? 0) - (a.duration ?? 0)).slice(0, 3);
+    console.log('  longest: ' + three.map((t) => `${ms(t.duration)} at ${ms(t.startTime)} ` +
+                `(${String(t.url).startsWith('blob:') ? 'the game' : t.url === url ? 'the page' : t.url})`).join(', '));
   }
 } finally {
-  await chrome.kill();
   server.close();
 }
 
