@@ -57,10 +57,11 @@ WebGame* theGame = nullptr;
 // The start-up runs as a chain of steps, each a task of its own: the sounds, the scene's JSON,
 // the game, the list of the images it draws, the scene's objects, the WebGL context, the
 // shaders, the audio, the first frame's update, its images decoded a few at a time, whether the
-// shaders compiled, and the first frame's drawing. A phone counts every long task of the start against the
-// page, and between two steps the browser draws the loading screen, takes a touch and compiles
-// the game's code further (the first steps run on code compiled in haste, at a fraction of its
-// speed). The images nothing has drawn yet go to the GPU in idle time after the first frame.
+// shaders compiled, and the first frame's drawing. A phone counts every long task of the start
+// against the page, and between two steps the browser draws the loading screen, takes a touch
+// and compiles the game's code further (the first steps run on code compiled in haste, at a
+// fraction of its speed). The images nothing has drawn yet go to the GPU in idle time after the
+// first frame.
 struct Startup {
     app::GameOptions options;
     size_t soundsMade = 0;

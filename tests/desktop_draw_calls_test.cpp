@@ -1,8 +1,8 @@
 // The renderer's draw-call counter in a real window: every line of text is one draw of its own,
 // counted with the panels and buttons, and the start screen's picture hides the board, which is
-// then not drawn. A frame in play is drawn once more with the camera's tag
-// taken away, so that only the GUI is drawn: the count must then be the GUI's drawn items, one
-// each, text lines included.
+// then not drawn. A frame in play is drawn once more with the camera's tag taken away, so that
+// only the GUI is drawn: the count must then be the GUI's drawn items, one each, text lines
+// included.
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
 #include "engine/core/Camera.h"
