@@ -1,6 +1,11 @@
 #include "app/DrawnArt.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +14,57 @@
 #include "engine/io/SceneLoader.h"
 
 namespace app {
+
+namespace {
+
+uint32_t be32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Where a lettering cut to its ink sits in its image: the PNG's oFFs chunk, in pixels, which
+// comes before the pixel data. None for a whole lettering; a file that is no PNG is left for the
+// decoder to name.
+std::optional<std::array<int, 2>> placeOfCutLettering(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[8];
+    if (!in.read(reinterpret_cast<char*>(header), 8)) return std::nullopt;
+    while (in.read(reinterpret_cast<char*>(header), 8)) {
+        const uint32_t size = be32(header);
+        if (std::memcmp(header + 4, "IDAT", 4) == 0 || std::memcmp(header + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(header + 4, "oFFs", 4) == 0) {
+            unsigned char place[9];
+            if (size != 9 || !in.read(reinterpret_cast<char*>(place), 9) || place[8] != 0)
+                throw engine::LoadError(file.string() + ": the lettering's place is not in pixels");
+            return std::array<int, 2>{static_cast<int32_t>(be32(place)), static_cast<int32_t>(be32(place + 4))};
+        }
+        in.seekg(std::streamoff(size) + 4, std::ios::cur);
+    }
+    return std::nullopt;
+}
+
+// The coverage mask of `image`'s whole lettering, one byte a pixel: the grey file's level, the
+// red of its decoded pixels, in its place when the file was cut to its ink.
+std::vector<uint8_t> letteringMask(const art::DrawnImage& image, const std::filesystem::path& file) {
+    const std::optional<std::array<int, 2>> place = placeOfCutLettering(file);
+    const auto lettering = engine::loadTexture(file, "textures/lettering/" + image.lettering);
+    const int w = lettering->width(), h = lettering->height();
+    const std::string size = std::to_string(w) + "x" + std::to_string(h) + " pixels";
+    const std::string needed = std::to_string(image.width) + "x" + std::to_string(image.letteringHeight);
+    if (!place && (w != image.width || h != image.letteringHeight))
+        throw engine::LoadError(file.string() + ": the lettering is " + size + " where " + image.name + " needs " +
+                                needed);
+    const int x0 = place ? (*place)[0] : 0, y0 = place ? (*place)[1] : 0;
+    if (x0 < 0 || y0 < 0 || x0 > image.width - w || y0 > image.letteringHeight - h)
+        throw engine::LoadError(file.string() + ": the lettering is " + size + " at " + std::to_string(x0) + "," +
+                                std::to_string(y0) + ", outside the " + needed + " of " + image.name);
+    const std::vector<uint8_t>& rgba = lettering->rgba();
+    std::vector<uint8_t> mask(size_t(image.width) * image.letteringHeight, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) mask[size_t(y + y0) * image.width + x + x0] = rgba[(size_t(y) * w + x) * 4];
+    return mask;
+}
+
+}  // namespace
 
 std::vector<const engine::Texture*> addDrawnImages(engine::AssetStore& store,
                                                    const std::filesystem::path& texturesFolder) {
@@ -21,20 +77,9 @@ std::vector<const engine::Texture*> addDrawnImages(engine::AssetStore& store,
         // when its image is first drawn.
         if (!std::filesystem::is_regular_file(file, ec))
             throw engine::LoadError(file.string() + ": the lettering of " + image.name + " is missing");
-        auto texture =
-            std::make_unique<engine::Texture>("textures/" + image.name, image.width, image.height, [image, file] {
-                const auto lettering = engine::loadTexture(file, "textures/lettering/" + image.lettering);
-                if (lettering->width() != image.width || lettering->height() != image.letteringHeight)
-                    throw engine::LoadError(file.string() + ": the lettering is " + std::to_string(lettering->width()) +
-                                            "x" + std::to_string(lettering->height()) + " pixels where " + image.name +
-                                            " needs " + std::to_string(image.width) + "x" +
-                                            std::to_string(image.letteringHeight));
-                // The mask is the grey file's level, the red of its decoded pixels.
-                const std::vector<uint8_t>& rgba = lettering->rgba();
-                std::vector<uint8_t> coverage(rgba.size() / 4);
-                for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = rgba[i * 4];
-                return art::drawImage(image, coverage);
-            });
+        auto texture = std::make_unique<engine::Texture>(
+            "textures/" + image.name, image.width, image.height,
+            [image, file] { return art::drawImage(image, letteringMask(image, file)); });
         added.push_back(texture.get());
         store.add((folder / image.name).string(), std::move(texture));
     }

@@ -67,6 +67,7 @@ struct Startup {
     size_t soundsMade = 0;
     std::unique_ptr<app::SoundInParts> sound;  // the one being made
     double soundsMs = 0;
+    std::unique_ptr<engine::SceneParse> sceneParse;
     std::unique_ptr<app::Game> game;
     std::vector<const engine::Texture*> firstImages;  // what the first frame draws
     std::vector<const engine::Texture*> drawnImages;  // drawn by the game, not decoded
@@ -192,8 +193,16 @@ void makeSounds() {
     next(parseScene);
 }
 
+// The scene's JSON, a step's worth of its objects at a time: read whole, it took a phone's
+// browser some 150 ms, on code not yet compiled in full.
 void parseScene() {
-    startup->options.parsedScene = engine::parseSceneFile(startup->options.scene);
+    if (!startup->sceneParse) {
+        startup->sceneParse = std::make_unique<engine::SceneParse>(startup->options.scene);  // read and checked
+        return next(parseScene);
+    }
+    if (!startup->sceneParse->step(std::chrono::microseconds(static_cast<int>(stepMs * 1000)))) return next(parseScene);
+    startup->options.parsedScene = startup->sceneParse->take();
+    startup->sceneParse.reset();
     next(makeGame);
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -63,6 +64,19 @@ TEST(DrawnArt, TheSceneGetsTheDesktopsImagesDrawnOverTheirLettering) {
     EXPECT_EQ(used, 10);
 }
 
+// Gives a PNG the place of a lettering cut to its ink (an oFFs chunk after the header, in pixels;
+// the game does not check chunks' CRCs).
+void placeAt(const fs::path& png, int x, int y) {
+    std::ifstream in(png, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string chunk = {0, 0, 0, 9, 'o', 'F', 'F', 's'};
+    for (const int v : {x, y})
+        for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<char>((v >> shift) & 0xff));
+    chunk += std::string(5, '\0');  // the unit (pixels), then the CRC
+    bytes.insert(8 + 25, chunk);
+    std::ofstream(png, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 TEST(DrawnArt, AMissingOrMisfitLetteringIsNamed) {
     const fs::path assets = assetsWithoutDrawnImages("DrawnArtBroken");
     struct Case {
@@ -81,6 +95,8 @@ TEST(DrawnArt, AMissingOrMisfitLetteringIsNamed) {
          "panel_turn.png", "the lettering is 62x106 pixels where panel_turn.png needs 234x140"},
         {"not a picture", [](const fs::path& dir) { std::ofstream(dir / "popup_t20.png", std::ios::trunc) << "T20"; },
          "popup_t20.png", "popup_t20.png: not a PNG image"},
+        {"placed outside its image", [](const fs::path& dir) { placeAt(dir / "digit_5.png", 40, 0); }, "digit_p1_5.png",
+         "the lettering is 62x106 pixels at 40,0, outside the 62x106 of digit_p1_5.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

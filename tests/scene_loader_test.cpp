@@ -4,6 +4,7 @@
 #include "board/BoardSegment.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Mesh.h"
+#include "engine/io/JsonShape.h"
 #include "engine/io/SceneLoader.h"
 #include "engine/physics/Physics.h"
 #include "game/MatchController.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,8 +41,9 @@ engine::ComponentRegistry gameRegistry() {
     return registry;
 }
 
-// Loads a scene and returns the LoadError message, or fails the test when it loads. Loaded in
-// steps of one object each too (as the browser starts), it must fail with the same message.
+// Loads a scene and returns the LoadError message, or fails the test when it loads. Parsed and
+// loaded in steps of one object each too (as the browser starts), it must fail with the same
+// message.
 std::string loadErrorOf(const fs::path& scene, const fs::path& assetsRoot = {}) {
     const engine::ComponentRegistry registry = gameRegistry();
     std::string whole, stepwise;
@@ -57,7 +60,10 @@ std::string loadErrorOf(const fs::path& scene, const fs::path& assetsRoot = {}) 
         Runtime runtime;
         runtime.setErrorStream(nullptr);
         try {
-            engine::SceneLoad load(runtime, registry, engine::parseSceneFile(scene), assetsRoot);
+            engine::SceneParse parse(scene);
+            while (!parse.step(std::chrono::steady_clock::duration::zero())) {
+            }
+            engine::SceneLoad load(runtime, registry, parse.take(), assetsRoot);
             while (!load.step(std::chrono::steady_clock::duration::zero())) {
             }
         } catch (const LoadError& e) {
@@ -375,6 +381,45 @@ TEST(SceneLoaderErrors, SyntaxErrorPlaceCountsLinesAndColumnsFromOne) {
         const std::string place =
             "line " + std::to_string(cases[i].line) + ", column " + std::to_string(cases[i].column);
         EXPECT_EQ(message.rfind(file.string() + ": " + place + ": ", 0), 0u) << message;
+    }
+}
+
+// The browser parses the scene an object at a time: each object's text is found between the
+// commas and brackets of the root's "objects" array, never inside a string or a nested value.
+TEST(SceneParse, FindsEachObjectOfTheRootsArray) {
+    struct Case {
+        const char* text;
+        std::optional<std::vector<std::string>> objects;  // nothing: parsed whole
+    };
+    const std::vector<Case> cases = {
+        {R"({"objects": [ {"name": "a,b]"}, {"name": "q\"}],"} ]})",
+         std::vector<std::string>{R"({"name": "a,b]"})", R"({"name": "q\"}],"})"}},
+        {R"({"tags": ["objects"], "objects": [1, [2, 3], {"x": [4, {"objects": [5]}]}], "z": 0})",
+         std::vector<std::string>{"1", "[2, 3]", R"({"x": [4, {"objects": [5]}]})"}},
+        {R"({"a": "objects", "objects": [true]})", std::vector<std::string>{"true"}},
+        {R"({"objects": []})", std::vector<std::string>{}},
+        {"{\"objects\": [ \n ]}", std::vector<std::string>{}},
+        {R"({"other": {"objects": [1]}})", std::nullopt},
+        {R"(["objects", [1]])", std::nullopt},
+        {R"({"objects": {"a": [1]}})", std::nullopt},
+        {R"({"objects\\": [1], "x\"objects": [2]})", std::nullopt},
+        {R"({"objects": [1, 2)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        const std::optional<engine::JsonArraySpans> found = engine::findRootArray(text, "objects");
+        ASSERT_EQ(found.has_value(), c.objects.has_value());
+        if (!found) continue;
+        std::vector<std::string> objects;
+        for (const auto& [begin, end] : found->elements) {
+            const std::string piece = text.substr(begin, end - begin);
+            const size_t first = piece.find_first_not_of(" \n"), last = piece.find_last_not_of(" \n");
+            objects.push_back(first == std::string::npos ? "" : piece.substr(first, last - first + 1));
+        }
+        EXPECT_EQ(objects, *c.objects);
+        EXPECT_EQ(text[found->open], '[');
+        EXPECT_EQ(text[found->close], ']');
     }
 }
 

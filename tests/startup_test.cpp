@@ -49,7 +49,12 @@ TEST(Startup, ASceneLoadedInStepsPlaysTheSameLeg) {
     options.printErrors = false;
     app::Game whole(options);
 
-    options.parsedScene = engine::parseSceneFile(app::defaultScenePath());
+    // Parsed an object at a time, as the browser parses it.
+    engine::SceneParse parse(app::defaultScenePath());
+    int parseSteps = 1;
+    while (!parse.step(std::chrono::steady_clock::duration::zero())) ++parseSteps;
+    EXPECT_EQ(parseSteps, testing_support::realSceneJson()["objects"].size());
+    options.parsedScene = parse.take();
     app::Game stepwise(options, app::Game::InSteps{});
     int steps = 1;
     while (!stepwise.loadStep(std::chrono::steady_clock::duration::zero())) ++steps;

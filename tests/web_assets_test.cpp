@@ -14,9 +14,11 @@
 #include <iterator>
 #include <string>
 
+#include "app/DrawnArt.h"
 #include "app/SoundSynth.h"
 #include "art/DrawnImages.h"
 #include "engine/io/Assets.h"
+#include "engine/runtime/AssetStore.h"
 
 namespace {
 
@@ -93,6 +95,31 @@ TEST_F(WebAssets, WhatAPlayerReadsKeepsTheArtsSize) {
         }
     }
     EXPECT_GT(full, 30);  // the 30 digits, the panels, the gauges and the glyphs
+}
+
+// The lettering travels cut to its ink, its place kept in the file: drawn over it, every image
+// the browser draws is still the desktop's, pixel for pixel.
+TEST_F(WebAssets, TheLetteringIsCutToItsInkAndDrawsTheDesktopsImages) {
+    ASSERT_EQ(status_, 0) << readAll(out_.string() + ".log");
+    double desktopPixels = 0, webPixels = 0;
+    for (const auto& entry : fs::directory_iterator(assets() / "textures" / "lettering")) {
+        const auto desktop = engine::loadTexture(entry.path(), "desktop");
+        desktopPixels += double(desktop->width()) * desktop->height();
+        const auto web = engine::loadTexture(out_ / "textures" / "lettering" / entry.path().filename(), "web");
+        webPixels += double(web->width()) * web->height();
+    }
+    EXPECT_LT(webPixels, desktopPixels / 2) << "the lettering is not cut to its ink";
+    engine::AssetStore store;
+    const std::vector<const engine::Texture*> drawn = app::addDrawnImages(store, out_ / "textures");
+    ASSERT_EQ(drawn.size(), art::drawnImages().size());
+    for (const engine::Texture* image : drawn) {
+        const std::string name = fs::path(image->name()).filename().string();
+        SCOPED_TRACE(name);
+        const auto desktop = engine::loadTexture(assets() / "textures" / name, name);
+        ASSERT_EQ(image->width(), desktop->width());
+        ASSERT_EQ(image->height(), desktop->height());
+        EXPECT_TRUE(image->rgba() == desktop->rgba()) << "drawn over the browser's lettering, it differs";
+    }
 }
 
 namespace {

@@ -11,7 +11,7 @@
 // reduced to a palette by pngquant. The sounds are not copied: the browser makes them at start-up
 // (app/SoundSynth.cpp), and the images drawn in code (the scoreboard's panels and digits, the
 // buttons, banners and pop-ups) too, over their lettering (art/DrawnImages.h), which is copied
-// whole. Everything else is copied as it is. The output depends only on the input, so every run
+// cut to its ink. Everything else is copied as it is. The output depends only on the input, so every run
 // writes the same bytes.
 
 #include <sys/wait.h>
@@ -217,6 +217,59 @@ void storePixels(const fs::path& png) {
     writeBytes(png, out);
 }
 
+// A lettering cut to its ink: most of a button's or a banner's lettering is the empty margin
+// around its words (4 of the 5 MB that the browser's lettering took whole). Where the cut piece
+// sits in the whole is kept in the PNG's standard oFFs chunk, in pixels, which the browser reads
+// back when it draws the image (app/DrawnArt.cpp); a lettering with ink at every edge is copied
+// as it is. Answers whether it was cut.
+struct Cut {
+    int x = 0, y = 0;
+    bool cut = false;
+};
+Cut cropToInk(const fs::path& from, const fs::path& to) {
+    int w = 0, h = 0, channels = 0;
+    uint8_t* grey = stbi_load(from.string().c_str(), &w, &h, &channels, 1);
+    if (!grey) throw std::runtime_error(from.string() + ": not a PNG image (" + stbi_failure_reason() + ")");
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (grey[size_t(y) * w + x]) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) x0 = y0 = x1 = y1 = 0;  // no ink: one empty pixel stands for it
+    Cut cut{x0, y0, x0 != 0 || y0 != 0 || x1 != w - 1 || y1 != h - 1};
+    if (!cut.cut) {
+        stbi_image_free(grey);
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        return cut;
+    }
+    const int cw = x1 - x0 + 1, ch = y1 - y0 + 1;
+    std::vector<uint8_t> piece(size_t(cw) * ch);
+    for (int y = 0; y < ch; ++y) std::memcpy(&piece[size_t(y) * cw], &grey[size_t(y + y0) * w + x0], size_t(cw));
+    stbi_image_free(grey);
+    if (!stbi_write_png(to.string().c_str(), cw, ch, 1, piece.data(), cw))
+        throw std::runtime_error(to.string() + ": cannot be written");
+    return cut;
+}
+
+// Puts an oFFs chunk (the image's place, in pixels) right after the PNG's header.
+void addOffset(const fs::path& png, int x, int y) {
+    std::vector<uint8_t> b = readBytes(png);
+    constexpr size_t afterHeader = 8 + 12 + 13;  // the signature, then IHDR's 13 bytes
+    if (b.size() < afterHeader || std::memcmp(&b[12], "IHDR", 4) != 0)
+        throw std::runtime_error(png.string() + ": not a PNG image");
+    std::vector<uint8_t> chunk;
+    putBe32(chunk, 9);
+    for (const char c : {'o', 'F', 'F', 's'}) chunk.push_back(static_cast<uint8_t>(c));
+    putBe32(chunk, static_cast<uint32_t>(x));
+    putBe32(chunk, static_cast<uint32_t>(y));
+    chunk.push_back(0);  // the unit: pixels
+    putBe32(chunk, crc32(chunk.data() + 4, chunk.size() - 4));
+    b.insert(b.begin() + afterHeader, chunk.begin(), chunk.end());
+    writeBytes(png, b);
+}
+
 Options parse(int argc, char** argv) {
     Options o;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -264,8 +317,10 @@ int main(int argc, char** argv) {
                 // drawn by the browser at start-up, over its lettering
             } else if (ext == ".png" && lettering) {
                 // Every level of coverage kept: the browser draws the very pixels of the desktop.
-                fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+                // zopflipng drops the place of a cut one, so that goes in after it.
+                const Cut cut = cropToInk(from, to);
                 if (options.quantise) squeeze(to);
+                if (cut.cut) addOffset(to, cut.x, cut.y);
                 storePixels(to);
             } else if (ext == ".png") {
                 const Rule& rule = ruleFor(from.stem().string());

@@ -114,4 +114,58 @@ std::string lineAndColumnAt(const std::string& text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+std::optional<JsonArraySpans> findRootArray(const std::string& text, std::string_view key) {
+    size_t depth = 0;
+    std::string_view lastString;  // the last string read in the root object
+    bool underKey = false;        // the key just read, followed by its ":", is `key`
+    std::optional<JsonArraySpans> found;
+    size_t elementStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+            case '"': {
+                const size_t start = i + 1;
+                for (++i; i < text.size() && text[i] != '"'; ++i)
+                    if (text[i] == '\\') ++i;
+                if (depth == 1) lastString = std::string_view(text).substr(start, i - start);
+                break;
+            }
+            case ':':
+                if (depth == 1) underKey = lastString == key;
+                break;
+            case '{':
+            case '[':
+                if (depth == 0 && c != '{') return std::nullopt;
+                if (depth == 1 && !found && underKey && c == '[') {
+                    found = JsonArraySpans{i, 0, {}};
+                    elementStart = i + 1;
+                }
+                ++depth;
+                break;
+            case '}':
+            case ']':
+                if (depth == 0) return std::nullopt;
+                --depth;
+                if (depth == 1 && found && found->close == 0) {
+                    found->close = i;
+                    // "[]" and "[ ]" hold nothing, not one empty element.
+                    const bool empty = found->elements.empty() && text.find_first_not_of(" \t\n\r", elementStart) == i;
+                    if (!empty) found->elements.emplace_back(elementStart, i);
+                    return found;
+                }
+                break;
+            case ',':
+                if (depth == 2 && found && found->close == 0) {
+                    found->elements.emplace_back(elementStart, i);
+                    elementStart = i + 1;
+                }
+                if (depth == 1) underKey = false;
+                break;
+            default:
+                break;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace engine

@@ -713,6 +713,62 @@ std::shared_ptr<const ParsedScene> parseSceneFile(const std::filesystem::path& s
     return std::shared_ptr<const ParsedScene>(new ParsedScene(std::move(document)));
 }
 
+struct SceneParse::Work {
+    std::filesystem::path file;
+    std::string text;
+    std::optional<JsonArraySpans> objects;  // parsed piece by piece; without, the text at once
+    json document;
+    size_t parsed = 0;
+    bool begun = false;
+};
+
+SceneParse::SceneParse(const std::filesystem::path& sceneFile) : work_(new Work) {
+    work_->file = sceneFile;
+    work_->text = readTextFile(sceneFile, maxTextFileBytes);
+    // A text with a problem of shape goes to the whole parse, which reports it as it always has.
+    if (!findJsonShapeProblem(work_->text)) work_->objects = findRootArray(work_->text, "objects");
+}
+
+SceneParse::~SceneParse() = default;
+
+bool SceneParse::step(std::chrono::steady_clock::duration budget) {
+    if (parsed_) return true;
+    Work& w = *work_;
+    const auto until = std::chrono::steady_clock::now() + budget;
+    const auto finish = [&](json document) {
+        auto parsed = std::make_unique<ParsedScene::Document>();
+        parsed->file = w.file;
+        parsed->value = std::move(document);
+        parsed_.reset(new ParsedScene(std::move(parsed)));
+        work_.reset();
+        return true;
+    };
+    if (!w.objects) return finish(parseJsonText(w.text, w.file));
+    try {
+        if (!w.begun) {
+            // Everything but the objects, around an empty array for them.
+            const std::string rest =
+                w.text.substr(0, w.objects->open + 1) + w.text.substr(w.objects->close, std::string::npos);
+            w.document = json::parse(rest);
+            w.begun = true;
+        }
+        json& objects = w.document.at("objects");
+        while (w.parsed < w.objects->elements.size()) {
+            const auto [begin, end] = w.objects->elements[w.parsed++];
+            objects.push_back(
+                json::parse(w.text.begin() + std::ptrdiff_t(begin), w.text.begin() + std::ptrdiff_t(end)));
+            if (std::chrono::steady_clock::now() >= until) break;
+        }
+    } catch (const json::exception&) {
+        // Not JSON after all: the whole text's parse says where, in the file's own lines.
+        return finish(parseJsonText(w.text, w.file));
+    }
+    if (w.parsed < w.objects->elements.size()) return false;
+    return finish(std::move(w.document));
+}
+
+std::shared_ptr<const ParsedScene> SceneParse::take() { return parsed_; }
+
 struct SceneLoad::Work {
     std::shared_ptr<const ParsedScene> scene;
     Loader loader;

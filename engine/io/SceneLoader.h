@@ -47,6 +47,7 @@ private:
     explicit ParsedScene(std::unique_ptr<Document> document);
     std::unique_ptr<Document> document_;
     friend std::shared_ptr<const ParsedScene> parseSceneFile(const std::filesystem::path& sceneFile);
+    friend class SceneParse;
     friend void loadScene(Runtime& runtime, const ComponentRegistry& registry, const ParsedScene& scene,
                           const std::filesystem::path& assetsRoot);
     friend class SceneLoad;
@@ -54,6 +55,24 @@ private:
 
 // Reads and parses `sceneFile`; raises LoadError for a file that cannot be read or is not JSON.
 std::shared_ptr<const ParsedScene> parseSceneFile(const std::filesystem::path& sceneFile);
+
+// The same in steps: the file is read and its shape checked at once, its objects parsed a step's
+// worth at a time (at least one a step), so that no step holds up a browser's page for long. A
+// file that is not JSON raises the LoadError parseSceneFile raises, in the step that finds it.
+class SceneParse {
+public:
+    explicit SceneParse(const std::filesystem::path& sceneFile);
+    ~SceneParse();
+    SceneParse(const SceneParse&) = delete;
+    SceneParse& operator=(const SceneParse&) = delete;
+    bool step(std::chrono::steady_clock::duration budget);  // true once the whole file is parsed
+    std::shared_ptr<const ParsedScene> take();              // once step() has said so
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+    std::shared_ptr<const ParsedScene> parsed_;
+};
 
 // Loads a parsed scene as loadScene loads its file: every other error is raised here.
 void loadScene(Runtime& runtime, const ComponentRegistry& registry, const ParsedScene& scene,

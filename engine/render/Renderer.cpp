@@ -262,6 +262,9 @@ void Renderer::makeContextObjects() {
     glGenBuffers(1, &guiBuffer_);
     const uint8_t white[] = {255, 255, 255, 255};
     white_ = makeTexture(1, 1, white, GL_CLAMP_TO_EDGE);
+    // A browser keeps GL calls in the page until something makes it send them: sent now, the
+    // GPU process compiles the shaders while the page goes on, not when it first asks about them.
+    glFlush();
 }
 
 Renderer::~Renderer() {
