@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,19 +25,20 @@ uint32_t be32(const unsigned char* p) {
 // comes before the pixel data. None for a whole lettering; a file that is no PNG is left for the
 // decoder to name.
 std::optional<std::array<int, 2>> placeOfCutLettering(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    // Plain stdio: the browser's program carries no iostreams.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
     unsigned char header[8];
-    if (!in.read(reinterpret_cast<char*>(header), 8)) return std::nullopt;
-    while (in.read(reinterpret_cast<char*>(header), 8)) {
+    if (!in || std::fread(header, 1, 8, in.get()) != 8) return std::nullopt;
+    while (std::fread(header, 1, 8, in.get()) == 8) {
         const uint32_t size = be32(header);
         if (std::memcmp(header + 4, "IDAT", 4) == 0 || std::memcmp(header + 4, "IEND", 4) == 0) break;
         if (std::memcmp(header + 4, "oFFs", 4) == 0) {
             unsigned char place[9];
-            if (size != 9 || !in.read(reinterpret_cast<char*>(place), 9) || place[8] != 0)
+            if (size != 9 || std::fread(place, 1, 9, in.get()) != 9 || place[8] != 0)
                 throw engine::LoadError(file.string() + ": the lettering's place is not in pixels");
             return std::array<int, 2>{static_cast<int32_t>(be32(place)), static_cast<int32_t>(be32(place + 4))};
         }
-        in.seekg(std::streamoff(size) + 4, std::ios::cur);
+        if (std::fseek(in.get(), long(size) + 4, SEEK_CUR) != 0) break;
     }
     return std::nullopt;
 }

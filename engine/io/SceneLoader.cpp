@@ -756,7 +756,7 @@ bool SceneParse::step(std::chrono::steady_clock::duration budget) {
         while (w.parsed < w.objects->elements.size()) {
             const auto [begin, end] = w.objects->elements[w.parsed++];
             objects.push_back(
-                json::parse(w.text.begin() + std::ptrdiff_t(begin), w.text.begin() + std::ptrdiff_t(end)));
+                json::parse(w.text.cbegin() + std::ptrdiff_t(begin), w.text.cbegin() + std::ptrdiff_t(end)));
             if (std::chrono::steady_clock::now() >= until) break;
         }
     } catch (const json::exception&) {
