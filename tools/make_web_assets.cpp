@@ -11,8 +11,8 @@
 // reduced to a palette by pngquant. The sounds are not copied: the browser makes them at start-up
 // (app/SoundSynth.cpp), and the images drawn in code (the scoreboard's panels and digits, the
 // buttons, banners and pop-ups) too, over their lettering (art/DrawnImages.h), which is copied
-// cut to its ink. Everything else is copied as it is. The output depends only on the input, so every run
-// writes the same bytes.
+// cut to its ink. Everything else is copied as it is. The output depends only on the input, so
+// every run writes the same bytes.
 
 #include <sys/wait.h>
 
