@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -17,28 +16,24 @@ namespace app {
 
 namespace {
 
-uint32_t be32(const unsigned char* p) {
+uint32_t be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
 // Where a lettering cut to its ink sits in its image: the PNG's oFFs chunk, in pixels, which
-// comes before the pixel data. None for a whole lettering; a file that is no PNG is left for the
-// decoder to name.
-std::optional<std::array<int, 2>> placeOfCutLettering(const std::filesystem::path& file) {
-    // Plain stdio: the browser's program carries no iostreams.
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
-    unsigned char header[8];
-    if (!in || std::fread(header, 1, 8, in.get()) != 8) return std::nullopt;
-    while (std::fread(header, 1, 8, in.get()) == 8) {
-        const uint32_t size = be32(header);
-        if (std::memcmp(header + 4, "IDAT", 4) == 0 || std::memcmp(header + 4, "IEND", 4) == 0) break;
-        if (std::memcmp(header + 4, "oFFs", 4) == 0) {
-            unsigned char place[9];
-            if (size != 9 || std::fread(place, 1, 9, in.get()) != 9 || place[8] != 0)
-                throw engine::LoadError(file.string() + ": the lettering's place is not in pixels");
-            return std::array<int, 2>{static_cast<int32_t>(be32(place)), static_cast<int32_t>(be32(place + 4))};
+// comes before the pixel data. None for a whole lettering. `bytes` is a PNG whose chunks the
+// decoder has found to lie inside it.
+std::optional<std::array<int, 2>> placeOfCutLettering(const std::vector<uint8_t>& bytes, const std::string& file) {
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint8_t* chunk = &bytes[at];
+        const uint32_t size = be32(chunk);
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0 || std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(chunk + 4, "oFFs", 4) == 0) {
+            if (size != 9 || chunk[8 + 8] != 0)
+                throw engine::LoadError(file + ": the lettering's place is not in pixels");
+            return std::array<int, 2>{static_cast<int32_t>(be32(chunk + 8)), static_cast<int32_t>(be32(chunk + 12))};
         }
-        if (std::fseek(in.get(), long(size) + 4, SEEK_CUR) != 0) break;
+        at += 12 + size_t(size);
     }
     return std::nullopt;
 }
@@ -46,8 +41,11 @@ std::optional<std::array<int, 2>> placeOfCutLettering(const std::filesystem::pat
 // The coverage mask of `image`'s whole lettering, one byte a pixel: the grey file's level, the
 // red of its decoded pixels, in its place when the file was cut to its ink.
 std::vector<uint8_t> letteringMask(const art::DrawnImage& image, const std::filesystem::path& file) {
-    const std::optional<std::array<int, 2>> place = placeOfCutLettering(file);
-    const auto lettering = engine::loadTexture(file, "textures/lettering/" + image.lettering);
+    // Read once, for its pixels and its place.
+    const std::string read = engine::readTextFile(file, engine::maxAssetFileBytes);
+    const std::vector<uint8_t> bytes(read.begin(), read.end());
+    const auto lettering = engine::decodeTexture(bytes, "textures/lettering/" + image.lettering, file.string());
+    const std::optional<std::array<int, 2>> place = placeOfCutLettering(bytes, file.string());
     const int w = lettering->width(), h = lettering->height();
     const std::string size = std::to_string(w) + "x" + std::to_string(h) + " pixels";
     const std::string needed = std::to_string(image.width) + "x" + std::to_string(image.letteringHeight);
