@@ -5,9 +5,9 @@ namespace game {
 std::string dartInWords(const Dart& dart) {
     if (dart.missed()) return "no score";
     const std::string points = std::to_string(dart.points());
-    if (dart.segment == bullNumber) return dart.multiplier == 2 ? "bull, " + points : "outer bull, " + points;
+    if (dart.number == bullNumber) return dart.multiplier == 2 ? "bull, " + points : "outer bull, " + points;
     const char* ring = dart.multiplier == 3 ? "treble " : dart.multiplier == 2 ? "double " : "single ";
-    return ring + std::to_string(dart.segment) + ", " + points;
+    return ring + std::to_string(dart.number) + ", " + points;
 }
 
 DartAnnouncer::DartAnnouncer(MatchController& controller, Say say)

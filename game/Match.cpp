@@ -7,41 +7,6 @@
 
 namespace game {
 
-struct MatchSubscription::Hub {
-    std::vector<std::pair<int, Match::Listener>> listeners;
-    int nextId = 1;
-};
-
-const char* nameOf(DartOutcome outcome) {
-    switch (outcome) {
-        case DartOutcome::Counted:
-            return "counted";
-        case DartOutcome::Bust:
-            return "bust";
-        case DartOutcome::Checkout:
-            return "checkout";
-        case DartOutcome::Missed:
-            return "missed";
-    }
-    return "?";
-}
-
-MatchSubscription& MatchSubscription::operator=(MatchSubscription&& other) noexcept {
-    if (this != &other) {
-        reset();
-        hub_ = std::move(other.hub_);
-        id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-}
-
-void MatchSubscription::reset() {
-    if (const std::shared_ptr<Hub> hub = hub_.lock())
-        std::erase_if(hub->listeners, [this](const auto& entry) { return entry.first == id_; });
-    hub_.reset();
-    id_ = 0;
-}
-
 Match::Match(const MatchSetup& setup) { start(setup); }
 
 void Match::start(const MatchSetup& setup) {
@@ -158,19 +123,9 @@ void Match::nextDart() {
 
 void Match::nextTurn() { setTurn(current_ == 1 ? 2 : 1, 1); }
 
-MatchSubscription Match::subscribe(Listener listener) {
-    if (!subscribers_.hub) subscribers_.hub = std::make_shared<MatchSubscription::Hub>();
-    MatchSubscription::Hub& hub = *subscribers_.hub;
-    const int id = hub.nextId++;
-    hub.listeners.emplace_back(id, std::move(listener));
-    return MatchSubscription(subscribers_.hub, id);
-}
-
-void Match::publish(const MatchEvent& event) {
-    if (!subscribers_.hub) return;
-    // A copy: a listener may subscribe or leave while it is told.
-    const std::vector<std::pair<int, Listener>> listeners = subscribers_.hub->listeners;
-    for (const auto& [id, listener] : listeners) listener(event);
+PlayerView Match::view(int32_t number) const {
+    const PlayerState& p = player(number);
+    return {.figure = p.count, .figureName = "LEFT", .legs = p.legs};
 }
 
 }  // namespace game

@@ -51,8 +51,8 @@ void Statistics::dartLanded(int32_t player, int32_t dartNumber, int32_t countBef
     const bool aimKnown = aimPlayer_ == player;
     const bool atDouble = isOneDartFinish(countBefore) && (!aimKnown || aim_.multiplier == 2);
     // The double it was at: where it was aimed, or the one that finishes.
-    const int32_t target = aimKnown ? aim_.segment : countBefore == 50 ? bullNumber : countBefore / 2;
-    const bool hitTarget = hit ? hit->segment == target && hit->multiplier == 2 : outcome == DartOutcome::Checkout;
+    const int32_t target = aimKnown ? aim_.number : countBefore == 50 ? bullNumber : countBefore / 2;
+    const bool hitTarget = hit ? hit->number == target && hit->multiplier == 2 : outcome == DartOutcome::Checkout;
     const size_t slot = doubleIndex(target);
     aimPlayer_ = 0;
     PlayerStats* const both[] = {&leg_[i], &match_[i]};

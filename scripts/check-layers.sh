@@ -41,10 +41,14 @@ for folder in "${!allowed[@]}"; do
     fi
   done < <(grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$folder" --include='*.h' --include='*.cpp' || true)
 done
-# The match model stands on nothing of the engine or the rest of the game.
+# The rules of the games (the match model, the rules interface, the game modes) stand on nothing
+# of the engine or the rest of the game: only on each other and on what a dart hit.
+rules_files=(game/Match.h game/Match.cpp game/Rules.h game/Rules.cpp)
+[ -d game/modes ] && rules_files+=(game/modes/*)
 while IFS= read -r line; do
-  echo "${line%%:*} includes $(sed -E 's/.*#include ("[^"]+").*/\1/' <<<"${line#*:}"): the match model includes only itself"
+  echo "${line%%:*} includes $(sed -E 's/.*#include ("[^"]+").*/\1/' <<<"${line#*:}"): the rules include only the rules and board/AreaHit.h"
   status=1
-done < <(grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' game/Match.h game/Match.cpp | grep -v '"game/Match.h"' || true)
+done < <(grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${rules_files[@]}" 2>/dev/null |
+  grep -vE '"(game/Match\.h|game/Rules\.h|game/modes/[^"]+|board/AreaHit\.h)"' || true)
 [ $status -eq 0 ] && echo "layers: every include points down"
 exit $status

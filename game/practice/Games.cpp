@@ -28,7 +28,7 @@ DartOutcome RoundTheClock::score(Dart dart) {
     const int32_t number = clockNumber(step_);
     HitRate& rate = rates_[static_cast<size_t>(step_)];
     ++rate.darts;
-    if (dart.isMiss() || dart.number != number) return {};
+    if (dart.missed() || dart.number != number) return {};
     ++rate.hits;
     ++hits_;
     if (number == 25) {
@@ -216,8 +216,8 @@ Summary Checkout121::summary() const {
 
 DartOutcome HundredDarts::score(Dart dart) {
     points_ = checkedAdd(points_, dart.points());
-    if (!dart.isMiss() && dart.number == area_.number) ++numberHits_;
-    if (!area_.isHitBy(dart)) return {};
+    if (!dart.missed() && dart.number == area_.number) ++numberHits_;
+    if (dart != area_) return {};
     ++hits_;
     return {true, false, false, "HIT"};
 }

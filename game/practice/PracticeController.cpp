@@ -24,7 +24,7 @@ int32_t MatchController::practiceUp() const { return practice_ ? practice_->curr
 
 void MatchController::landPracticeDart(Ref<GameObject> dart) {
     const Dart scored = Dart::fromScore(dartScore, dartMultiplier);
-    const practice::DartOutcome outcome = practice_->apply({scored.segment, scored.multiplier});
+    const practice::DartOutcome outcome = practice_->apply(scored);
     if (practice_->finished()) {
         // The summary is the practice board's; the controller waits on its leg-over state.
         winner = 0;

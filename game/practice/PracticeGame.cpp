@@ -2,8 +2,6 @@
 
 #include "game/practice/Games.h"
 
-#include <charconv>
-
 namespace game::practice {
 
 namespace {
@@ -29,45 +27,6 @@ const GameName& nameOf(GameKind kind) {
 }
 
 }  // namespace
-
-std::string Area::label() const {
-    if (number == 25) return multiplier == 2 ? "BULL" : "25";
-    const std::string digits = std::to_string(number);
-    return multiplier == 3 ? "T" + digits : multiplier == 2 ? "D" + digits : digits;
-}
-
-std::string Area::name() const {
-    return std::string(multiplier == 3 ? "T" : multiplier == 2 ? "D" : "S") + std::to_string(number);
-}
-
-std::optional<Area> parseArea(std::string_view text) {
-    if (text == "BULL" || text == "bull") return Area{25, 2};
-    if (text.size() < 2 || text.size() > 3) return std::nullopt;
-    int32_t multiplier = 0;
-    switch (text[0]) {
-        case 'S':
-        case 's':
-            multiplier = 1;
-            break;
-        case 'D':
-        case 'd':
-            multiplier = 2;
-            break;
-        case 'T':
-        case 't':
-            multiplier = 3;
-            break;
-        default:
-            return std::nullopt;
-    }
-    const std::string_view digits = text.substr(1);
-    if (digits[0] == '0') return std::nullopt;
-    int32_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    if (!((number >= 1 && number <= 20) || (number == 25 && multiplier < 3))) return std::nullopt;
-    return Area{number, multiplier};
-}
 
 std::string_view gameId(GameKind kind) { return nameOf(kind).id; }
 std::string_view gameTitle(GameKind kind) { return nameOf(kind).title; }

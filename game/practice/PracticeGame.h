@@ -4,6 +4,8 @@
 // it says: the target, the darts used, the score, and at the end a summary.
 #pragma once
 
+#include "board/AreaHit.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,32 +15,11 @@
 
 namespace game::practice {
 
-// A dart as the board scored it: the area's number (1 to 20, 25 for the bull, 0 off the scoring
-// areas) and its ring (1 single, 2 double, 3 treble; 0 for a miss). The bull is number 25 on
-// ring 2, the outer bull number 25 on ring 1, as the board names them (D25, S25).
-struct Dart {
-    int32_t number = 0;
-    int32_t multiplier = 0;
-
-    int32_t points() const { return number * multiplier; }
-    bool isMiss() const { return multiplier == 0 || number == 0; }
-    friend bool operator==(const Dart&, const Dart&) = default;
-};
-
-// One area of the board: a number and a ring as in Dart. Written as the board writes it ("T20",
-// "D16", "S5", "S25" for the outer bull, "D25" or "BULL" for the bull); shown without the S
-// ("T20", "5", "25", "BULL").
-struct Area {
-    int32_t number = 20;
-    int32_t multiplier = 3;
-
-    bool isHitBy(Dart dart) const { return dart.number == number && dart.multiplier == multiplier; }
-    std::string label() const;  // as the screens show it: "T20", "5", "BULL"
-    std::string name() const;   // as the board names it: "T20", "S5", "D25"
-    friend bool operator==(const Area&, const Area&) = default;
-};
-// Reads an area name; nothing when it names no area of the board (T25 and D0 are not areas).
-std::optional<Area> parseArea(std::string_view text);
+// A dart as the board scored it, and an area a game asks for: both are what a dart hit
+// (board/AreaHit.h).
+using Dart = board::AreaHit;
+using Area = board::AreaHit;
+using board::parseArea;
 
 // The games, in the order the start screen offers them.
 enum class GameKind { RoundTheClock, DoublesRoundTheClock, TwentySeven, Checkout121, HundredDarts };
