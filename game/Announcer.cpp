@@ -13,7 +13,7 @@ std::string dartInWords(const Dart& dart) {
 DartAnnouncer::DartAnnouncer(MatchController& controller, Say say)
     : controller_(controller),
       say_(std::move(say)),
-      subscription_(controller.match().subscribe([this](const MatchEvent& event) { heard(event); })) {}
+      subscription_(controller.subscribeToGame([this](const MatchEvent& event) { heard(event); })) {}
 
 void DartAnnouncer::heard(const MatchEvent& event) {
     const bool twoPeople = controller_.options.playerTwoHuman;
@@ -26,6 +26,17 @@ void DartAnnouncer::heard(const MatchEvent& event) {
     auto wins = [&](int32_t player, const char* what) {
         return name(player, true) + (!twoPeople && player == 1 ? " win the " : " wins the ") + what + ". ";
     };
+    if (event.mode != GameMode::X01) {
+        // Another game has no counts to read out: each dart, with the game's word for it.
+        if (event.kind == MatchEvent::Kind::DartLanded) {
+            std::string call;
+            for (const char c : event.call) call += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            say_(name(event.player, true) + ": " + dartInWords(event.dart) + (call.empty() ? "" : ", " + call) + ".");
+        } else if (event.kind == MatchEvent::Kind::MatchOver) {
+            say_(event.player == 0 ? std::string("The game is over.") : wins(event.player, "game"));
+        }
+        return;
+    }
     const Match& match = controller_.match();
     if (event.kind == MatchEvent::Kind::DartLanded) {
         pending_ = (twoPeople || event.player == 1 ? name(event.player, true) : std::string("Computer")) + ": " +

@@ -41,7 +41,7 @@ int Callouts::labelOf(int32_t score, int32_t multiplier) {
 
 void Callouts::Start() {
     controller_ = gameObject()->GetComponent<MatchController>();
-    subscription_ = controller().match().subscribe([this](const MatchEvent& event) { heard(event); });
+    subscription_ = controller().subscribeToGame([this](const MatchEvent& event) { heard(event); });
 }
 
 void Callouts::Update() {
@@ -103,8 +103,7 @@ void Callouts::drawPopup(MatchController& mc) {
     Rect place{static_cast<float>(x - popupWidth / 2), static_cast<float>(y - lift - popupHeight / 2), popupWidth,
                popupHeight};
     // While the computer waits to throw, its target stays in sight: the pop-up goes below the dart.
-    if (mc.currentPlayer == 2 && !mc.options.playerTwoHuman && !mc.practiceSession() &&
-        mc.state() == GameState::Aiming) {
+    if (mc.seatUp() == Seat::Computer && mc.state() == GameState::Aiming) {
         Vector3 target;
         try {
             target = mc.chooseComputerTarget();

@@ -26,11 +26,7 @@ void MatchController::flyDart(Ref<GameObject> dart) {
     if (holdLanding) return;
     playSound(dartHitSound);
     dart->transform()->setPosition(dartTarget->transform()->position());
-    if (practice_) {
-        landPracticeDart(dart);
-        return;
-    }
-    // The match tells its subscribers (statistics, call-outs, looks ...) what the dart did.
+    // The rules tell their subscribers (statistics, call-outs, looks ...) what the dart did.
     actOnLanding(scoreDart(), dart);
 }
 
@@ -42,7 +38,7 @@ void MatchController::actOnLanding(DartOutcome outcome, Ref<GameObject> dart) {
             setState(GameState::Falling);
             break;
         case DartOutcome::Counted:
-            if (dartNumber == dartsPerTurn) {
+            if (rules_->turnOver()) {
                 setState(GameState::TurnPause);
                 playSound(turnOverSound);
             } else {
@@ -50,9 +46,10 @@ void MatchController::actOnLanding(DartOutcome outcome, Ref<GameObject> dart) {
             }
             break;
         case DartOutcome::Checkout:
-            winner = match_.legWinner();
+            winner = rules_->legWinner();
             setState(GameState::LegOver);
-            playSound(winner == 1 ? playerOneWinSound : playerTwoWinSound);
+            // A game of one player (or a tie) ends on player 1's sound.
+            playSound(winner == 2 ? playerTwoWinSound : playerOneWinSound);
             break;
         case DartOutcome::Bust:
             turnVoided_ = true;
@@ -78,7 +75,7 @@ void MatchController::dropDart(Vector3 from, Vector3 to, Ref<GameObject> dart) {
     }
     dart->transform()->setPosition(to);
     fallProgress = 0;
-    if (dartNumber == dartsPerTurn) {
+    if (dartNumber == dartsPerTurn || rules_->turnOver()) {
         setState(GameState::TurnPause);
         playSound(turnOverSound);
     } else {

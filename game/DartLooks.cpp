@@ -26,7 +26,7 @@ std::vector<FieldInfo> DartLooks::serializedFields() {
 void DartLooks::Start() {
     controller_ = gameObject()->GetComponent<MatchController>();
     MatchController& mc = *controller_;
-    subscription_ = mc.match().subscribe([this](const MatchEvent& event) {
+    subscription_ = mc.subscribeToGame([this](const MatchEvent& event) {
         // The dart that has landed is still the one in hand; one that missed drops, still.
         if (event.kind != MatchEvent::Kind::DartLanded || event.points <= 0) return;
         wobbling_ = controller_->currentDart;

@@ -18,8 +18,8 @@ void MatchController::stageNextDart() {
     verticalAim = static_cast<float>(layout::gaugeCentre);
     setState(GameState::Aiming);
     pullMatch();
-    const int32_t before = match_.dartNumber();
-    match_.nextDart();
+    const int32_t before = rules_->dartNumber();
+    rules_->nextDart();
     pushMatch();
     if (dartNumber == before) return;  // the third dart was the last
     const Array<Ref<GameObject>>& darts = currentPlayer == 1 ? playerOneDarts : playerTwoDarts;
@@ -39,9 +39,7 @@ void MatchController::changeTurn() {
         stageAt(playerTwoDarts[2], playerTwoHome3);
     }
     pullMatch();
-    match_.nextTurn();
-    // In a practice game the session says who is up: the same player again when alone.
-    if (practice_ && match_.current() != practiceUp()) match_.nextTurn();
+    rules_->nextTurn();  // the other player in a match; in another game whoever its rules say
     pushMatch();
     currentDart = (currentPlayer == 1 ? playerOneDarts : playerTwoDarts)[0];
     stageAt(currentDart, throwPoint);

@@ -110,13 +110,6 @@ DartOutcome Match::apply(const Dart& dart) {
     return outcome;
 }
 
-void Match::advance() {
-    if (turnOver_)
-        nextTurn();
-    else
-        nextDart();
-}
-
 void Match::nextDart() {
     if (dartNumber_ < dartsPerTurn) ++dartNumber_;
 }

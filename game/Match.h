@@ -52,10 +52,8 @@ public:
     // Scores a dart of the player who is up. The one place the turn rules are decided.
     // Raises std::logic_error once the leg is over.
     DartOutcome apply(const Dart& dart) override;
-    // After a dart: the next dart of the turn, or, once the turn is over, the other player's first.
-    void advance() override;
-    void nextDart();  // the thrower's next dart (no further than the third)
-    void nextTurn();  // the other player's first dart
+    void nextDart() override;  // the thrower's next dart (no further than the third)
+    void nextTurn() override;  // the other player's first dart
 
     const MatchSetup& setup() const { return setup_; }
     // Player 1 or 2; raises std::out_of_range for any other number.
@@ -75,7 +73,7 @@ public:
     // Puts the match at a given point without playing to it: the controller does this with the
     // fields a scene or the driver may have written, a saved game or a test likewise.
     void setUp(const MatchSetup& setup) { setup_ = setup; }
-    void setTurn(int32_t current, int32_t dartNumber, bool turnOver = false);
+    void setTurn(int32_t current, int32_t dartNumber, bool turnOver = false) override;
     void setLegStarter(int32_t player) { legStarter_ = player == 2 ? 2 : 1; }
 
 private:

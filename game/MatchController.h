@@ -12,7 +12,7 @@
 //   Scoreboard.cpp   OnGUI, apply (the buttons' commands), digitOf
 //   ComputerLevels.cpp  the computer's throw at levels 1 to 8
 //   MatchScreens.cpp    matches of several legs, two players, the start screen's options row
-//   practice/PracticeController.cpp  beginPractice, endPractice, landPracticeDart
+//   Seats.cpp           the game being played (its rules and seats), and who throws next
 #pragma once
 
 #include "engine/audio/Audio.h"
@@ -36,10 +36,6 @@
 #include <vector>
 
 namespace game {
-
-namespace practice {
-class PracticeSession;
-}
 
 using engine::Array;
 using engine::AudioClip;
@@ -65,6 +61,11 @@ enum class GameState : int32_t {
 };
 const char* nameOf(GameState state);
 inline std::ostream& operator<<(std::ostream& out, GameState state) { return out << nameOf(state); }
+
+// Who throws a player's darts: a person on this phone, the computer at the options' level, or a
+// friend on another phone whose darts the match server decides.
+enum class Seat : int32_t { Touch, Computer, Remote };
+const char* nameOf(Seat seat);
 
 // Names of the scene objects that start-up finds.
 inline constexpr std::string_view aimMarkerName = "AimReticule";
@@ -106,16 +107,24 @@ public:
     // A player has won the legs the match asks for.
     bool matchOver();
 
-    // ---- Practice games (game/practice/PracticeController.cpp) ----
-    // A practice game from the start screen: the session takes every dart instead of the
-    // match, decides when a turn is over and who is up next; the first dart in hand.
-    void beginPractice(practice::PracticeSession* session);
-    // Back to the start screen; the session is the caller's.
-    void endPractice();
-    practice::PracticeSession* practiceSession() const { return practice_; }
-    // A practice game's dart has landed: the session scores it, then the turn goes on or ends.
-    void landPracticeDart(Ref<GameObject> dart);
-    int32_t practiceUp() const;  // the session's player who is up
+    // ---- The game being played (game/Seats.cpp) ----
+    // Another game than the scene's x01 match from the start screen: its rules (the caller's,
+    // until endGame) take every dart and say when a turn is over and who is up next; the seats
+    // say who throws for each player. The first dart in hand.
+    void playGame(Rules& rules, std::array<Seat, 2> seats);
+    // Back to the x01 match and the start screen.
+    void endGame();
+    // The rules on screen, brought up to date with the fields first, as match() is.
+    Rules& rules();
+    bool playingMatch() const { return rules_ == &match_; }
+    // Who throws for a player (1 or 2), and for the player who is up.
+    Seat seatOf(int32_t player) const;
+    Seat seatUp() const { return seatOf(currentPlayer); }
+    // Every event of whichever rules are on screen, from here on, until the subscription is
+    // dropped: call-outs, looks, the screen reader and the statistics' panels listen here.
+    [[nodiscard]] MatchSubscription subscribeToGame(EventHub::Listener listener) {
+        return events_.subscribe(std::move(listener));
+    }
 
     // ---- The start screen's panels ----
     // The practice menu, the tour's ladder and the lifetime statistics lie over the row of
@@ -132,7 +141,7 @@ public:
     void playSound(Ref<AudioClip> clip);
 
     // ---- Turn rules and the computer's aim ----
-    // Scores the dart in dartScore/dartMultiplier for the player who is up, by the match's rules.
+    // Scores the dart in dartScore/dartMultiplier for the player who is up, by the rules on screen.
     DartOutcome scoreDart();
     // The screen point (pixels, z 0) the computer aims its next dart at: where computerAim
     // (game/ComputerLevels.h) says for its level, its count and the darts in hand.
@@ -279,9 +288,14 @@ private:
     void pullMatch();
     void pushMatch();
 
+    void useRules(Rules& rules);
+
     Match match_;
-    practice::PracticeSession* practice_ = nullptr;  // the practice game being played, if one is
-    std::pair<int32_t, int32_t> pulledTurn_{1, 1};   // the match's player and dart when the fields were read
+    Rules* rules_ = &match_;                        // the game on screen: the match, or the caller's
+    std::array<Seat, 2> seats_{Seat::Touch, Seat::Touch};  // another game's seats; the match's follow the options
+    EventHub events_;                               // every event of the rules on screen
+    MatchSubscription relay_;                       // hands the rules' events on to events_
+    std::pair<int32_t, int32_t> pulledTurn_{1, 1};  // the rules' player and dart when the fields were read
     bool turnVoided_ = false;           // the last dart was a bust: the turn panel reads 0 until the change of turn
     uint32_t startPanels_ = 0;          // the start screen's panels open over the choices, a bit each
     MatchSubscription mirror_;          // writes the fields at every event, before anyone hears it

@@ -12,13 +12,8 @@ namespace {
 using screen::draw;
 }  // namespace
 
-bool MatchController::humanTurn() const {
-    if (remoteSeat != 0 && currentPlayer == remoteSeat) return false;  // thrown on the other phone
-    return practice_ || currentPlayer == 1 || (currentPlayer == 2 && options.playerTwoHuman);
-}
-
 void MatchController::startMatch(int32_t startCount) {
-    practice_ = nullptr;  // a match's darts are the match's, whatever came before
+    useRules(match_);  // a match's darts are the match's, whatever came before
     pullMatch();
     match_.start({.startCount = startCount, .legsToWin = options.matchLegs, .firstThrower = 1});
     pushMatch();
@@ -30,7 +25,7 @@ bool MatchController::matchOver() { return match().matchOver(); }
 
 void MatchController::startNextLeg() {
     pullMatch();
-    match_.startNextLeg();  // the throw goes to the other player, as in real darts
+    rules_->startNextLeg();  // the throw goes to the other player, as in real darts
     pushMatch();
     const int32_t starter = legStarter;
     newGame();                       // every dart home, player 1's first dart in hand
@@ -45,7 +40,8 @@ Ref<Texture> MatchController::panelOf(int32_t player) {
 }
 
 void MatchController::drawLegsWon() {
-    if (options.matchLegs <= 1 || state() == GameState::Selecting || practice_) return;
+    // The marks are the match's: another game's screen shows its own.
+    if (options.matchLegs <= 1 || state() == GameState::Selecting || !playingMatch()) return;
     const int32_t won[] = {playerOneLegs, playerTwoLegs};
     for (size_t p = 0; p < 2; ++p) {
         const double left =

@@ -17,6 +17,7 @@ MatchController::MatchController() : gaugeRising(true) {
     // The fields first, so that every later subscriber reads counts that agree with the event.
     mirror_ = match_.subscribe([this](const MatchEvent&) { pushMatch(); });
     statisticsFeed_ = match_.subscribe([this](const MatchEvent& event) { statistics.take(event); });
+    useRules(match_);
 }
 
 namespace {
@@ -178,9 +179,9 @@ void MatchController::pullMatch() {
     two.count = playerTwoRemaining;
     two.turnStart = playerTwoTurnStart;
     two.legs = playerTwoLegs;
-    match_.setTurn(currentPlayer, dartNumber, match_.turnOver());
     match_.setLegStarter(legStarter);
-    pulledTurn_ = {match_.current(), match_.dartNumber()};
+    rules_->setTurn(currentPlayer, dartNumber, rules_->turnOver());
+    pulledTurn_ = {rules_->current(), rules_->dartNumber()};
 }
 
 void MatchController::pushMatch() {
@@ -194,12 +195,12 @@ void MatchController::pushMatch() {
     playerTwoLegs = two.legs;
     // The turn fields are written only when the rules moved the turn on, so that a player or dart
     // number the match does not know (a game whose start-up failed has player 0 up) stays as it is.
-    if (std::pair{match_.current(), match_.dartNumber()} != pulledTurn_) {
-        currentPlayer = match_.current();
-        dartNumber = match_.dartNumber();
+    if (std::pair{rules_->current(), rules_->dartNumber()} != pulledTurn_) {
+        currentPlayer = rules_->current();
+        dartNumber = rules_->dartNumber();
     }
     legStartCount = match_.setup().startCount;
-    legStarter = match_.legStarter();
+    legStarter = rules_->legStarter();
 }
 
 Match& MatchController::match() {

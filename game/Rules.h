@@ -120,12 +120,22 @@ public:
     // Scores a dart of the player who is up. Raises std::logic_error once the leg is over.
     virtual DartOutcome apply(const Dart& dart) = 0;
     // After a dart: the next dart of the turn, or, once the turn is over, the next player's first.
-    virtual void advance() = 0;
+    void advance() {
+        if (turnOver())
+            nextTurn();
+        else
+            nextDart();
+    }
+    virtual void nextDart() = 0;  // the thrower's next dart (no further than the third)
+    virtual void nextTurn() = 0;  // the first dart of the player the rules say is up next
     virtual bool turnOver() const = 0;  // the last dart ended the turn
-    virtual int32_t legWinner() const = 0;  // 0 while the leg is in play
-    bool legOver() const { return legWinner() != 0; }
+    // Puts the turn at a given point without playing to it: a scene, the driver or a match held
+    // elsewhere may say who is up and with which dart.
+    virtual void setTurn(int32_t current, int32_t dartNumber, bool turnOver) = 0;
+    virtual int32_t legWinner() const = 0;  // 0 while the leg is in play, or when it ended with no winner
+    virtual bool legOver() const { return legWinner() != 0; }
     virtual int32_t matchWinner() const = 0;  // 0 until a player has the legs the match asks for
-    bool matchOver() const { return matchWinner() != 0; }
+    virtual bool matchOver() const { return matchWinner() != 0; }
     // The next leg of the match: its first throw goes to the player who did not start the last.
     virtual void startNextLeg() = 0;
     virtual int32_t legStarter() const = 0;  // who threw first in this leg

@@ -57,8 +57,8 @@ void MatchController::OnGUI() {
         drawMatchOptions(tapped);
     }
 
-    // A practice game's end is the practice board's summary.
-    if (state() == GameState::LegOver && !practice_ && !drawMatchLegOver(tapped)) {
+    // Another game's end is its own board's.
+    if (state() == GameState::LegOver && playingMatch() && !drawMatchLegOver(tapped)) {
         if (winner == 1) draw(layout::playerOneWinsBanner, playerOneWinsBanner);
         if (winner == 2) draw(layout::playerTwoWinsBanner, playerTwoWinsBanner);
         tapped.push_back(screen::button(layout::playAgainButton, playAgainStyle, Command::PlayAgain));

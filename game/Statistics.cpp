@@ -7,6 +7,7 @@ namespace game {
 bool isOneDartFinish(int32_t count) { return count == 50 || (count >= 2 && count <= 40 && count % 2 == 0); }
 
 void Statistics::take(const MatchEvent& event) {
+    if (event.mode != GameMode::X01) return;  // the figures of x01: counts, averages, checkouts
     switch (event.kind) {
         case MatchEvent::Kind::MatchStarted:
             matchStarted();

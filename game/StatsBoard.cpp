@@ -49,8 +49,8 @@ void StatsBoard::Start() {
     // Each finished leg goes into the lifetime statistics of each person who played it on this
     // phone, under their own profile and the leg's game: the statistics have heard its last dart
     // before anyone hears that the leg is won.
-    subscription_ = controller_->match().subscribe([this](const MatchEvent& event) {
-        if (event.kind != MatchEvent::Kind::LegWon) return;
+    subscription_ = controller_->subscribeToGame([this](const MatchEvent& event) {
+        if (event.kind != MatchEvent::Kind::LegWon || event.mode != GameMode::X01) return;
         MatchController& mc = *controller_;
         const int32_t game = mc.match().setup().startCount;
         struct Player {
@@ -192,8 +192,8 @@ void StatsBoard::OnGUI() {
     GUI::skin(statsSkin);
     screen::useReferenceScreen();
     const GameState state = controller_->state();
-    // A practice game has no count to finish and no leg to sum up.
-    if (!controller_->practiceSession()) {
+    // Another game than the match has no count to finish and sums up its legs on its own board.
+    if (controller_->playingMatch()) {
         if (state == GameState::LegOver)
             drawLegStatistics();
         else if (state == GameState::Selecting)

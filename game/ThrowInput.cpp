@@ -46,7 +46,7 @@ void MatchController::Update() {
             releaseDart(true);
         }
     }
-    if (currentPlayer == 2 && !options.playerTwoHuman && !practice_ && state() == GameState::Aiming) computerTurnStep();
+    if (seatUp() == Seat::Computer && state() == GameState::Aiming) computerTurnStep();
     if (state() == GameState::HorizontalGauge) gaugeStep(horizontalAim, horizontalGaugeSpeed);
     if (state() == GameState::VerticalGauge) gaugeStep(verticalAim, verticalGaugeSpeed);
     if (state() == GameState::Flight) flyDart(currentDart);

@@ -17,7 +17,7 @@ using namespace engine;
 
 DartOutcome MatchController::scoreDart() {
     pullMatch();
-    const DartOutcome outcome = match_.apply(Dart::fromScore(dartScore, dartMultiplier));
+    const DartOutcome outcome = rules_->apply(Dart::fromScore(dartScore, dartMultiplier));
     pushMatch();
     return outcome;
 }

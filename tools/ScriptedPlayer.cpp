@@ -15,7 +15,7 @@ using game::MatchController;
 
 ScriptedPlayer::ScriptedPlayer(app::Game& game, app::HeadlessDriver& driver, uint64_t seed)
     : game_(game), driver_(driver), random_(seed) {
-    landings_ = game.controller().match().subscribe([this](const game::MatchEvent& event) {
+    landings_ = game.controller().subscribeToGame([this](const game::MatchEvent& event) {
         if (event.kind == game::MatchEvent::Kind::DartLanded) ++landed_;
     });
 }

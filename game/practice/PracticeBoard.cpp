@@ -288,13 +288,16 @@ void PracticeBoard::drawTourMatch() {
 void PracticeBoard::startPractice(const GameSetup& setup, int32_t players) {
     if (controller_->state() != GameState::Selecting) return;
     readRecords();
+    sessionRules_.reset();
     session_ = std::make_unique<practice::PracticeSession>(setup, players);
+    sessionRules_ = std::make_unique<practice::PracticeRules>(*session_);
     const practice::GameRecord* record = records().find(practice::PracticeRecords::key(setup));
     previousBest_ = record ? record->best : std::nullopt;
     newBest_ = false;
     summaryOpen_ = false;
     practiceOpen = tourOpen = false;
-    controller_->beginPractice(session_.get());
+    // Every player of a practice game throws by touch on this phone.
+    controller_->playGame(*sessionRules_, {Seat::Touch, Seat::Touch});
 }
 
 void PracticeBoard::finishPractice() {
@@ -386,12 +389,13 @@ void PracticeBoard::drawSummary() {
     if (GUI::Button(layout::practiceAgainButton, "", practiceAgainStyle)) {
         const GameSetup setup = s.setup();
         const int32_t players = s.players();
-        controller_->endPractice();
+        controller_->endGame();
         startPractice(setup, players);
         return;
     }
     if (GUI::Button(layout::practiceMenuButton, "", practiceMenuStyle)) {
-        controller_->endPractice();
+        controller_->endGame();
+        sessionRules_.reset();
         session_.reset();
         summaryOpen_ = false;
         practiceOpen = true;

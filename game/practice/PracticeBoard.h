@@ -14,6 +14,7 @@
 #include "game/MatchOptions.h"
 #include "game/practice/KeptRecord.h"
 #include "game/practice/PracticeRecords.h"
+#include "game/practice/PracticeRules.h"
 #include "game/practice/PracticeSession.h"
 #include "game/tour/Tour.h"
 
@@ -120,6 +121,7 @@ private:
     practice::KeptRecord<practice::PracticeBook> records_{practiceRecordName, "the practice records"};
     practice::KeptRecord<tour::TourRecord> tour_{tourRecordName, "the tour"};
     std::unique_ptr<practice::PracticeSession> session_;
+    std::unique_ptr<practice::PracticeRules> sessionRules_;  // the session as the controller plays it
     bool recordsRead_ = false;
     bool summaryOpen_ = false;
     bool closingOpen_ = false;
