@@ -31,31 +31,31 @@ void MatchController::flyDart(Ref<GameObject> dart) {
 }
 
 void MatchController::actOnLanding(DartOutcome outcome, Ref<GameObject> dart) {
-    switch (outcome) {
-        case DartOutcome::Missed:
-            // The dart drops off the board; the turn goes on (or ends) once it has fallen.
-            setUpFall(dart);
-            setState(GameState::Falling);
-            break;
-        case DartOutcome::Counted:
-            if (rules_->turnOver()) {
-                setState(GameState::TurnPause);
-                playSound(turnOverSound);
-            } else {
-                stageNextDart();
-            }
-            break;
-        case DartOutcome::Checkout:
-            winner = rules_->legWinner();
-            setState(GameState::LegOver);
-            // A game of one player (or a tie) ends on player 1's sound.
-            playSound(winner == 2 ? playerTwoWinSound : playerOneWinSound);
-            break;
-        case DartOutcome::Bust:
-            turnVoided_ = true;
-            setState(GameState::TurnPause);
-            playSound(bustSound);
-            break;
+    if (outcome == DartOutcome::Checkout) {
+        winner = rules_->legWinner();
+        setState(GameState::LegOver);
+        // A game of one player (or a tie) ends on player 1's sound.
+        playSound(winner == 2 ? playerTwoWinSound : playerOneWinSound);
+        return;
+    }
+    if (outcome == DartOutcome::Bust) {
+        turnVoided_ = true;
+        setState(GameState::TurnPause);
+        playSound(bustSound);
+        return;
+    }
+    // A dart that hit no scoring area drops off the board, whatever the game made of it; the
+    // turn goes on (or ends) once it has fallen.
+    if (Dart::fromScore(dartScore, dartMultiplier).missed()) {
+        setUpFall(dart);
+        setState(GameState::Falling);
+        return;
+    }
+    if (rules_->turnOver()) {
+        setState(GameState::TurnPause);
+        playSound(turnOverSound);
+    } else {
+        stageNextDart();
     }
 }
 

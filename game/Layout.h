@@ -111,6 +111,10 @@ inline constexpr Rect practicePanels[2] = {{17, 30, 150, 140}, {633, 30, 150, 14
 inline constexpr Rect practiceSummaryPlate{130, 150, 540, 210};
 inline constexpr Rect practiceAgainButton{200, 366, 190, 68};
 inline constexpr Rect practiceMenuButton{410, 366, 190, 68};
+// Leaving a practice game halfway: under player 1's darts, clear of the board and the gauges,
+// with the question above it once it has been tapped.
+inline constexpr Rect practiceLeaveButton{17, 520, 150, 54};
+inline constexpr Rect practiceLeaveQuestion{7, 488, 170, 26};
 // In a tour match: the opponent's face beside the computer's panel.
 inline constexpr Rect tourMatchFace{583, 32, 54, 54};
 

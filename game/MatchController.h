@@ -291,11 +291,11 @@ private:
     void useRules(Rules& rules);
 
     Match match_;
-    Rules* rules_ = &match_;                        // the game on screen: the match, or the caller's
+    Rules* rules_ = &match_;                               // the game on screen: the match, or the caller's
     std::array<Seat, 2> seats_{Seat::Touch, Seat::Touch};  // another game's seats; the match's follow the options
-    EventHub events_;                               // every event of the rules on screen
-    MatchSubscription relay_;                       // hands the rules' events on to events_
-    std::pair<int32_t, int32_t> pulledTurn_{1, 1};  // the rules' player and dart when the fields were read
+    EventHub events_;                                      // every event of the rules on screen
+    MatchSubscription relay_;                              // hands the rules' events on to events_
+    std::pair<int32_t, int32_t> pulledTurn_{1, 1};         // the rules' player and dart when the fields were read
     bool turnVoided_ = false;           // the last dart was a bust: the turn panel reads 0 until the change of turn
     uint32_t startPanels_ = 0;          // the start screen's panels open over the choices, a bit each
     MatchSubscription mirror_;          // writes the fields at every event, before anyone hears it

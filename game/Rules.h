@@ -49,11 +49,11 @@ struct MatchEvent {
     enum class Kind { MatchStarted, LegStarted, DartLanded, TurnOver, LegWon, MatchOver };
     Kind kind = Kind::DartLanded;
     GameMode mode = GameMode::X01;  // the game whose rules speak
-    int32_t player = 0;      // the thrower; the winner of a leg or the match; who throws first in a new one
-    int32_t dartNumber = 0;  // DartLanded: the dart's place in the turn (1 to 3); TurnOver: darts thrown in it
-    Dart dart;               // DartLanded
-    int32_t points = 0;      // DartLanded: the points the dart scored for its player (x01, Cricket; a practice
-                             // game's points for the dart); TurnOver: the turn's, 0 after a bust
+    int32_t player = 0;             // the thrower; the winner of a leg or the match; who throws first in a new one
+    int32_t dartNumber = 0;         // DartLanded: the dart's place in the turn (1 to 3); TurnOver: darts thrown in it
+    Dart dart;                      // DartLanded
+    int32_t points = 0;             // DartLanded: the points the dart scored for its player (x01, Cricket; a practice
+                                    // game's points for the dart); TurnOver: the turn's, 0 after a bust
     DartOutcome outcome = DartOutcome::Counted;  // DartLanded; TurnOver: its last dart's
     int32_t countBefore = 0;  // x01, DartLanded: the thrower's count before it; TurnOver: at its start
     int32_t countAfter = 0;   // and after it
@@ -113,8 +113,8 @@ public:
     virtual ~Rules() = default;
 
     virtual GameMode mode() const = 0;
-    virtual int32_t players() const = 0;    // 1 or 2
-    virtual int32_t current() const = 0;    // who is up: 1 or 2
+    virtual int32_t players() const = 0;     // 1 or 2
+    virtual int32_t current() const = 0;     // who is up: 1 or 2
     virtual int32_t dartNumber() const = 0;  // the dart in hand: 1 to 3
 
     // Scores a dart of the player who is up. Raises std::logic_error once the leg is over.
@@ -126,8 +126,8 @@ public:
         else
             nextDart();
     }
-    virtual void nextDart() = 0;  // the thrower's next dart (no further than the third)
-    virtual void nextTurn() = 0;  // the first dart of the player the rules say is up next
+    virtual void nextDart() = 0;        // the thrower's next dart (no further than the third)
+    virtual void nextTurn() = 0;        // the first dart of the player the rules say is up next
     virtual bool turnOver() const = 0;  // the last dart ended the turn
     // Puts the turn at a given point without playing to it: a scene, the driver or a match held
     // elsewhere may say who is up and with which dart.

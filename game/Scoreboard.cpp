@@ -20,19 +20,23 @@ void MatchController::OnGUI() {
     GUI::skin(scoreboardSkin);
     screen::useReferenceScreen();
 
-    draw(layout::playerOnePanel, panelOf(1));
-    draw(layout::playerTwoPanel, panelOf(2));
-    draw(layout::turnPanel, turnPanel);
+    // The counts and the turn's points are the match's panels; another game's board draws its own.
+    if (playingMatch()) {
+        draw(layout::playerOnePanel, panelOf(1));
+        draw(layout::playerTwoPanel, panelOf(2));
+        draw(layout::turnPanel, turnPanel);
 
-    for (int place = 0; place < 3; ++place)
-        draw(layout::playerOneDigits[place], playerOneDigits[digitOf(playerOneRemaining, place + 1)]);
-    for (int place = 0; place < 3; ++place)
-        draw(layout::playerTwoDigits[place], playerTwoDigits[digitOf(playerTwoRemaining, place + 1)]);
-    // A bust voids the turn: the panel reads 0 until the other player is up, while the rules'
-    // turnTotal keeps the darts thrown.
-    const int32_t turnShown = turnVoided_ ? 0 : turnTotal;
-    for (int place = 0; place < 3; ++place) draw(layout::turnDigits[place], turnDigits[digitOf(turnShown, place + 1)]);
-    drawLegsWon();
+        for (int place = 0; place < 3; ++place)
+            draw(layout::playerOneDigits[place], playerOneDigits[digitOf(playerOneRemaining, place + 1)]);
+        for (int place = 0; place < 3; ++place)
+            draw(layout::playerTwoDigits[place], playerTwoDigits[digitOf(playerTwoRemaining, place + 1)]);
+        // A bust voids the turn: the panel reads 0 until the other player is up, while the rules'
+        // turnTotal keeps the darts thrown.
+        const int32_t turnShown = turnVoided_ ? 0 : turnTotal;
+        for (int place = 0; place < 3; ++place)
+            draw(layout::turnDigits[place], turnDigits[digitOf(turnShown, place + 1)]);
+        drawLegsWon();
+    }
 
     if ((state() == GameState::HorizontalGauge || state() == GameState::VerticalGauge) && humanTurn()) {
         draw(layout::horizontalGaugeBar, horizontalGaugeBar);

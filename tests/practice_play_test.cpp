@@ -4,6 +4,7 @@
 // the tour's progress kept in the records and read back by the next run, and a damaged record
 // giving a fresh start and a warning.
 #include "app/Settings.h"
+#include "game/Announcer.h"
 #include "game/MatchScreens.h"
 #include "game/practice/PracticeBoard.h"
 #include "tests/support/TestGame.h"
@@ -460,3 +461,59 @@ TEST_F(TourPlay, ATourMatchLeavesThePlayersOwnSettingsAlone) {
 }
 
 }  // namespace
+
+// ---- A practice game on the game's one path: pop-ups, the screen reader, its own panel, leaving ----
+
+namespace practice_path {
+
+bool imageDrawn(const nlohmann::json& state, const std::string& texture) {
+    for (const auto& item : state["gui"])
+        if (item.contains("texture") && item["texture"] == texture) return true;
+    return false;
+}
+
+}  // namespace practice_path
+
+TEST_F(PracticePlay, EachDartGetsItsPopUpAndItsLineAndTheMatchPanelsAreNotShown) {
+    auto t = run();
+    std::vector<std::string> said;
+    game::DartAnnouncer announcer(t->mc(), [&](const std::string& line) { said.push_back(line); });
+    t->driver().runLine("option game round-the-clock");
+    exactThrow(*t, "T01");
+    ASSERT_TRUE(t->runUntil([&] { return t->mc().state() == GameState::Aiming && t->mc().dartNumber == 2; }, 2000));
+    nlohmann::json state = t->state();
+    EXPECT_TRUE(practice_path::imageDrawn(state, "textures/popup_t1.png"));
+    // The x01 counts and turn points are not this game's.
+    EXPECT_FALSE(practice_path::imageDrawn(state, "textures/panel_turn.png"));
+    EXPECT_FALSE(practice_path::imageDrawn(state, "textures/panel_player1.png"));
+    land(*t, "MISS");
+    ASSERT_TRUE(t->runUntil([&] { return t->mc().state() == GameState::Aiming; }, 2000));
+    EXPECT_EQ(said, (std::vector<std::string>{"You: treble 1, 3, skip 2.", "You: no score."}));
+}
+
+TEST_F(PracticePlay, AGameLeftHalfwayAsksOnceAndKeepsNothing) {
+    auto t = run();
+    t->driver().runLine("option game round-the-clock");
+    landAll(*t, {"S01", "S02"});
+    // The first tap asks; a dart thrown after it answers no, and the game goes on.
+    t->driver().tapButton(game::practiceMenuStyle);
+    t->driver().frames(1);
+    EXPECT_TRUE(shows(t->state(), "TAP AGAIN TO LEAVE"));
+    land(*t, "S03");
+    t->driver().frames(1);
+    EXPECT_FALSE(shows(t->state(), "TAP AGAIN TO LEAVE"));
+    EXPECT_EQ(t->state()["practice"]["players"][0]["target"], "4");
+    // Asked again and tapped again: back to the menu on the start screen, nothing kept.
+    t->driver().tapButton(game::practiceMenuStyle);
+    t->driver().frames(1);
+    t->driver().tapButton(game::practiceMenuStyle);
+    t->driver().frames(2);
+    const nlohmann::json state = t->state();
+    EXPECT_EQ(t->mc().state(), GameState::Selecting);
+    EXPECT_TRUE(state["practice"]["game"].is_null());
+    EXPECT_TRUE(shows(state, "ROUND THE CLOCK"));  // the menu is open
+    EXPECT_FALSE(fs::exists(folder_ / game::practiceRecordName));
+    // Every dart is home but player 1's first, in hand: a new game starts as from the start.
+    EXPECT_EQ(state["fields"]["currentDart"], "PlayerOneDart1");
+    EXPECT_EQ(state["fields"]["dartNumber"], 1);
+}

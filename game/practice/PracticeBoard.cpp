@@ -132,6 +132,8 @@ void PracticeBoard::Update() {
         tourOpen = !closingOpen_;
     }
     if (mc.state() != GameState::Selecting) practiceOpen = tourOpen = false;
+    // A dart thrown after the question answers it: the game goes on.
+    if (mc.state() == GameState::Flight) leaveAsked_ = false;
     // A practice game ends when every player's game is over.
     if (session_ && session_->finished() && !summaryOpen_) finishPractice();
 }
@@ -149,8 +151,28 @@ void PracticeBoard::OnGUI() {
     if (tourOpponent_ >= 0) drawTourMatch();
     if (session_) {
         drawPanels();
-        if (summaryOpen_) drawSummary();
+        if (summaryOpen_)
+            drawSummary();
+        else
+            drawLeave();
     }
+}
+
+void PracticeBoard::drawLeave() {
+    // A game left halfway keeps nothing: the player is asked once, and a second tap leaves. The
+    // button is there while a dart is in hand: a tap while a gauge runs stops the gauge.
+    if (controller_->state() != GameState::Aiming) return;
+    if (leaveAsked_) text(layout::practiceLeaveQuestion, "TAP AGAIN TO LEAVE", font, TextAlign::Centre, gold);
+    if (!GUI::Button(layout::practiceLeaveButton, "", practiceMenuStyle)) return;
+    if (!leaveAsked_) {
+        leaveAsked_ = true;
+        return;
+    }
+    leaveAsked_ = false;
+    controller_->endGame();
+    sessionRules_.reset();
+    session_.reset();
+    practiceOpen = true;
 }
 
 // ---- The start screen ----
@@ -295,6 +317,7 @@ void PracticeBoard::startPractice(const GameSetup& setup, int32_t players) {
     previousBest_ = record ? record->best : std::nullopt;
     newBest_ = false;
     summaryOpen_ = false;
+    leaveAsked_ = false;
     practiceOpen = tourOpen = false;
     // Every player of a practice game throws by touch on this phone.
     controller_->playGame(*sessionRules_, {Seat::Touch, Seat::Touch});

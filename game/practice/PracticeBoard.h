@@ -110,6 +110,7 @@ private:
     void drawMenu();
     void drawPanels();
     void drawSummary();
+    void drawLeave();
     void drawLadder();
     void drawClosing();
     void drawTourMatch();
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<practice::PracticeRules> sessionRules_;  // the session as the controller plays it
     bool recordsRead_ = false;
     bool summaryOpen_ = false;
+    bool leaveAsked_ = false;  // the leave button was tapped once: the next tap leaves the game
     bool closingOpen_ = false;
     bool newBest_ = false;
     std::optional<int32_t> previousBest_;

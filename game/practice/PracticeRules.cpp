@@ -10,10 +10,10 @@ game::DartOutcome PracticeRules::apply(const Dart& dart) {
     const int32_t thrower = thrower_;
     last_ = session_.apply(dart);
     turnOver_ = last_.turnOver || dartNumber_ >= dartsPerTurn;
-    const game::DartOutcome outcome = session_.finished() ? game::DartOutcome::Checkout
-                                      : last_.call == "BUST"  ? game::DartOutcome::Bust
-                                      : last_.hit             ? game::DartOutcome::Counted
-                                                              : game::DartOutcome::Missed;
+    const game::DartOutcome outcome = session_.finished()    ? game::DartOutcome::Checkout
+                                      : last_.call == "BUST" ? game::DartOutcome::Bust
+                                      : last_.hit            ? game::DartOutcome::Counted
+                                                             : game::DartOutcome::Missed;
     const int32_t score = session_.game(thrower).progress().score;
     const auto event = [&](MatchEvent::Kind kind, int32_t player) {
         MatchEvent e;
