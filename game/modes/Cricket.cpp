@@ -139,13 +139,6 @@ DartOutcome Cricket::apply(const Dart& dart) {
     return outcome;
 }
 
-void Cricket::advance() {
-    if (turnOver_)
-        nextTurn();
-    else
-        nextDart();
-}
-
 void Cricket::nextDart() {
     if (dartNumber_ < dartsPerTurn) ++dartNumber_;
 }

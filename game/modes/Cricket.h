@@ -72,10 +72,8 @@ public:
 
     // Scores a dart of the player who is up. Raises std::logic_error once the leg is over.
     DartOutcome apply(const Dart& dart) override;
-    // After a dart: the next dart of the turn, or, once the turn is over, the other player's first.
-    void advance() override;
-    void nextDart();  // the thrower's next dart (no further than the third)
-    void nextTurn();  // the other player's first dart
+    void nextDart() override;  // the thrower's next dart (no further than the third)
+    void nextTurn() override;  // the other player's first dart
 
     const CricketSetup& setup() const { return setup_; }
     bool cutThroat() const { return setup_.cutThroat; }
@@ -107,7 +105,7 @@ public:
     // Puts the match at a given point without playing to it (a saved match, a server's record,
     // a test): the setup, each player's marks and points through player(n), whose dart it is.
     void setUp(const CricketSetup& setup) { setup_ = setup; }
-    void setTurn(int32_t current, int32_t dartNumber, bool turnOver = false);
+    void setTurn(int32_t current, int32_t dartNumber, bool turnOver = false) override;
     void setLegStarter(int32_t player) { legStarter_ = player == 2 ? 2 : 1; }
 
 private:
