@@ -115,6 +115,8 @@ void Game::finish(const GameOptions& options, const std::filesystem::path& scene
             practiceBoard_->useStore(records_.get());
         }
     }
+    const auto cricketBoards = runtime_.scene().componentsOfType<game::CricketBoard>();
+    if (!cricketBoards.empty()) cricketBoard_ = cricketBoards.front();
     runtime_.start();
 }
 

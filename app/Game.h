@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/runtime/Runtime.h"
+#include "game/CricketBoard.h"
 #include "game/MatchController.h"
 #include "game/StatsBoard.h"
 #include "game/practice/PracticeBoard.h"
@@ -89,6 +90,8 @@ public:
     game::StatsBoard* statsBoard() { return statsBoard_; }
     // The scene's practice board (practice games, the tour); null in a scene without one.
     game::PracticeBoard* practiceBoard() { return practiceBoard_; }
+    // The scene's Cricket board; null in a scene without one.
+    game::CricketBoard* cricketBoard() { return cricketBoard_; }
 
 private:
     void prepare(const GameOptions& options);
@@ -103,6 +106,7 @@ private:
     game::MatchController* controller_ = nullptr;
     game::StatsBoard* statsBoard_ = nullptr;
     game::PracticeBoard* practiceBoard_ = nullptr;
+    game::CricketBoard* cricketBoard_ = nullptr;
     std::unique_ptr<game::RecordStore> records_;
 };
 

@@ -262,6 +262,13 @@ void HeadlessDriver::setOption(const std::string& name, const std::string& value
         (name == "profile" ? options.playerOneProfile : options.playerTwoProfile) = value;
         // The practice records and the tour's progress of that profile, as the menu would show them.
         if (game::PracticeBoard* board = game_.practiceBoard()) board->readRecordsNow();
+    } else if (name == "game" && (value == "cricket" || value == "cut-throat")) {
+        game::CricketBoard* board = game_.cricketBoard();
+        if (!board) throw ScriptError("option game " + value + ": the scene has no Cricket board");
+        if (game_.controller().state() != game::GameState::Selecting)
+            throw ScriptError("option game starts a game from the start screen only");
+        options.cricket = true;
+        board->startCricket(value == "cut-throat");
     } else if (name == "game" || name == "players" || name == "target") {
         setPracticeOption(name, value);
     } else {
@@ -289,7 +296,7 @@ void HeadlessDriver::setPracticeOption(const std::string& name, const std::strin
         const auto kind = game::practice::parseGameId(value);
         if (!kind)
             throw ScriptError(
-                "option game takes round-the-clock, doubles, twenty-seven, checkout-121 or "
+                "option game takes cricket, cut-throat, round-the-clock, doubles, twenty-seven, checkout-121 or "
                 "hundred-darts, not " +
                 shown(value));
         if (game_.controller().state() != game::GameState::Selecting)
@@ -416,7 +423,8 @@ const std::vector<DriverCommand>& driverCommands() {
          "set a match option as the start screen does: `level` 1-9, `legs` 1, 2, 3 or 5 (legs to win the "
          "match), `opponent` computer or human, `sound` on or off, `hints` (checkout hints) on or off; "
          "`players` 1 or 2 and `target` AREA (the hundred darts' area) for a practice game, `game` NAME "
-         "(round-the-clock, doubles, twenty-seven, checkout-121, hundred-darts) to start one from the start "
+         "(cricket, cut-throat, round-the-clock, doubles, twenty-seven, checkout-121, hundred-darts) to start one from "
+         "the start "
          "screen, `profile` NAME and `profile2` NAME: the names (the rest of the line, up to 16 characters) "
          "player 1's and player 2's lifetime statistics, practice records and tour progress are kept under",
          [](HeadlessDriver& d, const Values& v) { d.setOption(v[0], v[1]); }},

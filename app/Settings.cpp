@@ -21,6 +21,7 @@ std::string settingsText(const game::MatchOptions& options) {
                          {"opponent", options.playerTwoHuman ? "human" : "computer"},
                          {"sound", options.soundOn ? "on" : "off"},
                          {"hints", options.hintsOn ? "on" : "off"},
+                         {"game", options.cricket ? "cricket" : "x01"},
                          {"profile", options.playerOneProfile},
                          {"profile2", options.playerTwoProfile}};
     return record.dump(1) + "\n";
@@ -104,6 +105,7 @@ json parseRecord(const std::string& text, game::MatchOptions& options) {
         readChoice(record, "opponent", "computer", "human", options.playerTwoHuman, false, true);
         readChoice(record, "sound", "on", "off", options.soundOn, true, false);
         readChoice(record, "hints", "on", "off", options.hintsOn, true, false);
+        readChoice(record, "game", "x01", "cricket", options.cricket, false, true);
         readProfile(record, "profile", options.playerOneProfile);
         readProfile(record, "profile2", options.playerTwoProfile);
     } catch (const std::invalid_argument& e) {

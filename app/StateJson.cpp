@@ -20,6 +20,29 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// A Cricket match as its board shows it: each player's marks on 20 to 15 and the bull, points,
+// legs and marks per round; who is up and the leg's winner.
+json cricketJson(const game::CricketBoard& board) {
+    const game::Cricket& c = board.cricket();
+    json players = json::array();
+    for (int32_t p = 1; p <= 2; ++p) {
+        json marks = json::object();
+        for (const int32_t number : game::cricketTargets)
+            marks[number == game::bullNumber ? "bull" : std::to_string(number)] = c.marks(p, number);
+        const game::CricketStats& leg = board.statistics().leg(p);
+        players.push_back({{"marks", marks},
+                           {"points", c.points(p)},
+                           {"legs", c.player(p).legs},
+                           {"darts", leg.darts},
+                           {"legMarks", leg.marks},
+                           {"marksPerRound", leg.marksPerRound()}});
+    }
+    return {{"playing", board.playing()}, {"cutThroat", c.cutThroat()},
+            {"current", c.current()},     {"dartNumber", c.dartNumber()},
+            {"winner", c.legWinner()},    {"matchWinner", c.matchWinner()},
+            {"players", players}};
+}
+
 // Floats print as their shortest decimal form (0.1, not 0.10000000149011612).
 json number(float v) {
     if (!std::isfinite(v)) return nullptr;
@@ -110,6 +133,7 @@ std::string stateJson(Game& game) {
         out["practice"] = practiceJson(*board);
         out["tour"] = tourJson(*board);
     }
+    if (const game::CricketBoard* board = game.cricketBoard()) out["cricket"] = cricketJson(*board);
 
     json errors = json::array();
     for (const ErrorReport& e : rt.takeErrors())

@@ -31,7 +31,13 @@ void DartAnnouncer::heard(const MatchEvent& event) {
         if (event.kind == MatchEvent::Kind::DartLanded) {
             std::string call;
             for (const char c : event.call) call += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            say_(name(event.player, true) + ": " + dartInWords(event.dart) + (call.empty() ? "" : ", " + call) + ".");
+            std::string line = name(event.player, true) + ": " + dartInWords(event.dart);
+            if (event.mode == GameMode::Cricket) {
+                if (event.marks > 0)
+                    line += ", " + std::to_string(event.marks) + (event.marks == 1 ? " mark" : " marks");
+                if (event.points > 0) line += ", " + std::to_string(event.points) + " points";
+            }
+            say_(line + (call.empty() ? "" : ", " + call) + ".");
         } else if (event.kind == MatchEvent::Kind::MatchOver) {
             say_(event.player == 0 ? std::string("The game is over.") : wins(event.player, "game"));
         }

@@ -68,7 +68,8 @@ void Callouts::heard(const MatchEvent& event) {
         } else if (event.outcome == DartOutcome::Bust) {
             bust_ = true;
         }
-    } else if (event.kind == Kind::TurnOver && event.outcome != DartOutcome::Bust && event.points == 180) {
+    } else if (event.kind == Kind::TurnOver && event.mode == GameMode::X01 && event.outcome != DartOutcome::Bust &&
+               event.points == 180) {
         oneEighty_ = true;
     }
 }

@@ -111,6 +111,9 @@ inline constexpr Rect practicePanels[2] = {{17, 30, 150, 140}, {633, 30, 150, 14
 inline constexpr Rect practiceSummaryPlate{130, 150, 540, 210};
 inline constexpr Rect practiceAgainButton{200, 366, 190, 68};
 inline constexpr Rect practiceMenuButton{410, 366, 190, 68};
+// Cricket: each player's marks board beside the dartboard, and the leg's end over it.
+inline constexpr Rect cricketPanels[2] = {{10, 20, 170, 340}, {620, 20, 170, 340}};
+inline constexpr Rect cricketSummaryPlate{130, 150, 540, 190};
 // Leaving a practice game halfway: under player 1's darts, clear of the board and the gauges,
 // with the question above it once it has been tapped.
 inline constexpr Rect practiceLeaveButton{17, 520, 150, 54};
@@ -120,9 +123,9 @@ inline constexpr Rect tourMatchFace{583, 32, 54, 54};
 
 // ---- Match options on the start screen ----
 // The row of choices between the how-to-play card and the 301 button: who player 2 is, the
-// computer's level (not shown in a game of two), the legs, the sound.
+// computer's level (not shown in a game of two), the legs, the sound, the game (x01 or Cricket).
 inline constexpr float optionsRowY = 302, optionButtonWidth = 131, optionButtonHeight = touchTargetHeight;
-inline constexpr std::array<float, 4> optionButtonX = {120, 263, 406, 549};
+inline constexpr std::array<float, 5> optionButtonX = {48, 191, 334, 477, 620};
 inline constexpr Rect optionButton(size_t slot) {
     return {optionButtonX[slot], optionsRowY, optionButtonWidth, optionButtonHeight};
 }

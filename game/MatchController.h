@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -111,11 +112,15 @@ public:
     // Another game than the scene's x01 match from the start screen: its rules (the caller's,
     // until endGame) take every dart and say when a turn is over and who is up next; the seats
     // say who throws for each player. The first dart in hand.
-    void playGame(Rules& rules, std::array<Seat, 2> seats);
+    // `computerAim` names the area the computer's next dart is aimed at for a player, in a game
+    // whose computer aims otherwise than the match's (its level's scatter is thrown round it).
+    using ComputerAim = std::function<Dart(int32_t player)>;
+    void playGame(Rules& rules, std::array<Seat, 2> seats, ComputerAim computerAim = {});
     // Back to the x01 match and the start screen.
     void endGame();
     // The rules on screen, brought up to date with the fields first, as match() is.
     Rules& rules();
+    const Rules& rulesOnScreen() const { return *rules_; }
     bool playingMatch() const { return rules_ == &match_; }
     // Who throws for a player (1 or 2), and for the player who is up.
     Seat seatOf(int32_t player) const;
@@ -144,7 +149,8 @@ public:
     // Scores the dart in dartScore/dartMultiplier for the player who is up, by the rules on screen.
     DartOutcome scoreDart();
     // The screen point (pixels, z 0) the computer aims its next dart at: where computerAim
-    // (game/ComputerLevels.h) says for its level, its count and the darts in hand.
+    // (game/ComputerLevels.h) says for its level, its count and the darts in hand; in another
+    // game, where that game's computer aim says.
     Vector3 chooseComputerTarget();
     // The screen point of an area: the aim table's entry, or the board's centre for the bulls.
     Vector3 aimPointOf(const AimArea& area);
@@ -293,6 +299,7 @@ private:
     Match match_;
     Rules* rules_ = &match_;                               // the game on screen: the match, or the caller's
     std::array<Seat, 2> seats_{Seat::Touch, Seat::Touch};  // another game's seats; the match's follow the options
+    ComputerAim computerAim_;                              // another game's computer aim; none: the match's
     EventHub events_;                                      // every event of the rules on screen
     MatchSubscription relay_;                              // hands the rules' events on to events_
     std::pair<int32_t, int32_t> pulledTurn_{1, 1};         // the rules' player and dart when the fields were read

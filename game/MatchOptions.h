@@ -29,7 +29,8 @@ struct MatchOptions {
     int32_t matchLegs = 1;                   // legs needed to win the match: one of legChoices
     bool playerTwoHuman = false;             // a second person takes player 2's turns by touch
     bool soundOn = true;
-    bool hintsOn = true;  // the checkout hint shows for the player who is up
+    bool hintsOn = true;   // the checkout hint shows for the player who is up
+    bool cricket = false;  // the start screen's game: x01 (its 301 and 501 buttons) or Cricket
     // The players' profiles: the names their lifetime statistics, practice records and tour
     // progress are kept under. Player 2's is the second person's in a game of two.
     std::string playerOneProfile = "PLAYER 1";

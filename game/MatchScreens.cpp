@@ -75,6 +75,7 @@ void MatchController::drawMatchOptions(std::vector<Command>& tapped) {
     const int32_t legs = isLegChoice(options.matchLegs) ? options.matchLegs : 1;
     choice(2, legsStyle(legs), legsLabel(legs), Command::NextLegChoice);
     choice(3, soundStyle(options.soundOn), soundLabel(options.soundOn), Command::ToggleSound);
+    choice(4, gameStyle(options.cricket), gameLabel(options.cricket), Command::ToggleGame);
 }
 
 bool MatchController::drawMatchLegOver(std::vector<Command>& tapped) {

@@ -23,6 +23,7 @@ inline std::string opponentStyle(bool human) { return human ? "VsPlayer2" : "VsC
 inline std::string levelStyle(int32_t level) { return "Level" + std::to_string(level); }
 inline std::string legsStyle(int32_t legs) { return "Legs" + std::to_string(legs); }
 inline std::string soundStyle(bool on) { return on ? "SoundOn" : "SoundOff"; }
+inline std::string gameStyle(bool cricket) { return cricket ? "GameCricket" : "GameX01"; }
 // What a choice's button says: what it sets, and its value.
 struct ChoiceLabel {
     std::string caption, value;
@@ -37,6 +38,7 @@ inline ChoiceLabel legsLabel(int32_t legs) {
     return {"MATCH", legs <= 1 ? std::string("ONE LEG") : "FIRST TO " + std::to_string(legs)};
 }
 inline ChoiceLabel soundLabel(bool on) { return {"SOUND", on ? "ON" : "OFF"}; }
+inline ChoiceLabel gameLabel(bool cricket) { return {"GAME", cricket ? "CRICKET" : "X01"}; }
 inline constexpr const char* nextLegStyle = "NextLeg";
 // Play again once a match (or a game of two) is over: the restart's label, a fingertip tall.
 inline constexpr const char* matchAgainStyle = "MatchAgain";

@@ -2,6 +2,7 @@
 
 #include "board/BoardSegment.h"
 #include "game/Callouts.h"
+#include "game/CricketBoard.h"
 #include "game/DartLooks.h"
 #include "game/StatsBoard.h"
 #include "game/practice/PracticeBoard.h"
@@ -115,6 +116,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<DartLooks>("DartLooks");
     registry.add<StatsBoard>("StatsBoard");
     registry.add<PracticeBoard>("PracticeBoard");
+    registry.add<CricketBoard>("CricketBoard");
 }
 
 const char* nameOf(GameState state) {

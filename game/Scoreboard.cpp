@@ -56,8 +56,11 @@ void MatchController::OnGUI() {
     std::vector<Command> tapped;
     if (state() == GameState::Selecting) {
         draw(layout::startScreen, startScreen);
-        tapped.push_back(screen::button(layout::play301Button, play301Style, Command::Play301));
-        tapped.push_back(screen::button(layout::play501Button, play501Style, Command::Play501));
+        // With Cricket chosen its board puts its own buttons where 301 and 501 stand.
+        if (!options.cricket) {
+            tapped.push_back(screen::button(layout::play301Button, play301Style, Command::Play301));
+            tapped.push_back(screen::button(layout::play501Button, play501Style, Command::Play501));
+        }
         drawMatchOptions(tapped);
     }
 
@@ -100,6 +103,9 @@ void MatchController::apply(Command command) {
             break;
         case Command::ToggleHints:
             options.hintsOn = !options.hintsOn;
+            break;
+        case Command::ToggleGame:
+            options.cricket = !options.cricket;
             break;
     }
 }

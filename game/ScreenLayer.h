@@ -22,6 +22,7 @@ enum class Command {
     NextLegChoice,   // the next choice of legs to win
     ToggleSound,
     ToggleHints,  // the checkout hint for the player who is up
+    ToggleGame,   // x01 or Cricket from the start screen
 };
 
 namespace screen {

@@ -20,6 +20,7 @@ const char* nameOf(Seat seat) {
 
 void MatchController::useRules(Rules& rules) {
     rules_ = &rules;
+    computerAim_ = nullptr;
     // The fields first, so that every listener reads a turn and counts that agree with the event.
     relay_ = rules.subscribe([this](const MatchEvent& event) {
         pushMatch();
@@ -27,9 +28,10 @@ void MatchController::useRules(Rules& rules) {
     });
 }
 
-void MatchController::playGame(Rules& rules, std::array<Seat, 2> seats) {
+void MatchController::playGame(Rules& rules, std::array<Seat, 2> seats, ComputerAim computerAim) {
     useRules(rules);
     seats_ = seats;
+    computerAim_ = std::move(computerAim);
     newGame();  // every dart home, the first dart of the player the rules put up in hand
     turnTotal = 0;
     setState(GameState::Aiming);

@@ -84,8 +84,8 @@ TEST(Driver, SetFieldThenStateShowsItWithEveryPart) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : s.items()) keys.push_back(key);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"checkout", "errors", "fields", "frame", "gui", "hint", "lifetime",
-                                              "objects", "practice", "sounds", "stats", "tour"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"checkout", "cricket", "errors", "fields", "frame", "gui", "hint",
+                                              "lifetime", "objects", "practice", "sounds", "stats", "tour"}));
 
     EXPECT_EQ(s["frame"], 1);
     EXPECT_EQ(s["fields"]["gameState"], 0);  // the load step left -1; the set replaced it

@@ -95,9 +95,9 @@ Items panelsAndDigits(game::MatchController& mc) {
 // defaults: the computer, level 9, one leg, sound on).
 Items selection(game::MatchController& mc) {
     return {image(mc.startScreen, 0, 0, 800, 600), button("Play301", 270, 420, 275, 52),
-            button("Play501", 270, 500, 275, 52),  button("VsComputer", 120, 302, 131, 68),
-            button("Level9", 263, 302, 131, 68),   button("Legs1", 406, 302, 131, 68),
-            button("SoundOn", 549, 302, 131, 68)};
+            button("Play501", 270, 500, 275, 52),  button("VsComputer", 48, 302, 131, 68),
+            button("Level9", 191, 302, 131, 68),   button("Legs1", 334, 302, 131, 68),
+            button("SoundOn", 477, 302, 131, 68),  button("GameX01", 620, 302, 131, 68)};
 }
 
 Items gauge(game::MatchController& mc, double horizontalMarkerX, double verticalMarkerY) {

@@ -10,6 +10,7 @@
 #include "board/BoardConstants.h"
 #include "engine/core/Camera.h"
 #include "engine/runtime/Runtime.h"
+#include "game/CricketBoard.h"
 #include "game/Layout.h"
 #include "game/MatchController.h"
 #include "game/MatchScreens.h"
@@ -429,6 +430,15 @@ ordered_json buildScene() {
     };
     objects.push_back({{"name", "Statistics"}, {"components", ordered_json::array({statsBoard})}});
     objects.push_back({{"name", "Practice"}, {"components", ordered_json::array({practiceBoard()})}});
+    const ordered_json cricketBoard = {
+        {"type", "CricketBoard"},
+        {"match", "GameController"},
+        {"font", textures("font_atlas.png")},
+        {"panelPlate", textures("practice_panel.png")},
+        {"summaryPlate", textures("practice_summary.png")},
+        {"skin", "skins/scoreboard.json"},
+    };
+    objects.push_back({{"name", "Cricket"}, {"components", ordered_json::array({cricketBoard})}});
 
     return {{"tags", {std::string(board::segmentTag)}}, {"objects", objects}};
 }
@@ -451,6 +461,11 @@ ordered_json buildSkin() {
     for (const int32_t legs : game::legChoices) styles[game::legsStyle(legs)] = style("option_face");
     styles[game::soundStyle(true)] = style("option_face");
     styles[game::soundStyle(false)] = style("option_face");
+    styles[game::gameStyle(false)] = style("option_face");
+    styles[game::gameStyle(true)] = style("option_face");
+    // Cricket's two games where 301 and 501 stand, their names drawn on a plain face.
+    styles[game::playCricketStyle] = style("button_practice_item");
+    styles[game::playCutThroatStyle] = style("button_practice_item");
     return {{"styles", styles}};
 }
 

@@ -1,0 +1,151 @@
+#include "game/CricketBoard.h"
+
+#include "engine/core/Services.h"
+#include "engine/gui/Text.h"
+#include "game/Layout.h"
+#include "game/MatchController.h"
+#include "game/MatchScreens.h"
+#include "game/ScreenLayer.h"
+#include "game/modes/CricketStrategy.h"
+
+#include <cstdio>
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+
+// Colours of the glyph atlas.
+constexpr int cream = 0, gold = 1, slate = 2;
+
+void text(const Rect& where, const std::string& line, Ref<Texture> atlas, TextAlign align = TextAlign::Left,
+          int colour = cream) {
+    GUI::DrawText(where, line, atlas, align, colour);
+}
+
+std::string oneDecimal(double value) {
+    char out[16];
+    std::snprintf(out, sizeof out, "%.2f", value);
+    return out;
+}
+
+std::string numberName(int32_t number) { return number == bullNumber ? "BULL" : std::to_string(number); }
+
+}  // namespace
+
+std::string marksText(int32_t marks) {
+    switch (marks) {
+        case 0:
+            return "";
+        case 1:
+            return "/";
+        case 2:
+            return "X";
+        default:
+            return "(X)";
+    }
+}
+
+std::vector<FieldInfo> CricketBoard::serializedFields() {
+    using B = CricketBoard;
+    return {field("match", &B::match), field("font", &B::font), field("panelPlate", &B::panelPlate),
+            field("summaryPlate", &B::summaryPlate), field("skin", &B::skin)};
+}
+
+void CricketBoard::Start() {
+    controller_ = match->GetComponent<MatchController>();
+    statisticsFeed_ = statistics_.listen(cricket_);
+}
+
+bool CricketBoard::playing() const { return controller_ && &controller_->rulesOnScreen() == &cricket_; }
+
+void CricketBoard::startCricket(bool cutThroat) {
+    MatchController& mc = *controller_;
+    if (mc.state() != GameState::Selecting) return;
+    cricket_.start({.legsToWin = mc.options.matchLegs, .firstThrower = 1, .cutThroat = cutThroat});
+    const Seat two = mc.options.playerTwoHuman ? Seat::Touch : Seat::Computer;
+    mc.playGame(cricket_, {Seat::Touch, two}, [this](int32_t player) { return cricketTarget(cricket_, player); });
+}
+
+std::string CricketBoard::nameOf(int32_t player) const {
+    if (controller_->options.playerTwoHuman) return "PLAYER " + std::to_string(player);
+    return player == 1 ? "YOU" : "COMPUTER";
+}
+
+void CricketBoard::OnGUI() {
+    GUI::skin(skin);
+    screen::useReferenceScreen();
+    MatchController& mc = *controller_;
+    if (mc.state() == GameState::Selecting) {
+        if (mc.options.cricket && !mc.choicesCovered()) drawStartButtons();
+        return;
+    }
+    if (!playing()) return;
+    drawPanels();
+    if (mc.state() == GameState::LegOver) drawLegOver();
+}
+
+void CricketBoard::drawStartButtons() {
+    // Where 301 and 501 stand: the standard game, and cut-throat.
+    const auto play = [&](const Rect& where, const char* style, const char* name, bool cutThroat) {
+        const bool tapped = GUI::Button(where, "", style);
+        text({where.x, where.y + (where.height - 26) / 2, where.width, 26}, name, font, TextAlign::Centre, gold);
+        if (tapped) startCricket(cutThroat);
+    };
+    play(layout::play301Button, playCricketStyle, "CRICKET", false);
+    play(layout::play501Button, playCutThroatStyle, "CUT-THROAT", true);
+}
+
+void CricketBoard::drawPanels() {
+    // Each player's board: name, points, then a row for each number with its marks; a number
+    // both players have closed is dead and drawn in blue-grey.
+    for (int32_t player = 1; player <= 2; ++player) {
+        const Rect& plate = layout::cricketPanels[player - 1];
+        GUI::DrawTexture(plate, panelPlate, ScaleMode::StretchToFill);
+        const double x = plate.x + 10, w = plate.width - 20;
+        const bool up = cricket_.current() == player && !cricket_.legOver();
+        text({x, plate.y + 8, w, 16}, nameOf(player), font, TextAlign::Centre, up ? gold : slate);
+        text({x, plate.y + 28, w, 32}, std::to_string(cricket_.points(player)), font, TextAlign::Centre);
+        text({x, plate.y + 62, w, 12}, cricket_.cutThroat() ? "POINTS AGAINST" : "POINTS", font, TextAlign::Centre,
+             slate);
+        for (size_t row = 0; row < cricketTargets.size(); ++row) {
+            const int32_t number = cricketTargets[row];
+            const bool dead = cricket_.closed(1, number) && cricket_.closed(2, number);
+            const double y = plate.y + 82 + double(row) * 30;
+            text({x, y, w * 0.5, 22}, numberName(number), font, TextAlign::Left, dead ? slate : gold);
+            text({x + w * 0.5, y, w * 0.5, 22}, marksText(cricket_.marks(player, number)), font, TextAlign::Right,
+                 dead ? slate : cream);
+        }
+        text({x, plate.y + plate.height - 22, w, 14},
+             "MPR " + oneDecimal(statistics_.leg(player).marksPerRound()), font, TextAlign::Centre, slate);
+    }
+}
+
+void CricketBoard::drawLegOver() {
+    const Rect& plate = layout::cricketSummaryPlate;
+    GUI::DrawTexture(plate, summaryPlate, ScaleMode::StretchToFill);
+    const int32_t winner = cricket_.legWinner();
+    const bool matchOver = cricket_.matchOver();
+    std::string title = nameOf(winner) + (winner == 1 && !controller_->options.playerTwoHuman ? " WIN" : " WINS");
+    title += matchOver && cricket_.setup().legsToWin > 1 ? " THE MATCH" : " THE LEG";
+    text({plate.x, plate.y + 14, plate.width, 24}, title, font, TextAlign::Centre, gold);
+    for (int32_t player = 1; player <= 2; ++player) {
+        const CricketStats& leg = statistics_.leg(player);
+        const double x = plate.x + 20 + double(player - 1) * (double(plate.width) - 40) / 2;
+        const double w = (double(plate.width) - 40) / 2;
+        text({x, plate.y + 56, w, 16}, nameOf(player), font, TextAlign::Centre, slate);
+        text({x, plate.y + 80, w, 18}, "MPR " + oneDecimal(leg.marksPerRound()), font, TextAlign::Centre);
+        text({x, plate.y + 104, w, 14}, std::to_string(leg.marks) + " MARKS, " + std::to_string(leg.darts) + " DARTS",
+             font, TextAlign::Centre, slate);
+        text({x, plate.y + 124, w, 14}, "LEGS " + std::to_string(cricket_.player(player).legs), font,
+             TextAlign::Centre, slate);
+    }
+    if (matchOver) {
+        if (GUI::Button(layout::legOverButton, "", matchAgainStyle)) controller_->endGame();
+    } else if (GUI::Button(layout::legOverButton, "", nextLegStyle)) {
+        controller_->startNextLeg();
+    }
+}
+
+}  // namespace game

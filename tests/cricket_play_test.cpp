@@ -1,0 +1,163 @@
+// Cricket played through the real scene: chosen on the start screen's row, started by its own
+// button, thrown with the same three taps as every game, scored on each player's marks board,
+// and played against the computer at its levels, each leg to its end.
+#include "game/CricketBoard.h"
+#include "game/MatchScreens.h"
+#include "tests/support/TestGame.h"
+#include "tests/support/TurnHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::GameState;
+using testing_support::exactThrow;
+using testing_support::TestGame;
+
+std::unique_ptr<TestGame> quickGame() {
+    auto t = std::make_unique<TestGame>();
+    t->driver().setField("flightSpeed", "20");
+    t->driver().setField("fallSpeed", "20");
+    t->driver().setField("turnPauseDuration", "0.05");
+    t->driver().setField("computerDelay", "0");
+    t->driver().frames(1);
+    return t;
+}
+
+// One dart of the touch player at an area ("MISS": off the board), then frames until the next
+// dart is in hand or the leg is over.
+void land(TestGame& t, const std::string& area) {
+    if (area == "MISS")
+        exactThrow(t, "D11", 0.0, 0.25);  // pushed far to the left, off the board
+    else
+        exactThrow(t, area);
+    ASSERT_TRUE(t.runUntil(
+        [&] {
+            const GameState s = t.mc().state();
+            return (s == GameState::Aiming && t.mc().humanTurn()) || s == GameState::LegOver;
+        },
+        4000))
+        << area;
+}
+
+std::vector<std::string> textsShown(const nlohmann::json& state) {
+    std::vector<std::string> texts;
+    for (const auto& item : state["gui"])
+        if (item.contains("text")) texts.push_back(item["text"].get<std::string>());
+    return texts;
+}
+
+bool shows(const nlohmann::json& state, const std::string& text) {
+    const std::vector<std::string> texts = textsShown(state);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(CricketPlay, TwoPlayersOnOnePhoneChooseItOnTheStartScreenAndTheBoardsKeepTheMarks) {
+    auto t = quickGame();
+    t->driver().runLine("option opponent human");
+    // The row's game choice puts Cricket's two games where 301 and 501 stand.
+    t->driver().tapButton(game::gameStyle(false));
+    t->driver().frames(1);
+    nlohmann::json state = t->state();
+    EXPECT_TRUE(shows(state, "CRICKET"));
+    EXPECT_TRUE(shows(state, "CUT-THROAT"));
+    t->driver().tapButton(game::playCricketStyle);
+    ASSERT_EQ(t->mc().state(), GameState::Aiming);
+    ASSERT_TRUE(t->state()["cricket"]["playing"]);
+
+    // Player 1: the treble closes the 20, the second scores 60 on it, a treble 19 closes the 19.
+    for (const char* area : {"T20", "T20", "T19"}) land(*t, area);
+    state = t->state();
+    EXPECT_EQ(state["cricket"]["current"], 2);
+    EXPECT_EQ(state["fields"]["currentDart"], "PlayerTwoDart1");
+    EXPECT_EQ(state["cricket"]["players"][0]["points"], 60);
+    EXPECT_EQ(state["cricket"]["players"][0]["marks"]["20"], 3);
+    EXPECT_EQ(state["cricket"]["players"][0]["marks"]["19"], 3);
+    EXPECT_TRUE(shows(state, "60"));
+    EXPECT_TRUE(shows(state, "(X)"));
+    // Player 2: closes the 20 (now dead), one mark on the 19, then a miss.
+    for (const char* area : {"T20", "S19", "MISS"}) land(*t, area);
+    // Player 1 again: the 19 scores while player 2 has it open; the bull's two marks; the outer bull's one.
+    for (const char* area : {"T19", "D25", "S25"}) land(*t, area);
+    state = t->state();
+    const nlohmann::json& one = state["cricket"]["players"][0];
+    const nlohmann::json& two = state["cricket"]["players"][1];
+    EXPECT_EQ(one["points"], 60 + 57);
+    EXPECT_EQ(one["marks"]["bull"], 3);
+    EXPECT_EQ(two["points"], 0);
+    EXPECT_EQ(two["marks"]["20"], 3);
+    EXPECT_EQ(two["marks"]["19"], 1);
+    EXPECT_EQ(two["marks"]["18"], 0);
+    // Marks that counted: 3 + 3 + 3, then 3 + 2 + 1 over two rounds; player 2's 3 + 1 in one.
+    EXPECT_EQ(one["legMarks"], 15);
+    EXPECT_DOUBLE_EQ(one["marksPerRound"].get<double>(), 7.5);
+    EXPECT_EQ(two["legMarks"], 4);
+    EXPECT_TRUE(shows(state, "MPR 7.50"));
+    // The x01 counts are not this game's.
+    EXPECT_EQ(state["fields"]["playerOneRemaining"], 501);
+}
+
+TEST(CricketPlay, TheLastNumberClosedWithTheMorePointsWinsTheLeg) {
+    auto t = quickGame();
+    t->driver().runLine("option opponent human");
+    t->driver().runLine("option game cricket");
+    const std::vector<std::string> closing = {"T20", "T19", "T18", "T17", "T16", "T15", "D25", "S25"};
+    // Player 1 closes a number a dart; player 2 misses every dart.
+    size_t next = 0;
+    while (t->mc().state() != GameState::LegOver) {
+        ASSERT_LT(next, closing.size()) << "the leg should be over";
+        for (int dart = 0; dart < 3 && t->mc().state() != GameState::LegOver; ++dart) land(*t, closing[next++]);
+        if (t->mc().state() == GameState::LegOver) break;
+        for (int dart = 0; dart < 3; ++dart) land(*t, "MISS");
+    }
+    const nlohmann::json state = t->state();
+    EXPECT_EQ(next, closing.size());  // the outer bull's mark closed the bull and won
+    EXPECT_EQ(state["cricket"]["winner"], 1);
+    EXPECT_EQ(state["fields"]["winner"], 1);
+    EXPECT_TRUE(shows(state, "PLAYER 1 WINS THE LEG"));
+    // Back to the start screen by its button: the row still says Cricket.
+    t->driver().tapButton(game::matchAgainStyle);
+    t->driver().frames(1);
+    EXPECT_EQ(t->mc().state(), GameState::Selecting);
+    EXPECT_TRUE(shows(t->state(), "CUT-THROAT"));
+}
+
+struct ComputerCase {
+    const char* name;
+    int level;
+};
+
+class CricketAgainstTheComputer : public ::testing::TestWithParam<ComputerCase> {};
+
+TEST_P(CricketAgainstTheComputer, ClosesEveryNumberAndWinsALegThePlayerDoesNotScoreIn) {
+    auto t = quickGame();
+    t->driver().runLine("option level " + std::to_string(GetParam().level));
+    t->driver().runLine("option game cricket");
+    int turns = 0;
+    while (t->mc().state() != GameState::LegOver) {
+        ASSERT_LT(++turns, 60) << "the computer should have won by now";
+        for (int dart = 0; dart < 3; ++dart) land(*t, "MISS");
+        if (turns == 1 && GetParam().level == 9) {
+            // Its first darts go at the 20, the highest number open for both: the champion's
+            // land in it.
+            const nlohmann::json marks = t->state()["cricket"]["players"][1]["marks"];
+            EXPECT_GT(marks["20"].get<int>(), 0) << marks.dump();
+        }
+    }
+    const nlohmann::json state = t->state();
+    EXPECT_EQ(state["cricket"]["winner"], 2);
+    for (const auto& [number, marks] : state["cricket"]["players"][1]["marks"].items()) EXPECT_EQ(marks, 3) << number;
+    EXPECT_EQ(state["cricket"]["players"][0]["legMarks"], 0);
+    EXPECT_TRUE(shows(state, "COMPUTER WINS THE LEG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CricketAgainstTheComputer,
+                         ::testing::Values(ComputerCase{"Champion", 9}, ComputerCase{"LeaguePlayer", 4},
+                                           ComputerCase{"Beginner", 1}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
