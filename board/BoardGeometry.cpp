@@ -24,8 +24,8 @@ AreaHit areaAtPolar(double radiusMm, double angleDegrees) {
     if (radiusMm >= doubleOuterMm) return {};
     if (radiusMm < bullRadiusMm) return {bullNumber, 2};
     if (radiusMm < outerBullRadiusMm) return {bullNumber, 1};
-    const auto k = static_cast<size_t>((angleDegrees + numberWidthDegrees / 2) / numberWidthDegrees) %
-                   numbersClockwise.size();
+    const auto k =
+        static_cast<size_t>((angleDegrees + numberWidthDegrees / 2) / numberWidthDegrees) % numbersClockwise.size();
     const int32_t number = numbersClockwise[k];
     if (radiusMm < trebleInnerMm) return {number, 1};
     if (radiusMm < trebleOuterMm) return {number, 3};

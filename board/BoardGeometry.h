@@ -46,9 +46,7 @@ struct WorldPoint {
 };
 
 // The board point of a world point, and back.
-inline constexpr PointMm mmFromWorld(double worldX, double worldY) {
-    return {-worldX * mmPerUnit, worldY * mmPerUnit};
-}
+inline constexpr PointMm mmFromWorld(double worldX, double worldY) { return {-worldX * mmPerUnit, worldY * mmPerUnit}; }
 inline constexpr WorldPoint worldFromMm(PointMm p) { return {-p.x / mmPerUnit, p.y / mmPerUnit}; }
 
 // The centre angle of a number's segment, degrees clockwise from the top; 0 for the bulls or

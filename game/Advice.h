@@ -2,8 +2,8 @@
 // of finishing this visit is highest for a player whose darts scatter round the aim point by a
 // given amount, worked out from a model of the board, not looked up in a fixed order.
 //
-// The board is the regulation board in millimetres, seen from the oche: x to the right, y up,
-// angles clockwise from the top, the 20 at the top. A thrower's darts land round the aim point
+// The board is the regulation board (board/BoardGeometry.h) in millimetres, seen from the oche:
+// x to the right, y up, angles clockwise from the top, the 20 at the top. A thrower's darts land round the aim point
 // with a round normal scatter (the same standard deviation in every direction). For each aim
 // point (the middle of every bed) the chance of landing in each bed is integrated over a fine
 // polar grid once; the best route then follows by working backwards from one dart in hand to

@@ -21,9 +21,9 @@ using board::AreaHit;
 
 namespace {
 
-// The scatter of each level in millimetres on the board, measured through
-// simulated legs so that the three-dart averages come out at levelAverages (MatchOptions.h),
-// about a dozen points apart (the README has the table).
+// The scatter of each level in millimetres on the board, measured through simulated legs so that
+// the three-dart averages come out at levelAverages (MatchOptions.h), about a dozen points apart
+// (the README has the table).
 constexpr std::array<double, 8> levelScatterMm = {
     36,    // 1: a beginner
     23.5,  // 2: a pub player
