@@ -9,78 +9,48 @@
 // itself needs.
 namespace game {
 
-std::string Bed::name() const {
-    if (number == 25) return ring == 'D' ? "BULL" : "25";
-    if (ring == 'S') return std::to_string(number);
-    return std::string(1, ring) + std::to_string(number);
-}
+using board::AreaHit;
 
 namespace dartboard {
 
 namespace {
-constexpr double degrees = std::numbers::pi / 180;
 constexpr size_t offBoard = 62;  // the landing chances' last entry: off the scoring area
 
-// Beds are numbered for the tables: S, D, T of 1 to 20 in turn, then the outer bull and the bull.
-size_t indexOfBed(const Bed& bed) {
-    if (bed.number == 25) return bed.ring == 'D' ? 61 : 60;
-    const size_t ring = bed.ring == 'S' ? 0 : bed.ring == 'D' ? 1 : 2;
+// Beds are numbered for the tables: S, D, T of 1 to 20 in turn, then the outer bull and the bull;
+// a miss is offBoard.
+size_t indexOfBed(const AreaHit& bed) {
+    if (bed.missed()) return offBoard;
+    if (bed.number == board::bullNumber) return bed.multiplier == 2 ? 61 : 60;
+    const size_t ring = bed.multiplier == 1 ? 0 : bed.multiplier == 2 ? 1 : 2;
     return size_t(bed.number - 1) * 3 + ring;
 }
-Bed bedOfIndex(size_t index) {
-    if (index >= 60) return {25, index == 61 ? 'D' : 'S'};
-    return {int32_t(index / 3) + 1, "SDT"[index % 3]};
-}
-
-// The bed (its index) at radius r (mm) and angle (degrees clockwise from the top, 0 to 360);
-// offBoard outside the double ring.
-size_t bedAtPolar(double r, double angle) {
-    if (r >= doubleOuterMm) return offBoard;
-    if (r < bullMm) return 61;
-    if (r < outerBullMm) return 60;
-    const auto k = static_cast<size_t>((angle + 9) / 18) % numbersClockwise.size();
-    const size_t first = size_t(numbersClockwise[k] - 1) * 3;
-    if (r < trebleInnerMm) return first;
-    if (r < trebleOuterMm) return first + 2;
-    if (r < doubleInnerMm) return first;
-    return first + 1;
-}
-
-double screenAngleOf(int32_t number) {
-    for (size_t k = 0; k < numbersClockwise.size(); ++k)
-        if (numbersClockwise[k] == number) return 18.0 * double(k);
-    return 0;
+AreaHit bedOfIndex(size_t index) {
+    if (index >= 60) return {board::bullNumber, index == 61 ? 2 : 1};
+    return {int32_t(index / 3) + 1, int32_t(index % 3) + 1};
 }
 }  // namespace
 
-const std::vector<Bed>& everyBed() {
-    static const std::vector<Bed> beds = [] {
-        std::vector<Bed> out;
+const std::vector<AreaHit>& everyBed() {
+    static const std::vector<AreaHit> beds = [] {
+        std::vector<AreaHit> out;
         for (size_t i = 0; i < 62; ++i) out.push_back(bedOfIndex(i));
         return out;
     }();
     return beds;
 }
 
-std::optional<Bed> bedAt(double xMm, double yMm) {
-    double angle = std::atan2(xMm, yMm) / degrees;
-    if (angle < 0) angle += 360;
-    const size_t bed = bedAtPolar(std::sqrt(xMm * xMm + yMm * yMm), angle);
-    if (bed == offBoard) return std::nullopt;
-    return bedOfIndex(bed);
-}
-
-PointMm aimPoint(const Bed& bed) {
+board::PointMm aimPoint(const AreaHit& bed) {
+    using namespace board;
     double r = 0, angle = 0;
-    if (bed.number == 25) {
-        r = bed.ring == 'D' ? 0 : (bullMm + outerBullMm) / 2;
+    if (bed.number == bullNumber) {
+        r = bed.multiplier == 2 ? 0 : (bullRadiusMm + outerBullRadiusMm) / 2;
     } else {
         angle = screenAngleOf(bed.number);
-        r = bed.ring == 'T'   ? (trebleInnerMm + trebleOuterMm) / 2
-            : bed.ring == 'D' ? (doubleInnerMm + doubleOuterMm) / 2
-                              : (trebleOuterMm + doubleInnerMm) / 2;  // a single: its big outer bed
+        r = bed.multiplier == 3   ? (trebleInnerMm + trebleOuterMm) / 2
+            : bed.multiplier == 2 ? (doubleInnerMm + doubleOuterMm) / 2
+                                  : (trebleOuterMm + doubleInnerMm) / 2;  // a single: its big outer bed
     }
-    return {r * std::sin(angle * degrees), r * std::cos(angle * degrees)};
+    return pointAt(r, angle);
 }
 
 }  // namespace dartboard
@@ -91,6 +61,8 @@ using dartboard::bedOfIndex;
 using dartboard::indexOfBed;
 using dartboard::offBoard;
 
+constexpr double degrees = std::numbers::pi / 180;
+
 // Whether any darts finish a count, built up from one dart (a double or the bull) to three.
 const bool* finishableRow(int32_t darts) {
     static bool table[4][AdviceTable::highestCount + 1];
@@ -100,7 +72,7 @@ const bool* finishableRow(int32_t darts) {
             for (int32_t c = 2; c <= AdviceTable::highestCount; ++c) {
                 bool yes = table[d - 1][c];
                 for (size_t b = 0; b < 62 && !yes; ++b) {
-                    const Bed bed = bedOfIndex(b);
+                    const AreaHit bed = bedOfIndex(b);
                     const int32_t left = c - bed.points();
                     yes = (left == 0 && bed.isDouble()) || (left >= 2 && table[d - 1][left]);
                 }
@@ -112,7 +84,7 @@ const bool* finishableRow(int32_t darts) {
 }
 
 // Where the count stands after a dart lands in `bed`: -1 for a finish, -2 for a bust.
-int32_t after(int32_t count, const Bed& bed) {
+int32_t after(int32_t count, const AreaHit& bed) {
     const int32_t left = count - bed.points();
     if (left == 0) return bed.isDouble() ? -1 : -2;
     return left < 2 ? -2 : left;
@@ -129,19 +101,19 @@ AdviceTable::AdviceTable(double scatterMm) : scatter_(std::clamp(scatterMm, 1.0,
     // The landing chances: the scatter's density summed over a polar grid of the board, each
     // ring cut into bands of a millimetre or two and each band into one-degree steps (the bulls
     // into fewer), fine against the scatter of any thrower the game models.
-    using namespace dartboard;
+    using namespace board;
     struct Band {
         double inner, outer, step;
         int angles;
     };
-    const Band bands[] = {{0, bullMm, 1.6, 36},
-                          {bullMm, outerBullMm, 1.6, 90},
-                          {outerBullMm, trebleInnerMm, 2, 360},
+    const Band bands[] = {{0, bullRadiusMm, 1.6, 36},
+                          {bullRadiusMm, outerBullRadiusMm, 1.6, 90},
+                          {outerBullRadiusMm, trebleInnerMm, 2, 360},
                           {trebleInnerMm, trebleOuterMm, 1, 360},
                           {trebleOuterMm, doubleInnerMm, 2, 360},
                           {doubleInnerMm, doubleOuterMm, 1, 360}};
     PointMm aims[bedCount];
-    for (size_t a = 0; a < bedCount; ++a) aims[a] = aimPoint(bedOfIndex(a));
+    for (size_t a = 0; a < bedCount; ++a) aims[a] = dartboard::aimPoint(bedOfIndex(a));
     const double twoVariance = 2 * scatter_ * scatter_;
     const double norm = 1 / (std::numbers::pi * twoVariance);
     const double reach2 = 36 * scatter_ * scatter_;  // six deviations: nothing further counts
@@ -153,10 +125,10 @@ AdviceTable::AdviceTable(double scatterMm) : scatter_(std::clamp(scatterMm, 1.0,
             const double area = 0.5 * (r1 * r1 - r0 * r0) * dAngle * degrees * norm;
             for (int j = 0; j < band.angles; ++j) {
                 const double angle = dAngle * (j + 0.5);
-                const double x = r * std::sin(angle * degrees), y = r * std::cos(angle * degrees);
-                const size_t bed = bedAtPolar(r, angle);
+                const PointMm p = pointAt(r, angle);
+                const size_t bed = indexOfBed(areaAtPolar(r, angle));
                 for (size_t a = 0; a < bedCount; ++a) {
-                    const double dx = x - aims[a].x, dy = y - aims[a].y, d2 = dx * dx + dy * dy;
+                    const double dx = p.x - aims[a].x, dy = p.y - aims[a].y, d2 = dx * dx + dy * dy;
                     if (d2 < reach2) landing_[a][bed] += area * std::exp(-d2 / twoVariance);
                 }
             }
@@ -215,39 +187,40 @@ double AdviceTable::finishChance(int32_t count, int32_t darts) const {
     return finish_[size_t(std::min(darts, 3))][size_t(count)].value;
 }
 
-double AdviceTable::finishChanceAiming(int32_t count, int32_t darts, const Bed& first) const {
-    if (!finishable(count, darts)) return 0;
+double AdviceTable::finishChanceAiming(int32_t count, int32_t darts, const AreaHit& first) const {
+    if (!finishable(count, darts) || first.missed() || !first.valid()) return 0;
     return valueAiming(count, std::min(darts, 3), indexOfBed(first), true);
 }
 
-Bed AdviceTable::bestAim(int32_t count, int32_t darts) const {
-    if (count < 2 || darts < 1) return {20, 'T'};
+AreaHit AdviceTable::bestAim(int32_t count, int32_t darts) const {
+    if (count < 2 || darts < 1) return {20, 3};
     darts = std::min(darts, 3);
     count = std::min(count, highestCount);
     const auto& table = finishable(count, darts) ? finish_ : setUp_;
     return bedOfIndex(size_t(table[size_t(darts)][size_t(count)].aim));
 }
 
-double AdviceTable::landingChance(const Bed& aim, std::optional<Bed> bed) const {
-    return landing_[indexOfBed(aim)][bed ? indexOfBed(*bed) : offBoard];
+double AdviceTable::landingChance(const AreaHit& aim, const AreaHit& bed) const {
+    if (aim.missed() || !aim.valid() || !bed.valid()) return 0;
+    return landing_[indexOfBed(aim)][indexOfBed(bed)];
 }
 
-std::vector<Bed> AdviceTable::plannedRoute(int32_t count, int32_t darts, size_t first) const {
+std::vector<AreaHit> AdviceTable::plannedRoute(int32_t count, int32_t darts, size_t first) const {
     // The darts as planned: each one hitting its bed, the next aimed at the best bed for what
     // that leaves. A dart at the bull is planned as the outer bull when that is where most of
     // its chance comes from (61: "25 D18", the bull itself leaving 11 is the lesser way).
-    std::vector<Bed> route;
+    std::vector<AreaHit> route;
     int32_t left = count;
     size_t aim = first;
     for (int32_t d = darts; d >= 1; --d) {
-        Bed bed = bedOfIndex(aim);
+        AreaHit bed = bedOfIndex(aim);
         if (aim == 61 && left != 50 && d > 1) {
             const auto wayThrough = [&](size_t landed) {
                 const int32_t next = after(left, bedOfIndex(landed));
                 const double worth = next < 0 ? (next == -1 ? 1.0 : 0.0) : finish_[size_t(d - 1)][size_t(next)].value;
                 return landing_[aim][landed] * worth;
             };
-            if (wayThrough(60) > wayThrough(61)) bed = {25, 'S'};
+            if (wayThrough(60) > wayThrough(61)) bed = {board::bullNumber, 1};
         }
         route.push_back(bed);
         left -= bed.points();
@@ -265,12 +238,12 @@ Advice AdviceTable::advise(int32_t count, int32_t darts) const {
     if (!finishable(count, darts)) {
         if (count > 170) return advice;  // far out there is nothing to say but score
         const Choice choice = setUp_[size_t(darts)][size_t(count)];
-        Bed aim = bedOfIndex(size_t(choice.aim));
+        AreaHit aim = bedOfIndex(size_t(choice.aim));
         // A set-up dart at the bull is named by the bed most of its worth comes from, as above.
         if (choice.aim == 61 && count > 52) {
             const auto& next = setUp_[size_t(darts - 1)];
             if (landing_[61][60] * next[size_t(count - 25)].value > landing_[61][61] * next[size_t(count - 50)].value)
-                aim = {25, 'S'};
+                aim = {board::bullNumber, 1};
         }
         advice.kind = darts == 3 ? Advice::NoThreeDarter : Advice::SetUp;
         advice.route = {aim};
@@ -286,7 +259,7 @@ Advice AdviceTable::advise(int32_t count, int32_t darts) const {
     for (size_t a = 0; a < bedCount; ++a) {
         const double v = valueAiming(count, darts, a, true);
         if (a == size_t(best.aim) || v <= advice.alternativeChance || best.value - v > 0.015) continue;
-        std::vector<Bed> route = plannedRoute(count, darts, a);
+        std::vector<AreaHit> route = plannedRoute(count, darts, a);
         if (route.empty() || route == advice.route) continue;
         advice.alternative = std::move(route);
         advice.alternativeChance = v;
@@ -296,11 +269,11 @@ Advice AdviceTable::advise(int32_t count, int32_t darts) const {
 
 std::vector<std::string> Advice::lines() const {
     std::string first, second;
-    for (const Bed& bed : route) first += (first.empty() ? "" : " ") + bed.name();
+    for (const AreaHit& bed : route) first += (first.empty() ? "" : " ") + bed.label();
     if (kind == SetUp || kind == NoThreeDarter) first += " LEAVES " + std::to_string(leaves);
     if (kind == NoThreeDarter) return {"NO 3-DART FINISH", first};
     if (kind == None) return {};
-    for (const Bed& bed : alternative) second += (second.empty() ? "OR " : " ") + bed.name();
+    for (const AreaHit& bed : alternative) second += (second.empty() ? "OR " : " ") + bed.label();
     if (second.empty()) return {first};
     return {first, second};
 }

@@ -2,60 +2,36 @@
 // of finishing this visit is highest for a player whose darts scatter round the aim point by a
 // given amount, worked out from a model of the board, not looked up in a fixed order.
 //
-// The board is the regulation board in millimetres, seen from the oche: x to the right, y up,
-// angles clockwise from the top, the 20 at the top. A thrower's darts land round the aim point
+// The board is the regulation board (board/BoardGeometry.h) in millimetres, seen from the oche:
+// x to the right, y up, angles clockwise from the top, the 20 at the top. A thrower's darts land round the aim point
 // with a round normal scatter (the same standard deviation in every direction). For each aim
 // point (the middle of every bed) the chance of landing in each bed is integrated over a fine
 // polar grid once; the best route then follows by working backwards from one dart in hand to
 // three. Nothing here depends on the engine, so the tools and the tests use it as it is.
 #pragma once
 
+#include "board/AreaHit.h"
+#include "board/BoardGeometry.h"
+
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace game {
 
-// A bed to aim at or to land in: ring 'S', 'D' or 'T' and a number 1 to 20, or 25 for the bulls
-// ('S' the outer bull, 'D' the bull).
-struct Bed {
-    int32_t number = 20;
-    char ring = 'T';
-
-    int32_t points() const { return ring == 'T' ? 3 * number : ring == 'D' ? 2 * number : number; }
-    bool isDouble() const { return ring == 'D'; }
-    // As a hint names it: "T20", "D16", "19", "25", "BULL".
-    std::string name() const;
-    bool operator==(const Bed&) const = default;
-};
+// A bed to aim at or to land in is what a dart hits (board/AreaHit.h): a number 1 to 20, or 25
+// for the bulls (multiplier 1 the outer bull, 2 the bull), and its ring's multiplier. A hint
+// names it as a player reads it, AreaHit::label(): "T20", "D16", "19", "25", "BULL".
 
 namespace dartboard {
 
-// Radii of the ring edges in millimetres.
-inline constexpr double bullMm = 6.35;
-inline constexpr double outerBullMm = 15.9;
-inline constexpr double trebleInnerMm = 99;
-inline constexpr double trebleOuterMm = 107;
-inline constexpr double doubleInnerMm = 162;
-inline constexpr double doubleOuterMm = 170;
-
-// The numbers clockwise from the top.
-inline constexpr std::array<int32_t, 20> numbersClockwise = {20, 1,  18, 4,  13, 6,  10, 15, 2,  17,
-                                                             3,  19, 7,  16, 8,  11, 14, 9,  12, 5};
-
-// The bed a dart landing at (x, y) mm scores in; nothing when it is outside the double ring.
-std::optional<Bed> bedAt(double xMm, double yMm);
-
-struct PointMm {
-    double x = 0, y = 0;
-};
-// Where a player aims for a bed: its middle (the outer bull's middle above the bull).
-PointMm aimPoint(const Bed& bed);
+// Where a player aims for a bed: its middle (a single's big outer bed, the outer bull's middle
+// above the bull).
+board::PointMm aimPoint(const board::AreaHit& bed);
 
 // Every bed: for each number its single, double and treble, then the outer bull and the bull.
-const std::vector<Bed>& everyBed();
+const std::vector<board::AreaHit>& everyBed();
 
 }  // namespace dartboard
 
@@ -68,9 +44,9 @@ struct Advice {
         NoThreeDarter  // a count no three darts finish (159, 162, ...): the set-up dart as well
     };
     Kind kind = None;
-    std::vector<Bed> route;        // Finish: the darts to throw; SetUp: the one dart
-    std::vector<Bed> alternative;  // a second finish almost as good, empty when there is none
-    double chance = 0;             // Finish: the chance of finishing this visit by `route`
+    std::vector<board::AreaHit> route;        // Finish: the darts to throw; SetUp: the one dart
+    std::vector<board::AreaHit> alternative;  // a second finish almost as good, empty when there is none
+    double chance = 0;                        // Finish: the chance of finishing this visit by `route`
     double alternativeChance = 0;
     int32_t leaves = 0;  // SetUp: the count the set-up dart leaves when it hits its bed
 
@@ -101,19 +77,19 @@ public:
     // at its best bed.
     double finishChance(int32_t count, int32_t darts) const;
     // The same when the next dart goes at `first` and the rest at their best beds.
-    double finishChanceAiming(int32_t count, int32_t darts, const Bed& first) const;
+    double finishChanceAiming(int32_t count, int32_t darts, const board::AreaHit& first) const;
     // The bed to aim the next dart at: the best route's first dart when a finish is on, else the
     // dart whose landing leaves the best chance of finishing next visit (most points while far out).
-    Bed bestAim(int32_t count, int32_t darts) const;
+    board::AreaHit bestAim(int32_t count, int32_t darts) const;
     // Whether any darts at all finish `count` with `darts` in hand.
     static bool finishable(int32_t count, int32_t darts);
 
     // What the hint says to the player with `count` left and `darts` in hand.
     Advice advise(int32_t count, int32_t darts) const;
 
-    // The chance of landing in `bed` when aiming at `aim`, as the table integrated it; with no
-    // bed, of landing off the scoring area.
-    double landingChance(const Bed& aim, std::optional<Bed> bed) const;
+    // The chance of landing in `bed` when aiming at `aim`, as the table integrated it; for a
+    // miss, of landing off the scoring area.
+    double landingChance(const board::AreaHit& aim, const board::AreaHit& bed) const;
 
 private:
     static constexpr size_t bedCount = 62;  // dartboard::everyBed()
@@ -122,7 +98,7 @@ private:
         double value = 0;
     };
     double valueAiming(int32_t count, int32_t darts, size_t aim, bool finishing) const;
-    std::vector<Bed> plannedRoute(int32_t count, int32_t darts, size_t first) const;
+    std::vector<board::AreaHit> plannedRoute(int32_t count, int32_t darts, size_t first) const;
 
     double scatter_;
     // [aim][bed, then off the board]: the chance of landing there.

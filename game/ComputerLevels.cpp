@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/BoardConstants.h"
+#include "board/BoardGeometry.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Services.h"
 #include "game/Advice.h"
@@ -16,12 +17,13 @@
 namespace game {
 
 using namespace engine;
+using board::AreaHit;
 
 namespace {
 
-// The scatter of each level in millimetres on the board (170 to the world unit), measured through
-// simulated legs so that the three-dart averages come out at levelAverages (MatchOptions.h),
-// about a dozen points apart (the README has the table).
+// The scatter of each level in millimetres on the board, measured through simulated legs so that
+// the three-dart averages come out at levelAverages (MatchOptions.h), about a dozen points apart
+// (the README has the table).
 constexpr std::array<double, 8> levelScatterMm = {
     36,    // 1: a beginner
     23.5,  // 2: a pub player
@@ -33,8 +35,8 @@ constexpr std::array<double, 8> levelScatterMm = {
     5.6,   // 8: a county international
 };
 
-constexpr AimArea bull{25, 'D'};
-constexpr AimArea outerBull{25, 'S'};
+constexpr AreaHit bull{board::bullNumber, 2};
+constexpr AreaHit outerBull{board::bullNumber, 1};
 
 // The doubles in the order players prefer to be left on them: 20 and 16 split well when the
 // dart lands in the single, the odd ones and double 1 do not.
@@ -52,20 +54,20 @@ std::optional<int> finishRank(int32_t remaining) {
 
 // Darts that set up a finish: singles first (a missed single still scores near it), then the
 // trebles from 20 down, then the bulls.
-std::vector<AimArea> setUpDarts() {
-    std::vector<AimArea> darts;
-    for (int32_t n = 20; n >= 1; --n) darts.push_back({n, 'S'});
-    for (int32_t n = 20; n >= 1; --n) darts.push_back({n, 'T'});
+std::vector<AreaHit> setUpDarts() {
+    std::vector<AreaHit> darts;
+    for (int32_t n = 20; n >= 1; --n) darts.push_back({n, 1});
+    for (int32_t n = 20; n >= 1; --n) darts.push_back({n, 3});
     darts.push_back(outerBull);
     darts.push_back(bull);
     return darts;
 }
 
 // The first dart of the best two-dart finish: the one that leaves the most liked double.
-std::optional<AimArea> twoDartFinish(int32_t remaining) {
-    std::optional<AimArea> best;
+std::optional<AreaHit> twoDartFinish(int32_t remaining) {
+    std::optional<AreaHit> best;
     int bestRank = 0;
-    for (const AimArea& dart : setUpDarts()) {
+    for (const AreaHit& dart : setUpDarts()) {
         const std::optional<int> rank = finishRank(remaining - dart.points());
         if (rank && (!best || *rank < bestRank)) {
             best = dart;
@@ -76,11 +78,11 @@ std::optional<AimArea> twoDartFinish(int32_t remaining) {
 }
 
 // No finish with the darts left: leave the best double for the next dart or turn, else score.
-AimArea setUp(int32_t remaining) {
-    if (remaining > 100) return {20, 'T'};
-    std::optional<AimArea> best;
+AreaHit setUp(int32_t remaining) {
+    if (remaining > 100) return {20, 3};
+    std::optional<AreaHit> best;
     int bestRank = 0;
-    for (const AimArea& dart : setUpDarts()) {
+    for (const AreaHit& dart : setUpDarts()) {
         const int32_t left = remaining - dart.points();
         std::optional<int> rank = finishRank(left);
         // Leaving a two-dart finish is the next best thing.
@@ -91,7 +93,7 @@ AimArea setUp(int32_t remaining) {
         }
     }
     if (best) return *best;
-    return remaining > 61 ? AimArea{20, 'T'} : AimArea{1, 'S'};
+    return remaining > 61 ? AreaHit{20, 3} : AreaHit{1, 1};
 }
 
 // A normally distributed number (mean 0, deviation 1) from the game's random numbers.
@@ -104,42 +106,36 @@ double gaussian() {
 
 LevelPlay levelPlay(int32_t level) {
     const size_t index = static_cast<size_t>(std::clamp(level, weakestLevel, strongestLevel - 1) - 1);
-    return {levelScatterMm[index] / 170, true};
+    return {board::toUnits(levelScatterMm[index]), true};
 }
 
-AimArea adviceArea(double scatterMm, int32_t remaining, int32_t dartsInHand) {
-    const Bed bed = adviceFor(scatterMm).bestAim(remaining, dartsInHand);
-    return {bed.number, bed.ring};
+AreaHit adviceArea(double scatterMm, int32_t remaining, int32_t dartsInHand) {
+    return adviceFor(scatterMm).bestAim(remaining, dartsInHand);
 }
 
-std::string AimArea::name() const {
-    const std::string digits = std::to_string(number);
-    return std::string(1, ring) + (digits.size() < 2 ? "0" : "") + digits;
+AreaHit targetRuleArea(int32_t remaining) {
+    if (remaining > 61) return {20, 3};
+    if (remaining > 41) return {20, 2};
+    if (remaining > 21) return {20, 1};
+    if (remaining % 2 == 0) return {remaining / 2, 2};
+    return {1, 1};
 }
 
-AimArea targetRuleArea(int32_t remaining) {
-    if (remaining > 61) return {20, 'T'};
-    if (remaining > 41) return {20, 'D'};
-    if (remaining > 21) return {20, 'S'};
-    if (remaining % 2 == 0) return {remaining / 2, 'D'};
-    return {1, 'S'};
-}
-
-AimArea checkoutRouteArea(int32_t remaining, int32_t dartsLeft) {
+AreaHit checkoutRouteArea(int32_t remaining, int32_t dartsLeft) {
     // The checkout table's route when there is a finish in the darts left: its first dart.
     const std::vector<std::string> route = checkoutRoute(remaining, dartsLeft);
     if (!route.empty()) {
         const std::string& first = route.front();
         if (first == "BULL") return bull;
-        if (first[0] == 'T' || first[0] == 'D') return {std::stoi(first.substr(1)), first[0]};
-        return {std::stoi(first), 'S'};
+        if (first[0] == 'T' || first[0] == 'D') return {std::stoi(first.substr(1)), first[0] == 'T' ? 3 : 2};
+        return {std::stoi(first), 1};
     }
     return setUp(remaining);
 }
 
-AimArea computerAim(int32_t level, int32_t remaining, int32_t dartsInHand) {
+AreaHit computerAim(int32_t level, int32_t remaining, int32_t dartsInHand) {
     if (!isLevel(level) || level == strongestLevel) return targetRuleArea(remaining);
-    return adviceArea(levelPlay(level).scatter * 170, remaining, dartsInHand);
+    return adviceArea(board::toMm(levelPlay(level).scatter), remaining, dartsInHand);
 }
 
 void MatchController::throwAtLevel() {

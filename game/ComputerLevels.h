@@ -5,8 +5,9 @@
 // scatter: the best route when a finish is on, the best leave when not, the most points far out.
 #pragma once
 
+#include "board/AreaHit.h"
+
 #include <cstdint>
-#include <string>
 
 namespace game {
 
@@ -18,35 +19,24 @@ struct LevelPlay {
 // The play of levels 1 to 8 (anything else is given level 8's).
 LevelPlay levelPlay(int32_t level);
 
-// An area to aim at: ring 'S', 'D' or 'T' and a board number, or number 25 for the bulls
-// ('S' the outer bull, 'D' the bull).
-struct AimArea {
-    int32_t number;
-    char ring;
-
-    int32_t points() const { return ring == 'T' ? 3 * number : ring == 'D' ? 2 * number : number; }
-    std::string name() const;  // "T20", "D16", "S25"
-    bool operator==(const AimArea&) const = default;
-};
-
 // The fixed target rule as an area: treble 20 while far out, then double 20, single 20, the
 // double of an even count of 21 or less, single 1 to make an odd one even.
-AimArea targetRuleArea(int32_t remaining);
+board::AreaHit targetRuleArea(int32_t remaining);
 
 // Where the advice aims for a thrower of `scatterMm` with `remaining` left and `dartsInHand`.
-AimArea adviceArea(double scatterMm, int32_t remaining, int32_t dartsInHand);
+board::AreaHit adviceArea(double scatterMm, int32_t remaining, int32_t dartsInHand);
 
 // Where the computer aims its next dart, the one answer the throw, the call-outs (which keep the
 // target in sight) and the simulator all use: at `level` (1 to 9; anything else plays as 9),
 // with `remaining` left and `dartsInHand` darts of the turn still to throw (the one in hand
 // included, 1 to 3). The champion (9) goes by the fixed target rule; levels 1 to 8 where the
 // advice says for a thrower of their own scatter.
-AimArea computerAim(int32_t level, int32_t remaining, int32_t dartsInHand);
+board::AreaHit computerAim(int32_t level, int32_t remaining, int32_t dartsInHand);
 
 // Where a player who knows the printed chart's routes aims with `remaining` left and `dartsLeft` darts
 // (1 to 3) of the turn: the first dart of the checkout table's route when there is a finish in
 // those darts; otherwise a dart that leaves a good double (20, 16, 18, 12 ...), or treble 20
 // while far out.
-AimArea checkoutRouteArea(int32_t remaining, int32_t dartsLeft);
+board::AreaHit checkoutRouteArea(int32_t remaining, int32_t dartsLeft);
 
 }  // namespace game

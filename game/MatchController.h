@@ -153,7 +153,7 @@ public:
     // game, where that game's computer aim says.
     Vector3 chooseComputerTarget();
     // The screen point of an area: the aim table's entry, or the board's centre for the bulls.
-    Vector3 aimPointOf(const AimArea& area);
+    Vector3 aimPointOf(const board::AreaHit& area);
     // One coordinate from computerAimTable: axis 1 gives x, any other y.
     float lookUpAimCoordinate(int32_t number, std::string_view areaLetter, int32_t axis);
 

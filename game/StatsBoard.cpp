@@ -165,7 +165,7 @@ Advice adviceAt(const MatchController& mc, double scatterMm) {
 std::vector<std::string> routeOf(const Advice& advice) {
     std::vector<std::string> names;
     if (advice.kind == Advice::Finish)
-        for (const Bed& bed : advice.route) names.push_back(bed.name());
+        for (const board::AreaHit& bed : advice.route) names.push_back(bed.label());
     return names;
 }
 }  // namespace

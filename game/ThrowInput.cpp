@@ -1,6 +1,7 @@
 #include "game/MatchController.h"
 
 #include "board/BoardConstants.h"
+#include "board/BoardGeometry.h"
 #include "board/BoardSegment.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Checked.h"
@@ -118,17 +119,13 @@ void MatchController::releaseDart(bool touchPlayer) {
     // From here on the gauge values hold the deviation of this throw.
     horizontalAim = static_cast<float>(horizontalAim - gaugeCentre);
     verticalAim = static_cast<float>(verticalAim - gaugeCentre);
-    // How far this dart lands from its aim, in millimetres on the board (170 to the unit).
+    // How far this dart lands from its aim, in millimetres on the board.
     if (currentPlayer == 1 || currentPlayer == 2) {
         const Vector3 aim = aimMarker->transform()->position();
-        accuracy[size_t(currentPlayer - 1)].add(double(aim.x) * 170, double(aim.y) * 170, double(p.x) * 170,
-                                                double(p.y) * 170);
-        // And what it was aimed at, for the darts at a double (on screen world +x is the left).
-        const std::optional<Bed> bed = dartboard::bedAt(-double(aim.x) * 170, double(aim.y) * 170);
-        statistics.aimed(currentPlayer, bed ? Dart{bed->number, bed->ring == 'T'   ? 3
-                                                                : bed->ring == 'D' ? 2
-                                                                                   : 1}
-                                            : Dart{});
+        const board::PointMm aimMm = board::mmFromWorld(aim.x, aim.y), landingMm = board::mmFromWorld(p.x, p.y);
+        accuracy[size_t(currentPlayer - 1)].add(aimMm.x, aimMm.y, landingMm.x, landingMm.y);
+        // And what it was aimed at, for the darts at a double.
+        statistics.aimed(currentPlayer, board::areaAt(aimMm));
     }
     dartTarget->transform()->setPosition(p);
     if (touchPlayer) setState(GameState::Flight);

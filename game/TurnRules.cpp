@@ -31,16 +31,16 @@ Vector3 MatchController::chooseComputerTarget() {
     return aimPointOf(computerAim(options.computerLevel, playerTwoRemaining, dartsInHand));
 }
 
-Vector3 MatchController::aimPointOf(const AimArea& area) {
+Vector3 MatchController::aimPointOf(const board::AreaHit& area) {
     if (area.number == bullNumber) {
         // The bulls are not in the aim table: they sit at the board's centre, the world origin.
         Vector3 centre = Camera::main()->WorldToScreenPoint({0, 0, 0});
         centre.z = 0;
         return centre;
     }
-    const std::string_view letter = area.ring == 'T'   ? board::tripleLetter
-                                    : area.ring == 'D' ? board::doubleLetter
-                                                       : board::singleLetter;
+    const std::string_view letter = area.multiplier == 3   ? board::tripleLetter
+                                    : area.multiplier == 2 ? board::doubleLetter
+                                                           : board::singleLetter;
     const float x = lookUpAimCoordinate(area.number, letter, 1);
     const float y = lookUpAimCoordinate(area.number, letter, 2);
     // The table is laid out on the reference screen; stretch it to this one.

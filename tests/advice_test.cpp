@@ -4,6 +4,7 @@
 // darts thrown by the printed chart.
 #include "game/Advice.h"
 #include "board/BoardConstants.h"
+#include "board/BoardGeometry.h"
 #include "board/BoardSegment.h"
 #include "engine/physics/Physics.h"
 #include "game/Checkout.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
+using board::AreaHit;
 using game::Advice;
 using game::AdviceTable;
-using game::Bed;
 
 // The real scene loaded once; a dart's score is what a ray straight at the board meets there.
 class RealBoard : public ::testing::Test {
@@ -32,38 +33,37 @@ protected:
     static void SetUpTestSuite() { game_ = std::make_unique<testing_support::TestGame>(); }
     static void TearDownTestSuite() { game_.reset(); }
 
-    // The bed a dart landing at (x, y) mm scores in (x to the player's right, y up), if any.
-    static std::optional<Bed> scoreAt(double xMm, double yMm) {
+    // The bed a dart landing at (x, y) mm scores in (x to the player's right, y up); a miss off
+    // the scoring areas.
+    static AreaHit scoreAt(double xMm, double yMm) {
         game_->runtime().makeCurrent();
         // On screen world +x is the player's left.
         const engine::Ray ray{{-xMm / 170.0, yMm / 170.0, 1.0}, {0, 0, -1}};
         engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(ray, hit, 5) || hit.collider->gameObject()->tag() != board::segmentTag)
-            return std::nullopt;
+        if (!engine::Physics::Raycast(ray, hit, 5) || hit.collider->gameObject()->tag() != board::segmentTag) return {};
         const auto segment = hit.collider->gameObject()->GetComponent<board::BoardSegment>();
-        const int32_t number = segment->score / segment->multiplier;
-        return Bed{number, segment->multiplier == 3 ? 'T' : segment->multiplier == 2 ? 'D' : 'S'};
+        return AreaHit{segment->score / segment->multiplier, segment->multiplier};
     }
 
     static std::unique_ptr<testing_support::TestGame> game_;
 };
 std::unique_ptr<testing_support::TestGame> RealBoard::game_;
 
-Bed fromName(const std::string& name) {
-    if (name == "BULL") return {25, 'D'};
-    if (name[0] == 'T' || name[0] == 'D') return {std::stoi(name.substr(1)), name[0]};
-    return {std::stoi(name), 'S'};
+AreaHit fromName(const std::string& name) {
+    if (name == "BULL") return {25, 2};
+    if (name[0] == 'T' || name[0] == 'D') return {std::stoi(name.substr(1)), name[0] == 'T' ? 3 : 2};
+    return {std::stoi(name), 1};
 }
 
 // Where a player of this policy aims with a count and darts in hand; nothing when it has no dart
 // to offer (the visit cannot be finished).
-using Policy = std::function<std::optional<Bed>(int32_t count, int32_t darts)>;
+using Policy = std::function<std::optional<AreaHit>(int32_t count, int32_t darts)>;
 
 // The share of visits, over every count from 2 to 170 with three darts in hand, that finish,
 // for darts thrown at the scene with a round normal scatter. Each count's visits use the same
 // random numbers for every policy, so two policies differ only by where they aim.
 double finishingShare(const Policy& policy, double scatterMm, int visitsPerCount,
-                      const std::function<std::optional<Bed>(double, double)>& scoreAt) {
+                      const std::function<AreaHit(double, double)>& scoreAt) {
     int finished = 0, visits = 0;
     for (int32_t start = 2; start <= 170; ++start) {
         for (int v = 0; v < visitsPerCount; ++v, ++visits) {
@@ -71,13 +71,13 @@ double finishingShare(const Policy& policy, double scatterMm, int visitsPerCount
             std::normal_distribution<double> scatter(0, scatterMm);
             int32_t count = start;
             for (int32_t darts = 3; darts >= 1; --darts) {
-                const std::optional<Bed> aim = policy(count, darts);
+                const std::optional<AreaHit> aim = policy(count, darts);
                 if (!aim) break;
-                const game::dartboard::PointMm p = game::dartboard::aimPoint(*aim);
+                const board::PointMm p = game::dartboard::aimPoint(*aim);
                 const double x = p.x + scatter(random), y = p.y + scatter(random);
-                const std::optional<Bed> landed = scoreAt(x, y);
-                const int32_t left = count - (landed ? landed->points() : 0);
-                if (left == 0 && landed->isDouble()) {
+                const AreaHit landed = scoreAt(x, y);
+                const int32_t left = count - landed.points();
+                if (left == 0 && landed.isDouble()) {
                     ++finished;
                     break;
                 }
@@ -99,11 +99,8 @@ TEST_F(RealBoard, TheAdvicesBoardScoresEveryPointAsTheSceneDoes) {
         for (double angle = 0.5; angle < 360; angle += 1.0) {
             const double a = angle * std::numbers::pi / 180;
             const double x = r * std::sin(a), y = r * std::cos(a);
-            const std::optional<Bed> model = game::dartboard::bedAt(x, y), scene = scoreAt(x, y);
-            ASSERT_EQ(model.has_value(), scene.has_value()) << "r " << r << " angle " << angle;
-            if (model) {
-                ASSERT_EQ(model->name(), scene->name()) << "r " << r << " angle " << angle;
-            }
+            const AreaHit model = board::areaAt({x, y}), scene = scoreAt(x, y);
+            ASSERT_EQ(model.label(), scene.label()) << "r " << r << " angle " << angle;
             ++checked;
         }
     EXPECT_EQ(checked, 20 * 360);
@@ -111,14 +108,14 @@ TEST_F(RealBoard, TheAdvicesBoardScoresEveryPointAsTheSceneDoes) {
 
 TEST_F(RealBoard, AdviceFinishesAtLeastAsOftenAsThePrintedChart) {
     // The chart: at every dart the printed route's first dart for the count and darts in hand.
-    const Policy chart = [](int32_t count, int32_t darts) -> std::optional<Bed> {
+    const Policy chart = [](int32_t count, int32_t darts) -> std::optional<AreaHit> {
         const std::vector<std::string> route = game::checkoutRoute(count, darts);
         if (route.empty()) return std::nullopt;
         return fromName(route.front());
     };
     for (double scatter : {7.0, 10.0, 15.0}) {
         const AdviceTable& table = game::adviceFor(scatter);
-        const Policy advice = [&](int32_t count, int32_t darts) -> std::optional<Bed> {
+        const Policy advice = [&](int32_t count, int32_t darts) -> std::optional<AreaHit> {
             if (!AdviceTable::finishable(count, darts)) return std::nullopt;
             return table.bestAim(count, darts);
         };
@@ -149,7 +146,7 @@ TEST(Advice, CountsNoThreeDartsFinishSayItAndSuggestASetUp) {
             EXPECT_TRUE(AdviceTable::finishable(advice.leaves, 3)) << count << " leaves " << advice.leaves;
             EXPECT_EQ(advice.lines(),
                       (std::vector<std::string>{"NO 3-DART FINISH",
-                                                advice.route[0].name() + " LEAVES " + std::to_string(advice.leaves)}));
+                                                advice.route[0].label() + " LEAVES " + std::to_string(advice.leaves)}));
         } else {
             EXPECT_EQ(advice.kind, Advice::Finish) << count;
         }
@@ -163,10 +160,10 @@ TEST(Advice, EveryRouteShownFinishesTheCountOnADouble) {
             for (int32_t count = 2; count <= 170; ++count) {
                 const Advice advice = table.advise(count, darts);
                 if (advice.kind != Advice::Finish) continue;
-                for (const std::vector<Bed>* route : {&advice.route, &advice.alternative}) {
+                for (const std::vector<AreaHit>* route : {&advice.route, &advice.alternative}) {
                     if (route->empty()) continue;
                     int32_t sum = 0;
-                    for (const Bed& b : *route) sum += b.points();
+                    for (const AreaHit& b : *route) sum += b.points();
                     EXPECT_EQ(sum, count) << advice.text();
                     EXPECT_TRUE(route->back().isDouble()) << advice.text();
                     EXPECT_LE(int32_t(route->size()), darts) << advice.text();
@@ -219,7 +216,7 @@ TEST(Advice, SetsUpTheDoubleASingleStillLeavesAFinishFrom) {
         const AdviceTable& table = game::adviceFor(scatter);
         EXPECT_EQ(table.bestAim(77, 3).name(), "T19") << scatter;
         EXPECT_EQ(table.bestAim(80, 3).name(), "T20") << scatter;
-        EXPECT_GT(table.finishChance(77, 3), table.finishChanceAiming(77, 3, {15, 'T'})) << scatter;
+        EXPECT_GT(table.finishChance(77, 3), table.finishChanceAiming(77, 3, {15, 3})) << scatter;
     }
 }
 

@@ -4,7 +4,7 @@
 #include "board/BoardSegment.h"
 #include "engine/runtime/Runtime.h"
 #include "tests/support/TestGame.h"
-#include "tools/BoardGeometry.h"
+#include "tools/ScoringAreas.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/platform/Platform.h"
 #include "game/Layout.h"
 #include "tests/support/TestGame.h"
-#include "tools/BoardGeometry.h"
+#include "tools/ScoringAreas.h"
 
 #include <gtest/gtest.h>
 

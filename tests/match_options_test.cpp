@@ -107,10 +107,10 @@ TEST(ComputerLevels, CheckoutRoutesFinishEveryCountThatCanBeFinished) {
         int remaining = start;
         std::string route;
         for (int darts = 3; darts >= 1 && remaining > 0; --darts) {
-            const game::AimArea area = game::checkoutRouteArea(remaining, darts);
+            const board::AreaHit area = game::checkoutRouteArea(remaining, darts);
             route += area.name() + " ";
             remaining -= area.points();
-            ASSERT_TRUE(remaining == 0 ? area.ring == 'D' : remaining >= 2) << start << ": " << route << "busts";
+            ASSERT_TRUE(remaining == 0 ? area.multiplier == 2 : remaining >= 2) << start << ": " << route << "busts";
         }
         if (noThreeDartFinish.count(start) == 0) {
             EXPECT_EQ(remaining, 0) << start << ": " << route;
@@ -126,7 +126,7 @@ TEST(ComputerLevels, CheckoutRoutesTakeTheKnownFirstDart) {
     const Case cases[] = {
         {170, 3, "T20"}, {167, 3, "T20"}, {160, 3, "T20"}, {100, 2, "T20"}, {100, 3, "T20"},
         {60, 3, "S20"},  {50, 1, "D25"},  {50, 2, "D25"},  {40, 1, "D20"},  {32, 3, "D16"},
-        {37, 2, "S05"},  {9, 3, "S01"},   {301, 3, "T20"}, {2, 1, "D01"},
+        {37, 2, "S5"},   {9, 3, "S1"},    {301, 3, "T20"}, {2, 1, "D1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(game::checkoutRouteArea(c.remaining, c.darts).name(), c.first)

@@ -5,7 +5,6 @@
 #include "tests/support/TurnHelpers.h"
 
 #include "engine/core/Camera.h"
-#include "tools/BoardGeometry.h"
 #include "tools/ScriptedPlayer.h"
 
 #include <gtest/gtest.h>
@@ -194,7 +193,7 @@ TEST_P(GaugeStops, MoveTheLandingPointAwayFromTheAimPoint) {
 
     const Vector3 aim = positionOf(t, "AimReticule");
     EXPECT_NEAR(aim.x, 0, 1e-5);
-    EXPECT_NEAR(aim.y, boardgeo::toUnits((boardgeo::trebleInnerMm + boardgeo::trebleOuterMm) / 2), 1e-5);
+    EXPECT_NEAR(aim.y, 103.0 / 170, 1e-5);  // the treble ring's middle, 103 mm out of the double's 170
     const Vector3 expected{double(aim.x) - (c.horizontal - 0.25), double(aim.y) - (c.vertical - 0.25),
                            double(aim.z) - 0.025};
     EXPECT_TRUE(samePoint(positionOf(t, "DartLanding"), expected));

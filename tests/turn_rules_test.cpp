@@ -263,8 +263,8 @@ TEST(TurnRules, ComputerAimByLevelCountAndDartsInHand) {
         {9, 61, 3, "D20"},
         {9, 50, 3, "D20"},
         {9, 41, 2, "S20"},
-        {9, 21, 3, "S01"},
-        {9, 2, 1, "D01"},
+        {9, 21, 3, "S1"},
+        {9, 2, 1, "D1"},
         {0, 50, 3, "D20"},
         {10, 36, 3, "S20"},
         // Levels 1 to 8 go where the advice says; where one way out is all there is, every level
@@ -275,7 +275,7 @@ TEST(TurnRules, ComputerAimByLevelCountAndDartsInHand) {
         {7, 40, 1, "D20"},
         {3, 110, 2, "T20"},
         {8, 110, 2, "T20"},
-        {5, 3, 2, "S01"},
+        {5, 3, 2, "S1"},
         {6, 170, 3, "T20"},
     };
     for (const Case& c : cases) {

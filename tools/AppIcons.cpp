@@ -4,6 +4,8 @@
 // that every launcher's mask leaves whole, so it serves as the maskable icon too.
 #include "tools/AppIcons.h"
 
+#include "board/BoardGeometry.h"
+
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -30,9 +32,9 @@ constexpr Rgba gold{0xe9 / 255.f, 0xa4 / 255.f, 0x14 / 255.f, 1};
 constexpr Rgba clear{0, 0, 0, 0};
 
 // The colour at a point of the icon, in units of the icon's size with the origin at its centre.
-// `board` is the radius of the double ring's outer edge; the other radii follow the regulation
-// board (bull 6.35 mm, outer bull 15.9, treble 99-107, double 162-170 of 170).
-Rgba colourAt(double x, double y, double board, bool maskable) {
+// `doubleEdge` is the radius of the double ring's outer edge; the other rings are the regulation
+// board's at that scale.
+Rgba colourAt(double x, double y, double doubleEdge, bool maskable) {
     const double r = std::hypot(x, y);
     if (!maskable) {
         // A tile with rounded corners, radius 0.2 of the icon.
@@ -41,24 +43,25 @@ Rgba colourAt(double x, double y, double board, bool maskable) {
                      qy = std::max(std::fabs(y) - (half - corner), 0.0);
         if (std::hypot(qx, qy) > corner) return clear;
     }
-    if (r > board * 1.22) return slate;
-    if (r > board * 1.16) return gold;
-    if (r > board) return rim;  // the number ring, left plain at icon sizes
-    const double u = r / board;
-    if (u < 0.037) return red;
-    if (u < 0.0935) return green;
+    if (r > doubleEdge * 1.22) return slate;
+    if (r > doubleEdge * 1.16) return gold;
+    if (r > doubleEdge) return rim;  // the number ring, left plain at icon sizes
+    const double mm = board::toMm(r / doubleEdge);
+    if (mm < board::bullRadiusMm) return red;
+    if (mm < board::outerBullRadiusMm) return green;
     // Twenty sectors of 18 degrees, the 20 at the top; the 20's sector is black with red beds.
     const double degrees = std::atan2(x, -y) * 180.0 / M_PI + 9.0;
     const int sector = static_cast<int>(std::floor((degrees < 0 ? degrees + 360.0 : degrees) / 18.0)) % 20;
     const bool dark = sector % 2 == 0;
-    if ((u > 0.582 && u < 0.629) || u > 0.953) return dark ? red : green;
+    if ((mm > board::trebleInnerMm && mm < board::trebleOuterMm) || mm > board::doubleInnerMm)
+        return dark ? red : green;
     return dark ? black : cream;
 }
 
 void writeIcon(const std::filesystem::path& file, int size, bool maskable) {
     // 4x4 samples a pixel for smooth edges.
     constexpr int samples = 4;
-    const double board = maskable ? 0.30 : 0.33;
+    const double doubleEdge = maskable ? 0.30 : 0.33;
     std::vector<uint8_t> rgba(size_t(size) * size_t(size) * 4);
     for (int py = 0; py < size; ++py) {
         for (int px = 0; px < size; ++px) {
@@ -67,7 +70,7 @@ void writeIcon(const std::filesystem::path& file, int size, bool maskable) {
                 for (int sx = 0; sx < samples; ++sx) {
                     const double x = (px + (sx + 0.5) / samples) / size - 0.5;
                     const double y = (py + (sy + 0.5) / samples) / size - 0.5;
-                    const Rgba c = colourAt(x, y, board, maskable);
+                    const Rgba c = colourAt(x, y, doubleEdge, maskable);
                     sum[0] += c.r * c.a;
                     sum[1] += c.g * c.a;
                     sum[2] += c.b * c.a;

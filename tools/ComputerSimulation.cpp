@@ -10,7 +10,7 @@ namespace bot {
 namespace {
 
 // The area the computer goes for with this count, as its level chooses it.
-game::AimArea intendedArea(const game::MatchController& mc) {
+board::AreaHit intendedArea(const game::MatchController& mc) {
     return game::computerAim(mc.options.computerLevel, mc.playerTwoRemaining, 4 - mc.dartNumber);
 }
 
@@ -53,8 +53,8 @@ bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCoun
         }
         const bool aboutToThrow = mc.currentPlayer == 2 && mc.state() == game::GameState::Aiming;
         if (aboutToThrow && leg.darts == 9) leg.firstNinePoints = startCount - mc.playerTwoRemaining;
-        const game::AimArea area = intendedArea(mc);
-        const bool finishing = area.ring == 'D' && area.points() == mc.playerTwoRemaining;
+        const board::AreaHit area = intendedArea(mc);
+        const bool finishing = area.isDouble() && area.points() == mc.playerTwoRemaining;
         driver.frames(1);
         if (aboutToThrow && mc.state() != game::GameState::Aiming) {
             ++leg.darts;

@@ -1,5 +1,6 @@
 #include "tools/PhonePlayer.h"
 
+#include "board/BoardGeometry.h"
 #include "engine/core/Camera.h"
 #include "game/Advice.h"
 #include "game/Layout.h"
@@ -43,18 +44,18 @@ bool PhonePlayer::throwDart() {
     game::MatchController& mc = game_.controller();
     if (mc.currentPlayer != 1 || mc.state() != game::GameState::Aiming) return false;
     // Where the hint says; far out, where it says nothing, the treble 20.
-    game::Bed bed{20, 'T'};
+    board::AreaHit bed{20, 3};
     if (const game::StatsBoard* board = game_.statsBoard()) {
         const game::Advice advice = board->adviceShown();
         if (!advice.route.empty()) bed = advice.route.front();
     }
-    const game::dartboard::PointMm aim = game::dartboard::aimPoint(bed);
+    const board::PointMm aim = game::dartboard::aimPoint(bed);
     // A tap off the scoring area is ignored by the game: the player taps again.
     for (int tries = 0; tries < 50 && mc.state() == game::GameState::Aiming; ++tries) {
         const double xMm = aim.x + gaussian() * model_.tapMm, yMm = aim.y + gaussian() * model_.tapMm;
         game_.runtime().makeCurrent();
-        // On screen world +x is the player's left; 170 mm to the unit.
-        const Vector3 tap = Camera::main()->WorldToScreenPoint({-xMm / 170, yMm / 170, 0});
+        const board::WorldPoint at = board::worldFromMm({xMm, yMm});
+        const Vector3 tap = Camera::main()->WorldToScreenPoint({at.x, at.y, 0});
         driver_.tap(tap.x, tap.y);
     }
     if (mc.state() != game::GameState::HorizontalGauge) return false;

@@ -3,7 +3,7 @@
 
 #include "engine/core/Camera.h"
 #include "game/MatchController.h"
-#include "tools/BoardGeometry.h"
+#include "tools/ScoringAreas.h"
 
 #include <cmath>
 #include <stdexcept>

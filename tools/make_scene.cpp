@@ -16,7 +16,7 @@
 #include "game/MatchScreens.h"
 #include "game/StatsBoard.h"
 #include "game/practice/PracticeBoard.h"
-#include "tools/BoardGeometry.h"
+#include "tools/ScoringAreas.h"
 
 #include <nlohmann/json.hpp>
 #include <nlohmann/ordered_map.hpp>
@@ -29,6 +29,7 @@
 #include <string>
 
 using nlohmann::ordered_json;
+using namespace board;
 using namespace boardgeo;
 
 namespace {

@@ -1,30 +1,19 @@
-// Regulation dartboard geometry in world units, shared by the scene generator, the scripted
-// player and the tests. One world unit is 170 mm, the outer edge of the double ring, so the
-// playing area is a disc of radius 1 centred on the world origin in the plane z = 0, facing +z.
-//
-// The camera looks along -z, so on screen world +x is to the left: a point at screen angle
-// theta (degrees clockwise from the top, as a player reads the board) lies at
-// (-r sin theta, r cos theta, 0).
+// The board's scoring areas as the scene generator builds them, and the world points of their
+// centres for the scripted player and the tests. The rings and numbers are the regulation
+// board's (board/BoardGeometry.h); what is here is only the scene's own: the polygon steps of
+// the ring edges, the number ring and surround round the playing area, and the list of areas.
 #pragma once
 
+#include "board/BoardGeometry.h"
 #include "engine/core/Math.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
 namespace boardgeo {
 
-inline constexpr double mmPerUnit = 170.0;
-inline constexpr double toUnits(double mm) { return mm / mmPerUnit; }
-
-// Radii of the ring boundaries, in millimetres.
-inline constexpr double bullRadiusMm = 6.35;
-inline constexpr double outerBullRadiusMm = 15.9;
-inline constexpr double trebleInnerMm = 99;
-inline constexpr double trebleOuterMm = 107;
-inline constexpr double doubleInnerMm = 162;
-inline constexpr double doubleOuterMm = 170;
+// The number ring and the surround beyond the double ring, in millimetres: the board's look,
+// nothing scores there.
 inline constexpr double numberRingOuterMm = 200;
 inline constexpr double boardEdgeMm = 225;
 
@@ -34,10 +23,6 @@ inline constexpr double boardEdgeMm = 225;
 // nothing).
 inline constexpr int edgeStepsPerNumber = 6;
 inline constexpr int bullEdgeSteps = 20 * edgeStepsPerNumber;
-
-// The numbers clockwise from the top.
-inline constexpr std::array<int, 20> numbersClockwise = {20, 1,  18, 4,  13, 6,  10, 15, 2,  17,
-                                                         3,  19, 7,  16, 8,  11, 14, 9,  12, 5};
 
 enum class Ring { Bull, OuterBull, InnerSingle, Treble, OuterSingle, Double };
 
@@ -56,10 +41,8 @@ struct ScoringArea {
 // then the outer bull (single 25) and the bull (double 25).
 std::vector<ScoringArea> scoringAreas();
 
-// Screen angle of a number's segment centre.
-double screenAngleOf(int number);
-
-// The world point at radius r (world units) and a screen angle.
+// The world point at radius r (world units) and a screen angle (degrees clockwise from the top):
+// on screen world +x is the player's left, so it lies at (-r sin theta, r cos theta, 0).
 engine::Vector3 boardPoint(double radius, double screenAngleDegrees);
 
 // The centre of an area of a number: ring Treble, OuterSingle, InnerSingle or Double, or for
