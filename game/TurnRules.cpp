@@ -3,12 +3,13 @@
 #include "board/BoardConstants.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Checked.h"
+#include "engine/core/Errors.h"
 #include "engine/core/Services.h"
 #include "game/ComputerLevels.h"
 #include "game/Layout.h"
 
 #include <algorithm>
-
+#include <stdexcept>
 #include <string>
 
 namespace game {
@@ -17,7 +18,13 @@ using namespace engine;
 
 DartOutcome MatchController::scoreDart() {
     pullMatch();
-    const DartOutcome outcome = match_.apply(Dart::fromScore(dartScore, dartMultiplier));
+    DartOutcome outcome;
+    try {
+        // The score and ring as the landing (or the driver) wrote them, not an area made of them.
+        outcome = match_.applyScore(dartScore, dartMultiplier);
+    } catch (const std::overflow_error& e) {
+        throw OverflowException(e.what());
+    }
     pushMatch();
     return outcome;
 }
