@@ -18,6 +18,10 @@ using namespace engine;
 
 DartOutcome MatchController::scoreDart() {
     pullMatch();
+    // A count already at 0 (a scene or the driver can write one) has won the leg before this
+    // dart: the dart scores nothing, and the leg ends as a checkout ends it, with the player on 0
+    // its winner. Scoring it would raise, and the dart would land again every frame.
+    if (match_.legOver()) return DartOutcome::Checkout;
     DartOutcome outcome;
     try {
         // The score and ring as the landing (or the driver) wrote them, not an area made of them.

@@ -513,4 +513,32 @@ TEST(WrittenScores, ATurnStartAtTheLowestValueEndsTheTurnWithoutOverflow) {
     EXPECT_TRUE(t.runtime().takeErrors().empty());
 }
 
+// ---- A dart thrown when a count is already 0 ---------------------------------------------------
+
+// The player on 0 has won the leg before the dart: it lands once (one dart_hit), scores nothing,
+// and the leg ends with that player the winner and the winner's sound, as a checkout ends it.
+TEST(WrittenScores, ADartThrownWhenACountIsAlready0EndsTheLegForThePlayerOn0) {
+    for (const char* field : {"playerOneRemaining", "playerTwoRemaining"}) {
+        SCOPED_TRACE(field);
+        TestGame t;
+        bot::ScriptedPlayer player(t.game(), t.driver());
+        game::MatchController& mc = t.mc();
+        t.startLeg(501);
+        t.driver().setField(field, "0");
+        t.runtime().audio().takePlayed();
+        ASSERT_TRUE(player.throwDart("S20"));
+        ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }, 600));
+        const int on0 = std::string(field) == "playerOneRemaining" ? 1 : 2;
+        EXPECT_EQ(mc.state(), game::GameState::LegOver);
+        EXPECT_EQ(mc.winner, on0);
+        EXPECT_EQ(mc.playerOneRemaining, on0 == 1 ? 0 : 501);
+        EXPECT_EQ(mc.playerTwoRemaining, on0 == 2 ? 0 : 501);
+        t.driver().frames(120);
+        EXPECT_EQ(mc.state(), game::GameState::LegOver);
+        const engine::Ref<engine::AudioClip> win = on0 == 1 ? mc.playerOneWinSound : mc.playerTwoWinSound;
+        EXPECT_EQ(t.runtime().audio().takePlayed(), (std::vector<std::string>{mc.dartHitSound->name(), win->name()}));
+        EXPECT_TRUE(t.runtime().takeErrors().empty());
+    }
+}
+
 }  // namespace
