@@ -208,11 +208,18 @@ void HeadlessDriver::setField(const std::string& name, const std::string& value)
         if (f.name != name) continue;
         const FieldSlot slot = f.slot(game_.controller());
         if (auto* i = std::get_if<int32_t*>(&slot)) {
+            int32_t v = 0;
             try {
-                **i = parseInt(value);
+                v = parseInt(value);
             } catch (const RuntimeError&) {
                 throw ScriptError("field '" + name + "' takes a 32-bit integer, not " + shown(value));
             }
+            // A field with limits (legs to win) takes only what the game can draw and count.
+            if (f.limited && !f.allows(v))
+                throw ScriptError("field '" + name + "' takes a whole number " + (f.lowExcluded ? "above " : "from ") +
+                                  std::to_string(static_cast<int64_t>(f.low)) + " to " +
+                                  std::to_string(static_cast<int64_t>(f.high)) + ", not " + shown(value));
+            **i = v;
         } else if (auto* fl = std::get_if<float*>(&slot)) {
             **fl = static_cast<float>(parseNumber(value, "field '" + name + "'", -maxFieldValue, maxFieldValue));
         } else if (auto* b = std::get_if<bool*>(&slot)) {
@@ -415,8 +422,8 @@ const std::vector<DriverCommand>& driverCommands() {
          [](HeadlessDriver& d, const Values& v) { d.tapButton(v[0]); }},
         {"set",
          {"FIELD", "VALUE"},
-         "write an integer (32-bit), float (-1000000 to 1000000) or boolean field of the match controller, e.g. "
-         "`set computerDelay 0`",
+         "write an integer (32-bit; `matchLegs`, the legs to win, 1 to 5), float (-1000000 to 1000000) or boolean "
+         "field of the match controller, e.g. `set computerDelay 0`",
          [](HeadlessDriver& d, const Values& v) { d.setField(v[0], v[1]); }},
         {"option",
          {"NAME", "VALUE"},

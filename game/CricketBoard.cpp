@@ -117,8 +117,8 @@ void CricketBoard::drawPanels() {
             text({x + w * 0.5, y, w * 0.5, 22}, marksText(cricket_.marks(player, number)), font, TextAlign::Right,
                  dead ? slate : cream);
         }
-        text({x, plate.y + plate.height - 22, w, 14},
-             "MPR " + oneDecimal(statistics_.leg(player).marksPerRound()), font, TextAlign::Centre, slate);
+        text({x, plate.y + plate.height - 22, w, 14}, "MPR " + oneDecimal(statistics_.leg(player).marksPerRound()),
+             font, TextAlign::Centre, slate);
     }
 }
 
@@ -138,8 +138,8 @@ void CricketBoard::drawLegOver() {
         text({x, plate.y + 80, w, 18}, "MPR " + oneDecimal(leg.marksPerRound()), font, TextAlign::Centre);
         text({x, plate.y + 104, w, 14}, std::to_string(leg.marks) + " MARKS, " + std::to_string(leg.darts) + " DARTS",
              font, TextAlign::Centre, slate);
-        text({x, plate.y + 124, w, 14}, "LEGS " + std::to_string(cricket_.player(player).legs), font,
-             TextAlign::Centre, slate);
+        text({x, plate.y + 124, w, 14}, "LEGS " + std::to_string(cricket_.player(player).legs), font, TextAlign::Centre,
+             slate);
     }
     if (matchOver) {
         if (GUI::Button(layout::legOverButton, "", matchAgainStyle)) controller_->endGame();

@@ -44,9 +44,9 @@ void MatchController::actOnLanding(DartOutcome outcome, Ref<GameObject> dart) {
         playSound(bustSound);
         return;
     }
-    // A dart that hit no scoring area drops off the board, whatever the game made of it; the
+    // A dart that scored nothing on the board drops off it, whatever the game made of it; the
     // turn goes on (or ends) once it has fallen.
-    if (Dart::fromScore(dartScore, dartMultiplier).missed()) {
+    if (dartScore == 0) {
         setUpFall(dart);
         setState(GameState::Falling);
         return;

@@ -1,5 +1,6 @@
 #include "game/Match.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -56,30 +57,60 @@ void Match::setTurn(int32_t current, int32_t dartNumber, bool turnOver) {
     turnOver_ = turnOver;
 }
 
-DartOutcome Match::apply(const Dart& dart) {
+namespace {
+// The count's arithmetic is checked: a count written near either end of the 32-bit range (a scene
+// or the driver can write any) raises rather than wraps. The controller raises it on as the
+// engine's OverflowException.
+int32_t checkedDifference(int32_t a, int32_t b) {
+    const int64_t difference = int64_t{a} - b;
+    if (difference < INT32_MIN || difference > INT32_MAX)
+        throw std::overflow_error("Arithmetic operation resulted in an overflow (subtraction)");
+    return static_cast<int32_t>(difference);
+}
+
+// The points of a turn, for its subscribers: its start less where it ended, held at the ends of
+// the 32-bit range. A turn start written far from the count (the driver can write any) tells a
+// turn of nonsense points, but the game plays on, as it does with any count it can subtract from.
+int32_t turnPointsOf(int32_t turnBegan, int32_t after) {
+    const int64_t points = int64_t{turnBegan} - after;
+    return static_cast<int32_t>(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
+DartOutcome Match::apply(const Dart& dart) { return score(dart, dart.points(), dart.multiplier); }
+
+DartOutcome Match::applyScore(int32_t points, int32_t multiplier) {
+    return score(Dart::fromScore(points, multiplier), points, multiplier);
+}
+
+DartOutcome Match::score(const Dart& dart, int32_t points, int32_t multiplier) {
     if (legOver()) throw std::logic_error("the leg is over: no more darts until the next leg");
     PlayerState& thrower = player(current_);
     const int32_t before = thrower.count;
-    const int32_t points = dart.points();
-    // Wide enough for any count a driver may have written.
-    const int64_t left = int64_t{before} - points;
-    ++thrower.darts;
+    const int32_t left = checkedDifference(before, points);
 
     DartOutcome outcome;
+    int32_t after;
     if (left > 1) {
-        thrower.count = static_cast<int32_t>(left);
+        after = left;
         outcome = points == 0 ? DartOutcome::Missed : DartOutcome::Counted;
-    } else if (left == 0 && dart.multiplier == 2 && points > 0) {
-        thrower.count = 0;
+    } else if (left == 0 && multiplier == 2) {
+        after = 0;
         outcome = DartOutcome::Checkout;
     } else {
         // Below zero, exactly one left, or zero without a double: the whole turn is void.
-        thrower.count = thrower.turnStart;
+        after = thrower.turnStart;
         outcome = DartOutcome::Bust;
     }
-    turnOver_ = outcome == DartOutcome::Bust || outcome == DartOutcome::Checkout || dartNumber_ >= dartsPerTurn;
-
+    const bool turnOver =
+        outcome == DartOutcome::Bust || outcome == DartOutcome::Checkout || dartNumber_ >= dartsPerTurn;
     const int32_t turnBegan = thrower.turnStart;
+    const int32_t turnPoints = turnOver && outcome != DartOutcome::Bust ? turnPointsOf(turnBegan, after) : 0;
+
+    // Nothing has changed before this point, so an overflow above leaves the match as it was.
+    thrower.count = after;
+    ++thrower.darts;
+    turnOver_ = turnOver;
     if (turnOver_ && (outcome == DartOutcome::Counted || outcome == DartOutcome::Missed)) {
         // Three darts that count: both players' next turns begin from where they stand now.
         for (PlayerState& p : players_) p.turnStart = p.count;
@@ -99,7 +130,7 @@ DartOutcome Match::apply(const Dart& dart) {
         publish({.kind = MatchEvent::Kind::TurnOver,
                  .player = who,
                  .dartNumber = dartNumber_,
-                 .points = outcome == DartOutcome::Bust ? 0 : turnBegan - thrower.count,
+                 .points = turnPoints,
                  .outcome = outcome,
                  .countBefore = turnBegan,
                  .countAfter = thrower.count});

@@ -50,8 +50,14 @@ public:
     void startNextLeg() override;
 
     // Scores a dart of the player who is up. The one place the turn rules are decided.
-    // Raises std::logic_error once the leg is over.
+    // Raises std::logic_error once the leg is over, std::overflow_error when the count's
+    // arithmetic leaves the 32-bit range (a count written near its ends).
     DartOutcome apply(const Dart& dart) override;
+    // Scores a dart as a scoring area of the board reports it: `points` come off the count as
+    // they are, whatever the area's name makes them (a segment named T-7 scores -21, which puts
+    // 21 back on the count), and only a `multiplier` of 2 wins the leg on reaching zero. The
+    // event's dart is the area that scores those points, where there is one.
+    DartOutcome applyScore(int32_t points, int32_t multiplier) override;
     void nextDart() override;  // the thrower's next dart (no further than the third)
     void nextTurn() override;  // the other player's first dart
 
@@ -78,6 +84,7 @@ public:
 
 private:
     void startLeg(int32_t firstThrower);
+    DartOutcome score(const Dart& dart, int32_t points, int32_t multiplier);
 
     MatchSetup setup_;
     std::array<PlayerState, 2> players_{};

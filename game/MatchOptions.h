@@ -23,6 +23,9 @@ inline int32_t levelAverage(int32_t level) {
 }
 // A match is won by the first player to win this many legs.
 inline constexpr std::array<int32_t, 4> legChoices = {1, 2, 3, 5};
+// The longest match the game plays (the start screen's and the tour's longest): the most legs to
+// win a scene or the driver may ask for, since the scoreboard draws a mark for each.
+inline constexpr int32_t mostLegsToWin = 5;
 
 struct MatchOptions {
     int32_t computerLevel = strongestLevel;  // 1 (a beginner) to 9 (better than any person)

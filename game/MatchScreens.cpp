@@ -15,8 +15,10 @@ using screen::draw;
 void MatchController::startMatch(int32_t startCount) {
     useRules(match_);  // a match's darts are the match's, whatever came before
     pullMatch();
+    const int32_t up = currentPlayer, inHand = dartNumber;  // the buttons set the counts, not the turn
     match_.start({.startCount = startCount, .legsToWin = options.matchLegs, .firstThrower = 1});
     pushMatch();
+    currentPlayer = up, dartNumber = inHand;
     setState(GameState::Aiming);
     playSound(startSound);
 }

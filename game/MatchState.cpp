@@ -93,7 +93,7 @@ std::vector<FieldInfo> MatchController::serializedFields() {
         field("computerDelayTimer", &M::computerDelayTimer),
         field("computerDelay", &M::computerDelay).within(0, maxSceneSeconds),
         optionField("computerLevel", &MatchOptions::computerLevel),
-        optionField("matchLegs", &MatchOptions::matchLegs),
+        optionField("matchLegs", &MatchOptions::matchLegs).within(1, mostLegsToWin),
         optionField("playerTwoHuman", &MatchOptions::playerTwoHuman),
         optionField("soundOn", &MatchOptions::soundOn),
         optionField("hintsOn", &MatchOptions::hintsOn),

@@ -119,6 +119,11 @@ public:
 
     // Scores a dart of the player who is up. Raises std::logic_error once the leg is over.
     virtual DartOutcome apply(const Dart& dart) = 0;
+    // Scores a dart as a scoring area of the board (or the driver) wrote its points and ring; a
+    // game whose rules take the points as they stand says so, the others score the area they make.
+    virtual DartOutcome applyScore(int32_t points, int32_t multiplier) {
+        return apply(Dart::fromScore(points, multiplier));
+    }
     // After a dart: the next dart of the turn, or, once the turn is over, the next player's first.
     void advance() {
         if (turnOver())

@@ -3,12 +3,13 @@
 #include "board/BoardConstants.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Checked.h"
+#include "engine/core/Errors.h"
 #include "engine/core/Services.h"
 #include "game/ComputerLevels.h"
 #include "game/Layout.h"
 
 #include <algorithm>
-
+#include <stdexcept>
 #include <string>
 
 namespace game {
@@ -17,7 +18,17 @@ using namespace engine;
 
 DartOutcome MatchController::scoreDart() {
     pullMatch();
-    const DartOutcome outcome = rules_->apply(Dart::fromScore(dartScore, dartMultiplier));
+    // A leg already over (a count of 0 a scene or the driver can write) was won before this
+    // dart: the dart scores nothing, and the leg ends as a checkout ends it, with the player on 0
+    // its winner. Scoring it would raise, and the dart would land again every frame.
+    if (rules_->legOver()) return DartOutcome::Checkout;
+    DartOutcome outcome;
+    try {
+        // The score and ring as the landing (or the driver) wrote them, not an area made of them.
+        outcome = rules_->applyScore(dartScore, dartMultiplier);
+    } catch (const std::overflow_error& e) {
+        throw OverflowException(e.what());
+    }
     pushMatch();
     return outcome;
 }

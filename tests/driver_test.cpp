@@ -240,7 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
             "TenMegabyteOption", "option legs " + std::string(10 << 20, '7'), {"option legs", "(10485760 bytes)"}},
         ScriptLine{"BidiMarkInAnOptionName", "option lev\u202eel 3", {"unknown option", "'lev\\u202eel'"}},
         ScriptLine{"C1ControlInAnOption", "option sound o\u009bn", {"'o\\u009bn'"}},
-        ScriptLine{"WindowsLineEnd", "state\r", {}}),
+        ScriptLine{"WindowsLineEnd", "state\r", {}},
+        // The scoreboard draws a mark for each leg to win: no more than the longest match the game plays.
+        ScriptLine{"LegsToWinOfTenMillion", "set matchLegs 10000000", {"matchLegs", "from 1 to 5", "'10000000'"}},
+        ScriptLine{"LegsToWinOfSix", "set matchLegs 6", {"matchLegs", "from 1 to 5", "'6'"}},
+        ScriptLine{"LegsToWinOfNone", "set matchLegs 0", {"matchLegs", "from 1 to 5", "'0'"}},
+        ScriptLine{"LegsToWinOfFive", "set matchLegs 5", {}}, ScriptLine{"LegsToWinOfOne", "set matchLegs 1", {}},
+        ScriptLine{"CountAtTheLowest32BitValue", "set playerOneRemaining -2147483648", {}},
+        ScriptLine{"TurnStartAtTheLargest32BitValue", "set playerTwoTurnStart 2147483647", {}}),
     [](const testing::TestParamInfo<ScriptLine>& c) { return std::string(c.param.label); });
 
 // The largest frame count runs every one of its frames (a leg in play, where a frame is cheap);
@@ -354,6 +361,36 @@ TEST(DriverCounters, ALegWonOnTheLargestLegCountDoesNotOverflow) {
     EXPECT_EQ(t.mc().winner, 1);
     EXPECT_EQ(t.mc().playerOneLegs, 2147483647);
     EXPECT_EQ(t.state()["fields"]["playerOneLegs"], 2147483647);
+}
+
+// Counts and turn starts a script may set to the ends of the 32-bit range: whole turns of both
+// players are scored, drawn and counted in the statistics without a signed overflow (which the
+// sanitizer build stops at) and without a runtime error.
+TEST(DriverCounters, CountsAtTheEndsOf32BitsPlayWholeTurnsWithoutOverflow) {
+    testing_support::TestGame t;
+    bot::ScriptedPlayer player(t.game(), t.driver());
+    game::MatchController& mc = t.mc();
+    t.startLeg(501);
+    t.driver().runLine("set playerOneRemaining 2147483647");
+    t.driver().runLine("set playerOneTurnStart -2147483648");
+    t.driver().runLine("set playerTwoRemaining 2147483647");
+    t.driver().runLine("set playerTwoTurnStart -2147483648");
+    for (const char* area : {"S20", "S20", "S20"}) {
+        testing_support::throwAndLand(t, player, area);
+        ASSERT_FALSE(HasFatalFailure());
+        t.state();
+    }
+    EXPECT_EQ(mc.playerOneRemaining, 2147483647 - 60);
+    ASSERT_TRUE(t.runUntil([&] { return mc.currentPlayer == 2; }, 600));
+    t.driver().runLine("set playerTwoTurnStart -2147483648");
+    ASSERT_TRUE(player.waitForTouchPlayer(5000));
+    EXPECT_EQ(mc.currentPlayer, 1);
+    // The computer's three darts, at most 180 points and at least a miss.
+    EXPECT_LE(mc.playerTwoRemaining, 2147483647);
+    EXPECT_GE(mc.playerTwoRemaining, 2147483647 - 180);
+    const nlohmann::json state = t.state();
+    EXPECT_EQ(state["fields"]["playerOneRemaining"], 2147483647 - 60);
+    EXPECT_TRUE(t.runtime().takeErrors().empty());
 }
 
 // The demo leg that play.sh shows on a machine without a display is a whole leg: replayed by the

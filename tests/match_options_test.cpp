@@ -373,3 +373,30 @@ TEST(DriverOption, StateShowsTheOptionsAndTheLegsWon) {
     EXPECT_EQ(fields["playerOneLegs"], 0);
     EXPECT_EQ(fields["playerTwoLegs"], 0);
 }
+
+namespace {
+
+// The 301 and 501 buttons set both players' counts and start the play; the player up and the
+// dart in hand stay as they were (the driver may have written them on the start screen).
+TEST(StartButtons, SetTheCountsAndLeaveThePlayerUpAndTheDartInHand) {
+    for (const int count : {301, 501}) {
+        SCOPED_TRACE(count);
+        TestGame t;
+        t.driver().frames(1);
+        t.driver().runLine("set currentPlayer 2");
+        t.driver().runLine("set dartNumber 3");
+        t.driver().tapButton(count == 301 ? game::play301Style : game::play501Style);
+        const nlohmann::json fields = t.state()["fields"];
+        EXPECT_EQ(fields["gameState"], static_cast<int>(game::GameState::Aiming));
+        EXPECT_EQ(fields["currentPlayer"], 2);
+        EXPECT_EQ(fields["dartNumber"], 3);
+        for (const char* name :
+             {"playerOneRemaining", "playerOneTurnStart", "playerTwoRemaining", "playerTwoTurnStart"})
+            EXPECT_EQ(fields[name], count) << name;
+        EXPECT_EQ(fields["playerOneLegs"], 0);
+        EXPECT_EQ(fields["playerTwoLegs"], 0);
+        EXPECT_EQ(fields["legStartCount"], count);
+    }
+}
+
+}  // namespace

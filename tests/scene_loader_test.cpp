@@ -319,6 +319,16 @@ std::vector<BadScene> badScenes() {
         badNumber("a pop-up of 1e30 seconds", "GameController", "Callouts", "popupDuration", 1e30, {"from 0 to 3600"}),
         badNumber("a float field past a million", "GameController", "MatchController", "flightProgress", 1e38,
                   {"from -1e+06 to 1e+06"}),
+        {"a match of ten million legs to win",
+         {},
+         [] {
+             nlohmann::json scene = testing_support::realSceneJson();
+             testing_support::controllerJson(scene)["matchLegs"] = 10000000;
+             return testing_support::writeScene(scene, "SceneLoader.matchLegs");
+         },
+         componentPointer("GameController", "MatchController") + "/matchLegs",
+         {"MatchController.matchLegs must be a whole number from 1 to 5, not 10000000"},
+         true},
         {"meshes past the scene's limit",
          {},
          [] { return latheScene("manyLathes", 5, 1000, 64); },

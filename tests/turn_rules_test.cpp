@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -354,5 +356,189 @@ INSTANTIATE_TEST_SUITE_P(
                     "FormatException"},
         BrokenTable{"TableWithoutEntry20", [](auto& table, bool&) { table.resize(20); }, "IndexOutOfRangeException"}),
     [](const testing::TestParamInfo<BrokenTable>& testCase) { return std::string(testCase.param.name); });
+
+// ---- A dart scored as its area (or the driver) wrote it ---------------------------------------
+
+// Throws the touch player's dart at an area, writes the score and ring through the driver while
+// it flies, and runs until it has landed.
+void landWritten(TestGame& t, bot::ScriptedPlayer& player, const std::string& area, const std::string& score,
+                 const std::string& multiplier) {
+    ASSERT_TRUE(player.throwDart(area)) << area;
+    ASSERT_EQ(t.mc().state(), game::GameState::Flight);
+    t.driver().setField("dartScore", score);
+    t.driver().setField("dartMultiplier", multiplier);
+    ASSERT_TRUE(t.runUntil([&] { return t.mc().state() != game::GameState::Flight; }, 600)) << area;
+}
+
+TEST(WrittenScores, TheDartScoresThePointsAndRingAsWritten) {
+    struct Case {
+        const char* what;
+        int count;
+        const char* score;
+        const char* multiplier;
+        game::GameState state;  // Aiming: the next dart is in hand
+        int countAfter;
+    };
+    using game::GameState;
+    const std::vector<Case> cases = {
+        {"7 on a double finishes 7", 7, "7", "2", GameState::LegOver, 0},
+        {"45 on a double finishes 45", 45, "45", "2", GameState::LegOver, 0},
+        {"20 with no ring still counts 20", 100, "20", "0", GameState::Aiming, 80},
+        {"7 on a treble takes 7", 100, "7", "3", GameState::Aiming, 93},
+        {"-21 puts 21 back on the count", 100, "-21", "3", GameState::Aiming, 121},
+        {"40 on a treble reaches zero without a double", 40, "40", "3", GameState::TurnPause, 40},
+        {"0 on a double is a miss and drops", 100, "0", "2", GameState::Falling, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGame t;
+        bot::ScriptedPlayer player(t.game(), t.driver());
+        t.startLeg(501);
+        t.driver().setField("playerOneRemaining", std::to_string(c.count));
+        t.driver().setField("playerOneTurnStart", std::to_string(c.count));
+        landWritten(t, player, "S20", c.score, c.multiplier);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(t.mc().state(), c.state);
+        EXPECT_EQ(t.mc().playerOneRemaining, c.countAfter);
+        EXPECT_EQ(t.mc().winner, c.state == GameState::LegOver ? 1 : 0);
+        EXPECT_TRUE(t.runtime().takeErrors().empty());
+    }
+}
+
+// A segment named for a negative number scores it: the board's T-7 scores -21 with a treble, so
+// the thrower's count goes up by 21 and the dart stays in the board like any that counted.
+TEST(WrittenScores, ASegmentNamedForANegativeNumberPutsItsPointsBackOnTheCount) {
+    const auto t =
+        TestGame::edited([](nlohmann::json& scene) { testing_support::objectNamed(scene, "T20")["name"] = "T-7"; });
+    bot::ScriptedPlayer player(t->game(), t->driver());
+    game::MatchController& mc = t->mc();
+    t->startLeg(501);
+    t->driver().setField("playerOneRemaining", "100");
+    t->driver().setField("playerOneTurnStart", "100");
+    t->runtime().audio().takePlayed();
+    for (const int expected : {121, 142}) {
+        ASSERT_TRUE(player.throwDart("T20"));
+        ASSERT_TRUE(t->runUntil([&] { return mc.state() != game::GameState::Flight; }, 600));
+        EXPECT_EQ(mc.dartScore, -21);
+        EXPECT_EQ(mc.dartMultiplier, 3);
+        EXPECT_EQ(mc.state(), game::GameState::Aiming);  // not dropped as a miss: the next dart is in hand
+        EXPECT_EQ(mc.playerOneRemaining, expected);
+        EXPECT_EQ(mc.playerOneTurnStart, 100);
+    }
+    EXPECT_EQ(mc.dartNumber, 3);
+    EXPECT_EQ(t->runtime().audio().takePlayed(),
+              (std::vector<std::string>{mc.dartHitSound->name(), mc.dartHitSound->name()}));
+    EXPECT_TRUE(t->runtime().takeErrors().empty());
+}
+
+// ---- Counts at the ends of the 32-bit range ----------------------------------------------------
+
+// A count the dart's points cannot be taken from (or added to) within 32 bits raises the
+// overflow error and leaves the match as it was: no count, dart or event changes.
+TEST(WrittenScores, ACountThatCannotTakeTheDartRaisesTheOverflowErrorAndChangesNothing) {
+    struct Case {
+        const char* what;
+        int count;
+        game::Dart dart;
+    };
+    const std::vector<Case> cases = {
+        {"a single 20 off the lowest count", INT32_MIN, {20, 1}},
+        {"a single 1 off the lowest count", INT32_MIN, {1, 1}},
+        {"a treble 20 off a count just above it", INT32_MIN + 59, {20, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::Match match({.startCount = 501});
+        match.player(1).count = c.count;
+        match.player(1).turnStart = 501;
+        int told = 0;
+        const game::MatchSubscription listening = match.subscribe([&](const game::MatchEvent&) { ++told; });
+        EXPECT_THROW(match.apply(c.dart), std::overflow_error);
+        EXPECT_EQ(match.player(1).count, c.count);
+        EXPECT_EQ(match.player(1).turnStart, 501);
+        EXPECT_EQ(match.player(1).darts, 0);
+        EXPECT_FALSE(match.turnOver());
+        EXPECT_EQ(told, 0);
+    }
+    // The lowest count less nothing, and a count just above it less the largest dart, are counts.
+    game::Match match({.startCount = 501});
+    match.player(1).count = INT32_MIN + 60;
+    EXPECT_EQ(match.apply({20, 3}), DartOutcome::Bust);  // below zero
+    EXPECT_EQ(match.player(1).count, 501);
+}
+
+// Through the game: the landing raises the engine's overflow error, reported by the runtime.
+TEST(WrittenScores, TheGameReportsTheOverflowErrorOfACountAtTheLowestValue) {
+    TestGame t;
+    bot::ScriptedPlayer player(t.game(), t.driver());
+    t.startLeg(501);
+    t.driver().setField("playerOneRemaining", "-2147483648");
+    ASSERT_TRUE(player.throwDart("S20"));
+    t.driver().frames(120);
+    EXPECT_EQ(t.mc().playerOneRemaining, INT32_MIN);
+    const std::vector<engine::ErrorReport> errors = t.runtime().takeErrors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].type, "OverflowException");
+    EXPECT_EQ(errors[0].message, "Arithmetic operation resulted in an overflow (subtraction)");
+}
+
+// A turn start at the lowest value: the turn's points are held at the lowest 32-bit value rather
+// than wrapping past it, and the game plays on.
+TEST(WrittenScores, ATurnStartAtTheLowestValueEndsTheTurnWithoutOverflow) {
+    game::Match match({.startCount = 501});
+    match.player(2).count = 301;
+    match.player(2).turnStart = INT32_MIN;
+    match.setTurn(2, 3);
+    std::vector<int> turnPoints;
+    const game::MatchSubscription listening = match.subscribe([&](const game::MatchEvent& e) {
+        if (e.kind == game::MatchEvent::Kind::TurnOver) turnPoints.push_back(e.points);
+    });
+    EXPECT_EQ(match.apply({20, 1}), DartOutcome::Counted);
+    EXPECT_EQ(match.player(2).count, 281);
+    EXPECT_EQ(turnPoints, std::vector<int>{INT32_MIN});
+
+    // The driver's `set playerTwoTurnStart -2147483648`, then the computer's whole turn.
+    TestGame t;
+    bot::ScriptedPlayer player(t.game(), t.driver());
+    t.startLeg(501);
+    for (const char* area : {"S01", "S01", "S01"}) {
+        testing_support::throwAndLand(t, player, area);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_TRUE(t.runUntil([&] { return t.mc().currentPlayer == 2; }, 600));
+    // Written once the computer is up, so that no earlier turn's end moves it.
+    t.driver().setField("playerTwoTurnStart", "-2147483648");
+    ASSERT_TRUE(player.waitForTouchPlayer(5000));
+    EXPECT_EQ(t.mc().currentPlayer, 1);
+    EXPECT_TRUE(t.runtime().takeErrors().empty());
+}
+
+// ---- A dart thrown when a count is already 0 ---------------------------------------------------
+
+// The player on 0 has won the leg before the dart: it lands once (one dart_hit), scores nothing,
+// and the leg ends with that player the winner and the winner's sound, as a checkout ends it.
+TEST(WrittenScores, ADartThrownWhenACountIsAlready0EndsTheLegForThePlayerOn0) {
+    for (const char* field : {"playerOneRemaining", "playerTwoRemaining"}) {
+        SCOPED_TRACE(field);
+        TestGame t;
+        bot::ScriptedPlayer player(t.game(), t.driver());
+        game::MatchController& mc = t.mc();
+        t.startLeg(501);
+        t.driver().setField(field, "0");
+        t.runtime().audio().takePlayed();
+        ASSERT_TRUE(player.throwDart("S20"));
+        ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }, 600));
+        const int on0 = std::string(field) == "playerOneRemaining" ? 1 : 2;
+        EXPECT_EQ(mc.state(), game::GameState::LegOver);
+        EXPECT_EQ(mc.winner, on0);
+        EXPECT_EQ(mc.playerOneRemaining, on0 == 1 ? 0 : 501);
+        EXPECT_EQ(mc.playerTwoRemaining, on0 == 2 ? 0 : 501);
+        t.driver().frames(120);
+        EXPECT_EQ(mc.state(), game::GameState::LegOver);
+        const engine::Ref<engine::AudioClip> win = on0 == 1 ? mc.playerOneWinSound : mc.playerTwoWinSound;
+        EXPECT_EQ(t.runtime().audio().takePlayed(), (std::vector<std::string>{mc.dartHitSound->name(), win->name()}));
+        EXPECT_TRUE(t.runtime().takeErrors().empty());
+    }
+}
 
 }  // namespace

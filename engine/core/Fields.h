@@ -30,15 +30,18 @@ struct FieldInfo {
     // The numbers a scene file may give a float field: from `low` to `high` (above `low` only,
     // when lowExcluded). Every float field is finite and within a million either way; a speed is
     // above zero, a duration from zero to an hour: field("flightSpeed", &M::flightSpeed).above(0, 1000).
+    // An integer field takes any 32-bit value unless it is given limits the same way (legs to
+    // win: optionField("matchLegs", ...).within(1, 5)); `limited` says it was.
     double low = -1e6, high = 1e6;
     bool lowExcluded = false;
+    bool limited = false;
 
     FieldInfo within(double least, double most) && {
-        low = least, high = most, lowExcluded = false;
+        low = least, high = most, lowExcluded = false, limited = true;
         return std::move(*this);
     }
     FieldInfo above(double least, double most) && {
-        low = least, high = most, lowExcluded = true;
+        low = least, high = most, lowExcluded = true, limited = true;
         return std::move(*this);
     }
     bool allows(double v) const { return (lowExcluded ? v > low : v >= low) && v <= high; }

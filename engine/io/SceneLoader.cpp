@@ -529,6 +529,10 @@ private:
                 !(std::isfinite(at.value.get<double>()) && info->allows(at.value.get<double>())))
                 fail(at, typeName + "." + key + " must be a number " + (info->lowExcluded ? "above " : "from ") +
                              shortNumber(info->low) + " to " + shortNumber(info->high) + ", not " + at.value.dump());
+            if (std::holds_alternative<int32_t*>(slot) && info->limited && at.value.is_number_integer() &&
+                !info->allows(at.value.get<double>()))
+                fail(at, typeName + "." + key + " must be a whole number " + (info->lowExcluded ? "above " : "from ") +
+                             shortNumber(info->low) + " to " + shortNumber(info->high) + ", not " + at.value.dump());
             assign(at, slot);
         }
     }
