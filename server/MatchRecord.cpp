@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-
+#include <optional>
 #include <stdexcept>
 
 namespace server {
@@ -28,32 +28,59 @@ const char* outcomeName(DartOutcome outcome) {
 
 namespace {
 
-// The view of the match as the game's match model has it after the darts so far.
-void readModel(MatchView& v, const game::Match& m) {
+// The view of the match as the game's rules have it after the darts so far.
+void readModel(MatchView& v) {
+    const game::Rules& rules = v.rules();
     for (int p = 1; p <= 2; ++p) {
-        v.count[p - 1] = m.player(p).count;
-        v.turnStart[p - 1] = m.player(p).turnStart;
-        v.legs[p - 1] = m.player(p).legs;
+        v.legs[p - 1] = rules.view(p).legs;
+        if (v.game == game::GameMode::Cricket) {
+            const game::CricketPlayer& player = v.cricket.player(p);
+            v.points[p - 1] = player.points;
+            for (size_t i = 0; i < game::cricketTargets.size(); ++i)
+                v.marks[p - 1][i] = v.cricket.marks(p, game::cricketTargets[i]);
+        } else {
+            v.count[p - 1] = v.model.player(p).count;
+            v.turnStart[p - 1] = v.model.player(p).turnStart;
+        }
     }
-    v.turn = m.current();
-    v.dartInTurn = m.dartNumber();
-    v.legStarter = m.legStarter();
-    v.over = m.matchOver();
-    v.winner = m.matchWinner();
+    v.turn = rules.current();
+    v.dartInTurn = rules.dartNumber();
+    v.legStarter = rules.legStarter();
+    v.over = rules.matchOver();
+    v.winner = rules.matchWinner();
+}
+
+game::MatchSetup x01Setup(const MatchRecord& r) {
+    // A Cricket record has no start count: its x01 model stays unused on the usual 501.
+    return {.startCount = r.game == game::GameMode::X01 ? r.startCount : 501,
+            .legsToWin = r.legsToWin,
+            .firstThrower = r.firstThrower};
 }
 
 }  // namespace
 
 MatchView::MatchView(const MatchRecord& record)
-    : model({.startCount = record.startCount, .legsToWin = record.legsToWin, .firstThrower = record.firstThrower}) {
-    readModel(*this, model);
+    : game(record.game),
+      model(x01Setup(record)),
+      cricket({.legsToWin = record.legsToWin, .firstThrower = record.firstThrower, .cutThroat = record.cutThroat}) {
+    readModel(*this);
 }
 
 DartOutcome applyDart(MatchView& v, const MatchRecord&, int score, int multiplier) {
-    // The game's own rules decide the dart, as they do in a local match.
-    game::Match& m = v.model;
-    const game::DartOutcome outcome = m.apply(game::Dart::fromScore(score, multiplier));
+    // The game's own rules decide the dart, as they do in a local match, and say what it did.
+    game::Rules& m = v.rules();
+    game::MatchEvent landed;
+    {
+        const game::MatchSubscription told = m.subscribe([&](const game::MatchEvent& e) {
+            if (e.kind == game::MatchEvent::Kind::DartLanded) landed = e;
+        });
+        m.apply(game::Dart::fromScore(score, multiplier));
+    }
+    const game::DartOutcome outcome = landed.outcome;
+    v.lastPoints = landed.points;
+    v.lastMarks = landed.marks;
     v.turnScores.push_back(score);
+    if (v.game == game::GameMode::Cricket) v.turnMarks.push_back(landed.marks);
     DartOutcome result;
     if (outcome == game::DartOutcome::Checkout) {
         if (m.matchOver()) {
@@ -63,6 +90,7 @@ DartOutcome applyDart(MatchView& v, const MatchRecord&, int score, int multiplie
             m.startNextLeg();
             ++v.leg;
             v.turnScores.clear();
+            v.turnMarks.clear();
             result = DartOutcome::LegWon;
         }
     } else {
@@ -70,9 +98,12 @@ DartOutcome applyDart(MatchView& v, const MatchRecord&, int score, int multiplie
                  : m.turnOver()                     ? DartOutcome::TurnOver
                                                     : DartOutcome::Counted;
         m.advance();
-        if (result != DartOutcome::Counted) v.turnScores.clear();
+        if (result != DartOutcome::Counted) {
+            v.turnScores.clear();
+            v.turnMarks.clear();
+        }
     }
-    readModel(v, m);
+    readModel(v);
     return result;
 }
 
@@ -105,15 +136,46 @@ json toJson(const MatchRecord& r) {
                          {"connections", s.connections},
                          {"processes", s.processes},
                          {"awaySince", s.awaySince}});
-    return {{"v", protocolVersion},    {"code", r.code},       {"start", r.startCount},   {"legs", r.legsToWin},
-            {"first", r.firstThrower}, {"created", r.created}, {"updated", r.updated},    {"host", r.hostAddress},
-            {"seats", seats},          {"darts", darts},       {"claimedBy", r.claimedBy}};
+    const bool cricket = r.game == game::GameMode::Cricket;
+    json j = {{"v", cricket ? cricketRecordVersion : x01RecordVersion},
+              {"code", r.code},
+              {"start", r.startCount},
+              {"legs", r.legsToWin},
+              {"first", r.firstThrower},
+              {"created", r.created},
+              {"updated", r.updated},
+              {"host", r.hostAddress},
+              {"seats", seats},
+              {"darts", darts},
+              {"claimedBy", r.claimedBy}};
+    if (cricket) {
+        j["game"] = game::nameOf(r.game);
+        j["cutThroat"] = r.cutThroat;
+    }
+    return j;
+}
+
+std::optional<game::GameMode> gameNamed(const std::string& name) {
+    if (name == game::nameOf(game::GameMode::X01)) return game::GameMode::X01;
+    if (name == game::nameOf(game::GameMode::Cricket)) return game::GameMode::Cricket;
+    return std::nullopt;
 }
 
 MatchRecord recordFromJson(const json& j) {
     try {
         MatchRecord r;
-        if (j.at("v").get<int>() != protocolVersion) throw std::runtime_error("a record of another version");
+        const int version = j.at("v").get<int>();
+        if (version != x01RecordVersion && version != cricketRecordVersion)
+            throw std::runtime_error("a record of another version");
+        // Records made before Cricket name no game: they are x01.
+        if (j.contains("game")) {
+            const std::optional<game::GameMode> named = gameNamed(j.at("game").get<std::string>());
+            if (!named) throw std::runtime_error("a record of an unknown game");
+            r.game = *named;
+        }
+        if ((r.game == game::GameMode::Cricket) != (version == cricketRecordVersion))
+            throw std::runtime_error("a record whose version is not its game's");
+        r.cutThroat = j.value("cutThroat", false);
         r.code = j.at("code").get<std::string>();
         r.startCount = j.at("start").get<int>();
         r.legsToWin = j.at("legs").get<int>();
@@ -146,7 +208,8 @@ MatchRecord recordFromJson(const json& j) {
             t.multiplier = d.at("multiplier").get<int>();
             r.darts.push_back(t);
         }
-        if ((r.startCount != 301 && r.startCount != 501) || (r.firstThrower != 1 && r.firstThrower != 2))
+        if ((r.game == game::GameMode::X01 && r.startCount != 301 && r.startCount != 501) ||
+            (r.firstThrower != 1 && r.firstThrower != 2))
             throw std::runtime_error("a record with impossible settings");
         return r;
     } catch (const json::exception& e) {
@@ -154,36 +217,52 @@ MatchRecord recordFromJson(const json& j) {
     }
 }
 
-json stateJson(const MatchRecord& r, const MatchView& v, int you) {
+json stateJson(const MatchRecord& r, const MatchView& v, int you, int version) {
+    const bool cricket = r.game == game::GameMode::Cricket;
     json players = json::array();
-    for (int i = 0; i < 2; ++i)
-        players.push_back({{"name", r.seats[i].name},
-                           {"count", v.count[i]},
-                           {"legs", v.legs[i]},
-                           {"joined", !r.seats[i].token.empty()},
-                           {"connected", r.seats[i].connections > 0},
-                           {"awaySince", r.seats[i].awaySince}});
+    for (int i = 0; i < 2; ++i) {
+        json p = {{"name", r.seats[i].name}};
+        if (cricket) {
+            p["points"] = v.points[size_t(i)];
+            p["marks"] = v.marks[size_t(i)];
+        } else {
+            p["count"] = v.count[size_t(i)];
+        }
+        p["legs"] = v.legs[size_t(i)];
+        p["joined"] = !r.seats[i].token.empty();
+        p["connected"] = r.seats[i].connections > 0;
+        p["awaySince"] = r.seats[i].awaySince;
+        players.push_back(std::move(p));
+    }
     // Where this turn's darts are in the board, so that a phone coming back draws them again.
     json turnDarts = json::array();
     const size_t inTurn = std::min(v.turnScores.size(), r.darts.size());
     for (size_t i = r.darts.size() - inTurn; i < r.darts.size(); ++i)
         turnDarts.push_back(json::array({r.darts[i].landingX, r.darts[i].landingY}));
     const char* status = v.over ? "over" : r.full() ? "playing" : "open";
-    return {{"code", r.code},
-            {"start", r.startCount},
-            {"legs", r.legsToWin},
-            {"status", status},
-            {"players", players},
-            {"turn", v.turn},
-            {"dart", v.dartInTurn},
-            {"turnScores", v.turnScores},
-            {"turnDarts", turnDarts},
-            {"darts", r.darts.size()},
-            {"leg", v.leg},
-            {"legStarter", v.legStarter},
-            {"winner", v.winner},
-            {"claimed", r.claimedBy != 0},
-            {"you", you}};
+    json state = {{"code", r.code}};
+    if (version >= 2) state["game"] = game::nameOf(r.game);
+    if (cricket) {
+        state["cutThroat"] = r.cutThroat;
+        state["targets"] = game::cricketTargets;
+    } else {
+        state["start"] = r.startCount;
+    }
+    state.update({{"legs", r.legsToWin},
+                  {"status", status},
+                  {"players", players},
+                  {"turn", v.turn},
+                  {"dart", v.dartInTurn},
+                  {"turnScores", v.turnScores},
+                  {"turnDarts", turnDarts},
+                  {"darts", r.darts.size()},
+                  {"leg", v.leg},
+                  {"legStarter", v.legStarter},
+                  {"winner", v.winner},
+                  {"claimed", r.claimedBy != 0},
+                  {"you", you}});
+    if (cricket) state["turnMarks"] = v.turnMarks;
+    return state;
 }
 
 }  // namespace server

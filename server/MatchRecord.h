@@ -1,22 +1,33 @@
-// A match as the server keeps it: how it was set up, who holds which seat, and every dart thrown,
-// in order. Everything else (counts, legs, whose turn) follows from replaying the darts through
-// the match rules, so what is written to the state file or to Redis is this record and nothing
-// that could disagree with it.
+// A match as the server keeps it: which game, how it was set up, who holds which seat, and every
+// dart thrown, in order. Everything else (counts or marks and points, legs, whose turn) follows
+// from replaying the darts through the game's own rules (x01's game::Match, game::Cricket), so
+// what is written to the state file or to Redis is this record and nothing that could disagree
+// with it.
 #pragma once
 
 #include "game/Match.h"
+#include "game/modes/Cricket.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace server {
 
-inline constexpr int protocolVersion = 1;
+// The protocol's versions the server speaks: 1 plays x01 only; 2 names the game (x01 or
+// Cricket) in create and join.
+inline constexpr int oldestProtocolVersion = 1;
+inline constexpr int protocolVersion = 2;
+// A match record's own version: 1 for an x01 match (as records were before Cricket, so a server
+// of before still reads them), 2 for a Cricket match (which a server of before refuses rather
+// than playing as x01). A record without a game is x01.
+inline constexpr int x01RecordVersion = 1;
+inline constexpr int cricketRecordVersion = 2;
 
 struct Seat {
     std::string name;
@@ -40,10 +51,12 @@ struct ThrownDart {
 
 struct MatchRecord {
     std::string code;
-    int startCount = 501;  // 301 or 501
-    int legsToWin = 1;     // 1, 2, 3 or 5
-    int firstThrower = 1;  // who throws first in the first leg, drawn when the match was made
-    int64_t created = 0;   // seconds since the epoch
+    game::GameMode game = game::GameMode::X01;  // X01 or Cricket
+    int startCount = 501;                       // x01: 301 or 501
+    bool cutThroat = false;                     // Cricket: points go to the opponent
+    int legsToWin = 1;                          // 1, 2, 3 or 5
+    int firstThrower = 1;                       // who throws first in the first leg, drawn when the match was made
+    int64_t created = 0;                        // seconds since the epoch
     int64_t updated = 0;
     std::string hostAddress;  // the address that made the match (for the per-address limit)
     std::array<Seat, 2> seats;
@@ -57,20 +70,30 @@ struct MatchRecord {
 enum class DartOutcome { Counted, TurnOver, Bust, LegWon, MatchWon };
 const char* outcomeName(DartOutcome outcome);
 
-// The match as it stands after replaying its darts through the game's match model.
+// The match as it stands after replaying its darts through the game's rules.
 struct MatchView {
     explicit MatchView(const MatchRecord& record);
-    game::Match model;
-    std::array<int, 2> count{};      // points left in the leg
-    std::array<int, 2> turnStart{};  // each player's count when their turn began
-    std::array<int, 2> legs{};       // legs won
-    int turn = 1;                    // the player up
-    int dartInTurn = 1;              // 1 to 3
+    game::GameMode game = game::GameMode::X01;
+    game::Match model;      // an x01 match's rules
+    game::Cricket cricket;  // a Cricket match's
+    game::Rules& rules() { return game == game::GameMode::Cricket ? static_cast<game::Rules&>(cricket) : model; }
+    std::array<int, 2> count{};                                        // x01: points left in the leg
+    std::array<int, 2> turnStart{};                                    // x01: each player's count when their turn began
+    std::array<int, 2> points{};                                       // Cricket: each player's points in the leg
+    std::array<std::array<int, game::cricketTargetCount>, 2> marks{};  // Cricket: as game::cricketTargets lists them
+    std::array<int, 2> legs{};                                         // legs won
+    int turn = 1;                                                      // the player up
+    int dartInTurn = 1;                                                // 1 to 3
     int legStarter = 1;
     int leg = 1;
     int winner = 0;  // of the match, once it is over
     bool over = false;
     std::vector<int> turnScores;  // the scores of the darts thrown so far in this turn
+    std::vector<int> turnMarks;   // Cricket: the marks each of them made
+    // What the rules told of the last dart applied: the points it scored (Cricket: for its
+    // thrower, or given to the opponent in cut-throat) and the marks it made (Cricket).
+    int lastPoints = 0;
+    int lastMarks = 0;
 };
 
 // Replays the record's darts. `last` (when given) receives the outcome of the last dart.
@@ -78,11 +101,16 @@ MatchView replay(const MatchRecord& record, DartOutcome* last = nullptr);
 // The view after one more dart by the player up.
 DartOutcome applyDart(MatchView& view, const MatchRecord& record, int score, int multiplier);
 
+// The game a protocol message or a record names ("x01", "cricket"); nothing for any other name.
+std::optional<game::GameMode> gameNamed(const std::string& name);
+
 nlohmann::json toJson(const MatchRecord& record);
 // Raises std::runtime_error on a record that is not well formed.
 MatchRecord recordFromJson(const nlohmann::json& j);
 
-// What a player's phone is told: the match as it stands, without anyone's token.
-nlohmann::json stateJson(const MatchRecord& record, const MatchView& view, int you);
+// What a player's phone is told: the match as it stands, without anyone's token. A phone that
+// speaks version 1 is told an x01 match exactly as before version 2 (no game named); one that
+// speaks version 2 is told the game too, and a Cricket match's marks and points.
+nlohmann::json stateJson(const MatchRecord& record, const MatchView& view, int you, int version = protocolVersion);
 
 }  // namespace server

@@ -254,6 +254,7 @@ public:
     std::string address;
     std::string code;  // the match this connection plays, once created, joined or resumed
     int player = 0;
+    int version = 1;  // the protocol version it made, joined or resumed the match with
 
 private:
     void onRequest(beast::error_code ec) {
@@ -355,28 +356,48 @@ json errorMessage(const std::string& code, const std::string& text, const std::s
     return e;
 }
 
-json stateMessage(const MatchRecord& r, int you, const std::string& reason) {
-    return {{"type", "state"}, {"reason", reason}, {"state", stateJson(r, replay(r), you)}};
+json stateMessage(const MatchRecord& r, int you, const std::string& reason, int version) {
+    return {{"type", "state"}, {"reason", reason}, {"state", stateJson(r, replay(r), you, version)}};
 }
 
-// The message about the dart at `index` (0 based), for the player in seat `you`.
-json dartMessage(const MatchRecord& r, size_t index, int you) {
+// The message about the dart at `index` (0 based), for the player in seat `you`, in the
+// protocol's `version`.
+json dartMessage(const MatchRecord& r, size_t index, int you, int version) {
     MatchRecord upTo = r;
     upTo.darts.resize(index + 1);
     upTo.claimedBy = 0;
     DartOutcome outcome = DartOutcome::Counted;
-    replay(upTo, &outcome);
+    const MatchView then = replay(upTo, &outcome);
     const ThrownDart& d = r.darts[index];
-    return {{"type", "dart"},
-            {"seq", index + 1},
-            {"player", d.player},
-            {"aim", {d.aimX, d.aimY}},
-            {"gauges", {d.horizontal, d.vertical}},
-            {"landing", {d.landingX, d.landingY}},
-            {"score", d.score},
-            {"multiplier", d.multiplier},
-            {"outcome", outcomeName(outcome)},
-            {"state", stateJson(r, replay(r), you)}};
+    json message = {{"type", "dart"},
+                    {"seq", index + 1},
+                    {"player", d.player},
+                    {"aim", {d.aimX, d.aimY}},
+                    {"gauges", {d.horizontal, d.vertical}},
+                    {"landing", {d.landingX, d.landingY}},
+                    {"score", d.score},
+                    {"multiplier", d.multiplier},
+                    {"outcome", outcomeName(outcome)},
+                    {"state", stateJson(r, replay(r), you, version)}};
+    if (r.game == game::GameMode::Cricket) {
+        // What Cricket's rules made of it: the marks that counted and the points scored (to the
+        // opponent in cut-throat).
+        message["marks"] = then.lastMarks;
+        message["points"] = then.lastPoints;
+    }
+    return message;
+}
+
+// Version 1 plays x01 only: a phone of that version cannot be seated at a game of another.
+bool playableIn(int version, const MatchRecord& r) { return version >= 2 || r.game == game::GameMode::X01; }
+
+json wrongGame(const MatchRecord& r, const std::string& request) {
+    json e = errorMessage(
+        "wrong-game",
+        r.game == game::GameMode::Cricket ? "That match is a game of Cricket." : "That match is a game of x01.",
+        request);
+    e["game"] = game::nameOf(r.game);
+    return e;
 }
 
 bool isNumberPair(const json& j) { return j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number(); }
@@ -402,9 +423,11 @@ void Hub::onMessage(const std::shared_ptr<Session>& s, const std::string& text) 
         return;
     }
     const std::string type = m["type"].get<std::string>();
-    if (!m.contains("v") || !m["v"].is_number_integer() || m["v"].get<int64_t>() != protocolVersion) {
-        deliver(s,
-                errorMessage("bad-version", "This server speaks version 1 of the protocol (\"v\": 1).", type).dump());
+    if (!m.contains("v") || !m["v"].is_number_integer() || m["v"].get<int64_t>() < oldestProtocolVersion ||
+        m["v"].get<int64_t>() > protocolVersion) {
+        deliver(
+            s, errorMessage("bad-version", "This server speaks versions 1 and 2 of the protocol (\"v\": 1 or 2).", type)
+                   .dump());
         return;
     }
     try {
@@ -437,7 +460,7 @@ void Hub::handle(const std::shared_ptr<Session>& s, const json& m, const std::st
             return;
         }
         const auto r = store_.load(s->code);
-        if (r) deliver(s, stateMessage(*r, s->player, "request").dump());
+        if (r) deliver(s, stateMessage(*r, s->player, "request", s->version).dump());
     } else {
         deliver(s, errorMessage("unknown-type", "There is no message \"" + type.substr(0, 40) + "\".", type).dump());
     }
@@ -448,12 +471,32 @@ void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
         deliver(s, errorMessage("in-match", "This connection already plays a match.", "create").dump());
         return;
     }
+    const int version = m["v"].get<int>();
+    // Version 2 names the game; version 1 plays x01.
+    game::GameMode kind = game::GameMode::X01;
+    if (version >= 2) {
+        const std::optional<game::GameMode> named =
+            m.contains("game") && m["game"].is_string() ? gameNamed(m["game"].get<std::string>()) : std::nullopt;
+        if (!named) {
+            deliver(s,
+                    errorMessage("bad-field", "A match names its \"game\": \"x01\" or \"cricket\".", "create").dump());
+            return;
+        }
+        kind = *named;
+    }
+    const bool cricket = kind == game::GameMode::Cricket;
     const int start = m.value("start", 0) == 301 ? 301 : m.value("start", 0) == 501 ? 501 : 0;
     const json legs = m.value("legs", json());
-    if (!start || !legs.is_number_integer() || (legs != 1 && legs != 2 && legs != 3 && legs != 5)) {
-        deliver(s,
-                errorMessage("bad-field", "A match starts from 301 or 501 and is first to 1, 2, 3 or 5 legs.", "create")
-                    .dump());
+    if ((!cricket && !start) || !legs.is_number_integer() || (legs != 1 && legs != 2 && legs != 3 && legs != 5)) {
+        deliver(s, errorMessage("bad-field",
+                                cricket ? "A match of Cricket is first to 1, 2, 3 or 5 legs."
+                                        : "A match starts from 301 or 501 and is first to 1, 2, 3 or 5 legs.",
+                                "create")
+                       .dump());
+        return;
+    }
+    if (cricket && m.contains("cutThroat") && !m["cutThroat"].is_boolean()) {
+        deliver(s, errorMessage("bad-field", "\"cutThroat\" is true or false.", "create").dump());
         return;
     }
     // Each address may hold a few matches that are not over.
@@ -467,7 +510,9 @@ void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
         return;
     }
     MatchRecord r;
-    r.startCount = start;
+    r.game = kind;
+    r.startCount = cricket ? 0 : start;
+    r.cutThroat = cricket && m.value("cutThroat", false);
     r.legsToWin = legs.get<int>();
     r.firstThrower = drawFirstThrower();
     r.created = r.updated = now();
@@ -478,7 +523,10 @@ void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
     } while (!store_.create(r));
     open.insert(r.code);
     // The code and token first; the match's state follows, as it does after a join or a resume.
-    deliver(s, json{{"type", "created"}, {"code", r.code}, {"token", r.seats[0].token}, {"player", 1}}.dump());
+    json created = {{"type", "created"}, {"code", r.code}, {"token", r.seats[0].token}, {"player", 1}};
+    if (version >= 2) created["game"] = game::nameOf(r.game);
+    deliver(s, created.dump());
+    s->version = version;
     bind(s, r.code, 1);
 }
 
@@ -505,6 +553,17 @@ void Hub::join(const std::shared_ptr<Session>& s, const json& m) {
         deliver(s, errorMessage("rate-limited", "Too many wrong codes: wait a minute.", "join").dump());
         return;
     }
+    const int version = m["v"].get<int>();
+    std::optional<game::GameMode> wanted = game::GameMode::X01;  // all that version 1 plays
+    if (version >= 2) {
+        wanted = m.contains("game") && m["game"].is_string() ? gameNamed(m["game"].get<std::string>()) : std::nullopt;
+        if (!wanted) {
+            deliver(
+                s,
+                errorMessage("bad-field", "Join names the \"game\" it plays: \"x01\" or \"cricket\".", "join").dump());
+            return;
+        }
+    }
     const std::string code = normalisedCode(m["code"].get<std::string>());
     std::string token = newToken();
     const std::string name = cleanName(m, 2);
@@ -513,7 +572,9 @@ void Hub::join(const std::shared_ptr<Session>& s, const json& m) {
     const auto r = store_.update(
         code,
         [&](MatchRecord& rec) {
-            if (replay(rec).over)
+            if (rec.game != *wanted)
+                refusal = "wrong-game";
+            else if (replay(rec).over)
                 refusal = "match-over";
             else if (rec.full())
                 refusal = "match-full";
@@ -533,13 +594,20 @@ void Hub::join(const std::shared_ptr<Session>& s, const json& m) {
         return;
     }
     if (!changed) {
+        if (refusal == "wrong-game") {
+            deliver(s, wrongGame(*r, "join").dump());
+            return;
+        }
         deliver(s, errorMessage(refusal,
                                 refusal == "match-over" ? "That match is over." : "That match already has two players.",
                                 "join")
                        .dump());
         return;
     }
-    deliver(s, json{{"type", "joined"}, {"code", code}, {"token", token}, {"player", 2}}.dump());
+    json joined = {{"type", "joined"}, {"code", code}, {"token", token}, {"player", 2}};
+    if (version >= 2) joined["game"] = game::nameOf(r->game);
+    deliver(s, joined.dump());
+    s->version = version;
     bind(s, code, 2);
 }
 
@@ -574,15 +642,21 @@ void Hub::resume(const std::shared_ptr<Session>& s, const json& m) {
         deliver(s, errorMessage("in-match", "This connection already plays another match.", "resume").dump());
         return;
     }
+    const int version = m["v"].get<int>();
+    if (!playableIn(version, *r)) {
+        deliver(s, wrongGame(*r, "resume").dump());
+        return;
+    }
+    s->version = version;
     if (s->code.empty())
         bind(s, code, player);
     else if (const auto again = store_.load(code))
-        deliver(s, stateMessage(*again, player, "resumed").dump());
+        deliver(s, stateMessage(*again, player, "resumed", version).dump());
     // The darts thrown since the phone last heard, each as it was told at the time.
     if (m.contains("since") && m["since"].is_number_unsigned()) {
         if (const auto now_ = store_.load(code))
             for (size_t i = m["since"].get<size_t>(); i < now_->darts.size(); ++i)
-                deliver(s, dartMessage(*now_, i, player).dump());
+                deliver(s, dartMessage(*now_, i, player, version).dump());
     }
 }
 
@@ -636,7 +710,7 @@ void Hub::throwDart(const std::shared_ptr<Session>& s, const json& m) {
         json e = errorMessage(code, text, "throw");
         if (m.contains("seq") && m["seq"].is_number_integer()) e["seq"] = m["seq"];
         if (withState && !s->code.empty())
-            if (const auto r = store_.load(s->code)) e["state"] = stateJson(*r, replay(*r), s->player);
+            if (const auto r = store_.load(s->code)) e["state"] = stateJson(*r, replay(*r), s->player, s->version);
         deliver(s, e.dump());
     };
     if (s->code.empty()) return fail("not-in-match", "Create, join or resume a match first.");
@@ -682,8 +756,8 @@ void Hub::throwDart(const std::shared_ptr<Session>& s, const json& m) {
             // The dart was applied before: the phone hears how it came out, as it would have.
             json e = errorMessage(refusal, text, "throw");
             e["seq"] = seq;
-            e["dart"] = dartMessage(*r, static_cast<size_t>(seq) - 1, s->player);
-            e["state"] = stateJson(*r, replay(*r), s->player);
+            e["dart"] = dartMessage(*r, static_cast<size_t>(seq) - 1, s->player, s->version);
+            e["state"] = stateJson(*r, replay(*r), s->player, s->version);
             deliver(s, e.dump());
             return;
         }
@@ -780,10 +854,14 @@ void Hub::tell(const MatchRecord& r, const std::string& notice) {
         if (index >= r.darts.size()) return;
     }
     const std::string reason = dart ? "" : notice.substr(notice.find(':') + 1);
-    std::array<std::string, 2> texts;
+    // Each seat's message, in each version of the protocol its phones speak.
+    std::map<std::pair<int, int>, std::string> texts;
     for (const auto& s : it->second) {
-        std::string& text = texts[s->player - 1];
-        if (text.empty()) text = (dart ? dartMessage(r, index, s->player) : stateMessage(r, s->player, reason)).dump();
+        std::string& text = texts[{s->player, s->version}];
+        if (text.empty())
+            text =
+                (dart ? dartMessage(r, index, s->player, s->version) : stateMessage(r, s->player, reason, s->version))
+                    .dump();
         deliver(s, text);
     }
 }
