@@ -31,11 +31,16 @@ void DartAnnouncer::heard(const MatchEvent& event) {
         if (event.kind == MatchEvent::Kind::DartLanded) {
             std::string call;
             for (const char c : event.call) call += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            std::string line = name(event.player, true) + ": " + dartInWords(event.dart);
+            std::string line = name(event.player, true) + ": ";
             if (event.mode == GameMode::Cricket) {
+                // Cricket counts marks, not the area's points.
+                const std::string words = dartInWords(event.dart);
+                line += words.substr(0, words.find(','));
                 if (event.marks > 0)
                     line += ", " + std::to_string(event.marks) + (event.marks == 1 ? " mark" : " marks");
                 if (event.points > 0) line += ", " + std::to_string(event.points) + " points";
+            } else {
+                line += dartInWords(event.dart);
             }
             say_(line + (call.empty() ? "" : ", " + call) + ".");
         } else if (event.kind == MatchEvent::Kind::MatchOver) {

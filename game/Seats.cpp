@@ -21,6 +21,13 @@ const char* nameOf(Seat seat) {
 void MatchController::useRules(Rules& rules) {
     rules_ = &rules;
     computerAim_ = nullptr;
+    // A game of one player shows no opponent: player 2's darts rest unseen at their homes.
+    if (!playerTwoDarts.isNull()) {
+        const float scale = rules.players() >= 2 ? 1.0f : 0.0f;
+        for (const Ref<GameObject>& dart : playerTwoDarts.items())
+            if (dart && dart->transform()->localScale().x != scale)
+                dart->transform()->setLocalScale({scale, scale, scale});
+    }
     // The fields first, so that every listener reads a turn and counts that agree with the event.
     relay_ = rules.subscribe([this](const MatchEvent& event) {
         pushMatch();

@@ -1,6 +1,7 @@
 // Cricket played through the real scene: chosen on the start screen's row, started by its own
 // button, thrown with the same three taps as every game, scored on each player's marks board,
 // and played against the computer at its levels, each leg to its end.
+#include "game/Announcer.h"
 #include "game/CricketBoard.h"
 #include "game/MatchScreens.h"
 #include "tests/support/TestGame.h"
@@ -68,6 +69,8 @@ TEST(CricketPlay, TwoPlayersOnOnePhoneChooseItOnTheStartScreenAndTheBoardsKeepTh
     t->driver().tapButton(game::playCricketStyle);
     ASSERT_EQ(t->mc().state(), GameState::Aiming);
     ASSERT_TRUE(t->state()["cricket"]["playing"]);
+    std::vector<std::string> said;
+    game::DartAnnouncer announcer(t->mc(), [&](const std::string& line) { said.push_back(line); });
 
     // Player 1: the treble closes the 20, the second scores 60 on it, a treble 19 closes the 19.
     for (const char* area : {"T20", "T20", "T19"}) land(*t, area);
@@ -79,6 +82,9 @@ TEST(CricketPlay, TwoPlayersOnOnePhoneChooseItOnTheStartScreenAndTheBoardsKeepTh
     EXPECT_EQ(state["cricket"]["players"][0]["marks"]["19"], 3);
     EXPECT_TRUE(shows(state, "60"));
     EXPECT_TRUE(shows(state, "(X)"));
+    EXPECT_EQ(said,
+              (std::vector<std::string>{"Player 1: treble 20, 3 marks.", "Player 1: treble 20, 3 marks, 60 points.",
+                                        "Player 1: treble 19, 3 marks."}));
     // Player 2: closes the 20 (now dead), one mark on the 19, then a miss.
     for (const char* area : {"T20", "S19", "MISS"}) land(*t, area);
     // Player 1 again: the 19 scores while player 2 has it open; the bull's two marks; the outer bull's one.

@@ -182,7 +182,8 @@ TEST_F(PracticePlay, TwoPlayersThrowTurnAboutEachWithTheirOwnDarts) {
     auto t = run();
     t->driver().runLine("option players 2");
     t->driver().runLine("option game round-the-clock");
-    landAll(*t, {"S01", "D02", "MISS"});  // player 1: on to 4
+    landAll(*t, {"S01", "D02", "MISS"});                                      // player 1: on to 4
+    EXPECT_EQ(t->mc().playerTwoDarts[0]->transform()->localScale().x, 1.0f);  // both players' darts show
     nlohmann::json state = t->state();
     EXPECT_EQ(state["practice"]["current"], 2);
     EXPECT_EQ(state["fields"]["currentPlayer"], 2);
@@ -495,6 +496,9 @@ TEST_F(PracticePlay, AGameLeftHalfwayAsksOnceAndKeepsNothing) {
     auto t = run();
     t->driver().runLine("option game round-the-clock");
     landAll(*t, {"S01", "S02"});
+    // A game of one player shows no opponent's darts.
+    const auto opponentDartScale = [&] { return t->mc().playerTwoDarts[0]->transform()->localScale().x; };
+    EXPECT_EQ(opponentDartScale(), 0.0f);
     // The first tap asks; a dart thrown after it answers no, and the game goes on.
     t->driver().tapButton(game::practiceMenuStyle);
     t->driver().frames(1);
@@ -516,4 +520,5 @@ TEST_F(PracticePlay, AGameLeftHalfwayAsksOnceAndKeepsNothing) {
     // Every dart is home but player 1's first, in hand: a new game starts as from the start.
     EXPECT_EQ(state["fields"]["currentDart"], "PlayerOneDart1");
     EXPECT_EQ(state["fields"]["dartNumber"], 1);
+    EXPECT_EQ(opponentDartScale(), 1.0f);  // the match's darts are both players' again
 }
