@@ -116,7 +116,13 @@ void Game::finish(const GameOptions& options, const std::filesystem::path& scene
         }
     }
     const auto cricketBoards = runtime_.scene().componentsOfType<game::CricketBoard>();
-    if (!cricketBoards.empty()) cricketBoard_ = cricketBoards.front();
+    if (!cricketBoards.empty()) {
+        cricketBoard_ = cricketBoards.front();
+        if (options.keepUserData) {
+            if (!records_) records_ = std::make_unique<UserRecordStore>();
+            cricketBoard_->useStore(records_.get());
+        }
+    }
     runtime_.start();
 }
 

@@ -56,6 +56,26 @@ std::vector<FieldInfo> CricketBoard::serializedFields() {
 void CricketBoard::Start() {
     controller_ = match->GetComponent<MatchController>();
     statisticsFeed_ = statistics_.listen(cricket_);
+    recordFeed_ = cricket_.subscribe([this](const MatchEvent& event) {
+        if (event.kind == MatchEvent::Kind::LegWon) keepLeg(event.player);
+    });
+}
+
+void CricketBoard::useStore(RecordStore* store) { records_.useStore(store); }
+
+std::vector<std::pair<int32_t, std::string>> CricketBoard::peopleHere() const {
+    const MatchOptions& o = controller_->options;
+    std::vector<std::pair<int32_t, std::string>> people = {{1, o.playerOneProfile}};
+    // One name for both players would count the leg twice.
+    if (o.playerTwoHuman && o.playerTwoProfile != o.playerOneProfile) people.emplace_back(2, o.playerTwoProfile);
+    return people;
+}
+
+void CricketBoard::keepLeg(int32_t winner) {
+    const auto people = peopleHere();
+    records_.change([&](CricketBook& book) {
+        for (const auto& [seat, profile] : people) book.of(profile).addLeg(statistics_.leg(seat), winner == seat);
+    });
 }
 
 bool CricketBoard::playing() const { return controller_ && &controller_->rulesOnScreen() == &cricket_; }
@@ -63,6 +83,7 @@ bool CricketBoard::playing() const { return controller_ && &controller_->rulesOn
 void CricketBoard::startCricket(bool cutThroat) {
     MatchController& mc = *controller_;
     if (mc.state() != GameState::Selecting) return;
+    records_.refresh();  // the kept figures as they are now, other games' legs with them
     cricket_.start({.legsToWin = mc.options.matchLegs, .firstThrower = 1, .cutThroat = cutThroat});
     const Seat two = mc.options.playerTwoHuman ? Seat::Touch : Seat::Computer;
     mc.playGame(cricket_, {Seat::Touch, two}, [this](int32_t player) { return cricketTarget(cricket_, player); });
@@ -140,6 +161,15 @@ void CricketBoard::drawLegOver() {
              font, TextAlign::Centre, slate);
         text({x, plate.y + 124, w, 14}, "LEGS " + std::to_string(cricket_.player(player).legs), font, TextAlign::Centre,
              slate);
+    }
+    // Each person's Cricket over every leg on this phone, this one included.
+    for (const auto& [seat, profile] : peopleHere()) {
+        const CricketFigures& f = records_.value().of(profile);
+        const double x = plate.x + 20 + double(seat - 1) * (double(plate.width) - 40) / 2;
+        const double w = (double(plate.width) - 40) / 2;
+        text({x, plate.y + 148, w, 13}, "ALL LEGS MPR " + oneDecimal(f.marksPerRound()), font, TextAlign::Centre, gold);
+        text({x, plate.y + 166, w, 13}, "WON " + std::to_string(f.legsWon) + " OF " + std::to_string(f.legsPlayed),
+             font, TextAlign::Centre, slate);
     }
     if (matchOver) {
         if (GUI::Button(layout::legOverButton, "", matchAgainStyle)) controller_->endGame();

@@ -10,8 +10,11 @@
 #include "engine/core/Object.h"
 #include "engine/core/Texture.h"
 #include "engine/gui/Gui.h"
+#include "game/CricketRecords.h"
+#include "game/RecordStore.h"
 #include "game/modes/Cricket.h"
 #include "game/modes/CricketStatistics.h"
+#include "game/practice/KeptRecord.h"
 
 #include <string>
 #include <vector>
@@ -46,6 +49,11 @@ public:
     bool playing() const;
     const Cricket& cricket() const { return cricket_; }
     const CricketStatistics& statistics() const { return statistics_; }
+    // Where each profile's Cricket over every leg is kept; none: as long as the game runs. The
+    // record is read when a Cricket match starts, and again as each leg is kept.
+    void useStore(RecordStore* store);
+    void readRecordsNow() { records_.refresh(); }
+    const CricketBook& records() const { return records_.value(); }
 
     // ---- Fields ----
     Ref<GameObject> match;      // the object with the match controller
@@ -59,11 +67,16 @@ private:
     void drawPanels();
     void drawLegOver();
     std::string nameOf(int32_t player) const;
+    // The profiles of the people who threw the leg on this phone, by their seats.
+    std::vector<std::pair<int32_t, std::string>> peopleHere() const;
+    void keepLeg(int32_t winner);
 
     Ref<MatchController> controller_;
     Cricket cricket_;
     CricketStatistics statistics_;
     MatchSubscription statisticsFeed_;
+    MatchSubscription recordFeed_;  // after the statistics: a leg is kept once its figures are whole
+    practice::KeptRecord<CricketBook> records_{cricketRecordName, "the Cricket records"};
 };
 
 }  // namespace game

@@ -113,7 +113,7 @@ inline constexpr Rect practiceAgainButton{200, 366, 190, 68};
 inline constexpr Rect practiceMenuButton{410, 366, 190, 68};
 // Cricket: each player's marks board beside the dartboard, and the leg's end over it.
 inline constexpr Rect cricketPanels[2] = {{10, 20, 170, 340}, {620, 20, 170, 340}};
-inline constexpr Rect cricketSummaryPlate{130, 150, 540, 190};
+inline constexpr Rect cricketSummaryPlate{130, 150, 540, 196};
 // Leaving a practice game halfway: under player 1's darts, clear of the board and the gauges,
 // with the question above it once it has been tapped.
 inline constexpr Rect practiceLeaveButton{17, 520, 150, 54};

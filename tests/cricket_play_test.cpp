@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,5 +169,97 @@ INSTANTIATE_TEST_SUITE_P(Levels, CricketAgainstTheComputer,
                          ::testing::Values(ComputerCase{"Champion", 9}, ComputerCase{"LeaguePlayer", 4},
                                            ComputerCase{"Beginner", 1}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---- Each profile's Cricket over every leg, kept between runs ----
+
+TEST(CricketRecords, ReadsWhatItWritesAndRefusesWhatIsNoRecord) {
+    const std::string text =
+        "darts cricket records 1\n"
+        "profile ANNA B\n"
+        "legs 3 2 darts 60 rounds 20 marks 47 best 300\n"
+        "profile PLAYER 1\n"
+        "legs 1 0 darts 9 rounds 3 marks 5 best 167\n";
+    std::string error;
+    const std::optional<game::CricketBook> book = game::CricketBook::fromText(text, error);
+    ASSERT_TRUE(book) << error;
+    EXPECT_EQ(book->of("ANNA B"), (game::CricketFigures{3, 2, 60, 20, 47, 300}));
+    EXPECT_DOUBLE_EQ(book->of("ANNA B").marksPerRound(), 2.35);
+    EXPECT_EQ(book->of("NOBODY"), game::CricketFigures{});
+    EXPECT_EQ(book->toText(), text);
+    // Windows line ends and spaces round the words read the same.
+    EXPECT_EQ(
+        game::CricketBook::fromText(
+            "darts cricket records 1\r\nprofile PLAYER 1\r\n  legs 1 0  darts 9 rounds 3 marks 5 best 167\r\n", error),
+        game::CricketBook::fromText(
+            "darts cricket records 1\nprofile PLAYER 1\nlegs 1 0 darts 9 rounds 3 marks 5 best 167\n", error));
+
+    struct Bad {
+        const char* text;
+        const char* says;
+    };
+    for (const Bad& bad : {
+             Bad{"darts practice records 2\n", "the first line"},
+             Bad{"darts cricket records 1\nlegs 1 0 darts 9 rounds 3 marks 5 best 167\n", "line 2 is not a profile"},
+             Bad{"darts cricket records 1\nprofile A\n", "A has no figures"},
+             Bad{"darts cricket records 1\nprofile A\nlegs 1 2 darts 9 rounds 3 marks 5 best 167\n", "line 3"},
+             Bad{"darts cricket records 1\nprofile A\nlegs 1 0 darts -9 rounds 3 marks 5 best 167\n", "line 3"},
+             Bad{"darts cricket records 1\nprofile A\nlegs 1 0 darts 9 rounds 3 marks 5\n", "line 3"},
+             Bad{"darts cricket records 1\nprofile A\nlegs 1 0 darts 9 rounds 3 marks 5 best 1\nprofile A\n"
+                 "legs 1 0 darts 9 rounds 3 marks 5 best 1\n",
+                 "repeats A"},
+         }) {
+        error.clear();
+        EXPECT_FALSE(game::CricketBook::fromText(bad.text, error)) << bad.text;
+        EXPECT_NE(error.find(bad.says), std::string::npos) << error;
+    }
+}
+
+TEST(CricketRecords, EachPersonsLegIsKeptUnderTheirProfileAndReadByTheNextRun) {
+    namespace fs = std::filesystem;
+    const fs::path folder = testing_support::scratchDir("CricketRecords.EachPersonsLeg");
+    setenv("DARTS_DATA_DIR", folder.c_str(), 1);
+    {
+        app::GameOptions options;
+        options.keepUserData = true;
+        TestGame t(options);
+        t.driver().setField("flightSpeed", "20");
+        t.driver().setField("fallSpeed", "20");
+        t.driver().setField("turnPauseDuration", "0.05");
+        t.driver().frames(1);
+        t.driver().runLine("option opponent human");
+        t.driver().runLine("option profile ANNA");
+        t.driver().runLine("option profile2 BEN");
+        t.driver().runLine("option game cricket");
+        // Anna closes a number a dart (3 rounds, 8 darts, 21 marks); Ben misses his 6 darts.
+        const std::vector<std::string> darts = {"T20", "T19", "T18",  "MISS", "MISS", "MISS", "T17",
+                                                "T16", "T15", "MISS", "MISS", "MISS", "D25",  "S25"};
+        for (const std::string& area : darts) land(t, area);
+        ASSERT_EQ(t.mc().state(), GameState::LegOver);
+        const nlohmann::json state = t.state();
+        EXPECT_TRUE(shows(state, "ALL LEGS MPR 7.00"));
+        EXPECT_TRUE(shows(state, "WON 1 OF 1"));
+        EXPECT_TRUE(shows(state, "WON 0 OF 1"));
+    }
+    std::ifstream in(folder / game::cricketRecordName, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept,
+              "darts cricket records 1\n"
+              "profile ANNA\n"
+              "legs 1 1 darts 8 rounds 3 marks 21 best 700\n"
+              "profile BEN\n"
+              "legs 1 0 darts 6 rounds 2 marks 0 best 0\n");
+    // The next run reads them: Anna's figures before her next leg.
+    app::GameOptions options;
+    options.keepUserData = true;
+    TestGame again(options);
+    again.driver().frames(1);
+    again.game().cricketBoard()->readRecordsNow();
+    EXPECT_EQ(again.game().cricketBoard()->records().of("ANNA"), (game::CricketFigures{1, 1, 8, 3, 21, 700}));
+    unsetenv("DARTS_DATA_DIR");
+}
 
 }  // namespace
