@@ -184,12 +184,14 @@ TEST(AssetLimits, ASoundIsCheckedByItsLengthBeforeItIsDecoded) {
     for (const Case& c : {Case{1000, 30000, true}, Case{1000, 30001, false}, Case{1, 31, false},
                           Case{48000, 1440000, true}, Case{96000, 1440001, false}}) {
         SCOPED_TRACE(std::to_string(c.samples) + " at " + std::to_string(c.rate));
-        const std::string message = errorOf([&] { (void)engine::decodeAudioClip(wav(c.rate, c.samples), "s", "s.wav"); });
+        const std::string message =
+            errorOf([&] { (void)engine::decodeAudioClip(wav(c.rate, c.samples), "s", "s.wav"); });
         if (c.loads)
             EXPECT_EQ(message, "");
         else
             EXPECT_EQ(message, "s.wav: the sound is " + std::to_string(c.samples) + " samples at " +
-                                   std::to_string(c.rate) + " a second, more than the limit of 30 s and 1440000 samples");
+                                   std::to_string(c.rate) +
+                                   " a second, more than the limit of 30 s and 1440000 samples");
     }
 }
 
@@ -207,13 +209,13 @@ std::string sceneOf(size_t count, const std::vector<std::string>& images = {}) {
 TEST(AssetLimits, AScenesObjectsAreCountedBeforeTheyAreParsed) {
     const fs::path folder = testing_support::scratchDir("asset-limits-objects");
     const engine::ComponentRegistry registry = engine::ComponentRegistry::withEngineTypes();
-    for (const size_t count : {size_t{4096}, size_t{4097}, size_t{600000}}) {
+    for (const size_t count : {size_t{65536}, size_t{65537}, size_t{600000}}) {
         SCOPED_TRACE(count);
         const fs::path file = folder / ("scene-" + std::to_string(count) + ".json");
         std::ofstream(file) << sceneOf(count);
-        const std::string expected =
-            count > 4096 ? file.string() + ": the scene has " + std::to_string(count) + " objects, more than the limit of 4096"
-                         : "";
+        const std::string expected = count > 65536 ? file.string() + ": the scene has " + std::to_string(count) +
+                                                         " objects, more than the limit of 65536"
+                                                   : "";
         EXPECT_EQ(errorOf([&] { (void)engine::parseSceneFile(file); }), expected);
         EXPECT_EQ(errorOf([&] {
                       engine::SceneParse parse(file);
