@@ -89,6 +89,11 @@ public:
     game::StatsBoard* statsBoard() { return statsBoard_; }
     // The scene's practice board (practice games, the tour); null in a scene without one.
     game::PracticeBoard* practiceBoard() { return practiceBoard_; }
+    // The store of the records kept between runs; null when the game keeps none.
+    game::RecordStore* records() { return records_.get(); }
+    // Tells the player about a record on the screen (RecordStore::notice) as well: `line` is a
+    // warning as SettingsKeeper gives it.
+    void noticeRecord(const std::string& line);
 
 private:
     void prepare(const GameOptions& options);
