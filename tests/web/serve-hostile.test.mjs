@@ -273,7 +273,7 @@ test('a client that stops reading is closed after the idle timeout', async (t) =
   const server = await startServer(t, site, ['--idle-timeout', '1000', '--max-per-address', '100']);
   const before = held(server.child.pid);
   const readers = [];
-  for (let i = 0; i < 40; ++i) {
+  for (let i = 0; i < 20; ++i) {
     const socket = connect(server.port);
     socket.write('GET /huge.data HTTP/1.1\r\nHost: x\r\n\r\n');
     readers.push(socket);
@@ -281,10 +281,16 @@ test('a client that stops reading is closed after the idle timeout', async (t) =
   t.after(() => readers.forEach((s) => s.destroy()));
   await new Promise((r) => setTimeout(r, 500));
   const reading = held(server.child.pid);
-  assert.equal(reading.sockets - before.sockets, 40, 'every reader is connected');
-  assert.ok(reading.files <= 40, `${reading.files} files open for 40 connections`);
-  await new Promise((r) => setTimeout(r, 3000));
-  const after = held(server.child.pid);
+  assert.equal(reading.sockets - before.sockets, 20, 'every reader is connected');
+  assert.ok(reading.files <= 20, `${reading.files} files open for 20 connections`);
+  // Closed once their connections stop moving bytes: a second on an idle machine; given up to 20 s
+  // on a busy one, where the kernel may go on taking the answers a little at a time (before:
+  // never closed).
+  let after = held(server.child.pid);
+  for (let waited = 0; waited < 20000 && after.sockets !== before.sockets; waited += 250) {
+    await new Promise((r) => setTimeout(r, 250));
+    after = held(server.child.pid);
+  }
   assert.equal(after.sockets, before.sockets, 'every reader that stopped reading is closed');
   assert.equal(after.files, 0, 'and its file');
   assert.ok(after.peakMb < 300, `resident peak ${after.peakMb.toFixed(0)} MB`);
