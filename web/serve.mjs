@@ -242,6 +242,14 @@ async function answer(root, request, response) {
       return;
     }
     // The stream closes the file when it ends or the connection goes.
+    // A file of one piece or less (the page, the icons, the worker) goes with its headers in one
+    // write, as it would whole from memory.
+    if (end - start + 1 <= streamChunk) {
+      const piece = Buffer.alloc(end - start + 1);
+      const { bytesRead } = await handle.read(piece, 0, piece.length, start);
+      response.end(piece.subarray(0, bytesRead));
+      return;
+    }
     // pipeline destroys the stream (and so closes the file) when the connection goes, even one
     // gone already.
     const stream = handle.createReadStream({ start, end, highWaterMark: streamChunk });
