@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "game/StatsBoard.h"
-#include "tools/ScriptedPlayer.h"
 #include "tests/support/TestGame.h"
+#include "tools/ScriptedPlayer.h"
 
 namespace {
 
