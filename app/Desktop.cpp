@@ -181,7 +181,10 @@ int runDesktop(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
 
         // A script starts from the default choices and sets its own; a player gets the last ones.
-        SettingsKeeper settings(game->controller(), err);
+        SettingsKeeper settings(game->controller(), [&](const std::string& line) {
+            err << line << '\n';
+            game->noticeRecord(line);
+        });
         for (int frame = 0; frameLimit == 0 || frame < frameLimit; ++frame) {
             if (!engine::platform::runFrame(backend, runtime, draw)) break;
             backend.setKeyboardTargets(engine::platform::buttonRects(runtime));

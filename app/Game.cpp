@@ -126,6 +126,15 @@ void Game::finish(const GameOptions& options, const std::filesystem::path& scene
     runtime_.start();
 }
 
+void Game::noticeRecord(const std::string& line) {
+    if (!records_) return;
+    const std::string prefix = "darts: ";
+    std::string notice = line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line;
+    // A record that could not be read says what it is first: the screen leads with what it means.
+    if (notice.rfind("settings.json", 0) == 0) notice = "the settings start from the defaults: " + notice;
+    records_->notice = notice;
+}
+
 namespace {
 
 int parseScreenSide(const std::string& text, const std::string& whole) {

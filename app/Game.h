@@ -92,6 +92,11 @@ public:
     game::PracticeBoard* practiceBoard() { return practiceBoard_; }
     // The scene's Cricket board; null in a scene without one.
     game::CricketBoard* cricketBoard() { return cricketBoard_; }
+    // The store of the records kept between runs; null when the game keeps none.
+    game::RecordStore* records() { return records_.get(); }
+    // Tells the player about a record on the screen (RecordStore::notice) as well: `line` is a
+    // warning as SettingsKeeper gives it.
+    void noticeRecord(const std::string& line);
 
 private:
     void prepare(const GameOptions& options);

@@ -190,12 +190,16 @@ SettingsKeeper::SettingsKeeper(game::MatchController& controller, std::function<
 
 void SettingsKeeper::afterFrame() {
     // A tour match plays with its opponent's options; the player's own come back after it.
-    if (controller_.optionsBorrowed || controller_.options == kept_) return;
+    if (controller_.optionsBorrowed) return;
+    if (controller_.options == kept_ && (!unsaved_ || --retryIn_ > 0)) return;
     kept_ = controller_.options;
     std::string keptAside;
     const std::string warning = saveSettings(kept_, &keptAside);
     if (!keptAside.empty()) warn_("darts: " + keptAside);
-    // A full disc or a read-only folder costs the settings, not the game: say so once.
+    // A full disc or storage, or a read-only folder, costs the settings, not the game: said once,
+    // and the settings in play are written when there is room (tried again every 300 frames).
+    unsaved_ = !warning.empty();
+    retryIn_ = 300;
     if (!warning.empty() && !warnedOnSave_) {
         warn_("darts: the settings are not kept: " + warning);
         warnedOnSave_ = true;

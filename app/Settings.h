@@ -51,6 +51,8 @@ private:
     game::MatchController& controller_;
     std::function<void(const std::string&)> warn_;
     game::MatchOptions kept_;
+    bool unsaved_ = false;  // the settings in play are not kept yet: tried again every few seconds
+    int retryIn_ = 0;       // frames until then
     bool warnedOnSave_ = false;
 };
 

@@ -73,28 +73,66 @@ std::string writeUserRecord(const std::string& name, const std::string& text) {
 namespace {
 
 // The page's local storage under "darts.NAME"; a browser that refuses storage (private mode,
-// storage turned off) reads as no record and writes nothing.
-bool storeItem(const std::string& key, const std::string& text) {
+// storage turned off) reads as no record and writes nothing. The text goes both ways with its
+// length, never as a NUL-terminated string, so a record holding a NUL comes back whole.
+enum class Stored { Yes, Full, Refused, NotText };
+
+Stored storeItem(const std::string& key, const std::string& text) {
     // The JavaScript inside is not C++ for clang-format to lay out.
     // clang-format off
-    return EM_ASM_INT(
+    const int done = EM_ASM_INT(
         {
+            var text;
             try {
-                window.localStorage.setItem('darts.' + UTF8ToString($0), UTF8ToString($1));
-                return 1;
+                text = new TextDecoder('utf-8', { fatal: true }).decode(HEAPU8.subarray($1, $1 + $2));
             } catch (e) {
+                return 3;
+            }
+            try {
+                window.localStorage.setItem('darts.' + UTF8ToString($0), text);
                 return 0;
+            } catch (e) {
+                // A full storage says so by name (or by its old codes, 22 and Firefox's 1014).
+                var full = e && (e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED' ||
+                                 e.code === 22 || e.code === 1014);
+                return full ? 1 : 2;
             }
         },
-        key.c_str(), text.c_str()) != 0;
+        key.c_str(), text.data(), static_cast<int>(text.size()));
     // clang-format on
+    return done == 0 ? Stored::Yes : done == 1 ? Stored::Full : done == 3 ? Stored::NotText : Stored::Refused;
+}
+
+void removeItem(const std::string& key) {
+    // clang-format off
+    EM_ASM(
+        {
+            try {
+                window.localStorage.removeItem('darts.' + UTF8ToString($0));
+            } catch (e) {
+            }
+        },
+        key.c_str());
+    // clang-format on
+}
+
+std::string whyNotStored(Stored stored, const std::string& name) {
+    switch (stored) {
+        case Stored::Full:
+            return "the browser's storage is full, so '" + name + "' was not stored";
+        case Stored::NotText:
+            return "'" + name + "' is not UTF-8 text, so the browser cannot store it";
+        default:
+            return "the browser did not store '" + name + "'";
+    }
 }
 
 }  // namespace
 
 UserRecord readUserRecord(const std::string& name) {
     if (!isPlainName(name)) return {std::nullopt, notPlain(name)};
-    // The text comes back as a malloc'ed UTF-8 copy (wasm32 pointers fit an int).
+    // The text comes back as a malloc'ed UTF-8 copy and its length (wasm32 pointers fit an int).
+    uint32_t length = 0;
     // The JavaScript inside is not C++ for clang-format to lay out.
     // clang-format off
     char* text = reinterpret_cast<char*>(static_cast<intptr_t>(EM_ASM_INT(
@@ -102,18 +140,19 @@ UserRecord readUserRecord(const std::string& name) {
             try {
                 var value = window.localStorage.getItem('darts.' + UTF8ToString($0));
                 if (value == null) return 0;
-                var size = lengthBytesUTF8(value) + 1;
-                var out = _malloc(size);
-                stringToUTF8(value, out, size);
+                var bytes = new TextEncoder().encode(value);
+                var out = _malloc(bytes.length + 1);
+                HEAPU8.set(bytes, out);
+                HEAPU32[$1 >> 2] = bytes.length;
                 return out;
             } catch (e) {
                 return 0;
             }
         },
-        name.c_str())));
+        name.c_str(), &length)));
     // clang-format on
     if (!text) return {};
-    UserRecord record{std::string(text), ""};
+    UserRecord record{std::string(text, length), ""};
     std::free(text);
     return record;
 }
@@ -129,17 +168,30 @@ RecordUpdate updateUserRecord(const std::string& name, const RecordMerge& merge)
     std::string why;
     std::optional<std::string> next = merge(current.text, why);
     if (!why.empty()) {
-        const std::string aside = name + ".unreadable-" + timeStamp();
-        if (!storeItem(aside, *current.text)) {
-            result.failed = name + " cannot be read (" + why + ") and the browser did not keep it aside";
+        // Kept aside once: the copy under its new key, then the record's own key cleared, so the
+        // next load finds no record rather than copying it again. Without room for the copy the
+        // record is left as it is (and nothing is written over it).
+        const std::string stem = name + ".unreadable-" + timeStamp();
+        std::string aside = stem;
+        for (int n = 2; n <= 100 && readUserRecord(aside).text; ++n) aside = stem + "-" + std::to_string(n);
+        const Stored copied = storeItem(aside, *current.text);
+        if (copied != Stored::Yes) {
+            result.failed = name + " cannot be read (" + why + ") and " +
+                            (copied == Stored::Full ? std::string("the browser's storage has no room to keep it aside")
+                                                    : std::string("the browser did not keep it aside")) +
+                            "; it is left as it is";
             return result;
         }
+        removeItem(name);
         result.unreadable = why;
         result.keptAside = aside;
         why.clear();
         next = merge(std::nullopt, why);
     }
-    if (next && !storeItem(name, *next)) result.failed = "the browser did not store '" + name + "'";
+    if (next) {
+        const Stored stored = storeItem(name, *next);
+        if (stored != Stored::Yes) result.failed = whyNotStored(stored, name);
+    }
     return result;
 }
 

@@ -14,6 +14,7 @@ game::RecordStore::Outcome UserRecordStore::update(const std::string& name, cons
 }
 
 void UserRecordStore::warn(const std::string& message) {
+    notice = message;
     if (warnings_)
         *warnings_ << "darts: " << message << '\n';
     else

@@ -35,9 +35,12 @@ struct WebGame {
     app::Game& game = *loaded;
     engine::web::WebBackend backend{"#canvas", game.runtime().audio()};
     std::unique_ptr<engine::Renderer> renderer;  // made in a step of its own after the context
-    // Kept in the page's local storage; warnings go to the console without iostreams.
-    app::SettingsKeeper settings{game.controller(),
-                                 [](const std::string& warning) { std::fprintf(stderr, "%s\n", warning.c_str()); }};
+    // Kept in the page's local storage; warnings go to the console without iostreams, and on the
+    // screen.
+    app::SettingsKeeper settings{game.controller(), [this](const std::string& warning) {
+                                     std::fprintf(stderr, "%s\n", warning.c_str());
+                                     game.noticeRecord(warning);
+                                 }};
     // After every dart a screen reader hears what it did and both counts.
     game::DartAnnouncer announcer{game.controller(),
                                   [](const std::string& text) { engine::web::WebBackend::announce(text); }};

@@ -32,6 +32,12 @@ public:
     virtual Outcome update(const std::string& name, const Merge& merge) = 0;
     // Tells the player about a record that could not be used.
     virtual void warn(const std::string& message) = 0;
+
+    // The last thing the player was told about the records, for the screen: the statistics board
+    // (game/StatsBoard.h) shows it on the start and leg-over screens until a leg starts. The
+    // platform's warn() sets it, and so may anything else that tells the player about a record
+    // (the settings).
+    std::string notice;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/StatsBoard.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -16,6 +17,10 @@ namespace {
 
 // Colours of the glyph atlas.
 constexpr int cream = 0, gold = 1, slate = 2;
+
+// The notice about the records: along the foot of the screen, below the start screen's buttons
+// and the leg-over screen's.
+constexpr Rect recordNoticePlate{130, 558, 540, 40};
 
 std::string fixed2(double v) {
     char text[32];
@@ -103,6 +108,11 @@ void StatsBoard::Update() {
     wasBetweenLegs_ = between;
     if (controller_->state() != GameState::Selecting)
         lifetimeOpen = false;  // the start screen's panel; a leg closes it
+    // The player has seen the notice about the records once a leg starts after it was shown.
+    if (!between && noticeShown_ && store_) {
+        store_->notice.clear();
+        noticeShown_ = false;
+    }
 }
 
 void StatsBoard::resetLifetime() {
@@ -202,6 +212,23 @@ void StatsBoard::OnGUI() {
             drawHint();
     }
     controller_->showStartPanel(MatchController::StartPanel::Statistics, state == GameState::Selecting && lifetimeOpen);
+    if (state == GameState::Selecting || state == GameState::LegOver) drawRecordNotice();
+}
+
+void StatsBoard::drawRecordNotice() {
+    if (!store_ || store_->notice.empty()) return;
+    noticeShown_ = true;
+    // What happened above, in the hint's gold capitals; why and where the record went below.
+    const std::string& notice = store_->notice;
+    const size_t colon = notice.find(": ");
+    std::string head = notice.substr(0, colon);
+    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string detail = colon == std::string::npos ? std::string() : notice.substr(colon + 2);
+    const Rect plate = recordNoticePlate;
+    GUI::DrawTexture(plate, hintPlate, ScaleMode::StretchToFill);
+    GUI::DrawText({plate.x + 10, plate.y + 4, plate.width - 20, 18}, head, font, TextAlign::Centre, gold);
+    if (!detail.empty())
+        GUI::DrawText({plate.x + 10, plate.y + 24, plate.width - 20, 14}, detail, font, TextAlign::Centre, cream);
 }
 
 void StatsBoard::drawHint() {

@@ -83,6 +83,8 @@ private:
     void drawLegStatistics();
     void drawLifetime();
     void drawChart(const GameFigures& figures);
+    // The store's notice about the records (RecordStore::notice), on a plate at the top.
+    void drawRecordNotice();
     // Applies `change` to the kept numbers (read again first: another game may have added legs)
     // and keeps them; without a store, to the numbers in play.
     void changeLifetime(std::function<void(LifetimeRecord&)> change);
@@ -96,6 +98,7 @@ private:
     std::vector<std::function<void(LifetimeRecord&)>> unsaved_;  // changes the store has not kept yet
     MatchSubscription subscription_;
     bool warnedOnSave_ = false;
+    bool noticeShown_ = false;  // the store's notice has been on the screen
     bool wasBetweenLegs_ = true;
     std::array<double, 2> legScatter_{AccuracyEstimate::defaultScatterMm, AccuracyEstimate::defaultScatterMm};
 };

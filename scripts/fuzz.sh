@@ -28,8 +28,11 @@ run_target() {
   local binary=$tree/fuzz/${target}_fuzz
   local corpus=$tree/corpus/$target
   mkdir -p "$corpus" "$tree/artifacts"
+  # Long enough for a PNG whose data inflates past what its header allows for. (A scene of more
+  # objects than the limit is a megabyte: fuzz/corpus/scene has one, run whole.)
   local max_len=4096
   [ "$target" = script ] && max_len=2048
+  [ "$target" = png ] && max_len=16384
   # Every committed input whole, however long (the fuzzing run below cuts inputs at max_len).
   "$binary" -runs=1 -timeout=10 fuzz/corpus/$target/* >"$tree/$target-regression.log" 2>&1 || {
     cat "$tree/$target-regression.log" >&2

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,6 +26,24 @@ TEST(AudioMixer, OverlappingOneShotsAddUpAndEndWithTheirClips) {
     mixer.mix(out.data(), 6, 100);
     EXPECT_EQ(out, (std::vector<float>{0.5f, 0.5f, 0.25f, 0.25f, 0, 0}));
     EXPECT_EQ(mixer.activeVoices(), 0);
+}
+
+// The window and the browser never ask which sounds were played: the list keeps the newest 1024
+// names however long the game runs.
+TEST(AudioMixer, ThePlayedListKeepsTheNewestThousandTwentyFour) {
+    std::vector<AudioClip> clips;
+    for (int i = 0; i < 5000; ++i) clips.emplace_back("c" + std::to_string(i), 100, std::vector<float>(1, 0.f));
+    AudioMixer mixer;
+    for (const AudioClip& clip : clips) {
+        mixer.play(clip, 1);
+        mixer.advance(1);  // each clip is over before the next starts
+    }
+    const std::vector<std::string> played = mixer.takePlayed();
+    ASSERT_EQ(played.size(), 1024u);
+    EXPECT_EQ(played.front(), "c3976");  // 5000 - 1024
+    EXPECT_EQ(played.back(), "c4999");
+    EXPECT_EQ(mixer.activeVoices(), 0);
+    EXPECT_TRUE(mixer.takePlayed().empty());
 }
 
 TEST(AudioMixer, AClipKeepsItsPitchOnADeviceOfAnotherRate) {

@@ -1,8 +1,9 @@
-// Serves the game's web site: node web/serve.mjs [DIR] [--port N] [--host ADDRESS]
+// Serves the game's web site: node web/serve.mjs [DIR] [--port N] [--host ADDRESS] [LIMITS]
 // DIR defaults to build-web/site; the page is http://HOST:PORT/ (127.0.0.1:8080 unless told otherwise).
 //
 // Only regular files inside DIR are served: no dot-files, nothing reached through a link that
-// leads out of DIR, never a precompressed copy by its own name. A file with a precompressed copy
+// leads out of DIR or names a dot-file, never a precompressed copy by its own name, and never a
+// copy that is not itself such a file (a named pipe is never waited on). A file with a precompressed copy
 // beside it (NAME.br, NAME.gz) is sent as that copy when the browser accepts the encoding. Names
 // that carry a content hash (darts.0123456789.wasm) never change, so browsers may keep them for a
 // year; the page, the service worker and anything else unhashed are checked on every load (an
@@ -12,11 +13,16 @@
 // request it cannot make sense of gets 400 and the server carries on; methods other than GET and
 // HEAD get 405; one byte range (Range: bytes=A-B) is answered with 206, any other range with 416.
 // Connections are capped in all and per address, and one that has not sent its headers within
-// the header timeout is closed, so slow clients cannot lock others out.
+// the header timeout is closed, so slow clients cannot lock others out. Files are streamed, and a
+// connection answers its requests one at a time, each only once the client has taken the one
+// before: whatever clients send or fail to read, the server holds at most one open file and one
+// stream's buffer (64 KB) for each connection. A connection that moves no byte for the idle
+// timeout is closed, and one with more requests waiting than --max-pipelined too.
 import { createServer } from 'node:http';
-import { readFile, realpath, stat } from 'node:fs/promises';
-import { createHash } from 'node:crypto';
+import { constants } from 'node:fs';
+import { lstat, open, readlink, realpath } from 'node:fs/promises';
 import path from 'node:path';
+import { pipeline } from 'node:stream/promises';
 import { fileURLToPath } from 'node:url';
 
 const types = {
@@ -25,6 +31,16 @@ const types = {
   '.webmanifest': 'application/manifest+json', '.ico': 'image/x-icon',
 };
 const hashed = /\.[0-9a-f]{10}\.[a-z0-9]+$/;
+
+// The limits, as the command line names them, and their defaults (README, "The phone web app").
+export const limits = {
+  maxConnections: { flag: '--max-connections', value: 512, what: 'connections in all' },
+  maxPerAddress: { flag: '--max-per-address', value: 64, what: 'connections from one address' },
+  maxPipelined: { flag: '--max-pipelined', value: 16, what: 'requests waiting on one connection' },
+  headersTimeout: { flag: '--headers-timeout', value: 10000, what: 'ms for a request\'s headers' },
+  requestTimeout: { flag: '--request-timeout', value: 30000, what: 'ms for a whole request' },
+  idleTimeout: { flag: '--idle-timeout', value: 15000, what: 'ms a connection may move no byte' },
+};
 
 // The encodings the request accepts, best first among those we keep copies of.
 function acceptedEncodings(header = '') {
@@ -36,14 +52,6 @@ function acceptedEncodings(header = '') {
     accepted.add(name.trim().toLowerCase());
   }
   return [['br', '.br'], ['gzip', '.gz']].filter(([name]) => accepted.has(name) || accepted.has('*'));
-}
-
-async function readIfThere(file) {
-  try {
-    return await readFile(file);
-  } catch {
-    return null;
-  }
 }
 
 class HttpError extends Error {
@@ -77,20 +85,65 @@ export function siteNames(target) {
   });
 }
 
-// The file a request names: a regular file whose real place is inside the site's real folder.
-async function siteFile(root, names) {
-  const wanted = path.join(root, ...names);
-  if (/\.(gz|br)$/.test(wanted)) throw new HttpError(404, 'not found');
-  let real;
-  try {
-    real = await realpath(wanted);
-  } catch {
-    throw new HttpError(404, 'not found');
+const notFound = () => new HttpError(404, 'not found');
+
+// Where `names` lead inside the site's real folder `root`, following links one name at a time:
+// every link must lead to a place inside the site, and no name on the way (the links' own
+// targets included) may be a dot-file. Every folder on the way is a real one, so ".." in a
+// link's target is its parent. Returns the path of what is there (not yet known to be a file).
+async function resolveInside(root, names) {
+  const pending = [...names];
+  let at = [];  // the real folders from the root so far
+  for (let links = 0; pending.length > 0;) {
+    const name = pending.shift();
+    if (name === '' || name === '.') continue;
+    if (name === '..') {
+      if (at.length === 0) throw notFound();
+      at.pop();
+      continue;
+    }
+    if (name.startsWith('.')) throw notFound();
+    const here = path.join(root, ...at, name);
+    const info = await lstat(here).catch(() => null);
+    if (!info) throw notFound();
+    if (info.isSymbolicLink()) {
+      if (++links > 16) throw notFound();
+      const target = await readlink(here).catch(() => null);
+      if (target === null || target === '') throw notFound();
+      if (path.isAbsolute(target)) {
+        const inside = path.relative(root, path.normalize(target));
+        if (inside.startsWith('..') || path.isAbsolute(inside)) throw notFound();
+        at = [];
+        pending.unshift(...inside.split(path.sep));
+      } else {
+        pending.unshift(...target.split('/'));
+      }
+      continue;
+    }
+    if (pending.length > 0 && !info.isDirectory()) throw notFound();
+    at.push(name);
   }
-  if (!real.startsWith(root + path.sep)) throw new HttpError(404, 'not found');
-  const info = await stat(real).catch(() => null);
-  if (!info || !info.isFile()) throw new HttpError(404, 'not found');
-  return real;
+  if (at.length === 0) throw notFound();
+  return path.join(root, ...at);
+}
+
+// An open regular file of the site: its handle and size. The last name is opened without
+// following a link (resolveInside followed them) and without waiting (a named pipe put there
+// since is never waited on); anything but a regular file is closed again.
+async function openSiteFile(root, names) {
+  const place = await resolveInside(root, names);
+  let handle;
+  try {
+    handle = await open(place, constants.O_RDONLY | constants.O_NOFOLLOW | constants.O_NONBLOCK);
+  } catch {
+    throw notFound();
+  }
+  const info = await handle.stat().catch(() => null);
+  if (!info || !info.isFile()) {
+    await handle.close();
+    throw notFound();
+  }
+  return { handle, info };
 }
 
 // One range of `size` bytes from a Range header, null for none; an HttpError 416 for a range that
@@ -126,74 +179,148 @@ function plain(response, status, text, headers = {}) {
   response.end(`${text}\n`);
 }
 
+// What a file is read in, and so about what one answer holds in memory at a time.
+const streamChunk = 16 * 1024;
+
+// A tag for one version of a file, from what its inode says (no need to read it): which inode,
+// its size and when it was last changed, to the microsecond.
+const tagOf = (info, encoding) =>
+  `"${[info.ino, info.size, Math.round(info.mtimeMs * 1000)].map((n) => n.toString(36)).join('-')}` +
+  `${encoding ? '-' + encoding : ''}"`;
+
+// Answers one request. The file is streamed: no more of it is read than the connection takes.
 async function answer(root, request, response) {
   if (request.method !== 'GET' && request.method !== 'HEAD')
     throw new HttpError(405, 'only GET and HEAD', { 'Allow': 'GET, HEAD' });
   const names = siteNames(request.url);
-  const file = await siteFile(root, names);
   const name = names[names.length - 1];
+  if (/\.(gz|br)$/.test(name)) throw notFound();
+  let file = await openSiteFile(root, names);
   const ranged = request.headers.range !== undefined;
-  let body = null;
   let encoding = null;
-  // A range is of the file itself: the precompressed copies are for whole answers.
+  // A range is of the file itself: the precompressed copies are for whole answers. A copy is
+  // held to the same rules as the file (a link out of the site or a pipe is no copy).
   if (!ranged) {
     for (const [coding, suffix] of acceptedEncodings(request.headers['accept-encoding'])) {
-      body = await readIfThere(file + suffix);
-      if (body) {
+      const copy = await openSiteFile(root, [...names.slice(0, -1), name + suffix]).catch(() => null);
+      if (copy) {
+        await file.handle.close();
+        file = copy;
         encoding = coding;
         break;
       }
     }
   }
-  body ??= await readFile(file);
-  const etag = `"${createHash('sha1').update(body).digest('hex').slice(0, 16)}${encoding ? '-' + encoding : ''}"`;
-  const headers = {
-    'Content-Type': types[path.extname(name)] ?? 'application/octet-stream',
-    'Vary': 'Accept-Encoding',
-    'Cache-Control': hashed.test(name) ? 'public, max-age=31536000, immutable' : 'no-cache',
-    'ETag': etag,
-    'Accept-Ranges': 'bytes',
-    'X-Content-Type-Options': 'nosniff',
-  };
-  if (encoding) headers['Content-Encoding'] = encoding;
-  if (request.headers['if-none-match'] === etag) {
-    response.writeHead(304, { 'ETag': etag, 'Cache-Control': headers['Cache-Control'], 'Vary': 'Accept-Encoding' });
-    response.end();
-    return;
+  const { handle, info } = file;
+  let streaming = false;
+  try {
+    const etag = tagOf(info, encoding);
+    const headers = {
+      'Content-Type': types[path.extname(name)] ?? 'application/octet-stream',
+      'Vary': 'Accept-Encoding',
+      'Cache-Control': hashed.test(name) ? 'public, max-age=31536000, immutable' : 'no-cache',
+      'ETag': etag,
+      'Accept-Ranges': 'bytes',
+      'X-Content-Type-Options': 'nosniff',
+    };
+    if (encoding) headers['Content-Encoding'] = encoding;
+    if (request.headers['if-none-match'] === etag) {
+      response.writeHead(304, { 'ETag': etag, 'Cache-Control': headers['Cache-Control'], 'Vary': 'Accept-Encoding' });
+      response.end();
+      return;
+    }
+    // If-Range: the range only while the file is still the one the client has part of.
+    const ifRange = request.headers['if-range'];
+    const range = ranged && (ifRange === undefined || ifRange === etag) ? byteRange(request.headers.range, info.size) : null;
+    const start = range ? range.start : 0;
+    const end = range ? range.end : info.size - 1;
+    if (range) headers['Content-Range'] = `bytes ${start}-${end}/${info.size}`;
+    headers['Content-Length'] = end - start + 1;
+    response.writeHead(range ? 206 : 200, headers);
+    if (request.method === 'HEAD' || end < start) {
+      response.end();
+      return;
+    }
+    // The stream closes the file when it ends or the connection goes.
+    // A file of one piece or less (the page, the icons, the worker) goes with its headers in one
+    // write, as it would whole from memory.
+    if (end - start + 1 <= streamChunk) {
+      const piece = Buffer.alloc(end - start + 1);
+      const { bytesRead } = await handle.read(piece, 0, piece.length, start);
+      response.end(piece.subarray(0, bytesRead));
+      return;
+    }
+    // pipeline destroys the stream (and so closes the file) when the connection goes, even one
+    // gone already.
+    const stream = handle.createReadStream({ start, end, highWaterMark: streamChunk });
+    streaming = true;
+    pipeline(stream, response).catch(() => {});
+  } finally {
+    if (!streaming) await handle.close().catch(() => {});
   }
-  // If-Range: the range only while the file is still the one the client has part of.
-  const ifRange = request.headers['if-range'];
-  const range = ranged && (ifRange === undefined || ifRange === etag) ? byteRange(request.headers.range, body.length) : null;
-  if (range) {
-    headers['Content-Range'] = `bytes ${range.start}-${range.end}/${body.length}`;
-    body = body.subarray(range.start, range.end + 1);
-  }
-  headers['Content-Length'] = body.length;
-  response.writeHead(range ? 206 : 200, headers);
-  response.end(request.method === 'HEAD' ? undefined : body);
 }
 
-// Options: host, port; the limits (the tests make them small): maxConnections in all,
-// maxPerAddress from one address, headersTimeout and requestTimeout in milliseconds.
-export async function serve(dir, {
-  host = '127.0.0.1', port = 0, maxConnections = 512, maxPerAddress = 64, headersTimeout = 10000,
-  requestTimeout = 30000,
-} = {}) {
+// Options: host, port, and the limits of `limits` by their names (the tests make them small).
+export async function serve(dir, options = {}) {
+  const { host = '127.0.0.1', port = 0 } = options;
+  const limit = Object.fromEntries(Object.entries(limits).map(([key, l]) => [key, options[key] ?? l.value]));
   const root = await realpath(dir);
-  const server = createServer({ headersTimeout, requestTimeout, connectionsCheckingInterval: Math.min(1000, headersTimeout) },
-    (request, response) => {
-      answer(root, request, response).catch((error) => {
-        if (error instanceof HttpError) plain(response, error.status, error.message, error.headers);
-        else plain(response, 500, 'the file could not be read');
-      });
+  // Each connection answers its requests one at a time: a request pipelined behind another waits,
+  // unread, until the answer before it has been taken by the client, so a client that sends many
+  // and reads none holds one file and one stream's buffer, not a copy of every answer.
+  const queues = new WeakMap();
+  const next = (socket, queue) => {
+    const item = socket.destroyed ? undefined : queue.shift();
+    if (!item) {
+      queue.length = 0;
+      queues.delete(socket);
+      return;
+    }
+    const [request, response] = item;
+    let done = false;
+    const finished = () => {
+      if (done) return;
+      done = true;
+      next(socket, queue);
+    };
+    response.once('finish', finished);
+    response.once('close', finished);
+    answer(root, request, response).catch((error) => {
+      if (error instanceof HttpError) plain(response, error.status, error.message, error.headers);
+      else plain(response, 500, 'the file could not be read');
     });
-  // Below the usual limit of 1024 open files, whatever arrives.
-  server.maxConnections = maxConnections;
+  };
+  const server = createServer({
+    headersTimeout: limit.headersTimeout, requestTimeout: limit.requestTimeout,
+    connectionsCheckingInterval: Math.min(1000, limit.headersTimeout),
+  }, (request, response) => {
+    const socket = request.socket;
+    let queue = queues.get(socket);
+    if (queue && queue.length >= limit.maxPipelined) {
+      // More requests waiting than anyone but an attacker sends: the connection goes.
+      socket.destroy();
+      return;
+    }
+    request.resume();  // a body sent with a GET is read and let go
+    if (queue) {
+      queue.push([request, response]);
+      return;
+    }
+    queue = [[request, response]];
+    queues.set(socket, queue);
+    next(socket, queue);
+  });
+  // A connection that moves no byte either way for the idle timeout (a client that stopped
+  // reading an answer, or sends nothing more) is closed.
+  server.setTimeout(limit.idleTimeout);
+  // Below the usual limit of 1024 open files, whatever arrives: at most one file is open for
+  // each connection.
+  server.maxConnections = limit.maxConnections;
   const perAddress = new Map();
   server.on('connection', (socket) => {
     const address = socket.remoteAddress ?? '';
     const count = (perAddress.get(address) ?? 0) + 1;
-    if (count > maxPerAddress) {
+    if (count > limit.maxPerAddress) {
       socket.destroy();
       return;
     }
@@ -229,10 +356,11 @@ export function parseArguments(args) {
   const options = { port: 8080, host: '127.0.0.1', dir: null };
   const quoted = (text) => JSON.stringify(String(text).slice(0, 64)).replace(/[\u0080-\uffff]/g,
     (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
+  const limitFlags = Object.fromEntries(Object.entries(limits).map(([key, l]) => [l.flag, key]));
   for (let at = 0; at < args.length; ++at) {
     const arg = args[at];
     if (arg === '--help' || arg === '-h') return { help: true };
-    if (arg === '--port' || arg === '--host') {
+    if (arg === '--port' || arg === '--host' || arg in limitFlags) {
       const value = args[at + 1];
       if (value === undefined || value.startsWith('--')) throw new Error(`${arg} needs a value`);
       ++at;
@@ -240,12 +368,18 @@ export function parseArguments(args) {
         if (!/^\d{1,5}$/.test(value) || Number(value) > 65535)
           throw new Error(`--port takes a port number from 0 to 65535, not ${quoted(value)}`);
         options.port = Number(value);
-      } else {
+      } else if (arg === '--host') {
         if (value === '' || /[\s/\u0000-\u001f]/.test(value)) throw new Error(`--host takes an address, not ${quoted(value)}`);
         options.host = value;
+      } else {
+        // A count or a time in milliseconds: from 1 to a million (a timeout of 0 would be none).
+        if (!/^\d{1,7}$/.test(value) || Number(value) < 1 || Number(value) > 1e6)
+          throw new Error(`${arg} takes a whole number from 1 to 1000000, not ${quoted(value)}`);
+        options[limitFlags[arg]] = Number(value);
       }
     } else if (arg.startsWith('-')) {
-      throw new Error(`unknown option ${quoted(arg)} (the options are --port N and --host ADDRESS)`);
+      throw new Error(`unknown option ${quoted(arg)} (the options are --port N, --host ADDRESS and ` +
+        `${Object.values(limits).map((l) => `${l.flag} N`).join(', ')})`);
     } else if (options.dir === null) {
       options.dir = arg;
     } else {
@@ -256,7 +390,8 @@ export function parseArguments(args) {
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const usage = 'usage: node web/serve.mjs [DIR] [--port N] [--host ADDRESS]';
+  const usage = 'usage: node web/serve.mjs [DIR] [--port N] [--host ADDRESS] [LIMITS]\nlimits:\n' +
+    Object.values(limits).map((l) => `  ${l.flag} N  ${l.what} (${l.value})`).join('\n');
   let options;
   try {
     options = parseArguments(process.argv.slice(2));

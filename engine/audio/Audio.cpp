@@ -1,6 +1,7 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 
@@ -12,13 +13,14 @@ void AudioSource::PlayOneShot(Ref<AudioClip> clip, float volumeScale) {
 }
 
 void AudioMixer::play(const AudioClip& clip, float volume) {
+    if (played_.size() >= maxPlayedKept) played_.pop_front();
     played_.push_back(clip.name());
     voices_.push_back({&clip, 0.0, volume});
 }
 
 std::vector<std::string> AudioMixer::takePlayed() {
-    std::vector<std::string> out;
-    out.swap(played_);
+    std::vector<std::string> out(std::make_move_iterator(played_.begin()), std::make_move_iterator(played_.end()));
+    played_.clear();
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include "engine/core/Current.h"
 #include "engine/core/Object.h"
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,10 @@ public:
 class AudioMixer : public CurrentInstance<AudioMixer> {
 public:
     void play(const AudioClip& clip, float volume);
-    // Names of the clips started since the last call, in order.
+    // Names of the clips started since the last call, in order: the newest 1024 of them. Only
+    // the headless driver's `state` asks; the window and the browser never do, and a game left
+    // running for days keeps no more than these.
+    static constexpr size_t maxPlayedKept = 1024;
     std::vector<std::string> takePlayed();
     // Adds the playing voices into `out` (mono) at the device's sample rate and advances them.
     void mix(float* out, int frames, int sampleRate);
@@ -59,7 +64,7 @@ private:
     // drops voices it has left far behind (a stalled device).
     bool devicePulls_ = false;
     std::vector<Voice> voices_;
-    std::vector<std::string> played_;
+    std::deque<std::string> played_;
 };
 
 }  // namespace engine

@@ -12,31 +12,33 @@
 #include <vector>
 
 #include "engine/io/SceneLoader.h"
+#include "engine/io/StbBudget.h"
 
 namespace engine {
 
 namespace {
 
-// C stdio rather than fstreams: the browser build carries no iostreams.
-std::string readLimited(const std::filesystem::path& file, size_t limit) {
+// C stdio rather than fstreams: the browser build carries no iostreams. Bytes is std::string or
+// std::vector<uint8_t>: read straight into what the caller keeps, never a copy of it.
+template <class Bytes>
+Bytes readLimited(const std::filesystem::path& file, size_t limit) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) throw LoadError(file.string() + ": is a folder, not a file");
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.string().c_str(), "rb"), std::fclose);
     if (!in) throw LoadError(file.string() + ": cannot be opened");
-    std::string bytes;
+    Bytes bytes;
     char buffer[65536];
     for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
         if (bytes.size() + got > limit)
             throw LoadError(file.string() + ": larger than the limit of " + std::to_string(limit >> 20) + " MB");
-        bytes.append(buffer, got);
+        bytes.insert(bytes.end(), buffer, buffer + got);
     }
     if (std::ferror(in.get())) throw LoadError(file.string() + ": cannot be read");
     return bytes;
 }
 
 std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
-    const std::string bytes = readLimited(file, maxAssetFileBytes);
-    return {bytes.begin(), bytes.end()};
+    return readLimited<std::vector<uint8_t>>(file, maxAssetFileBytes);
 }
 
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
@@ -46,9 +48,10 @@ uint32_t be32(const uint8_t* p) {
 
 // stb_image makes room for a PNG's pixel data by what each chunk's header claims, before it reads
 // the chunk, so a file of a hundred bytes claiming a 2 GB chunk would take 2 GB. Every chunk of
-// the file must fit inside it.
-bool pngChunksFitTheFile(const std::vector<uint8_t>& bytes) {
+// the file must fit inside it. `idat` gets the bytes of compressed pixel data (the IDAT chunks).
+bool pngChunksFitTheFile(const std::vector<uint8_t>& bytes, size_t& idat) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    idat = 0;
     if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0) return true;  // not a PNG: stb says why
     // A chunk is its length and type (8 bytes), its data and a checksum (4 bytes).
     // Whatever follows the last chunk is a chunk too: a header cut to a few bytes reads past the
@@ -59,6 +62,7 @@ bool pngChunksFitTheFile(const std::vector<uint8_t>& bytes) {
         const size_t length = be32(&bytes[at]);
         if (length > bytes.size() - at - 12) return false;
         if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0) return true;
+        if (std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) idat += length;
         at += 12 + length;
     }
     return true;
@@ -102,10 +106,59 @@ std::vector<float> decodeImaAdpcm(const uint8_t* data, size_t size, size_t block
     return out;
 }
 
+// The memory stb_image takes to decode a PNG to RGBA, from its header: the inflated rows (room
+// made for them by a first guess, doubled until they fit: an interlaced image's rows come to a
+// little more than the guess), the pixels at the file's own depth (and, interlaced, the largest
+// of the seven passes beside them), and the conversions to RGBA and to 8 bits. Zero for a header
+// stb refuses anyway.
+uint64_t pngDecodeBytes(const std::vector<uint8_t>& bytes) {
+    // The IHDR chunk comes first: width, height, bit depth, colour type, ..., interlace.
+    if (bytes.size() < 29 || std::memcmp(&bytes[12], "IHDR", 4) != 0) return 0;
+    const uint64_t w = be32(&bytes[16]), h = be32(&bytes[20]), depth = bytes[24];
+    const int colourType = bytes[25];
+    const bool interlaced = bytes[28] == 1;
+    const int channelsOf[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint64_t channels = colourType >= 0 && colourType <= 6 ? uint64_t(channelsOf[colourType]) : 0;
+    if (channels == 0 || w == 0 || h == 0 || w > uint64_t(maxImageSide) || h > uint64_t(maxImageSide) || depth == 0 ||
+        depth > 16)
+        return 0;
+    const auto rowBytes = [&](uint64_t columns) { return (columns * channels * depth + 7) / 8 + 1; };
+    uint64_t raw = 0;
+    if (!interlaced) {
+        raw = h * rowBytes(w);
+    } else {
+        static const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        for (const auto& p : pass) {
+            const uint64_t columns =
+                w > uint64_t(p[0]) ? (w - uint64_t(p[0]) + uint64_t(p[2]) - 1) / uint64_t(p[2]) : 0;
+            const uint64_t rows = h > uint64_t(p[1]) ? (h - uint64_t(p[1]) + uint64_t(p[3]) - 1) / uint64_t(p[3]) : 0;
+            if (columns && rows) raw += rows * rowBytes(columns);
+        }
+    }
+    uint64_t rowsRoom = (w * depth + 7) / 8 * h * channels + h;
+    while (rowsRoom < raw) rowsRoom *= 2;
+    const uint64_t sample = depth == 16 ? 2 : 1;
+    // Grey and grey with alpha are decoded as they are and converted after; the rest straight to RGBA.
+    const uint64_t decodedChannels = channels >= 3 || colourType == 3 ? 4 : channels;
+    const uint64_t pixels = w * h * decodedChannels * sample;
+    uint64_t total = rowsRoom + pixels + (interlaced ? pixels / 2 + 1 : 0);
+    if (decodedChannels != 4) total += w * h * 4 * sample;
+    if (sample == 2) total += w * h * 4;
+    return total;
+}
+
+struct ImageHeader {
+    int width = 0, height = 0;
+    size_t decodeBudget = 0;  // what stb_image may hold while it decodes the file
+};
+
 // Everything about an image file that can be known without decoding it: that every chunk lies
-// inside the file, that it is a PNG, and its size, within the limit. Returns width and height.
-std::pair<int, int> checkImageHeader(const std::vector<uint8_t>& bytes, const std::string& file) {
-    if (!pngChunksFitTheFile(bytes))
+// inside the file, that it is a PNG, its size, within the limit, and the memory its decoding
+// takes, within that limit.
+ImageHeader checkImageHeader(const std::vector<uint8_t>& bytes, const std::string& file) {
+    size_t idat = 0;
+    if (!pngChunksFitTheFile(bytes, idat))
         throw LoadError(file + ": not a PNG image (a chunk runs past the end of the file)");
     int width = 0, height = 0, channels = 0;
     // The header alone says how much memory the pixels would take; a small file may claim a
@@ -116,13 +169,26 @@ std::pair<int, int> checkImageHeader(const std::vector<uint8_t>& bytes, const st
         throw LoadError(file + ": the image is " + std::to_string(width) + "x" + std::to_string(height) +
                         " pixels, larger than the limit of " + std::to_string(maxImageSide) + "x" +
                         std::to_string(maxImageSide));
-    return {width, height};
+    const uint64_t decoding = pngDecodeBytes(bytes);
+    if (decoding > maxImageDecodeBytes)
+        throw LoadError(file + ": decoding the " + std::to_string(width) + "x" + std::to_string(height) + " image (" +
+                        std::to_string(int(bytes[24])) + " bits" + (bytes[28] == 1 ? ", interlaced" : "") +
+                        ") would take " + std::to_string((decoding + (1 << 19)) >> 20) +
+                        " MB, more than the limit of " + std::to_string(maxImageDecodeBytes >> 20) + " MB");
+    // The compressed data is gathered in one block that grows by doubling, then inflated; a
+    // little room for the decoder's own tables.
+    return {width, height, size_t(decoding) + 2 * idat + (size_t{1} << 20)};
 }
 
-std::vector<uint8_t> decodePixels(const std::vector<uint8_t>& bytes, const std::string& file) {
+std::vector<uint8_t> decodePixels(const std::vector<uint8_t>& bytes, const ImageHeader& header,
+                                  const std::string& file) {
     int width = 0, height = 0, channels = 0;
+    const detail::StbBudget budget(header.decodeBudget);
     uint8_t* pixels =
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (!pixels && budget.refused())
+        throw LoadError(file + ": not a PNG image (its data inflates to more than " + std::to_string(header.width) +
+                        "x" + std::to_string(header.height) + " pixels need)");
     if (!pixels) throw LoadError(file + ": not a PNG image (" + stbi_failure_reason() + ")");
     std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * height * 4);
     stbi_image_free(pixels);
@@ -131,7 +197,9 @@ std::vector<uint8_t> decodePixels(const std::vector<uint8_t>& bytes, const std::
 
 }  // namespace
 
-std::string readTextFile(const std::filesystem::path& file, size_t limit) { return readLimited(file, limit); }
+std::string readTextFile(const std::filesystem::path& file, size_t limit) {
+    return readLimited<std::string>(file, limit);
+}
 
 std::unique_ptr<Texture> loadTexture(const std::filesystem::path& file, const std::string& name) {
     return readTexture(readBytes(file), name, file.string());
@@ -143,18 +211,18 @@ std::unique_ptr<AudioClip> loadAudioClip(const std::filesystem::path& file, cons
 
 std::unique_ptr<Texture> decodeTexture(const std::vector<uint8_t>& bytes, const std::string& name,
                                        const std::string& file) {
-    const auto [width, height] = checkImageHeader(bytes, file);
-    return std::make_unique<Texture>(name, width, height, decodePixels(bytes, file));
+    const ImageHeader header = checkImageHeader(bytes, file);
+    return std::make_unique<Texture>(name, header.width, header.height, decodePixels(bytes, header, file));
 }
 
 std::unique_ptr<Texture> readTexture(std::vector<uint8_t> bytes, const std::string& name, const std::string& file) {
-    const auto [width, height] = checkImageHeader(bytes, file);
+    const ImageHeader header = checkImageHeader(bytes, file);
     // The file's bytes are kept (a tenth of the pixels' size) for the decoding, when the image is
     // first drawn, and again should the renderer need to upload it anew.
     auto kept = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    return std::make_unique<Texture>(name, width, height, [kept, file, width = width, height = height] {
-        std::vector<uint8_t> pixels = decodePixels(*kept, file);
-        if (pixels.size() != size_t(width) * size_t(height) * 4)
+    return std::make_unique<Texture>(name, header.width, header.height, [kept, file, header] {
+        std::vector<uint8_t> pixels = decodePixels(*kept, header, file);
+        if (pixels.size() != size_t(header.width) * size_t(header.height) * 4)
             throw LoadError(file + ": the image's size changed while decoding");
         return pixels;
     });
@@ -192,14 +260,25 @@ std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, co
     }
     if (channels < 1 || channels > 2 || sampleRate <= 0) throw fail("missing or unsupported format chunk");
     if (!data) throw fail("no data chunk");
+    // The sound's length, from the sizes alone, before anything is decoded.
+    const auto checkLength = [&](size_t samples) {
+        if (samples > maxSoundSamples || uint64_t(samples) > uint64_t(maxSoundSeconds) * uint64_t(sampleRate))
+            throw LoadError(file + ": the sound is " + std::to_string(samples) + " samples at " +
+                            std::to_string(sampleRate) + " a second, more than the limit of " +
+                            std::to_string(maxSoundSeconds) + " s and " + std::to_string(maxSoundSamples) + " samples");
+    };
     if (format == imaAdpcmFormat) {
         if (channels != 1 || bits != 4 || blockAlign <= 4) throw fail("IMA ADPCM must be mono, 4-bit, in blocks");
+        // Each block: one sample in its header, two in every byte after it.
+        const size_t blocks = dataSize / blockAlign, rest = dataSize % blockAlign;
+        checkLength(blocks * (1 + 2 * (blockAlign - 4)) + (rest >= 4 ? 1 + 2 * (rest - 4) : 0));
         return std::make_unique<AudioClip>(name, sampleRate, decodeImaAdpcm(data, dataSize, blockAlign));
     }
     if (bits != 8 && bits != 16) throw fail("only 8- and 16-bit samples are supported");
 
     const size_t bytesPerFrame = size_t(channels) * (bits / 8);
     const size_t frames = dataSize / bytesPerFrame;
+    checkLength(frames);
     std::vector<float> samples(frames);
     for (size_t i = 0; i < frames; ++i) {
         double sum = 0;
@@ -211,6 +290,10 @@ std::unique_ptr<AudioClip> decodeAudioClip(const std::vector<uint8_t>& bytes, co
     }
     return std::make_unique<AudioClip>(name, sampleRate, std::move(samples));
 }
+
+size_t decodedBytes(const Texture& texture) { return size_t(texture.width()) * size_t(texture.height()) * 4; }
+
+size_t decodedBytes(const AudioClip& clip) { return clip.samples().size() * sizeof(float); }
 
 void savePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba) {
     std::FILE* out = std::fopen(file.string().c_str(), "wb");

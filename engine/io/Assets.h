@@ -18,6 +18,21 @@ namespace engine {
 inline constexpr size_t maxTextFileBytes = size_t{16} << 20;
 inline constexpr size_t maxAssetFileBytes = size_t{64} << 20;
 inline constexpr int maxImageSide = 4096;
+// An image is decoded only when the memory its decoding takes, worked out from its header before
+// anything is inflated (the inflated rows, the pixels at the file's own depth and the RGBA
+// result), is at most 160 MB: an 8-bit image of 4096x4096 that is not interlaced takes 128 MB, a
+// 16-bit or interlaced one must be smaller. Data that inflates to more than the header says is
+// refused as soon as it passes what the header allows for.
+inline constexpr size_t maxImageDecodeBytes = size_t{160} << 20;
+// A sound plays for at most 30 s and holds at most 1,440,000 samples (30 s at 48 kHz, 5.8 MB
+// decoded), both worked out from its header before it is decoded.
+inline constexpr int maxSoundSeconds = 30;
+inline constexpr size_t maxSoundSamples = 1440000;
+
+// The memory an image would take once decoded (four bytes a pixel), or a sound (four a sample):
+// what a scene's assets are counted by against their limit (engine/io/SceneLoader.h).
+size_t decodedBytes(const Texture& texture);
+size_t decodedBytes(const AudioClip& clip);
 
 // The whole file, or LoadError naming the file when it cannot be read or is larger than
 // `limit` bytes (checked while reading, so a device or a pipe cannot run memory out either).

@@ -152,12 +152,27 @@ json parseJsonFile(const std::filesystem::path& file) {
     return parseJsonText(readTextFile(file, maxTextFileBytes), file);
 }
 
+// A scene's objects are counted on the text, before the library builds them: 16 MB of small
+// objects would take gigabytes as parsed JSON.
+void checkObjectCount(size_t count, const std::filesystem::path& file) {
+    if (count > maxSceneObjects)
+        throw LoadError(file.string() + ": the scene has " + std::to_string(count) +
+                        " objects, more than the limit of " + std::to_string(maxSceneObjects));
+}
+
+json parseSceneText(const std::string& text, const std::filesystem::path& file) {
+    if (!findJsonShapeProblem(text))
+        if (const std::optional<JsonArraySpans> objects = findRootArray(text, "objects"))
+            checkObjectCount(objects->elements.size(), file);
+    return parseJsonText(text, file);
+}
+
 class Loader {
 public:
     Loader(Runtime& runtime, const ComponentRegistry& registry, std::filesystem::path file, std::filesystem::path root)
         : runtime_(runtime), registry_(registry), file_(std::move(file)), root_(std::move(root)) {}
 
-    void load() { load(parseJsonFile(file_)); }
+    void load() { load(parseSceneText(readTextFile(file_, maxTextFileBytes), file_)); }
 
     // A parsed document loaded in steps: begin, then step until it answers true. The document
     // must outlive the loader.
@@ -199,7 +214,7 @@ public:
         if (source.size() > maxTextFileBytes)
             throw LoadError(file_.string() + ": larger than the limit of " + std::to_string(maxTextFileBytes >> 20) +
                             " MB");
-        load(parseJsonText(source, file_));
+        load(parseSceneText(source, file_));
     }
 
 private:
@@ -334,6 +349,9 @@ private:
         }
         objects_.emplace(require(root, "objects"));
         count_ = array(*objects_).size();
+        if (count_ > maxSceneObjects)
+            fail(*objects_,
+                 std::to_string(count_) + " objects, more than the limit of " + std::to_string(maxSceneObjects));
     }
 
     void createObject(const Node& n) {
@@ -518,6 +536,8 @@ private:
         const std::string typeName = string(typeNode);
         const ComponentType* type = registry_.find(typeName);
         if (!type) fail(typeNode, "unknown component type '" + printable(typeName) + "'");
+        if (++components_ > maxSceneComponents)
+            fail(n, "more than the limit of " + std::to_string(maxSceneComponents) + " components in the scene");
         Component& component = object.attach(type->create());
         for (const auto& [key, value] : n.value.items()) {
             if (key == "type") continue;
@@ -636,12 +656,24 @@ private:
             if (!std::filesystem::is_regular_file(full, ec))
                 fail(n, "asset file '" + printable(path) + "' not found in " + root_.string());
             try {
-                if constexpr (std::is_same_v<T, Texture>)
-                    stored = &runtime_.assetStore().add(canonical, loadTexture(full, path));
-                else if constexpr (std::is_same_v<T, AudioClip>)
-                    stored = &runtime_.assetStore().add(canonical, loadAudioClip(full, path));
-                else
-                    stored = &runtime_.assetStore().add(canonical, loadSkin(full, path));
+                std::unique_ptr<Object> read;
+                size_t bytes = 0;  // a skin's textures are counted on their own
+                if constexpr (std::is_same_v<T, Texture>) {
+                    auto texture = loadTexture(full, path);
+                    bytes = decodedBytes(*texture);
+                    read = std::move(texture);
+                } else if constexpr (std::is_same_v<T, AudioClip>) {
+                    auto clip = loadAudioClip(full, path);
+                    bytes = decodedBytes(*clip);
+                    read = std::move(clip);
+                } else {
+                    read = loadSkin(full, path);
+                }
+                if (!runtime_.assetStore().reserve(bytes, maxSceneAssetBytes))
+                    throw LoadError(full.string() + ": with its " + std::to_string((bytes + (1 << 20) - 1) >> 20) +
+                                    " MB the scene's assets would come to more than the limit of " +
+                                    std::to_string(maxSceneAssetBytes >> 20) + " MB");
+                stored = &runtime_.assetStore().add(canonical, std::move(read));
             } catch (const LoadError& e) {
                 fail(n, e.what());
             }
@@ -685,6 +717,7 @@ private:
     std::unordered_map<const Transform*, size_t> indexOf_;  // scene order of each object
     std::vector<size_t> rootOf_;
     size_t sceneVertices_ = 0;
+    size_t components_ = 0;
     // Where a load in steps has got to: every object is created, then every one linked.
     std::optional<Node> objects_;
     size_t count_ = 0, created_ = 0, linked_ = 0;
@@ -713,7 +746,7 @@ const std::filesystem::path& ParsedScene::file() const { return document_->file;
 std::shared_ptr<const ParsedScene> parseSceneFile(const std::filesystem::path& sceneFile) {
     auto document = std::make_unique<ParsedScene::Document>();
     document->file = sceneFile;
-    document->value = parseJsonFile(sceneFile);
+    document->value = parseSceneText(readTextFile(sceneFile, maxTextFileBytes), sceneFile);
     return std::shared_ptr<const ParsedScene>(new ParsedScene(std::move(document)));
 }
 
@@ -731,6 +764,7 @@ SceneParse::SceneParse(const std::filesystem::path& sceneFile) : work_(new Work)
     work_->text = readTextFile(sceneFile, maxTextFileBytes);
     // A text with a problem of shape goes to the whole parse, which reports it as it always has.
     if (!findJsonShapeProblem(work_->text)) work_->objects = findRootArray(work_->text, "objects");
+    if (work_->objects) checkObjectCount(work_->objects->elements.size(), sceneFile);
 }
 
 SceneParse::~SceneParse() = default;

@@ -26,6 +26,14 @@ public:
 // a small file cannot make the loader and the renderer take gigabytes.
 inline constexpr size_t maxMeshVertices = 65536;
 inline constexpr size_t maxSceneVertices = 262144;
+// And objects: at most 65536 in a scene (the game's own has about 210; a test loads a chain of
+// 60000 parents), as many components in all, the objects counted before they are parsed (600,000
+// small objects took 501 MB); and the assets the scenes of one store (one runtime's,
+// or games sharing one) load come to at most 256 MB decoded (four bytes a pixel, four a sample;
+// the game's own to about 40 MB): the file that would take them past it is named.
+inline constexpr size_t maxSceneObjects = 65536;
+inline constexpr size_t maxSceneComponents = 65536;
+inline constexpr size_t maxSceneAssetBytes = size_t{256} << 20;
 
 // Loads `sceneFile` into `runtime`. Asset paths in the scene are relative to `assetsRoot`
 // (by default the scene file's folder); absolute paths and paths that leave it are refused.

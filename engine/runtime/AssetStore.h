@@ -48,9 +48,22 @@ public:
         const std::lock_guard lock(mutex_);
         return assets_.size();
     }
+    // Counts `bytes` more of decoded assets against `limit`; false, and nothing counted, when the
+    // store's assets would come to more than that.
+    bool reserve(size_t bytes, size_t limit) {
+        const std::lock_guard lock(mutex_);
+        if (bytes > limit || bytes_ > limit - bytes) return false;
+        bytes_ += bytes;
+        return true;
+    }
+    size_t bytes() const {
+        const std::lock_guard lock(mutex_);
+        return bytes_;
+    }
 
 private:
     mutable std::mutex mutex_;
+    size_t bytes_ = 0;
     std::map<std::string, std::unique_ptr<Object>> assets_;
 };
 
