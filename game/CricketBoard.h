@@ -17,6 +17,7 @@
 #include "game/practice/KeptRecord.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -26,6 +27,9 @@ class MatchController;
 using engine::GameObject;
 using engine::Ref;
 using engine::Texture;
+
+// The scene object that holds the board.
+inline constexpr std::string_view cricketObjectName = "Cricket";
 
 // Style names of the two games' buttons in the scoreboard's skin.
 inline constexpr const char* playCricketStyle = "PlayCricket";

@@ -51,6 +51,8 @@ std::vector<FieldInfo> StatsBoard::serializedFields() {
 
 void StatsBoard::Start() {
     controller_ = match->GetComponent<MatchController>();
+    if (const Ref<GameObject> cricket = GameObject::Find(std::string(cricketObjectName)))
+        cricket_ = cricket->GetComponent<CricketBoard>();
     // Each finished leg goes into the lifetime statistics of each person who played it on this
     // phone, under their own profile and the leg's game: the statistics have heard its last dart
     // before anyone hears that the leg is won.
@@ -304,11 +306,38 @@ void StatsBoard::drawLegStatistics() {
     }
 }
 
+void StatsBoard::drawCricketLifetime() {
+    const CricketFigures& c = cricket_->records().of(lifetimeProfile());
+    const auto mprOrDash = [](bool any, double value) { return any ? fixed2(value) : std::string("-"); };
+    const std::pair<const char*, std::string> rows[] = {
+        {"Legs played", std::to_string(c.legsPlayed)},
+        {"Legs won", std::to_string(c.legsWon)},
+        {"Marks per round", mprOrDash(c.rounds > 0, c.marksPerRound())},
+        {"Best leg (MPR)", mprOrDash(c.bestLeg > 0, c.bestLeg / 100.0)},
+        {"Marks", std::to_string(c.marks)},
+        {"Darts", std::to_string(c.darts)},
+    };
+    const double line = 26;
+    const Rect& figures = layout::lifetimeFigures;
+    const double rowHeight = figures.height / 8.0;  // the rows of x01's figures, so both read alike
+    const double labelWidth = figures.width * 0.6;
+    double y = figures.y;
+    for (const auto& [label, value] : rows) {
+        const double top = y + (rowHeight - line) / 2;
+        GUI::DrawText({figures.x, top, labelWidth, line}, label, font, TextAlign::Left, slate);
+        GUI::DrawText({figures.x + labelWidth, top, figures.width - labelWidth, line}, value, font, TextAlign::Right,
+                      cream);
+        y += rowHeight;
+    }
+    if (GUI::Button(layout::closeButton, "", statsCloseStyle)) lifetimeOpen = false;
+}
+
 void StatsBoard::drawLifetime() {
     if (!lifetimeOpen) {
         if (GUI::Button(layout::statsButton, "", statsStyle)) {
             lifetimeOpen = true;
             if (store_) keepLifetime();  // the numbers as they are now, with other games' legs
+            if (cricket_ && store_) cricket_->readRecordsNow();
         }
         return;
     }
@@ -317,7 +346,7 @@ void StatsBoard::drawLifetime() {
     const bool secondProfile = o.playerTwoHuman || lifetime_.figures(o.playerTwoProfile, 301).legsPlayed > 0 ||
                                lifetime_.figures(o.playerTwoProfile, 501).legsPlayed > 0;
     if (!secondProfile) lifetimePlayer = 1;
-    if (lifetimeGame != 301) lifetimeGame = 501;
+    if (lifetimeGame != 301 && !(lifetimeGame == cricketLifetime && cricket_)) lifetimeGame = 501;
 
     const Rect& panel = layout::lifetimePanel;
     GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
@@ -332,9 +361,17 @@ void StatsBoard::drawLifetime() {
     if (GUI::Button(who, "", statsChoiceStyle) && secondProfile) lifetimePlayer = lifetimePlayer == 1 ? 2 : 1;
     GUI::DrawText(middleLine(who), lifetimeProfile(), font, TextAlign::Centre, gold);
     const Rect& which = layout::lifetimeGameButton;
-    if (GUI::Button(which, "", statsChoiceStyle)) lifetimeGame = lifetimeGame == 501 ? 301 : 501;
-    GUI::DrawText(middleLine(which), "IN " + std::to_string(lifetimeGame), font, TextAlign::Centre, gold);
+    // 501, 301, then Cricket where the scene plays it.
+    if (GUI::Button(which, "", statsChoiceStyle))
+        lifetimeGame = lifetimeGame == 501 ? 301 : lifetimeGame == 301 && cricket_ ? cricketLifetime : 501;
+    GUI::DrawText(middleLine(which),
+                  lifetimeGame == cricketLifetime ? "IN CRICKET" : "IN " + std::to_string(lifetimeGame), font,
+                  TextAlign::Centre, gold);
     GUI::DrawText(layout::lifetimeTitle, "LIFETIME STATISTICS", font, TextAlign::Left, gold);
+    if (lifetimeGame == cricketLifetime) {
+        drawCricketLifetime();
+        return;
+    }
 
     const GameFigures& l = lifetimeShown();
     const auto orDash = [](int32_t v) { return v ? std::to_string(v) : std::string("-"); };

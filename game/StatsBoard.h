@@ -14,6 +14,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Handles.h"
 #include "engine/core/Object.h"
+#include "game/CricketBoard.h"
 #include "game/LifetimeStats.h"
 #include "game/MatchController.h"
 
@@ -28,6 +29,9 @@ inline constexpr const char* hintsOffStyle = "HintsOff";
 inline constexpr const char* statsChoiceStyle = "StatsChoice";  // the panel's profile and game, drawn on it
 // The record the lifetime statistics are kept in.
 inline constexpr const char* lifetimeRecordName = "lifetime-stats.txt";
+
+// The lifetime panel's game for Cricket's figures (beside 301 and 501).
+inline constexpr int32_t cricketLifetime = 0;
 
 class StatsBoard : public engine::MonoBehaviour {
 public:
@@ -76,13 +80,15 @@ public:
     Ref<Texture> chartBar;       // one leg's average in the chart, stretched to its height
     bool lifetimeOpen = false;   // the lifetime statistics are shown on the start screen
     int32_t lifetimePlayer = 1;  // whose profile the panel shows: player 1's, or player 2's in a game of two
-    int32_t lifetimeGame = 501;  // which game's figures the panel shows: 301 or 501
+    int32_t lifetimeGame = 501;  // which game's figures the panel shows: 301, 501 or Cricket (cricketLifetime)
 
 private:
     void drawHint();
     void drawLegStatistics();
     void drawLifetime();
     void drawChart(const GameFigures& figures);
+    // The panel's rows of a profile's Cricket (the Cricket board's records).
+    void drawCricketLifetime();
     // The store's notice about the records (RecordStore::notice), on a plate at the top.
     void drawRecordNotice();
     // Applies `change` to the kept numbers (read again first: another game may have added legs)
@@ -92,6 +98,7 @@ private:
     RecordStore::Outcome keepLifetime();
 
     Ref<MatchController> controller_;
+    Ref<CricketBoard> cricket_;  // the Cricket board, whose records the panel shows too; may be absent
     RecordStore* store_ = nullptr;
     LifetimeRecord lifetime_;
     std::string warning_;

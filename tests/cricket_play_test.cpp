@@ -263,3 +263,35 @@ TEST(CricketRecords, EachPersonsLegIsKeptUnderTheirProfileAndReadByTheNextRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CricketRecords, TheStatisticsPanelShowsAProfilesCricketAfterItsX01) {
+    namespace fs = std::filesystem;
+    const fs::path folder = testing_support::scratchDir("CricketRecords.TheStatisticsPanel");
+    std::ofstream(folder / game::cricketRecordName, std::ios::binary)
+        << "darts cricket records 1\nprofile PLAYER 1\nlegs 4 3 darts 70 rounds 24 marks 54 best 412\n";
+    setenv("DARTS_DATA_DIR", folder.c_str(), 1);
+    app::GameOptions options;
+    options.keepUserData = true;
+    TestGame t(options);
+    t.driver().frames(1);
+    t.driver().tapButton("Stats");
+    t.driver().frames(1);
+    EXPECT_TRUE(shows(t.state(), "IN 501"));
+    // 501, 301, then Cricket.
+    for (const char* shown : {"IN 301", "IN CRICKET"}) {
+        t.driver().tapButton("StatsChoice:2");
+        t.driver().frames(1);
+        EXPECT_TRUE(shows(t.state(), shown)) << shown;
+    }
+    const nlohmann::json state = t.state();
+    for (const char* text : {"Marks per round", "2.25", "Best leg (MPR)", "4.12", "Legs won", "3"})
+        EXPECT_TRUE(shows(state, text)) << text;
+    t.driver().tapButton("StatsChoice:2");
+    t.driver().frames(1);
+    EXPECT_TRUE(shows(t.state(), "IN 501"));
+    unsetenv("DARTS_DATA_DIR");
+}
+
+}  // namespace
