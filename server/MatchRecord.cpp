@@ -22,6 +22,8 @@ const char* outcomeName(DartOutcome outcome) {
             return "leg-won";
         case DartOutcome::MatchWon:
             return "match-won";
+        case DartOutcome::MatchDrawn:
+            return "match-drawn";
     }
     return "counted";
 }
@@ -66,7 +68,7 @@ MatchView::MatchView(const MatchRecord& record)
     readModel(*this);
 }
 
-DartOutcome applyDart(MatchView& v, const MatchRecord&, int score, int multiplier) {
+DartOutcome applyDart(MatchView& v, const MatchRecord& record, int score, int multiplier) {
     // The game's own rules decide the dart, as they do in a local match, and say what it did.
     game::Rules& m = v.rules();
     game::MatchEvent landed;
@@ -77,6 +79,7 @@ DartOutcome applyDart(MatchView& v, const MatchRecord&, int score, int multiplie
         m.apply(game::Dart::fromScore(score, multiplier));
     }
     const game::DartOutcome outcome = landed.outcome;
+    ++v.legDarts;
     v.lastPoints = landed.points;
     v.lastMarks = landed.marks;
     v.turnScores.push_back(score);
@@ -89,6 +92,7 @@ DartOutcome applyDart(MatchView& v, const MatchRecord&, int score, int multiplie
             // Straight on to the next leg: the other player throws first.
             m.startNextLeg();
             ++v.leg;
+            v.legDarts = 0;
             v.turnScores.clear();
             v.turnMarks.clear();
             result = DartOutcome::LegWon;
@@ -104,6 +108,13 @@ DartOutcome applyDart(MatchView& v, const MatchRecord&, int score, int multiplie
         }
     }
     readModel(v);
+    // A leg that will not end (two players missing on purpose, or a script) ends the match
+    // drawn at the record's limit, so that every match comes to an end.
+    if (!v.over && record.legDartLimit > 0 && v.legDarts >= record.legDartLimit) {
+        v.over = v.drawn = true;
+        v.winner = 0;
+        result = DartOutcome::MatchDrawn;
+    }
     return result;
 }
 
@@ -120,15 +131,32 @@ MatchView replay(const MatchRecord& record, DartOutcome* last) {
     return v;
 }
 
-json toJson(const MatchRecord& r) {
+json dartJson(const ThrownDart& d) {
+    return {{"p", d.player},
+            {"aim", {d.aimX, d.aimY}},
+            {"gauges", {d.horizontal, d.vertical}},
+            {"landing", {d.landingX, d.landingY}},
+            {"score", d.score},
+            {"multiplier", d.multiplier}};
+}
+
+ThrownDart dartFromJson(const json& d) {
+    ThrownDart t;
+    t.player = d.at("p").get<int>();
+    t.aimX = d.at("aim").at(0).get<double>();
+    t.aimY = d.at("aim").at(1).get<double>();
+    t.horizontal = d.at("gauges").at(0).get<double>();
+    t.vertical = d.at("gauges").at(1).get<double>();
+    t.landingX = d.at("landing").at(0).get<double>();
+    t.landingY = d.at("landing").at(1).get<double>();
+    t.score = d.at("score").get<int>();
+    t.multiplier = d.at("multiplier").get<int>();
+    return t;
+}
+
+json toJson(const MatchRecord& r, size_t firstDart) {
     json darts = json::array();
-    for (const ThrownDart& d : r.darts)
-        darts.push_back({{"p", d.player},
-                         {"aim", {d.aimX, d.aimY}},
-                         {"gauges", {d.horizontal, d.vertical}},
-                         {"landing", {d.landingX, d.landingY}},
-                         {"score", d.score},
-                         {"multiplier", d.multiplier}});
+    for (size_t i = firstDart; i < r.darts.size(); ++i) darts.push_back(dartJson(r.darts[i]));
     json seats = json::array();
     for (const Seat& s : r.seats)
         seats.push_back({{"name", s.name},
@@ -152,6 +180,9 @@ json toJson(const MatchRecord& r) {
         j["game"] = game::nameOf(r.game);
         j["cutThroat"] = r.cutThroat;
     }
+    // Written only when they say something, so that a record is otherwise as it was before.
+    if (r.finished != 0) j["finished"] = r.finished;
+    if (r.legDartLimit != defaultLegDartLimit) j["legDartLimit"] = r.legDartLimit;
     return j;
 }
 
@@ -195,19 +226,9 @@ MatchRecord recordFromJson(const json& j) {
             if (seats[i].contains("processes"))
                 r.seats[i].processes = seats[i].at("processes").get<std::map<std::string, int>>();
         }
-        for (const json& d : j.at("darts")) {
-            ThrownDart t;
-            t.player = d.at("p").get<int>();
-            t.aimX = d.at("aim").at(0).get<double>();
-            t.aimY = d.at("aim").at(1).get<double>();
-            t.horizontal = d.at("gauges").at(0).get<double>();
-            t.vertical = d.at("gauges").at(1).get<double>();
-            t.landingX = d.at("landing").at(0).get<double>();
-            t.landingY = d.at("landing").at(1).get<double>();
-            t.score = d.at("score").get<int>();
-            t.multiplier = d.at("multiplier").get<int>();
-            r.darts.push_back(t);
-        }
+        r.finished = j.value("finished", int64_t{0});
+        r.legDartLimit = j.value("legDartLimit", defaultLegDartLimit);
+        for (const json& d : j.at("darts")) r.darts.push_back(dartFromJson(d));
         if ((r.game == game::GameMode::X01 && r.startCount != 301 && r.startCount != 501) ||
             (r.firstThrower != 1 && r.firstThrower != 2))
             throw std::runtime_error("a record with impossible settings");
@@ -262,6 +283,7 @@ json stateJson(const MatchRecord& r, const MatchView& v, int you, int version) {
                   {"claimed", r.claimedBy != 0},
                   {"you", you}});
     if (cricket) state["turnMarks"] = v.turnMarks;
+    if (v.drawn) state["drawn"] = true;
     return state;
 }
 

@@ -28,6 +28,9 @@ inline constexpr int protocolVersion = 2;
 // than playing as x01). A record without a game is x01.
 inline constexpr int x01RecordVersion = 1;
 inline constexpr int cricketRecordVersion = 2;
+// How many darts a leg may take before the match ends drawn (a record made before the limit
+// existed gets this one).
+inline constexpr int defaultLegDartLimit = 200;
 
 struct Seat {
     std::string name;
@@ -62,12 +65,17 @@ struct MatchRecord {
     std::array<Seat, 2> seats;
     std::vector<ThrownDart> darts;
     int claimedBy = 0;  // a player who claimed the match after the other stayed away
+    // When the match ended (seconds since the epoch; 0 while it is open or playing), so that
+    // finished matches can be let go after a while without replaying each one.
+    int64_t finished = 0;
+    // A leg that reaches this many darts without a winner ends the match drawn (0: no limit).
+    int legDartLimit = defaultLegDartLimit;
 
     bool full() const { return !seats[1].token.empty(); }
 };
 
 // How a dart came out.
-enum class DartOutcome { Counted, TurnOver, Bust, LegWon, MatchWon };
+enum class DartOutcome { Counted, TurnOver, Bust, LegWon, MatchWon, MatchDrawn };
 const char* outcomeName(DartOutcome outcome);
 
 // The match as it stands after replaying its darts through the game's rules.
@@ -88,6 +96,8 @@ struct MatchView {
     int leg = 1;
     int winner = 0;  // of the match, once it is over
     bool over = false;
+    bool drawn = false;           // over without a winner: a leg reached the record's dart limit
+    int legDarts = 0;             // darts thrown in this leg so far
     std::vector<int> turnScores;  // the scores of the darts thrown so far in this turn
     std::vector<int> turnMarks;   // Cricket: the marks each of them made
     // What the rules told of the last dart applied: the points it scored (Cricket: for its
@@ -104,9 +114,13 @@ DartOutcome applyDart(MatchView& view, const MatchRecord& record, int score, int
 // The game a protocol message or a record names ("x01", "cricket"); nothing for any other name.
 std::optional<game::GameMode> gameNamed(const std::string& name);
 
-nlohmann::json toJson(const MatchRecord& record);
+// The record as the state file and Redis keep it; with `firstDart`, only the darts from that one
+// on (the rest are kept already), so that a dart adds one dart to what is written, not the match.
+nlohmann::json toJson(const MatchRecord& record, size_t firstDart = 0);
 // Raises std::runtime_error on a record that is not well formed.
 MatchRecord recordFromJson(const nlohmann::json& j);
+nlohmann::json dartJson(const ThrownDart& dart);
+ThrownDart dartFromJson(const nlohmann::json& j);  // raises nlohmann::json::exception
 
 // What a player's phone is told: the match as it stands, without anyone's token. A phone that
 // speaks version 1 is told an x01 match exactly as before version 2 (no game named); one that

@@ -1,8 +1,12 @@
-// Matches kept in Redis, so that any number of server processes serve any match. A dart is
-// applied with optimistic locking: WATCH the match, read it, apply the dart here, then write it
-// back and publish the notice in one MULTI/EXEC; when another process changed the match in
-// between, EXEC does nothing and the change is tried again on the new match. A dart is
-// acknowledged only after EXEC, so a process killed at any moment loses no acknowledged dart.
+// Matches kept in Redis, so that any number of server processes serve any match. A match is two
+// keys: its settings and seats (darts:meta:CODE, small) and its darts (the list
+// darts:darts:CODE), so that a dart writes the settings and pushes one dart rather than writing
+// the whole match again. A dart is applied with optimistic locking: WATCH the match, read it,
+// apply the dart here, then write it and publish the notice in one MULTI/EXEC; when another
+// process changed the match in between, EXEC does nothing and the change is tried again on the
+// new match. A dart is acknowledged only after EXEC, so a process killed at any moment loses no
+// acknowledged dart. While Redis cannot be reached every change raises, and the server answers
+// `unavailable`; the connection is made again at the next change.
 #include "server/Store.h"
 
 #include <hiredis/hiredis.h>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -21,7 +26,14 @@ namespace {
 
 const std::string noticeChannel = "darts:notice";
 const std::string codesKey = "darts:codes";
-std::string matchKey(const std::string& code) { return "darts:match:" + code; }
+const std::string openKey = "darts:open";          // open matches by when they were made
+const std::string finishedKey = "darts:finished";  // finished ones by when they ended
+const std::string indexedKey = "darts:indexed";    // set once the two above hold every match
+std::string metaKey(const std::string& code) { return "darts:meta:" + code; }
+std::string dartsKey(const std::string& code) { return "darts:darts:" + code; }
+// A whole match in one key, as servers of before kept it; moved to the two keys above when it
+// next changes.
+std::string oldKey(const std::string& code) { return "darts:match:" + code; }
 std::string processKey(const std::string& process) { return "darts:process:" + process; }
 
 struct RedisAddress {
@@ -148,11 +160,19 @@ std::string processId() {
     return std::to_string(rd()) + "-" + std::to_string(rd());
 }
 
+// A match as read from Redis, with what it takes to write it back.
+struct Stored {
+    MatchRecord record;
+    size_t keptDarts = 0;  // in its list
+    bool old = false;      // in the one key of before
+};
+
 class RedisStore final : public Store {
 public:
     RedisStore(const std::string& url, std::function<void(std::function<void()>)> post)
         : address_(parseUrl(url)), commands_(address_), post_(std::move(post)), self_(processId()) {
         commands_.run({"PING"});  // fail at start-up, not at the first match
+        index();
     }
 
     ~RedisStore() override {
@@ -161,48 +181,103 @@ public:
     }
 
     bool create(const MatchRecord& record) override {
-        const Reply r = commands_.run({"SET", matchKey(record.code), toJson(record).dump(), "NX"});
+        const Reply r = commands_.run({"SET", metaKey(record.code), toJson(record, record.darts.size()).dump(), "NX"});
         if (r->type == REDIS_REPLY_NIL) return false;
-        commands_.run({"SADD", codesKey, record.code});
+        std::vector<std::vector<std::string>> more = {{"SADD", codesKey, record.code},
+                                                      {"ZADD", openKey, std::to_string(record.created), record.code}};
+        if (!record.darts.empty()) more.push_back(pushDarts(record, 0));
+        commands_.pipeline(more);
         return true;
     }
 
     std::optional<MatchRecord> load(const std::string& code) override {
-        const Reply r = commands_.run({"GET", matchKey(code)});
-        if (r->type != REDIS_REPLY_STRING) return std::nullopt;
-        return recordFromJson(nlohmann::json::parse(std::string(r->str, r->len)));
+        const std::vector<Reply> read = commands_.pipeline(readCommands(code));
+        std::optional<Stored> s = parse(read, 0);
+        if (!s) return std::nullopt;
+        return std::move(s->record);
     }
 
     std::optional<MatchRecord> update(const std::string& code, const std::function<bool(MatchRecord&)>& change,
                                       const std::string& notice, bool& changed) override {
         changed = false;
-        const std::string key = matchKey(code);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            // Two round trips: WATCH and GET together, then the transaction in one go.
-            const std::vector<Reply> read = commands_.pipeline({{"WATCH", key}, {"GET", key}});
-            const Reply& got = read[1];
-            if (got->type != REDIS_REPLY_STRING) {
+            // Two round trips: WATCH and the reads together, then the transaction in one go.
+            std::vector<std::vector<std::string>> reads = {{"WATCH", metaKey(code), oldKey(code)}};
+            for (auto& c : readCommands(code)) reads.push_back(std::move(c));
+            const std::vector<Reply> read = commands_.pipeline(reads);
+            std::optional<Stored> s = parse(read, 1);
+            if (!s) {
                 commands_.run({"UNWATCH"});
                 return std::nullopt;
             }
-            MatchRecord record = recordFromJson(nlohmann::json::parse(std::string(got->str, got->len)));
+            const MatchRecord before = s->record;
+            MatchRecord& record = s->record;
             if (!change(record)) {
                 commands_.run({"UNWATCH"});
                 return record;
             }
-            const std::string message = nlohmann::json{{"from", self_}, {"code", code}, {"notice", notice}}.dump();
-            const std::vector<Reply> written = commands_.pipeline(
-                {{"MULTI"}, {"SET", key, toJson(record).dump()}, {"PUBLISH", noticeChannel, message}, {"EXEC"}});
+            std::vector<std::vector<std::string>> write = {
+                {"MULTI"}, {"SET", metaKey(code), toJson(record, record.darts.size()).dump()}};
+            if (s->old || record.darts.size() < s->keptDarts) {
+                write.push_back({"DEL", oldKey(code), dartsKey(code)});
+                if (!record.darts.empty()) write.push_back(pushDarts(record, 0));
+            } else if (record.darts.size() > s->keptDarts) {
+                write.push_back(pushDarts(record, s->keptDarts));
+            }
+            if (record.full() && !before.full()) write.push_back({"ZREM", openKey, code});
+            if (record.finished != 0 && before.finished == 0)
+                write.push_back({"ZADD", finishedKey, std::to_string(record.finished), code});
+            write.push_back({"PUBLISH", noticeChannel, noticeOf(code, notice)});
+            write.push_back({"EXEC"});
+            const std::vector<Reply> written = commands_.pipeline(write);
             for (const Reply& r : written)
                 if (r->type == REDIS_REPLY_ERROR) throw std::runtime_error("Redis: " + std::string(r->str, r->len));
-            const Reply& done = written[3];
-            if (done->type == REDIS_REPLY_ARRAY) {
+            if (written.back()->type == REDIS_REPLY_ARRAY) {
                 changed = true;
                 return record;
             }
             // Another process changed the match first: try again on what it wrote.
         }
         throw std::runtime_error("the match " + code + " changed under every try");
+    }
+
+    bool remove(const std::string& code, const std::function<bool(const MatchRecord&)>& due,
+                const std::string& notice) override {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::vector<std::vector<std::string>> reads = {{"WATCH", metaKey(code), oldKey(code)}};
+            for (auto& c : readCommands(code)) reads.push_back(std::move(c));
+            const std::optional<Stored> s = parse(commands_.pipeline(reads), 1);
+            if (!s || !due(s->record)) {
+                commands_.run({"UNWATCH"});
+                if (!s)
+                    commands_.pipeline(
+                        {{"SREM", codesKey, code}, {"ZREM", openKey, code}, {"ZREM", finishedKey, code}});
+                return false;
+            }
+            const std::vector<Reply> written = commands_.pipeline({{"MULTI"},
+                                                                   {"DEL", metaKey(code), dartsKey(code), oldKey(code)},
+                                                                   {"SREM", codesKey, code},
+                                                                   {"ZREM", openKey, code},
+                                                                   {"ZREM", finishedKey, code},
+                                                                   {"PUBLISH", noticeChannel, noticeOf(code, notice)},
+                                                                   {"EXEC"}});
+            for (const Reply& r : written)
+                if (r->type == REDIS_REPLY_ERROR) throw std::runtime_error("Redis: " + std::string(r->str, r->len));
+            if (written.back()->type == REDIS_REPLY_ARRAY) return true;
+        }
+        return false;
+    }
+
+    std::vector<std::string> due(int64_t openBefore, int64_t finishedBefore) override {
+        // A few hundred at a time, so that the server's thread is never held for long.
+        const std::vector<Reply> found = commands_.pipeline(
+            {{"ZRANGEBYSCORE", openKey, "-inf", "(" + std::to_string(openBefore), "LIMIT", "0", "500"},
+             {"ZRANGEBYSCORE", finishedKey, "-inf", "(" + std::to_string(finishedBefore), "LIMIT", "0", "500"}});
+        std::vector<std::string> codes;
+        for (const Reply& r : found)
+            if (r->type == REDIS_REPLY_ARRAY)
+                for (size_t i = 0; i < r->elements; ++i) codes.emplace_back(r->element[i]->str, r->element[i]->len);
+        return codes;
     }
 
     size_t size() override {
@@ -250,6 +325,71 @@ private:
                 }
             } catch (const std::exception&) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+    }
+
+    static std::vector<std::vector<std::string>> readCommands(const std::string& code) {
+        return {{"GET", metaKey(code)}, {"LRANGE", dartsKey(code), "0", "-1"}, {"GET", oldKey(code)}};
+    }
+
+    // The match from the replies to readCommands() (at `first` on), or nothing when there is none.
+    static std::optional<Stored> parse(const std::vector<Reply>& read, size_t first) {
+        const Reply& meta = read[first];
+        const Reply& darts = read[first + 1];
+        const Reply& old = read[first + 2];
+        Stored s;
+        if (meta->type == REDIS_REPLY_STRING) {
+            s.record = recordFromJson(nlohmann::json::parse(std::string(meta->str, meta->len)));
+            s.record.darts.clear();
+            if (darts->type == REDIS_REPLY_ARRAY)
+                for (size_t i = 0; i < darts->elements; ++i) {
+                    const redisReply* d = darts->element[i];
+                    try {
+                        s.record.darts.push_back(dartFromJson(nlohmann::json::parse(std::string(d->str, d->len))));
+                    } catch (const nlohmann::json::exception& e) {
+                        throw std::runtime_error("a malformed dart in match " + s.record.code + ": " + e.what());
+                    }
+                }
+            s.keptDarts = s.record.darts.size();
+            return s;
+        }
+        if (old->type == REDIS_REPLY_STRING) {
+            s.record = recordFromJson(nlohmann::json::parse(std::string(old->str, old->len)));
+            s.old = true;
+            return s;
+        }
+        return std::nullopt;
+    }
+
+    static std::vector<std::string> pushDarts(const MatchRecord& r, size_t from) {
+        std::vector<std::string> push = {"RPUSH", dartsKey(r.code)};
+        for (size_t i = from; i < r.darts.size(); ++i) push.push_back(dartJson(r.darts[i]).dump());
+        return push;
+    }
+
+    std::string noticeOf(const std::string& code, const std::string& notice) const {
+        return nlohmann::json{{"from", self_}, {"code", code}, {"notice", notice}}.dump();
+    }
+
+    // The first server of this kind on a Redis that matches of before are in: each match is put in
+    // the open or finished index it belongs to, so that it too is let go in time.
+    void index() {
+        const Reply first = commands_.run({"SET", indexedKey, "1", "NX"});
+        if (first->type == REDIS_REPLY_NIL) return;
+        const Reply codes = commands_.run({"SMEMBERS", codesKey});
+        if (codes->type != REDIS_REPLY_ARRAY) return;
+        for (size_t i = 0; i < codes->elements; ++i) {
+            const std::string code(codes->element[i]->str, codes->element[i]->len);
+            try {
+                const std::optional<MatchRecord> r = load(code);
+                if (!r) continue;
+                if (!r->full())
+                    commands_.run({"ZADD", openKey, std::to_string(r->created), code});
+                else if (r->finished != 0 || replay(*r).over)
+                    commands_.run({"ZADD", finishedKey, std::to_string(r->finished ? r->finished : r->updated), code});
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "darts_server: match %s left out of the indexes: %s\n", code.c_str(), e.what());
             }
         }
     }

@@ -9,6 +9,9 @@
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -97,6 +100,28 @@ std::string hostOf(std::string_view s) {
     return std::string(s.substr(0, std::min(colon, slash)));
 }
 
+std::string lowercase(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Whether a host (as hostOf gives it) is an IP address: a page can reach it only by that address,
+// so no other site's name can be pointed at it.
+bool isAddress(std::string host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    boost::system::error_code ec;
+    net::ip::make_address(host, ec);
+    return !ec;
+}
+
+// When a finished match ended: as its record says, or (a record of before that was not told)
+// when it was last changed.
+int64_t finishedAt(const MatchRecord& r) {
+    if (r.finished != 0) return r.finished;
+    return r.full() && replay(r).over ? r.updated : 0;
+}
+
 std::string normalisedCode(std::string code) {
     for (char& c : code)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -125,7 +150,16 @@ class Session;
 
 class Hub {
 public:
-    Hub(const ServerOptions& options, Store& store, Referee& referee) : o_(options), store_(store), referee_(referee) {}
+    Hub(const ServerOptions& options, Store& store, Referee& referee) : o_(options), store_(store), referee_(referee) {
+        names_ = {"localhost"};
+        for (const std::string& name : o_.names) names_.insert(lowercase(name));
+        for (const std::string& origin : o_.origins) names_.insert(lowercase(hostOf(origin)));
+        char own[256] = {};
+        if (::gethostname(own, sizeof own - 1) == 0 && own[0]) {
+            names_.insert(lowercase(own));
+            names_.insert(lowercase(own) + ".local");
+        }
+    }
 
     bool admit(const std::string& address) {
         if (total_ >= o_.maxConnections || perAddress_[address] >= o_.maxConnectionsPerAddress) return false;
@@ -138,18 +172,24 @@ public:
         if (--perAddress_[address] <= 0) perAddress_.erase(address);
     }
 
+    // A page (a request with an Origin) is let in when it reached the server by one of its own
+    // names and is a page of the site: of the same host, or one of --origin. A page of another
+    // site whose name was pointed at this machine (DNS rebinding: Host and Origin both that name)
+    // is refused by the first test, and a page of another site by the second.
     bool originAllowed(const http::request<http::empty_body>& req) const {
         const auto origin = req.find(http::field::origin);
         if (origin == req.end()) return true;  // not a browser: origins do not apply
         const std::string_view value(origin->value().data(), origin->value().size());
+        const auto host = req.find(http::field::host);
+        if (host == req.end()) return false;
+        const std::string hostName = lowercase(hostOf(std::string_view(host->value().data(), host->value().size())));
+        if (hostName.empty() || (!isAddress(hostName) && !names_.count(hostName))) return false;
         if (!o_.origins.empty()) {
             for (const std::string& allowed : o_.origins)
                 if (allowed == value) return true;
             return false;
         }
-        const auto host = req.find(http::field::host);
-        if (host == req.end()) return false;
-        return hostOf(value) == hostOf(std::string_view(host->value().data(), host->value().size()));
+        return lowercase(hostOf(value)) == hostName;
     }
 
     void onMessage(const std::shared_ptr<Session>& s, const std::string& text);
@@ -157,7 +197,10 @@ public:
     void onNotice(const std::string& code, const std::string& notice);
     // Says this process is alive, and lets go of the connections that dead processes held in the
     // matches watched here, so that the player left behind sees the other away and may claim.
+    // A phone that missed darts (a notice lost while Redis was away) is sent them.
     void sweep();
+    // Lets go of open matches nobody joined and of finished ones, each after its while.
+    void housekeep();
 
 private:
     void handle(const std::shared_ptr<Session>& s, const json& m, const std::string& type);
@@ -167,6 +210,11 @@ private:
     void throwDart(const std::shared_ptr<Session>& s, const json& m);
     void claim(const std::shared_ptr<Session>& s);
     void bind(const std::shared_ptr<Session>& s, const std::string& code, int player);
+    void unbind(const std::shared_ptr<Session>& s);
+    // The darts after the ones the phone has heard of, up to the match's last.
+    void catchUp(const std::shared_ptr<Session>& s, const MatchRecord& r, size_t upTo);
+    // Tells the phones watching a match that is gone, and lets them go.
+    void gone(const std::string& code, const std::string& why);
     bool joinsRateLimited(const std::string& address);
     void failedJoin(const std::string& address);
     // Tells every connection of this process watching the match, each from its own seat.
@@ -174,7 +222,12 @@ private:
     // Everything the hub sends goes out once the store has made the changes before it durable:
     // the messages of one turn of the loop wait for one flush.
     void deliver(const std::shared_ptr<Session>& s, std::string text);
+    void flushSoon();
     void flushAndSend();
+    // When the changes of a turn could not be kept: they are forgotten, the requests that made
+    // them are answered `unavailable` (to be sent again) and nothing else that told of them goes
+    // out; heartbeats and plain errors still do.
+    void flushFailed();
 
     const ServerOptions& o_;
     Store& store_;
@@ -184,7 +237,24 @@ private:
     std::map<std::string, std::set<std::shared_ptr<Session>>> watchers_;
     std::map<std::string, std::deque<Clock::time_point>> failedJoins_;
     std::map<std::string, std::set<std::string>> openByAddress_;
-    std::vector<std::pair<std::shared_ptr<Session>, std::string>> outbox_;
+    std::set<std::string> names_;  // the server's own host names, lower case
+
+    // The request being handled, and those of this turn of the loop that changed a match.
+    struct Request {
+        std::shared_ptr<Session> session;
+        std::string type;
+        json seq;            // a throw's
+        bool bound = false;  // it seated the connection in a match
+    };
+    std::optional<Request> current_;
+    std::vector<Request> changed_;
+    struct Outgoing {
+        std::shared_ptr<Session> session;
+        std::string text;
+        std::optional<Request> answers;  // the request it answers, when it is to its sender
+    };
+    std::vector<Outgoing> outbox_;
+    bool flushPosted_ = false;
 
 public:
     std::function<void(std::function<void()>)> post;  // runs a function on the loop, later
@@ -255,6 +325,8 @@ public:
     std::string code;  // the match this connection plays, once created, joined or resumed
     int player = 0;
     int version = 1;  // the protocol version it made, joined or resumed the match with
+    // The darts of the match this phone has heard of, in order: queued to it, and sent.
+    size_t told = 0, toldSent = 0;
 
 private:
     void onRequest(beast::error_code ec) {
@@ -430,13 +502,24 @@ void Hub::onMessage(const std::shared_ptr<Session>& s, const std::string& text) 
                    .dump());
         return;
     }
+    const uint64_t changesBefore = store_.changes();
+    const bool seated = !s->code.empty();
+    current_ = Request{s, type, type == "throw" && m.contains("seq") ? m["seq"] : json(), false};
     try {
         handle(s, m, type);
     } catch (const std::exception& e) {
+        // The store cannot be reached (Redis away): nothing changed; a throw is answered with its
+        // number, so that the phone sends the same dart again when the server can keep it.
         std::fprintf(stderr, "darts_server: %s\n", e.what());
-        deliver(s,
-                errorMessage("unavailable", "The server cannot keep matches just now; try again soon.", type).dump());
+        json error = errorMessage("unavailable", "The server cannot keep matches just now; try again soon.", type);
+        if (!current_->seq.is_null()) error["seq"] = current_->seq;
+        deliver(s, error.dump());
     }
+    if (store_.changes() != changesBefore) {
+        current_->bound = !seated && !s->code.empty();
+        changed_.push_back(*current_);
+    }
+    current_.reset();
 }
 
 void Hub::handle(const std::shared_ptr<Session>& s, const json& m, const std::string& type) {
@@ -460,7 +543,13 @@ void Hub::handle(const std::shared_ptr<Session>& s, const json& m, const std::st
             return;
         }
         const auto r = store_.load(s->code);
-        if (r) deliver(s, stateMessage(*r, s->player, "request", s->version).dump());
+        if (!r) return;
+        deliver(s, stateMessage(*r, s->player, "request", s->version).dump());
+        // With `since`: the darts after it, so that a phone that missed some is back in step.
+        if (m.contains("since") && m["since"].is_number_unsigned()) {
+            s->told = std::min(s->told, static_cast<size_t>(m["since"].get<uint64_t>()));
+            catchUp(s, *r, r->darts.size());
+        }
     } else {
         deliver(s, errorMessage("unknown-type", "There is no message \"" + type.substr(0, 40) + "\".", type).dump());
     }
@@ -515,6 +604,7 @@ void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
     r.cutThroat = cricket && m.value("cutThroat", false);
     r.legsToWin = legs.get<int>();
     r.firstThrower = drawFirstThrower();
+    r.legDartLimit = o_.legDartLimit;
     r.created = r.updated = now();
     r.hostAddress = s->address;
     r.seats[0] = {cleanName(m, 1), newToken(), 0, 0, {}};
@@ -549,10 +639,6 @@ void Hub::join(const std::shared_ptr<Session>& s, const json& m) {
         deliver(s, errorMessage("bad-field", "Join takes the match's \"code\".", "join").dump());
         return;
     }
-    if (joinsRateLimited(s->address)) {
-        deliver(s, errorMessage("rate-limited", "Too many wrong codes: wait a minute.", "join").dump());
-        return;
-    }
     const int version = m["v"].get<int>();
     std::optional<game::GameMode> wanted = game::GameMode::X01;  // all that version 1 plays
     if (version >= 2) {
@@ -565,6 +651,15 @@ void Hub::join(const std::shared_ptr<Session>& s, const json& m) {
         }
     }
     const std::string code = normalisedCode(m["code"].get<std::string>());
+    // An address that tried too many wrong codes may still join the matches made from that
+    // address (two phones on one network); a code of another address waits a minute.
+    if (joinsRateLimited(s->address)) {
+        const auto target = store_.load(code);
+        if (!target || target->hostAddress != s->address) {
+            deliver(s, errorMessage("rate-limited", "Too many wrong codes: wait a minute.", "join").dump());
+            return;
+        }
+    }
     std::string token = newToken();
     const std::string name = cleanName(m, 2);
     std::string refusal;
@@ -617,25 +712,25 @@ void Hub::resume(const std::shared_ptr<Session>& s, const json& m) {
         deliver(s, errorMessage("bad-field", "Resume takes the match's \"code\" and your \"token\".", "resume").dump());
         return;
     }
-    if (joinsRateLimited(s->address)) {
-        deliver(s, errorMessage("rate-limited", "Too many wrong codes or tokens: wait a minute.", "resume").dump());
-        return;
-    }
+    // The right code and token (128 bits, which nobody guesses) always go through; wrong ones are
+    // counted, and past the limit answered `rate-limited` whatever they are.
     const std::string code = normalisedCode(m["code"].get<std::string>());
     const auto r = store_.load(code);
-    if (!r) {
-        failedJoin(s->address);
-        deliver(s, errorMessage("unknown-code", "There is no match with the code " + code.substr(0, 12) + ".", "resume")
-                       .dump());
-        return;
-    }
     const std::string token = m["token"].get<std::string>();
     int player = 0;
-    for (int i = 0; i < 2; ++i)
-        if (sameToken(token, r->seats[i].token)) player = i + 1;
+    if (r)
+        for (int i = 0; i < 2; ++i)
+            if (sameToken(token, r->seats[i].token)) player = i + 1;
     if (!player) {
+        if (joinsRateLimited(s->address)) {
+            deliver(s, errorMessage("rate-limited", "Too many wrong codes or tokens: wait a minute.", "resume").dump());
+            return;
+        }
         failedJoin(s->address);
-        deliver(s, errorMessage("bad-token", "That token does not belong to this match.", "resume").dump());
+        deliver(
+            s, r ? errorMessage("bad-token", "That token does not belong to this match.", "resume").dump()
+                 : errorMessage("unknown-code", "There is no match with the code " + code.substr(0, 12) + ".", "resume")
+                       .dump());
         return;
     }
     if (!s->code.empty() && (s->code != code || s->player != player)) {
@@ -654,9 +749,11 @@ void Hub::resume(const std::shared_ptr<Session>& s, const json& m) {
         deliver(s, stateMessage(*again, player, "resumed", version).dump());
     // The darts thrown since the phone last heard, each as it was told at the time.
     if (m.contains("since") && m["since"].is_number_unsigned()) {
-        if (const auto now_ = store_.load(code))
+        if (const auto now_ = store_.load(code)) {
             for (size_t i = m["since"].get<size_t>(); i < now_->darts.size(); ++i)
                 deliver(s, dartMessage(*now_, i, player, version).dump());
+            s->told = now_->darts.size();
+        }
     }
 }
 
@@ -674,7 +771,51 @@ void Hub::bind(const std::shared_ptr<Session>& s, const std::string& code, int p
             return true;
         },
         "state:presence", changed);
-    if (r) tell(*r, "state:presence");
+    if (r) {
+        tell(*r, "state:presence");
+        s->told = r->darts.size();  // the state it has just been sent holds them all
+    }
+}
+
+void Hub::unbind(const std::shared_ptr<Session>& s) {
+    const std::string code = s->code;
+    const int player = s->player;
+    s->code.clear();
+    s->player = 0;
+    s->told = s->toldSent = 0;
+    const auto it = watchers_.find(code);
+    if (it == watchers_.end() || !it->second.erase(s)) return;
+    if (it->second.empty()) watchers_.erase(it);
+    bool changed = false;
+    store_.update(
+        code,
+        [&](MatchRecord& rec) {
+            Seat& seat = rec.seats[player - 1];
+            seat.connections = std::max(0, seat.connections - 1);
+            const auto held = seat.processes.find(store_.process());
+            if (held != seat.processes.end() && --held->second <= 0) seat.processes.erase(held);
+            if (seat.connections == 0) seat.awaySince = now();
+            return true;
+        },
+        "state:presence", changed);
+}
+
+void Hub::catchUp(const std::shared_ptr<Session>& s, const MatchRecord& r, size_t upTo) {
+    for (size_t i = s->told; i < std::min(upTo, r.darts.size()); ++i)
+        deliver(s, dartMessage(r, i, s->player, s->version).dump());
+    s->told = std::max(s->told, std::min(upTo, r.darts.size()));
+}
+
+void Hub::gone(const std::string& code, const std::string& why) {
+    const auto it = watchers_.find(code);
+    if (it == watchers_.end()) return;
+    const std::set<std::shared_ptr<Session>> watching = std::move(it->second);
+    watchers_.erase(it);
+    for (const auto& s : watching) {
+        deliver(s, errorMessage("expired", why).dump());
+        s->code.clear();
+        s->player = 0;
+    }
 }
 
 void Hub::onClose(const std::shared_ptr<Session>& s) {
@@ -745,6 +886,7 @@ void Hub::throwDart(const std::shared_ptr<Session>& s, const json& m) {
                 rec.darts.push_back({s->player, t.aimX, t.aimY, t.horizontal, t.vertical, scored->landingX,
                                      scored->landingY, scored->score, scored->multiplier});
                 rec.updated = now();
+                if (replay(rec).over) rec.finished = rec.updated;  // won, or drawn at the leg's dart limit
                 return true;
             }
             return false;
@@ -788,7 +930,7 @@ void Hub::claim(const std::shared_ptr<Session>& s) {
                        std::to_string(o_.claimAfterSeconds) + " s away.";
             else {
                 rec.claimedBy = player;
-                rec.updated = now();
+                rec.updated = rec.finished = now();
                 return true;
             }
             return false;
@@ -815,6 +957,9 @@ void Hub::sweep() {
         try {
             const auto r = store_.load(code);
             if (!r) continue;
+            if (const auto watching = watchers_.find(code); watching != watchers_.end())
+                for (const auto& s : watching->second)
+                    if (s->told < r->darts.size()) catchUp(s, *r, r->darts.size());
             std::set<std::string> dead;
             for (const Seat& seat : r->seats)
                 for (const auto& held : seat.processes)
@@ -844,6 +989,39 @@ void Hub::sweep() {
     }
 }
 
+void Hub::housekeep() {
+    const int64_t t = now();
+    const int64_t openBefore = t - o_.openExpirySeconds, finishedBefore = t - o_.keepFinishedSeconds;
+    std::vector<std::string> codes;
+    try {
+        codes = store_.due(openBefore, finishedBefore);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "darts_server: %s\n", e.what());
+        return;
+    }
+    for (const std::string& code : codes) {
+        try {
+            const auto found = store_.load(code);
+            if (!found) continue;
+            const bool open = !found->full();
+            const bool removed = store_.remove(
+                code,
+                [&](const MatchRecord& r) {
+                    if (r.full() != !open) return false;  // joined meanwhile: looked at next time
+                    const int64_t ended = open ? 0 : finishedAt(r);
+                    return (open && r.created < openBefore) || (ended != 0 && ended < finishedBefore);
+                },
+                open ? "removed:open" : "removed:finished");
+            if (removed)
+                gone(code, open ? "Nobody joined this match in time: it is gone; make another."
+                                : "This match ended a while ago and is no longer kept.");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "darts_server: %s\n", e.what());
+        }
+    }
+    if (!codes.empty()) flushSoon();
+}
+
 void Hub::tell(const MatchRecord& r, const std::string& notice) {
     const auto it = watchers_.find(r.code);
     if (it == watchers_.end()) return;
@@ -857,6 +1035,12 @@ void Hub::tell(const MatchRecord& r, const std::string& notice) {
     // Each seat's message, in each version of the protocol its phones speak.
     std::map<std::pair<int, int>, std::string> texts;
     for (const auto& s : it->second) {
+        if (dart) {
+            if (s->told > index) continue;  // already heard of it (a state after it, or a catch-up)
+            // Darts it missed first (a notice lost while Redis was away), in order.
+            if (s->told < index) catchUp(s, r, index);
+            s->told = index + 1;
+        }
         std::string& text = texts[{s->player, s->version}];
         if (text.empty())
             text =
@@ -867,26 +1051,78 @@ void Hub::tell(const MatchRecord& r, const std::string& notice) {
 }
 
 void Hub::deliver(const std::shared_ptr<Session>& s, std::string text) {
-    if (outbox_.empty()) post([this] { flushAndSend(); });
-    outbox_.emplace_back(s, std::move(text));
+    flushSoon();
+    std::optional<Request> answers;
+    if (current_ && current_->session == s) answers = current_;
+    outbox_.push_back({s, std::move(text), std::move(answers)});
+}
+
+void Hub::flushSoon() {
+    if (flushPosted_) return;
+    flushPosted_ = true;
+    post([this] { flushAndSend(); });
 }
 
 void Hub::flushAndSend() {
+    flushPosted_ = false;
     try {
         store_.flush();
     } catch (const std::exception& e) {
-        // Not kept: nobody hears of it, as if it had never come.
         std::fprintf(stderr, "darts_server: %s\n", e.what());
-        outbox_.clear();
+        flushFailed();
         return;
     }
     auto out = std::move(outbox_);
     outbox_.clear();
-    for (auto& [session, text] : out) session->send(std::move(text));
+    changed_.clear();
+    for (Outgoing& o : out) {
+        o.session->toldSent = o.session->told;
+        o.session->send(std::move(o.text));
+    }
+}
+
+void Hub::flushFailed() {
+    store_.discard();
+    auto out = std::move(outbox_);
+    outbox_.clear();
+    const auto changed = std::move(changed_);
+    changed_.clear();
+    // Connections seated by a change that was not kept are not seated.
+    for (const Request& r : changed)
+        if (r.bound) try {
+                unbind(r.session);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "darts_server: %s\n", e.what());
+            }
+    std::set<std::pair<Session*, std::string>> answered;
+    auto unavailable = [&](const Request& r) {
+        if (!answered.insert({r.session.get(), r.type}).second) return;
+        json e = errorMessage("unavailable", "The server cannot keep matches just now; try again soon.", r.type);
+        if (!r.seq.is_null()) e["seq"] = r.seq;
+        r.session->send(e.dump());
+    };
+    for (Outgoing& o : out) {
+        // What tells of no match (a pong, an error without a state) goes out as it is.
+        const json m = json::parse(o.text, nullptr, false);
+        const bool plain =
+            m.is_object() && (m.value("type", "") == "pong" ||
+                              (m.value("type", "") == "error" && !m.contains("state") && !m.contains("dart")));
+        if (plain)
+            o.session->send(std::move(o.text));
+        else if (o.answers)
+            unavailable(*o.answers);
+        o.session->told = o.session->toldSent;
+    }
+    for (const Request& r : changed) unavailable(r);
 }
 
 void Hub::onNotice(const std::string& code, const std::string& notice) {
     if (!watchers_.count(code)) return;
+    if (notice.rfind("removed:", 0) == 0) {
+        gone(code, notice == "removed:open" ? "Nobody joined this match in time: it is gone; make another."
+                                            : "This match ended a while ago and is no longer kept.");
+        return;
+    }
     try {
         if (const auto r = store_.load(code)) tell(*r, notice);
     } catch (const std::exception& e) {
@@ -900,12 +1136,51 @@ MatchServer::MatchServer(ServerOptions options) : options_(std::move(options)) {
 MatchServer::~MatchServer() = default;
 
 namespace {
-void acceptNext(tcp::acceptor& acceptor, Hub& hub, const ServerOptions& o) {
-    acceptor.async_accept([&acceptor, &hub, &o](beast::error_code ec, tcp::socket socket) {
-        if (!ec) std::make_shared<Session>(std::move(socket), hub, o)->start();
-        acceptNext(acceptor, hub, o);
-    });
-}
+
+// Takes connections one after another. Out of file descriptors (or memory) a connection waiting
+// to be taken makes every try fail at once, so instead of trying again at once (a core spent
+// doing nothing, and the connections already open left waiting) it pauses, longer each time up
+// to half a second, and tries again when the pause is over.
+class Acceptor {
+public:
+    Acceptor(net::io_context& io, tcp::acceptor& acceptor, Hub& hub, const ServerOptions& o)
+        : acceptor_(acceptor), pause_(io), hub_(hub), o_(o) {}
+
+    void next() {
+        acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+            if (!ec) {
+                if (backoff_.count()) std::fprintf(stderr, "darts_server: taking connections again\n");
+                backoff_ = std::chrono::milliseconds(0);
+                std::make_shared<Session>(std::move(socket), hub_, o_)->start();
+                next();
+                return;
+            }
+            if (ec == net::error::operation_aborted) return;
+            if (ec == boost::system::errc::too_many_files_open ||
+                ec == boost::system::errc::too_many_files_open_in_system ||
+                ec == boost::system::errc::no_buffer_space || ec == boost::system::errc::not_enough_memory) {
+                if (!backoff_.count())
+                    std::fprintf(stderr, "darts_server: cannot take a connection (%s): trying again more slowly\n",
+                                 ec.message().c_str());
+                backoff_ = std::clamp(backoff_ * 2, std::chrono::milliseconds(10), std::chrono::milliseconds(500));
+                pause_.expires_after(backoff_);
+                pause_.async_wait([this](beast::error_code e) {
+                    if (!e) next();
+                });
+                return;
+            }
+            next();  // a connection that went before it was taken
+        });
+    }
+
+private:
+    tcp::acceptor& acceptor_;
+    net::steady_timer pause_;
+    Hub& hub_;
+    const ServerOptions& o_;
+    std::chrono::milliseconds backoff_{0};
+};
+
 }  // namespace
 
 void MatchServer::run() {
@@ -928,7 +1203,8 @@ void MatchServer::run() {
     std::printf("listening on %s:%u (%zu matches kept)\n", options_.address.c_str(),
                 static_cast<unsigned>(acceptor.local_endpoint().port()), store->size());
     std::fflush(stdout);
-    acceptNext(acceptor, *hub_, options_);
+    Acceptor taking(io_, acceptor, *hub_, options_);
+    taking.next();
 
     // Now and then: this process is alive, and the connections of dead ones are let go.
     net::steady_timer presence(io_);
@@ -942,6 +1218,21 @@ void MatchServer::run() {
     };
     hub_->sweep();
     sweepLater();
+
+    // Now and then: open matches nobody joined, and finished ones, are let go after their while.
+    const int64_t shortest = std::min(options_.openExpirySeconds, options_.keepFinishedSeconds);
+    const auto housekeeping = std::chrono::milliseconds(std::clamp<int64_t>(shortest * 250, 500, 60000));
+    net::steady_timer housekeeper(io_);
+    std::function<void()> housekeepLater = [&] {
+        housekeeper.expires_after(housekeeping);
+        housekeeper.async_wait([&](beast::error_code ec) {
+            if (ec) return;
+            hub_->housekeep();
+            housekeepLater();
+        });
+    };
+    hub_->housekeep();
+    housekeepLater();
 
     net::signal_set signals(io_, SIGINT, SIGTERM);
     signals.async_wait([this](beast::error_code, int) { io_.stop(); });

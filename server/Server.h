@@ -22,7 +22,11 @@ struct ServerOptions {
     std::string redisUrl;              // set: matches in Redis instead
     std::filesystem::path scene;       // empty: the game's own
     std::vector<std::string> origins;  // pages allowed to connect; empty: pages of the server's own host
-    int claimAfterSeconds = 180;       // how long a player must stay away before the other may claim
+    // The names a page may reach the server by (the Host of its request), beside loopback, IP
+    // addresses, this machine's own name and the hosts of `origins`; a page of any other name
+    // (a name of another site pointed at this machine: DNS rebinding) is refused.
+    std::vector<std::string> names;
+    int claimAfterSeconds = 180;  // how long a player must stay away before the other may claim
     size_t maxMessageBytes = 4096;
     double messagesPerSecond = 20;  // each connection's steady rate
     double messageBurst = 40;       // and how far above it a burst may go
@@ -34,6 +38,9 @@ struct ServerOptions {
     // A server process that has not said it is alive for this long is taken for dead, and the
     // connections it held for closed (with Redis, where another process may be killed).
     int presenceSeconds = 30;
+    int openExpirySeconds = 1800;            // an open match nobody joined is let go after this long
+    int keepFinishedSeconds = 7 * 86400;     // and a finished one after this long
+    int legDartLimit = defaultLegDartLimit;  // a leg this long without a winner ends the match drawn
 };
 
 class Hub;

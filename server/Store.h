@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -28,11 +29,26 @@ public:
     // code; `changed` says which.
     virtual std::optional<MatchRecord> update(const std::string& code, const std::function<bool(MatchRecord&)>& change,
                                               const std::string& notice, bool& changed) = 0;
-    // Every match's code (for start-up housekeeping and the benchmark's figures).
+    // Removes the match when `due` (given it as it stands) says so, atomically; true when it went.
+    // `notice` is told to the other server processes.
+    virtual bool remove(const std::string& code, const std::function<bool(const MatchRecord&)>& due,
+                        const std::string& notice) = 0;
+    // The codes of the matches that may be due for removal: open (no second player) since before
+    // `openBefore`, or finished before `finishedBefore` (seconds since the epoch). remove() checks
+    // each again.
+    virtual std::vector<std::string> due(int64_t openBefore, int64_t finishedBefore) = 0;
+    // How many matches are kept.
     virtual size_t size() = 0;
     // Makes every change so far durable. The server calls it before it tells anyone of them, once
     // for all the changes of a turn of its loop, so that many darts share one sync of the disk.
+    // Raises std::runtime_error when they cannot be kept (a full disk); call discard() then.
     virtual void flush() {}
+    // Forgets every change since the last flush that worked, so that what is in memory is what
+    // is kept. The connections of the seats (which no restart keeps) stay as they are now.
+    virtual void discard() {}
+    // Counts the changes made so far (those not yet flushed among them), so that the server can
+    // tell which requests changed a match.
+    virtual uint64_t changes() const { return 0; }
     // Called with (code, notice) for each change another process made, on the server's thread.
     virtual void onNotice(std::function<void(const std::string&, const std::string&)> handler) { (void)handler; }
     // This server process, as the records name it beside the connections it holds.
@@ -45,14 +61,18 @@ public:
     virtual bool alive(const std::string& process) { return process == this->process(); }
 };
 
-// Matches in memory and in a journal in DIR (journal.log): each flush appends the matches that
-// changed and syncs the file once; now and then the journal is written anew (a new file, synced,
-// renamed over the old one). A restarted server reads them all back.
+// Matches in memory and in a journal in DIR (journal.log): each flush appends what changed in
+// each match (its settings and seats, and only the darts it did not have) as records framed with
+// their length and a checksum, and syncs the file once; now and then the journal is written anew
+// (a new file, synced, renamed over the old one). A restarted server reads them all back; a torn
+// or damaged record is cut out (and kept in a file beside the journal), and a journal it cannot
+// read at all is kept aside under another name.
 std::unique_ptr<Store> makeFileStore(const std::filesystem::path& folder);
 
-// Matches in Redis (redis://HOST:PORT[/DB]): a match is the key darts:match:CODE, changed with
-// WATCH and MULTI so that two processes never both apply a dart; changes are published on
-// darts:notice. `post` runs a function on the server's thread.
+// Matches in Redis (redis://HOST:PORT[/DB]): a match is the key darts:meta:CODE (settings and
+// seats) and the list darts:darts:CODE (its darts, one pushed a dart), changed with WATCH and
+// MULTI so that two processes never both apply a dart; changes are published on darts:notice.
+// `post` runs a function on the server's thread.
 std::unique_ptr<Store> makeRedisStore(const std::string& url, std::function<void(std::function<void()>)> post);
 
 }  // namespace server

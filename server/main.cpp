@@ -13,17 +13,30 @@
 namespace {
 
 const char* usage =
-    "usage: darts_server [--host ADDRESS] [--port N] [--state DIR | --redis redis://HOST:PORT[/DB]]\n"
-    "                    [--origin URL]... [--claim-after SECONDS] [--presence SECONDS] [--scene FILE]\n"
-    "                    [--max-open-matches N] [--rate MESSAGES_PER_SECOND]\n"
-    "  --host         the address to listen on (127.0.0.1; 0.0.0.0 for phones on the network)\n"
-    "  --port         the port (8081; 0 picks a free one)\n"
-    "  --state        the folder matches are kept in (darts-matches in the current folder)\n"
-    "  --redis        keep matches in Redis instead, shared by every server process using it\n"
-    "  --origin       a page allowed to connect (repeatable; default: pages of the server's own host)\n"
-    "  --claim-after  how long a player must be away before the other may claim the match (180)\n"
-    "  --presence     how long a server process may stay silent before, with Redis, the others take\n"
-    "                 it for dead and its players for away (30)\n";
+    "usage: darts_server [OPTION VALUE]...\n"
+    "  --host ADDRESS       the address to listen on (127.0.0.1; 0.0.0.0 for phones on the network)\n"
+    "  --port N             the port (8081; 0 picks a free one)\n"
+    "  --state DIR          the folder matches are kept in (darts-matches in the current folder)\n"
+    "  --redis redis://HOST:PORT[/DB]\n"
+    "                       keep matches in Redis instead, shared by every server process using it\n"
+    "  --origin URL         a page allowed to connect (repeatable; default: pages of the host the\n"
+    "                       page reached the server by)\n"
+    "  --name NAME          a host name pages may reach the server by (repeatable), beside IP\n"
+    "                       addresses, localhost, this machine's name and the hosts of --origin\n"
+    "  --scene FILE         the scene whose board scores the darts (the game's own)\n"
+    "  --claim-after S      how long a player must be away before the other may claim the match (180)\n"
+    "  --presence S         how long a server process may stay silent before, with Redis, the others\n"
+    "                       take it for dead and its players for away (30)\n"
+    "  --open-expiry S      an open match nobody joins is let go after this long (1800)\n"
+    "  --keep-finished S    a finished match is let go this long after it ended (604800, a week)\n"
+    "  --leg-dart-limit N   a leg that reaches N darts without a winner ends the match drawn (200;\n"
+    "                       0: no limit)\n"
+    "  --max-open-matches N          matches not over that one address may hold (5)\n"
+    "  --max-connections N           connections the server holds at once (20000)\n"
+    "  --max-connections-per-address N  connections from one address (64)\n"
+    "  --failed-joins-per-minute N   wrong codes or tokens one address may try in a minute (20)\n"
+    "  --rate N             messages a second a connection may send, with bursts of twice that (20)\n"
+    "  --idle S             a connection silent this long (no pong either) is closed (30)\n";
 
 int number(const std::string& option, const std::string& text, int low, int high) {
     int v = 0;
@@ -69,6 +82,20 @@ int main(int argc, char** argv) {
                 o.maxOpenMatchesPerAddress = number(a, v, 1, 1000000);
             else if (a == "--max-connections-per-address")
                 o.maxConnectionsPerAddress = number(a, v, 1, 1000000);
+            else if (a == "--max-connections")
+                o.maxConnections = number(a, v, 1, 10000000);
+            else if (a == "--failed-joins-per-minute")
+                o.failedJoinsPerMinute = number(a, v, 1, 1000000);
+            else if (a == "--name")
+                o.names.push_back(v);
+            else if (a == "--open-expiry")
+                o.openExpirySeconds = number(a, v, 1, 100000000);
+            else if (a == "--keep-finished")
+                o.keepFinishedSeconds = number(a, v, 1, 100000000);
+            else if (a == "--leg-dart-limit")
+                o.legDartLimit = number(a, v, 0, 100000);
+            else if (a == "--idle")
+                o.idleSeconds = number(a, v, 2, 86400);
             else if (a == "--rate")
                 o.messagesPerSecond = number(a, v, 1, 100000), o.messageBurst = 2 * o.messagesPerSecond;
             else

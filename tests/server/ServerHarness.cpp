@@ -24,12 +24,14 @@ namespace websocket = beast::websocket;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-Process::Process(const std::vector<std::string>& argv) {
+Process::Process(const std::vector<std::string>& argv, const std::filesystem::path& errors) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -94,8 +96,8 @@ uint16_t freePort() {
     return a.local_endpoint().port();
 }
 
-ServerProcess::ServerProcess(const std::filesystem::path& stateDir, std::vector<std::string> extra)
-    : stateDir_(stateDir), extra_(std::move(extra)) {
+ServerProcess::ServerProcess(const std::filesystem::path& stateDir, std::vector<std::string> extra, Launch launch)
+    : stateDir_(stateDir), extra_(std::move(extra)), launch_(std::move(launch)) {
     start();
 }
 
@@ -105,7 +107,10 @@ void ServerProcess::start() {
     for (const std::string& e : extra_) redis = redis || e == "--redis";
     if (!redis) argv.insert(argv.end(), {"--state", stateDir_.string()});
     argv.insert(argv.end(), extra_.begin(), extra_.end());
-    process_ = Process(argv);
+    if (launch_.openFiles > 0)
+        argv.insert(argv.begin(),
+                    {"/bin/sh", "-c", "ulimit -n " + std::to_string(launch_.openFiles) + " && exec \"$@\"", "sh"});
+    process_ = Process(argv, launch_.log);
     const std::string line = process_.waitForLine("listening on", std::chrono::seconds(20));
     const size_t colon = line.find(':', line.find("listening on"));
     port_ = static_cast<uint16_t>(std::stoi(line.substr(colon + 1)));
@@ -119,16 +124,60 @@ void ServerProcess::restart() {
 RedisProcess::RedisProcess() {
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freePort();
-        process_ = Process({"/usr/bin/redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save",
-                            "", "--appendonly", "no", "--loglevel", "notice"});
         try {
-            process_.waitForLine("Ready to accept connections", std::chrono::seconds(10));
+            start();
             return;
         } catch (const std::exception&) {
             process_.kill(SIGKILL);
         }
     }
     throw std::runtime_error("redis-server did not start");
+}
+
+RedisProcess::RedisProcess(const std::filesystem::path& folder) : folder_(folder) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = freePort();
+        try {
+            start();
+            return;
+        } catch (const std::exception&) {
+            process_.kill(SIGKILL);
+        }
+    }
+    throw std::runtime_error("redis-server did not start");
+}
+
+void RedisProcess::start() {
+    std::vector<std::string> argv = {"/usr/bin/redis-server",
+                                     "--port",
+                                     std::to_string(port_),
+                                     "--bind",
+                                     "127.0.0.1",
+                                     "--save",
+                                     "",
+                                     "--loglevel",
+                                     "notice"};
+    if (folder_.empty())
+        argv.insert(argv.end(), {"--appendonly", "no"});
+    else
+        argv.insert(argv.end(), {"--appendonly", "yes", "--appendfsync", "always", "--dir", folder_.string()});
+    process_ = Process(argv);
+    process_.waitForLine("Ready to accept connections", std::chrono::seconds(10));
+}
+
+void RedisProcess::restart() {
+    process_.kill(SIGKILL);
+    // The port was just let go: a few tries while the system frees it.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            start();
+            return;
+        } catch (const std::exception&) {
+            process_.kill(SIGKILL);
+            if (attempt == 20) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
 }
 
 RedisProcess::~RedisProcess() { process_.kill(SIGTERM); }
@@ -197,13 +246,13 @@ json Client::waitFor(const std::string& type) {
     return json::object();
 }
 
-int handshakeStatus(uint16_t port, const std::string& origin, const std::string& path) {
+int handshakeStatus(uint16_t port, const std::string& origin, const std::string& path, const std::string& host) {
     // The opening request a browser sends, written out, and the status line of the answer.
     net::io_context io;
     beast::tcp_stream stream(io);
     stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
     beast::http::request<beast::http::empty_body> req(beast::http::verb::get, path, 11);
-    req.set(beast::http::field::host, "127.0.0.1:" + std::to_string(port));
+    req.set(beast::http::field::host, host.empty() ? "127.0.0.1:" + std::to_string(port) : host);
     req.set(beast::http::field::connection, "Upgrade");
     req.set(beast::http::field::upgrade, "websocket");
     req.set(beast::http::field::sec_websocket_version, "13");

@@ -24,7 +24,8 @@ using nlohmann::json;
 class Process {
 public:
     Process() = default;
-    Process(const std::vector<std::string>& argv);
+    // `errors`: a file its standard error is appended to (empty: the test's own).
+    Process(const std::vector<std::string>& argv, const std::filesystem::path& errors = {});
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;
     ~Process();
@@ -41,13 +42,20 @@ private:
     std::string pending_;
 };
 
+// How a server is started beyond its options.
+struct Launch {
+    std::filesystem::path log;  // its standard error goes here (appended), to be read by the test
+    int openFiles = 0;          // set: started by a shell that lowered `ulimit -n` to this
+};
+
 // darts_server on a free loopback port.
 class ServerProcess {
 public:
     // `extra` are more options (--redis URL, --claim-after N, ...); without --redis the matches
     // are kept in `stateDir`.
-    ServerProcess(const std::filesystem::path& stateDir, std::vector<std::string> extra = {});
+    ServerProcess(const std::filesystem::path& stateDir, std::vector<std::string> extra = {}, Launch launch = {});
     uint16_t port() const { return port_; }
+    int pid() const { return process_.pid(); }
     void kill(int signal) { process_.kill(signal); }
     bool running() { return process_.running(); }
     // Starts it again with the same options (on a new port).
@@ -57,18 +65,26 @@ private:
     void start();
     std::filesystem::path stateDir_;
     std::vector<std::string> extra_;
+    Launch launch_;
     Process process_;
     uint16_t port_ = 0;
 };
 
-// redis-server on a free loopback port, keeping nothing on disk.
+// redis-server on a free loopback port, keeping nothing on disk; or, given a folder, keeping
+// every write in an append-only file there synced at once, so that it can be killed and started
+// again (on the same port) with everything it had acknowledged.
 class RedisProcess {
 public:
     RedisProcess();
+    explicit RedisProcess(const std::filesystem::path& folder);
     ~RedisProcess();
     std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+    void kill(int signal) { process_.kill(signal); }
+    void restart();
 
 private:
+    void start();
+    std::filesystem::path folder_;
     Process process_;
     uint16_t port_ = 0;
 };
@@ -102,7 +118,9 @@ private:
 };
 
 // The handshake's HTTP status when a page of `origin` connects (101 when it is let in).
-int handshakeStatus(uint16_t port, const std::string& origin, const std::string& path = "/match");
+// `host` is the request's Host (default: 127.0.0.1:PORT).
+int handshakeStatus(uint16_t port, const std::string& origin, const std::string& path = "/match",
+                    const std::string& host = "");
 
 // Aim points of the real board, from its geometry (world units; a board number's wedge is 18
 // degrees wide, clockwise from 20 at the top as the player sees it): the middle of the treble, outer single and double
