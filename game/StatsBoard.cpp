@@ -307,6 +307,9 @@ void StatsBoard::drawLegStatistics() {
 }
 
 void StatsBoard::drawCricketLifetime() {
+    // Cricket's record is read once its figures are asked for, as they are now.
+    if (!cricketRead_ && store_) cricket_->readRecordsNow();
+    cricketRead_ = true;
     const CricketFigures& c = cricket_->records().of(lifetimeProfile());
     const auto mprOrDash = [](bool any, double value) { return any ? fixed2(value) : std::string("-"); };
     const std::pair<const char*, std::string> rows[] = {
@@ -337,7 +340,7 @@ void StatsBoard::drawLifetime() {
         if (GUI::Button(layout::statsButton, "", statsStyle)) {
             lifetimeOpen = true;
             if (store_) keepLifetime();  // the numbers as they are now, with other games' legs
-            if (cricket_ && store_) cricket_->readRecordsNow();
+            cricketRead_ = false;
         }
         return;
     }

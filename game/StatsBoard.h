@@ -105,7 +105,9 @@ private:
     std::vector<std::function<void(LifetimeRecord&)>> unsaved_;  // changes the store has not kept yet
     MatchSubscription subscription_;
     bool warnedOnSave_ = false;
-    bool noticeShown_ = false;  // the store's notice has been on the screen
+    bool noticeShown_ = false;
+    bool cricketRead_ =
+        false;  // the Cricket record has been read since the panel opened  // the store's notice has been on the screen
     bool wasBetweenLegs_ = true;
     std::array<double, 2> legScatter_{AccuracyEstimate::defaultScatterMm, AccuracyEstimate::defaultScatterMm};
 };
