@@ -45,6 +45,8 @@ public:
     // The match being played, while it is on the screen.
     bool playing() const;
     const Cricket& cricket() const { return cricket_; }
+    // The rules themselves, for a match set up elsewhere (a match server's) and taken up here.
+    Cricket& cricket() { return cricket_; }
     const CricketStatistics& statistics() const { return statistics_; }
 
     // ---- Fields ----
