@@ -335,13 +335,26 @@ double realSeconds() {
 
 void HeadlessDriver::onlineHost(const std::string& url, int startCount, int legs) {
     if (!driverOnlineTransport()) throw ScriptError("this program cannot play online");
-    online_ = std::make_unique<OnlineSession>(game_.controller(), driverOnlineTransport()(), realSeconds);
+    online_.reset();
+    online_ = std::make_unique<OnlineSession>(game_.controller(), driverOnlineTransport()(), realSeconds,
+                                              game_.cricketBoard());
     online_->host(url, startCount, legs);
+}
+
+void HeadlessDriver::onlineHostCricket(const std::string& url, bool cutThroat, int legs) {
+    if (!driverOnlineTransport()) throw ScriptError("this program cannot play online");
+    if (!game_.cricketBoard()) throw ScriptError("online-host cricket: the scene has no Cricket board");
+    online_.reset();
+    online_ = std::make_unique<OnlineSession>(game_.controller(), driverOnlineTransport()(), realSeconds,
+                                              game_.cricketBoard());
+    online_->hostCricket(url, cutThroat, legs);
 }
 
 void HeadlessDriver::onlineJoin(const std::string& url, const std::string& code) {
     if (!driverOnlineTransport()) throw ScriptError("this program cannot play online");
-    online_ = std::make_unique<OnlineSession>(game_.controller(), driverOnlineTransport()(), realSeconds);
+    online_.reset();
+    online_ = std::make_unique<OnlineSession>(game_.controller(), driverOnlineTransport()(), realSeconds,
+                                              game_.cricketBoard());
     online_->join(url, code);
 }
 
@@ -365,7 +378,7 @@ void HeadlessDriver::onlineWait(const std::string& what, double seconds) {
         if (what == "turn")
             return s.phase == Phase::Playing && mc.state() == game::GameState::Aiming && mc.currentPlayer == s.you;
         return s.darts >= darts && mc.state() != game::GameState::Flight && mc.state() != game::GameState::Falling &&
-               !mc.holdLanding && !online_->busy();
+               !mc.awaitingVerdict() && !online_->busy();
     };
     const double end = realSeconds() + seconds;
     while (!reached()) {
@@ -453,13 +466,19 @@ const std::vector<DriverCommand>& driverCommands() {
          }},
         {"online-host",
          {"URL", "START", "LEGS"},
-         "make a match against a friend on the match server at URL (`ws://HOST:PORT/match`), from 301 or 501, "
-         "first to LEGS (1, 2, 3 or 5); `state` then has `online` with its `code`",
+         "make a match against a friend on the match server at URL (`ws://HOST:PORT/match`), of x01 from START "
+         "301 or 501, or of `cricket` or `cut-throat`, first to LEGS (1, 2, 3 or 5); `state` then has `online` with "
+         "its `code`",
          [](HeadlessDriver& d, const Values& v) {
-             const int start = parseCount(v[1], "the start", 501);
              const int legs = parseCount(v[2], "the legs", 5);
-             if (start != 301 && start != 501) throw ScriptError("a match starts from 301 or 501, not " + shown(v[1]));
              if (!game::isLegChoice(legs)) throw ScriptError("the legs are 1, 2, 3 or 5, not " + shown(v[2]));
+             if (v[1] == "cricket" || v[1] == "cut-throat") {
+                 d.onlineHostCricket(v[0], v[1] == "cut-throat", legs);
+                 return;
+             }
+             const int start = parseCount(v[1], "the start", 501);
+             if (start != 301 && start != 501)
+                 throw ScriptError("a match is of cricket, cut-throat or x01 from 301 or 501, not " + shown(v[1]));
              d.onlineHost(v[0], start, legs);
          }},
         {"online-join",

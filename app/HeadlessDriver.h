@@ -83,6 +83,7 @@ public:
     // one by its code, and run frames until it reaches a point (`seated`, `playing`, `turn`,
     // `over`, `failed`, or a number of darts landed), at most `seconds` of real time.
     void onlineHost(const std::string& url, int startCount, int legs);
+    void onlineHostCricket(const std::string& url, bool cutThroat, int legs);
     void onlineJoin(const std::string& url, const std::string& code);
     void onlineWait(const std::string& what, double seconds);
     OnlineSession* online() { return online_.get(); }

@@ -1,10 +1,11 @@
 #include "app/OnlineSession.h"
 
-#include "game/Layout.h"
+#include "game/CricketBoard.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace app {
@@ -154,13 +155,27 @@ std::string plainMessage(const std::string& error, const std::string& fallback) 
 }  // namespace
 
 OnlineSession::OnlineSession(game::MatchController& controller, std::unique_ptr<OnlineTransport> transport,
-                             std::function<double()> now)
-    : mc_(controller), transport_(std::move(transport)), now_(std::move(now)) {}
+                             std::function<double()> now, game::CricketBoard* cricket)
+    : mc_(controller), cricket_(cricket), transport_(std::move(transport)), now_(std::move(now)) {}
+
+// The controller no longer tells a session that is gone of this phone's darts.
+OnlineSession::~OnlineSession() { mc_.awaitVerdicts(nullptr); }
 
 void OnlineSession::host(const std::string& url, int startCount, int legs, const std::string& name) {
     url_ = url;
     Text t;
-    t << "{\"v\":1,\"type\":\"create\",\"start\":" << startCount << ",\"legs\":" << legs << ",\"name\":";
+    t << "{\"v\":2,\"type\":\"create\",\"game\":\"x01\",\"start\":" << startCount << ",\"legs\":" << legs
+      << ",\"name\":";
+    t.quote(name) << "}";
+    firstMessage_ = std::move(t).str();
+    connect();
+}
+
+void OnlineSession::hostCricket(const std::string& url, bool cutThroat, int legs, const std::string& name) {
+    url_ = url;
+    Text t;
+    t << "{\"v\":2,\"type\":\"create\",\"game\":\"cricket\",\"cutThroat\":" << cutThroat << ",\"legs\":" << legs
+      << ",\"name\":";
     t.quote(name) << "}";
     firstMessage_ = std::move(t).str();
     connect();
@@ -168,12 +183,21 @@ void OnlineSession::host(const std::string& url, int startCount, int legs, const
 
 void OnlineSession::join(const std::string& url, const std::string& code, const std::string& name) {
     url_ = url;
-    Text t;
-    t << "{\"v\":1,\"type\":\"join\",\"code\":";
-    t.quote(code) << ",\"name\":";
-    t.quote(name) << "}";
-    firstMessage_ = std::move(t).str();
+    joinCode_ = code;
+    joinName_ = name;
+    joinGame_ = "x01";
+    firstMessage_ = joinMessage();
     connect();
+}
+
+std::string OnlineSession::joinMessage() const {
+    // The server seats a phone only at a match of the game it names; told another, it says which.
+    Text t;
+    t << "{\"v\":2,\"type\":\"join\",\"code\":";
+    t.quote(joinCode_) << ",\"game\":";
+    t.quote(joinGame_) << ",\"name\":";
+    t.quote(joinName_) << "}";
+    return std::move(t).str();
 }
 
 void OnlineSession::resume(const std::string& url, const std::string& code, const std::string& token) {
@@ -182,14 +206,14 @@ void OnlineSession::resume(const std::string& url, const std::string& code, cons
     status_.token = token;
     // A fresh page takes the whole match from the state, so it asks for no darts besides.
     Text t;
-    t << "{\"v\":1,\"type\":\"resume\",\"code\":";
+    t << "{\"v\":2,\"type\":\"resume\",\"code\":";
     t.quote(code) << ",\"token\":";
     t.quote(token) << "}";
     firstMessage_ = std::move(t).str();
     connect();
 }
 
-void OnlineSession::claim() { send("{\"v\":1,\"type\":\"claim\"}"); }
+void OnlineSession::claim() { send("{\"v\":2,\"type\":\"claim\"}"); }
 
 void OnlineSession::leave() {
     transport_->close();
@@ -199,8 +223,7 @@ void OnlineSession::leave() {
     mine_.reset();
     started_ = false;
     reconnectAt_ = -1;
-    mc_.remoteSeat = 0;
-    mc_.holdLanding = false;
+    mc_.endRemotePlay();
 }
 
 void OnlineSession::connect() {
@@ -221,7 +244,7 @@ void OnlineSession::fail(const std::string& message) {
     reconnectAt_ = -1;
     status_.phase = Phase::Failed;
     status_.message = message;
-    mc_.remoteSeat = 0;
+    mc_.endRemotePlay();
 }
 
 void OnlineSession::beforeFrame() {
@@ -255,7 +278,7 @@ void OnlineSession::beforeFrame() {
     if (reconnectAt_ >= 0 && t >= reconnectAt_ && !status_.token.empty()) {
         reconnectAt_ = -1;
         Text m;
-        m << "{\"v\":1,\"type\":\"resume\",\"code\":";
+        m << "{\"v\":2,\"type\":\"resume\",\"code\":";
         m.quote(status_.code) << ",\"token\":";
         m.quote(status_.token) << ",\"since\":" << status_.darts << "}";
         firstMessage_ = std::move(m).str();
@@ -263,7 +286,7 @@ void OnlineSession::beforeFrame() {
         transport_->open(url_);
     }
     if (open_) {
-        if (t - lastSent_ >= heartbeatSeconds) send("{\"v\":1,\"type\":\"ping\"}");
+        if (t - lastSent_ >= heartbeatSeconds) send("{\"v\":2,\"type\":\"ping\"}");
         if (t - lastHeard_ > silenceSeconds) {
             // Nothing heard, not even the answer to a heartbeat: this connection is dead.
             transport_->close();
@@ -273,55 +296,37 @@ void OnlineSession::beforeFrame() {
         }
     }
 
-    // The gauges as they stand before this frame's tap may release the dart.
-    stateBefore_ = mc_.state();
-    gaugeH_ = mc_.horizontalAim;
-    gaugeV_ = mc_.verticalAim;
-
     // This phone's dart at the board: the server's verdict replaces what was worked out here
     // (the same code gives the same score; the server's word is the one that counts).
-    if (mine_ && mine_->verdict && mc_.holdLanding) {
-        const Dart& d = *mine_->verdict;
-        mc_.turnTotal = mc_.turnTotal - mc_.dartScore + d.score;
-        mc_.dartScore = d.score;
-        if (d.multiplier != 0) mc_.dartMultiplier = d.multiplier;
-        mc_.holdLanding = false;
+    if (mine_ && mine_->verdict && mc_.awaitingVerdict()) {
+        mc_.landVerdict(mine_->verdict->score, mine_->verdict->multiplier);
         mine_.reset();
     }
     applyRemoteDarts();
 }
 
 void OnlineSession::applyRemoteDarts() {
-    if (!started_ || remote_.empty() || mc_.holdLanding) return;
+    if (!started_ || remote_.empty() || mc_.awaitingVerdict()) return;
     while (!remote_.empty() && remote_.front().seq <= appliedDarts_) remote_.erase(remote_.begin());
     if (remote_.empty()) return;
     const Dart& d = remote_.front();
-    if (d.seq != appliedDarts_ + 1 || mc_.state() != game::GameState::Aiming || mc_.currentPlayer != d.player) return;
-    // The friend's dart: aimed where they aimed, the gauges where they stopped them, released.
-    engine::Vector3 aim = mc_.aimMarker->transform()->position();
-    aim.x = static_cast<float>(d.aimX);
-    aim.y = static_cast<float>(d.aimY);
-    mc_.aimMarker->transform()->setPosition(aim);
-    mc_.horizontalAim = static_cast<float>(d.horizontal);
-    mc_.verticalAim = static_cast<float>(d.vertical);
-    mc_.releaseDart(false);
-    mc_.turnTotal = mc_.turnTotal - mc_.dartScore + d.score;
-    mc_.dartScore = d.score;
-    if (d.multiplier != 0) mc_.dartMultiplier = d.multiplier;
+    if (d.seq != appliedDarts_ + 1) return;
+    // The friend's dart, once their player is up here with a dart in hand.
+    if (!mc_.throwRemoteDart(d.player, d.aimX, d.aimY, d.horizontal, d.vertical, d.score, d.multiplier)) return;
     appliedDarts_ = d.seq;
     remote_.erase(remote_.begin());
 }
 
+void OnlineSession::released(const game::MatchController::Release& release) {
+    // Released here: the server scores it.
+    if (!started_) return;
+    mine_ = Pending{appliedDarts_ + 1, release.aimX, release.aimY, release.horizontal,
+                    release.vertical,  false,        std::nullopt};
+    appliedDarts_ = mine_->seq;
+    sendThrow();
+}
+
 void OnlineSession::afterFrame() {
-    if (started_ && stateBefore_ == game::GameState::VerticalGauge && mc_.state() == game::GameState::Flight &&
-        mc_.currentPlayer == status_.you) {
-        // Released here this frame: the server scores it.
-        const engine::Vector3 aim = mc_.aimMarker->transform()->position();
-        mine_ = Pending{appliedDarts_ + 1, aim.x, aim.y, gaugeH_, gaugeV_, false, std::nullopt};
-        appliedDarts_ = mine_->seq;
-        mc_.holdLanding = true;
-        sendThrow();
-    }
     // Back on the start screen after the match (Play again): the session is done.
     if (status_.phase == Phase::Over && started_ && mc_.state() == game::GameState::Selecting) leave();
 }
@@ -329,7 +334,7 @@ void OnlineSession::afterFrame() {
 void OnlineSession::sendThrow() {
     if (!mine_) return;
     Text t;
-    t << "{\"v\":1,\"type\":\"throw\",\"seq\":" << mine_->seq << ",\"aim\":[" << number(mine_->aimX) << ","
+    t << "{\"v\":2,\"type\":\"throw\",\"seq\":" << mine_->seq << ",\"aim\":[" << number(mine_->aimX) << ","
       << number(mine_->aimY) << "],\"gauges\":[" << number(mine_->horizontal) << "," << number(mine_->vertical) << "]}";
     send(std::move(t).str());
     mine_->sent = open_;
@@ -364,49 +369,81 @@ void OnlineSession::readState(const void* raw) {
         status_.phase = Phase::Over;
         if (status_.claimed && mc_.state() != game::GameState::LegOver) {
             // Won by claim: the match ends here as the server says.
-            mc_.winner = status_.winner;
-            (status_.winner == 1 ? mc_.playerOneLegs : mc_.playerTwoLegs) = mc_.options.matchLegs;
-            mc_.setState(game::GameState::LegOver);
-            mc_.holdLanding = false;
+            if (cricket_ && cricket_->playing() && (status_.winner == 1 || status_.winner == 2)) {
+                game::Cricket& cricket = cricket_->cricket();
+                cricket.player(status_.winner).legs = cricket.setup().legsToWin;
+            }
+            mc_.awardMatch(status_.winner);
         }
     }
 }
 
 void OnlineSession::startMatchHere(const void* raw) {
     const json& s = *static_cast<const json*>(raw);
-    const int start = intOf(s, "start", 501);
-    mc_.options.playerTwoHuman = true;  // the panels and banners of a game of two
-    mc_.options.matchLegs = intOf(s, "legs", 1);
-    mc_.remoteSeat = status_.you == 1 ? 2 : 1;
-    mc_.holdLanding = false;
-    mc_.legStartCount = start;
-    mc_.startMatch(start);  // the match's rules set up, and its start sound
-    mc_.newGame();          // every dart home, player 1's first dart in hand
+    const std::array<game::Seat, 2> seats = status_.you == 1 ? std::array{game::Seat::Touch, game::Seat::Remote}
+                                                             : std::array{game::Seat::Remote, game::Seat::Touch};
+    const int32_t legs = intOf(s, "legs", 1), starter = intOf(s, "legStarter", 1) == 2 ? 2 : 1;
+    const int32_t up = intOf(s, "turn", 1) == 2 ? 2 : 1, dart = intOf(s, "dart", 1);
     const json& players = at(s, "players");
-    mc_.legStarter = intOf(s, "legStarter", 1);
-    mc_.playerOneLegs = intOf(item(players, 0), "legs");
-    mc_.playerTwoLegs = intOf(item(players, 1), "legs");
-    if (intOf(s, "turn", 1) == 2) mc_.changeTurn();
-    for (int dart = 1; dart < intOf(s, "dart", 1); ++dart) mc_.stageNextDart();
+    // The darts already thrown this turn: what they scored, and where they stand in the board.
     int32_t thisTurn = 0;
     const json& scores = at(s, "turnScores");
     if (scores.is_array())
         for (const json& score : scores)
             if (score.is_number_integer()) thisTurn += score.get<int32_t>();
-    mc_.playerOneRemaining = mc_.playerOneTurnStart = intOf(item(players, 0), "count", start);
-    mc_.playerTwoRemaining = mc_.playerTwoTurnStart = intOf(item(players, 1), "count", start);
-    (mc_.currentPlayer == 1 ? mc_.playerOneTurnStart : mc_.playerTwoTurnStart) += thisTurn;
-    mc_.turnTotal = thisTurn;
-    // The darts already thrown this turn stand in the board again.
-    const json& landed = at(s, "turnDarts");
-    if (landed.is_array())
-        for (size_t i = 0; i < landed.size(); ++i) {
-            const json& point = landed[i];
+    std::vector<game::MatchController::LandedDart> landed;
+    const json& points = at(s, "turnDarts");
+    if (points.is_array())
+        for (const json& point : points)
             if (point.is_array() && point.size() == 2 && point[0].is_number() && point[1].is_number())
-                mc_.showLandedDart(static_cast<int32_t>(i + 1), point[0].get<double>(), point[1].get<double>());
+                landed.push_back({point[0].get<double>(), point[1].get<double>()});
+
+    if (is(s, "game", "cricket")) {
+        if (!cricket_) {
+            fail("This game cannot play Cricket.");
+            return;
         }
-    mc_.winner = 0;
-    mc_.setState(game::GameState::Aiming);
+        // The Cricket board's rules, set up as the server has the match.
+        game::Cricket& cricket = cricket_->cricket();
+        const game::CricketSetup setup{.legsToWin = legs, .firstThrower = starter, .cutThroat = flagOf(s, "cutThroat")};
+        cricket.start(setup);
+        for (int32_t p = 1; p <= 2; ++p) {
+            const json& player = item(players, size_t(p - 1));
+            game::CricketPlayer& standing = cricket.player(p);
+            for (size_t k = 0; k < game::cricketTargets.size(); ++k) {
+                const json& marks = item(at(player, "marks"), k);
+                standing.marks[k] = marks.is_number_integer() ? std::clamp(marks.get<int32_t>(), 0, 3) : 0;
+            }
+            standing.points = intOf(player, "points");
+            standing.legs = intOf(player, "legs");
+        }
+        const json& turnMarks = at(s, "turnMarks");
+        if (turnMarks.is_array())
+            for (const json& marks : turnMarks)
+                if (marks.is_number_integer()) cricket.player(up).turnMarks += marks.get<int32_t>();
+        cricket.setLegStarter(starter);
+        cricket.setTurn(up, dart, false);
+        mc_.takeUpGame(cricket, seats, landed, thisTurn);
+    } else {
+        // The controller's x01 match, set up as the server has it. Its setup is given again after
+        // the start: a listener of the start may read the match from the controller, legs and all.
+        const int32_t start = intOf(s, "start", 501);
+        game::Match& match = mc_.match();
+        const game::MatchSetup setup{.startCount = start, .legsToWin = legs, .firstThrower = starter};
+        match.start(setup);
+        match.setUp(setup);
+        for (int32_t p = 1; p <= 2; ++p) {
+            const json& player = item(players, size_t(p - 1));
+            game::PlayerState& standing = match.player(p);
+            standing.count = standing.turnStart = intOf(player, "count", start);
+            standing.legs = intOf(player, "legs");
+        }
+        match.player(up).turnStart += thisTurn;
+        match.setLegStarter(starter);
+        match.setTurn(up, dart, false);
+        mc_.takeUpGame(match, seats, landed, thisTurn);
+    }
+    mc_.awaitVerdicts([this](const game::MatchController::Release& release) { released(release); });
     appliedDarts_ = intOf(s, "darts");
     started_ = true;
 }
@@ -449,10 +486,19 @@ void OnlineSession::handle(const std::string& text) {
             remote_.push_back(d);
     } else if (is(m, "type", "error")) {
         const std::string error = textOf(m, "error");
+        const std::string game = textOf(m, "game");
+        if (error == "wrong-game" && !started_ && !joinCode_.empty() && game != joinGame_ &&
+            (game == "x01" || (game == "cricket" && cricket_))) {
+            // The code is of a match of the other game: join it as that.
+            joinGame_ = game;
+            firstMessage_ = joinMessage();
+            send(firstMessage_);
+            return;
+        }
         const std::string message = plainMessage(error, textOf(m, "message"));
-        if (!started_ &&
-            (error == "unknown-code" || error == "match-full" || error == "match-over" || error == "bad-token" ||
-             error == "rate-limited" || error == "too-many-matches" || error == "unavailable" || error == "bad-field"))
+        if (!started_ && (error == "unknown-code" || error == "match-full" || error == "match-over" ||
+                          error == "bad-token" || error == "rate-limited" || error == "too-many-matches" ||
+                          error == "unavailable" || error == "bad-field" || error == "wrong-game"))
             fail(message);
         else
             status_.message = message;

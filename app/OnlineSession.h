@@ -1,13 +1,19 @@
 // Playing a friend on another phone: the game's side of the match server's protocol
-// (docs/online-protocol.md). The session drives the match controller as the other phone's
-// player instead of the computer: each dart the server says the friend threw is aimed, flown,
-// landed and called out here as it happens, and each dart thrown here by touch is sent to the
-// server, waits at the board for the server's verdict and scores what the server says. It
-// knows nothing of the platform: the WebSocket is a Transport (the browser's through the web
-// platform layer, a Boost.Beast one on the desktop and in the headless driver).
+// (docs/online-protocol.md, version 2: x01 or Cricket). The session is the friend's seat and the
+// server's verdicts: it sets the game's rules up as the server has the match and hands them to
+// the match controller with the friend's seat remote; each dart the server says the friend threw
+// the controller aims, flies, lands and calls out here as it happens, and each dart thrown here
+// by touch the controller tells the session of as it is released, holds at the board until the
+// server's verdict comes and then scores what the server says. It knows nothing of the platform:
+// the WebSocket is a Transport (the browser's through the web platform layer, a Boost.Beast one
+// on the desktop and in the headless driver).
 #pragma once
 
 #include "game/MatchController.h"
+
+namespace game {
+class CricketBoard;
+}
 
 #include <cstdint>
 #include <functional>
@@ -57,11 +63,18 @@ std::string onlineStatusJson(const OnlineStatus& status);
 
 class OnlineSession {
 public:
-    // `now` gives seconds of real time (for heartbeats and reconnection).
+    // `now` gives seconds of real time (for heartbeats and reconnection); `cricket` is the
+    // scene's Cricket board, whose rules a Cricket match is played by (none: x01 only).
     OnlineSession(game::MatchController& controller, std::unique_ptr<OnlineTransport> transport,
-                  std::function<double()> now);
+                  std::function<double()> now, game::CricketBoard* cricket = nullptr);
+    ~OnlineSession();
+    OnlineSession(const OnlineSession&) = delete;
+    OnlineSession& operator=(const OnlineSession&) = delete;
 
+    // A match of x01 from `startCount` (301 or 501), or of Cricket, first to `legs`.
     void host(const std::string& url, int startCount, int legs, const std::string& name = "");
+    void hostCricket(const std::string& url, bool cutThroat, int legs, const std::string& name = "");
+    // The match with that code, whichever game it is.
     void join(const std::string& url, const std::string& code, const std::string& name = "");
     void resume(const std::string& url, const std::string& code, const std::string& token);
     void claim();
@@ -95,15 +108,19 @@ private:
     void fail(const std::string& message);
     void startMatchHere(const void* state);
     void applyRemoteDarts();
+    void released(const game::MatchController::Release& release);
     void sendThrow();
+    std::string joinMessage() const;
     void send(const std::string& text);
 
     game::MatchController& mc_;
+    game::CricketBoard* cricket_;
     std::unique_ptr<OnlineTransport> transport_;
     std::function<double()> now_;
     OnlineStatus status_;
     std::string url_;
-    std::string firstMessage_;  // create, join or resume: sent once the connection opens
+    std::string firstMessage_;                    // create, join or resume: sent once the connection opens
+    std::string joinCode_, joinName_, joinGame_;  // a join, and the game it asks to play
     bool open_ = false;
     bool everOpened_ = false;
     double lastHeard_ = 0, lastSent_ = 0, reconnectAt_ = -1;
@@ -118,8 +135,6 @@ private:
         std::optional<Dart> verdict;
     };
     std::optional<Pending> mine_;
-    game::GameState stateBefore_ = game::GameState::Selecting;
-    float gaugeH_ = 0, gaugeV_ = 0;
     int appliedDarts_ = 0;  // darts the controller has been given (its own and the friend's)
 };
 

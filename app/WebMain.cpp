@@ -44,7 +44,7 @@ struct WebGame {
     // After every dart a screen reader hears what it did and both counts.
     game::DartAnnouncer announcer{game.controller(),
                                   [](const std::string& text) { engine::web::WebBackend::announce(text); }};
-    app::WebOnline online{game.controller()};
+    app::WebOnline online{game.controller(), game.cricketBoard()};
     bool drawn = false;
     // The images not yet on the GPU, put there one at a time in idle time after the first frame.
     std::vector<const engine::Texture*> toPrepare;

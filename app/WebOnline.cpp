@@ -79,7 +79,9 @@ EM_JS(void, darts_online_install, (double x, double y, double w, double h), {
     '<p class="title">Play a friend</p>' +
     '<div id="friend-choose">' +
     '<div class="row"><label>Your name <input id="online-name" maxlength="12" size="10" autocomplete="nickname"></label></div>' +
-    '<div class="row"><select id="online-start" aria-label="Start from"><option>501</option><option>301</option></select>' +
+    '<div class="row"><select id="online-game" aria-label="Game"><option value="x01">x01</option>' +
+    '<option value="cricket">Cricket</option><option value="cut-throat">Cut-throat</option></select>' +
+    '<select id="online-start" aria-label="Start from"><option>501</option><option>301</option></select>' +
     '<select id="online-legs" aria-label="Legs to win"><option value="1">1 leg</option><option value="2">first to 2</option>' +
     '<option value="3">first to 3</option><option value="5">first to 5</option></select>' +
     '<button type="button" id="online-host">Make a match</button></div>' +
@@ -119,9 +121,14 @@ EM_JS(void, darts_online_install, (double x, double y, double w, double h), {
     panel.hidden = false;
   };
   friend.addEventListener('click', o.open);
+  // A Cricket match has no count to start from.
+  $('online-game').addEventListener('change', function() {
+    $('online-start').hidden = $('online-game').value !== 'x01';
+  });
   $('online-host').addEventListener('click', function() {
     $('online-message').textContent = "";
-    o.commands.push(['host', $('online-start').value, $('online-legs').value, name(), o.server].join('\t'));
+    o.commands.push(['host', $('online-start').value, $('online-legs').value, name(), o.server,
+                     $('online-game').value].join('\t'));
   });
   $('online-join').addEventListener('click', function() {
     var code = $('online-join-code').value.trim().toUpperCase();
@@ -245,8 +252,8 @@ EM_JS(void, darts_online_show, (const char* text), {
 });
 // clang-format on
 
-WebOnline::WebOnline(game::MatchController& controller) : mc_(controller) {
-    session_ = std::make_unique<OnlineSession>(controller, std::make_unique<BrowserSocket>(), pageSeconds);
+WebOnline::WebOnline(game::MatchController& controller, game::CricketBoard* cricket) : mc_(controller) {
+    session_ = std::make_unique<OnlineSession>(controller, std::make_unique<BrowserSocket>(), pageSeconds, cricket);
     session_->onSeat = [](const std::string& code, const std::string& token) {
         darts_online_keep_seat(code.c_str(), token.c_str());
     };
@@ -255,8 +262,8 @@ WebOnline::WebOnline(game::MatchController& controller) : mc_(controller) {
 }
 
 void WebOnline::beforeFrame() {
-    // Each command is its words separated by tabs: host START LEGS NAME SERVER, join CODE NAME
-    // SERVER, resume CODE TOKEN SERVER, claim, leave.
+    // Each command is its words separated by tabs: host START LEGS NAME SERVER GAME (x01, cricket
+    // or cut-throat), join CODE NAME SERVER, resume CODE TOKEN SERVER, claim, leave.
     char buffer[1024];
     for (int n; (n = darts_online_next_command(buffer, sizeof buffer)) >= 0;) {
         std::vector<std::string> w(1);
@@ -267,9 +274,12 @@ void WebOnline::beforeFrame() {
                 w.back() += buffer[i];
         }
         const std::string& what = w[0];
-        if (what == "host" && w.size() == 5 && mc_.state() == game::GameState::Selecting)
-            session_->host(w[4], w[1] == "301" ? 301 : 501, std::atoi(w[2].c_str()), w[3]);
-        else if (what == "join" && w.size() == 4)
+        if (what == "host" && w.size() == 6 && mc_.state() == game::GameState::Selecting) {
+            if (w[5] == "cricket" || w[5] == "cut-throat")
+                session_->hostCricket(w[4], w[5] == "cut-throat", std::atoi(w[2].c_str()), w[3]);
+            else
+                session_->host(w[4], w[1] == "301" ? 301 : 501, std::atoi(w[2].c_str()), w[3]);
+        } else if (what == "join" && w.size() == 4)
             session_->join(w[3], w[1], w[2]);
         else if (what == "resume" && w.size() == 4)
             session_->resume(w[3], w[1], w[2]);

@@ -12,7 +12,8 @@ namespace app {
 
 class WebOnline {
 public:
-    explicit WebOnline(game::MatchController& controller);
+    // `cricket`: the scene's Cricket board, for matches of Cricket (none: x01 only).
+    WebOnline(game::MatchController& controller, game::CricketBoard* cricket);
     // Around every frame of the game.
     void beforeFrame();
     void afterFrame();

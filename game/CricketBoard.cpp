@@ -146,7 +146,8 @@ void CricketBoard::drawPanels() {
 void CricketBoard::drawLegOver() {
     const Rect& plate = layout::cricketSummaryPlate;
     GUI::DrawTexture(plate, summaryPlate, ScaleMode::StretchToFill);
-    const int32_t winner = cricket_.legWinner();
+    // The controller's winner: the rules' own, or the player a match server gave the match to.
+    const int32_t winner = controller_->winner;
     const bool matchOver = cricket_.matchOver();
     std::string title = nameOf(winner) + (winner == 1 && !controller_->options.playerTwoHuman ? " WIN" : " WINS");
     title += matchOver && cricket_.setup().legsToWin > 1 ? " THE MATCH" : " THE LEG";

@@ -52,6 +52,8 @@ public:
     // The match being played, while it is on the screen.
     bool playing() const;
     const Cricket& cricket() const { return cricket_; }
+    // The rules themselves, for a match set up elsewhere (a match server's) and taken up here.
+    Cricket& cricket() { return cricket_; }
     const CricketStatistics& statistics() const { return statistics_; }
     // Where each profile's Cricket over every leg is kept; none: as long as the game runs. The
     // record is read when a Cricket match starts, and again as each leg is kept.

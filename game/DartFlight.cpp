@@ -23,7 +23,7 @@ void MatchController::flyDart(Ref<GameObject> dart) {
     }
     // Arrived: the dart has shown at its target for one frame; now it is scored, unless the
     // match server has still to say what it scored.
-    if (holdLanding) return;
+    if (verdictDue_) return;
     playSound(dartHitSound);
     dart->transform()->setPosition(dartTarget->transform()->position());
     // The rules tell their subscribers (statistics, call-outs, looks ...) what the dart did.

@@ -125,6 +125,47 @@ public:
     // Who throws for a player (1 or 2), and for the player who is up.
     Seat seatOf(int32_t player) const;
     Seat seatUp() const { return seatOf(currentPlayer); }
+
+    // ---- A seat on another phone, and darts scored by a match server (game/Seats.cpp) ----
+    // A game taken up where it stands elsewhere (a match server's record, after a reload or on
+    // joining): `rules` are already set up to that point through their own hooks (setUp, each
+    // player's standing, setTurn); for x01 they are match() itself, and the match's fields and the
+    // options' legs follow it. Every dart goes home, the darts already thrown in this turn stand in
+    // the board at their landing points, and the dart the rules have up is in hand. A game with a
+    // seat on another phone shows the panels of a game of two.
+    struct LandedDart {
+        double x = 0, y = 0;  // the landing point on the board (world units)
+    };
+    void takeUpGame(Rules& rules, std::array<Seat, 2> seats, const std::vector<LandedDart>& turnSoFar,
+                    int32_t turnPoints);
+    // What this phone's touch player let go: the thrower, the aim point on the board (world units)
+    // and the two gauges where they stopped.
+    struct Release {
+        int32_t player = 0;
+        double aimX = 0, aimY = 0;
+        double horizontal = 0, vertical = 0;
+    };
+    using ReleaseListener = std::function<void(const Release&)>;
+    // From here on every dart released by touch is told to `listener` as it leaves the hand and,
+    // once at the board, waits there for landVerdict() before it is scored. No listener: the darts
+    // score what they hit, as in a game on this phone alone.
+    void awaitVerdicts(ReleaseListener listener);
+    bool awaitingVerdict() const { return verdictDue_; }
+    // The verdict on the dart released by touch: it scores `score` (ring `multiplier`; 0 keeps
+    // the ring found here, as a dart off the scoring areas has none) instead of what this phone
+    // made of it, and lands as soon as it reaches the board.
+    void landVerdict(int32_t score, int32_t multiplier);
+    // A remote seat's dart as the other phone threw it: aimed at (aimX, aimY), the gauges stopped
+    // at `horizontal` and `vertical`, flown and landed here, scoring the verdict (`score`,
+    // `multiplier` as landVerdict takes them). Thrown only while `player` is up with a dart in
+    // hand and no dart of this phone waits for its verdict; false when it must wait.
+    bool throwRemoteDart(int32_t player, double aimX, double aimY, double horizontal, double vertical, int32_t score,
+                         int32_t multiplier);
+    // The match ends here, won by `player`, as it was decided elsewhere (the match server gave it
+    // to a player whose friend stayed away): the leg-over screen, no dart waiting for a verdict.
+    void awardMatch(int32_t player);
+    // Back to the seats of the options and to darts that score themselves.
+    void endRemotePlay();
     // Every event of whichever rules are on screen, from here on, until the subscription is
     // dropped: call-outs, looks, the screen reader and the statistics' panels listen here.
     [[nodiscard]] MatchSubscription subscribeToGame(EventHub::Listener listener) {
@@ -280,11 +321,6 @@ public:
     Ref<Texture> choiceFont;              // the glyph atlas the start screen's choices are written in
     // Not a scene field: the leg and match statistics, fed by the match's events.
     Statistics statistics;
-    // Not scene fields: a match against a friend on another phone. The seat whose darts the
-    // other phone throws (0: none; those turns take no touches here), and whether a dart that
-    // has reached the board waits there for the match server's verdict before it is scored.
-    int32_t remoteSeat = 0;
-    bool holdLanding = false;
     // Not a scene field: how far each player's darts land from where they aimed, for the advice
     // fitted to them (player 1 first).
     std::array<AccuracyEstimate, 2> accuracy;
@@ -295,14 +331,20 @@ private:
     void pushMatch();
 
     void useRules(Rules& rules);
+    // The dart just released or landed scores `score` (and `multiplier`, unless 0) instead of
+    // what this phone made of it.
+    void scoreAsVerdict(int32_t score, int32_t multiplier);
 
     Match match_;
     Rules* rules_ = &match_;                               // the game on screen: the match, or the caller's
-    std::array<Seat, 2> seats_{Seat::Touch, Seat::Touch};  // another game's seats; the match's follow the options
-    ComputerAim computerAim_;                              // another game's computer aim; none: the match's
-    EventHub events_;                                      // every event of the rules on screen
-    MatchSubscription relay_;                              // hands the rules' events on to events_
-    std::pair<int32_t, int32_t> pulledTurn_{1, 1};         // the rules' player and dart when the fields were read
+    std::array<Seat, 2> seats_{Seat::Touch, Seat::Touch};  // another game's seats, or a match's taken up
+    bool seatsGiven_ = false;                       // the match's seats are seats_ (a match taken up), not the options'
+    ReleaseListener releaseListener_;               // told of every touch release while darts await verdicts
+    bool verdictDue_ = false;                       // the touch dart in flight or at the board waits for its verdict
+    ComputerAim computerAim_;                       // another game's computer aim; none: the match's
+    EventHub events_;                               // every event of the rules on screen
+    MatchSubscription relay_;                       // hands the rules' events on to events_
+    std::pair<int32_t, int32_t> pulledTurn_{1, 1};  // the rules' player and dart when the fields were read
     bool turnVoided_ = false;           // the last dart was a bust: the turn panel reads 0 until the change of turn
     uint32_t startPanels_ = 0;          // the start screen's panels open over the choices, a bit each
     MatchSubscription mirror_;          // writes the fields at every event, before anyone hears it

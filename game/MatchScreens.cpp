@@ -13,7 +13,8 @@ using screen::draw;
 }  // namespace
 
 void MatchController::startMatch(int32_t startCount) {
-    useRules(match_);  // a match's darts are the match's, whatever came before
+    useRules(match_);     // a match's darts are the match's, whatever came before
+    seatsGiven_ = false;  // and its seats the options'
     pullMatch();
     const int32_t up = currentPlayer, inHand = dartNumber;  // the buttons set the counts, not the turn
     match_.start({.startCount = startCount, .legsToWin = options.matchLegs, .firstThrower = 1});

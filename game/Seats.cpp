@@ -2,6 +2,10 @@
 // another game's), and who throws for each player.
 #include "game/MatchController.h"
 
+#include "game/Layout.h"
+
+#include <algorithm>
+
 namespace game {
 
 using namespace engine;
@@ -38,6 +42,7 @@ void MatchController::useRules(Rules& rules) {
 void MatchController::playGame(Rules& rules, std::array<Seat, 2> seats, ComputerAim computerAim) {
     useRules(rules);
     seats_ = seats;
+    seatsGiven_ = false;
     computerAim_ = std::move(computerAim);
     newGame();  // every dart home, the first dart of the player the rules put up in hand
     turnTotal = 0;
@@ -47,7 +52,93 @@ void MatchController::playGame(Rules& rules, std::array<Seat, 2> seats, Computer
 
 void MatchController::endGame() {
     useRules(match_);
+    seatsGiven_ = false;
     newGame();
+}
+
+void MatchController::takeUpGame(Rules& rules, std::array<Seat, 2> seats, const std::vector<LandedDart>& turnSoFar,
+                                 int32_t turnPoints) {
+    useRules(rules);
+    seats_ = seats;
+    seatsGiven_ = true;
+    verdictDue_ = false;
+    // The match is read from the fields before every rule: they take its standing first.
+    if (playingMatch()) options.matchLegs = match_.setup().legsToWin;
+    if (seats[0] == Seat::Remote || seats[1] == Seat::Remote) options.playerTwoHuman = true;
+    pushMatch();
+    currentPlayer = rules.current();
+    dartNumber = std::clamp(rules.dartNumber(), 1, dartsPerTurn);
+    pulledTurn_ = {currentPlayer, dartNumber};
+
+    // Every dart home, then the dart in hand and those already thrown in this turn.
+    const Ref<Transform> homes[2][3] = {{playerOneHome1, playerOneHome2, playerOneHome3},
+                                        {playerTwoHome1, playerTwoHome2, playerTwoHome3}};
+    for (int32_t k = 0; k < dartsPerTurn; ++k) {
+        stageAt(playerOneDarts[k], homes[0][k]);
+        stageAt(playerTwoDarts[k], homes[1][k]);
+    }
+    const Array<Ref<GameObject>>& darts = currentPlayer == 2 ? playerTwoDarts : playerOneDarts;
+    currentDart = darts[dartNumber - 1];
+    stageAt(currentDart, throwPoint);
+    for (size_t i = 0; i < turnSoFar.size() && int32_t(i) + 1 < dartNumber; ++i)
+        showLandedDart(int32_t(i) + 1, turnSoFar[i].x, turnSoFar[i].y);
+    flightProgress = 0;
+    fallProgress = 0;
+    gaugeRising = true;
+    horizontalAim = static_cast<float>(layout::gaugeCentre);
+    verticalAim = static_cast<float>(layout::gaugeCentre);
+    turnTotal = turnPoints;
+    turnVoided_ = false;
+    winner = 0;
+    setState(GameState::Aiming);
+    playSound(startSound);
+}
+
+void MatchController::awaitVerdicts(ReleaseListener listener) {
+    releaseListener_ = std::move(listener);
+    if (!releaseListener_) verdictDue_ = false;
+}
+
+void MatchController::scoreAsVerdict(int32_t score, int32_t multiplier) {
+    turnTotal = turnTotal - dartScore + score;
+    dartScore = score;
+    if (multiplier != 0) dartMultiplier = multiplier;
+}
+
+void MatchController::landVerdict(int32_t score, int32_t multiplier) {
+    if (!verdictDue_) return;
+    scoreAsVerdict(score, multiplier);
+    verdictDue_ = false;
+}
+
+bool MatchController::throwRemoteDart(int32_t player, double aimX, double aimY, double horizontal, double vertical,
+                                      int32_t score, int32_t multiplier) {
+    if (verdictDue_ || state() != GameState::Aiming || currentPlayer != player || seatOf(player) != Seat::Remote)
+        return false;
+    // Aimed where the friend aimed, the gauges where they stopped them, released.
+    Vector3 aim = aimMarker->transform()->position();
+    aim.x = static_cast<float>(aimX);
+    aim.y = static_cast<float>(aimY);
+    aimMarker->transform()->setPosition(aim);
+    horizontalAim = static_cast<float>(horizontal);
+    verticalAim = static_cast<float>(vertical);
+    releaseDart(false);
+    scoreAsVerdict(score, multiplier);
+    return true;
+}
+
+void MatchController::awardMatch(int32_t player) {
+    verdictDue_ = false;
+    if (state() == GameState::LegOver) return;
+    winner = player;
+    if (playingMatch()) (player == 1 ? playerOneLegs : playerTwoLegs) = options.matchLegs;
+    setState(GameState::LegOver);
+}
+
+void MatchController::endRemotePlay() {
+    seatsGiven_ = false;
+    releaseListener_ = nullptr;
+    verdictDue_ = false;
 }
 
 Rules& MatchController::rules() {
@@ -56,11 +147,10 @@ Rules& MatchController::rules() {
 }
 
 Seat MatchController::seatOf(int32_t player) const {
-    if (remoteSeat != 0 && player == remoteSeat) return Seat::Remote;  // thrown on the other phone
     // Nobody on this phone throws for a player the game does not have (a game whose start-up
     // failed has player 0 up).
     if (player != 1 && player != 2) return Seat::Remote;
-    if (!playingMatch()) return player == 2 ? seats_[1] : seats_[0];
+    if (!playingMatch() || seatsGiven_) return player == 2 ? seats_[1] : seats_[0];
     // The match's seats are the options': player 2 is the computer unless a second person plays.
     return player == 2 && !options.playerTwoHuman ? Seat::Computer : Seat::Touch;
 }

@@ -65,10 +65,10 @@ void StatsBoard::Start() {
             std::string profile;
         };
         std::vector<Player> players;
-        if (mc.remoteSeat != 0) {
+        if (mc.seatOf(1) == Seat::Remote || mc.seatOf(2) == Seat::Remote) {
             // Online: the touch player is player 1, except on the phone that holds seat 2; the
             // friend keeps their own figures on their own phone.
-            players.push_back({mc.remoteSeat == 1 ? 2 : 1, mc.options.playerOneProfile});
+            players.push_back({mc.seatOf(1) == Seat::Remote ? 2 : 1, mc.options.playerOneProfile});
         } else {
             players.push_back({1, mc.options.playerOneProfile});
             // A second person on the phone has a profile of their own; one name for both players

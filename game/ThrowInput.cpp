@@ -116,6 +116,12 @@ void MatchController::randomizeAim() {
 
 void MatchController::releaseDart(bool touchPlayer) {
     const Vector3 p = landingPointOf(aimMarker->transform()->position(), horizontalAim, verticalAim);
+    // A dart scored elsewhere: told as it leaves the hand, then held at the board for its verdict.
+    if (touchPlayer && releaseListener_) {
+        const Vector3 aim = aimMarker->transform()->position();
+        verdictDue_ = true;
+        releaseListener_({currentPlayer, aim.x, aim.y, horizontalAim, verticalAim});
+    }
     // From here on the gauge values hold the deviation of this throw.
     horizontalAim = static_cast<float>(horizontalAim - gaugeCentre);
     verticalAim = static_cast<float>(verticalAim - gaugeCentre);

@@ -4,31 +4,11 @@
 //   DARTS_ONLINE_SCREENSHOTS: a folder for the two phones' pictures in the middle of the leg.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { startMatchServer } from './matchserver.mjs';
 import { Game, GameState, openPage, phoneLandscape, start } from './support.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// darts_server on a free loopback port, its matches in a fresh folder; stopped after the test.
-async function startMatchServer(t) {
-  assert.ok(process.env.DARTS_SERVER, 'DARTS_SERVER names the match server');
-  const state = mkdtempSync(path.join(tmpdir(), 'darts-matches-'));
-  const child = spawn(process.env.DARTS_SERVER, ['--port', '0', '--state', state], { stdio: ['ignore', 'pipe', 'inherit'] });
-  t.after(() => { child.kill('SIGKILL'); rmSync(state, { recursive: true, force: true }); });
-  const port = await new Promise((resolve, reject) => {
-    let text = '';
-    child.stdout.on('data', (chunk) => {
-      text += chunk;
-      const m = /listening on [\d.]+:(\d+)/.exec(text);
-      if (m) resolve(Number(m[1]));
-    });
-    child.once('exit', (code) => reject(new Error(`darts_server ended (${code})`)));
-  });
-  return `ws://127.0.0.1:${port}/match`;
-}
 
 async function online(game) { return (await game.state()).online ?? {}; }
 
@@ -146,3 +126,4 @@ test('a code nobody made and a server that cannot be reached get plain messages;
   const f = await phone.game.fieldsWhen((g) => g.gameState === GameState.Aiming, 'a local leg');
   assert.deepEqual([f.playerOneRemaining, f.playerTwoRemaining], [501, 501]);
 });
+
