@@ -306,6 +306,22 @@ void StatsBoard::drawLegStatistics() {
     }
 }
 
+void StatsBoard::drawFigureRows(std::span<const std::pair<const char*, std::string>> rows) {
+    // Eight rows to the panel, the most a game has, so that every game's figures read alike.
+    constexpr double line = 26, rowsShown = 8;
+    const Rect& figures = layout::lifetimeFigures;
+    const double rowHeight = figures.height / rowsShown;
+    const double labelWidth = figures.width * 0.6;
+    double y = figures.y;
+    for (const auto& [label, value] : rows) {
+        const double top = y + (rowHeight - line) / 2;
+        GUI::DrawText({figures.x, top, labelWidth, line}, label, font, TextAlign::Left, slate);
+        GUI::DrawText({figures.x + labelWidth, top, figures.width - labelWidth, line}, value, font, TextAlign::Right,
+                      cream);
+        y += rowHeight;
+    }
+}
+
 void StatsBoard::drawCricketLifetime() {
     // Cricket's record is read once its figures are asked for, as they are now.
     if (!cricketRead_ && store_) cricket_->readRecordsNow();
@@ -320,18 +336,7 @@ void StatsBoard::drawCricketLifetime() {
         {"Marks", std::to_string(c.marks)},
         {"Darts", std::to_string(c.darts)},
     };
-    const double line = 26;
-    const Rect& figures = layout::lifetimeFigures;
-    const double rowHeight = figures.height / 8.0;  // the rows of x01's figures, so both read alike
-    const double labelWidth = figures.width * 0.6;
-    double y = figures.y;
-    for (const auto& [label, value] : rows) {
-        const double top = y + (rowHeight - line) / 2;
-        GUI::DrawText({figures.x, top, labelWidth, line}, label, font, TextAlign::Left, slate);
-        GUI::DrawText({figures.x + labelWidth, top, figures.width - labelWidth, line}, value, font, TextAlign::Right,
-                      cream);
-        y += rowHeight;
-    }
+    drawFigureRows(rows);
     if (GUI::Button(layout::closeButton, "", statsCloseStyle)) lifetimeOpen = false;
 }
 
@@ -392,17 +397,7 @@ void StatsBoard::drawLifetime() {
         {"180s", std::to_string(l.oneEighties)},
         {"Checkouts", checkouts},
     };
-    const Rect& figures = layout::lifetimeFigures;
-    const double rowHeight = figures.height / double(std::size(rows));
-    const double labelWidth = figures.width * 0.6;
-    double y = figures.y;
-    for (const auto& [label, value] : rows) {
-        const double top = y + (rowHeight - line) / 2;
-        GUI::DrawText({figures.x, top, labelWidth, line}, label, font, TextAlign::Left, slate);
-        GUI::DrawText({figures.x + labelWidth, top, figures.width - labelWidth, line}, value, font, TextAlign::Right,
-                      cream);
-        y += rowHeight;
-    }
+    drawFigureRows(rows);
 
     // The doubles thrown at most, with the share of darts at each that hit it.
     std::vector<size_t> thrown;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,8 @@ private:
     void drawChart(const GameFigures& figures);
     // The panel's rows of a profile's Cricket (the Cricket board's records).
     void drawCricketLifetime();
+    // A label and its value a row, down the panel's figures.
+    void drawFigureRows(std::span<const std::pair<const char*, std::string>> rows);
     // The store's notice about the records (RecordStore::notice), on a plate at the top.
     void drawRecordNotice();
     // Applies `change` to the kept numbers (read again first: another game may have added legs)
