@@ -252,13 +252,27 @@ Advice AdviceTable::advise(int32_t count, int32_t darts) const {
     }
     const Choice best = finish_[size_t(darts)][size_t(count)];
     advice.kind = Advice::Finish;
-    advice.route = plannedRoute(count, darts, size_t(best.aim));
+    size_t shown = size_t(best.aim);
+    advice.route = plannedRoute(count, darts, shown);
     advice.chance = best.value;
+    if (advice.route.empty()) {
+        // A wild thrower's best dart may go at a bed whose own hit busts (the bull on 27, for
+        // the singles round it): the hint names the best first dart whose planned hits finish.
+        for (size_t a = 0; a < bedCount; ++a) {
+            const double v = valueAiming(count, darts, a, true);
+            if (!advice.route.empty() && v <= advice.chance) continue;
+            std::vector<AreaHit> route = plannedRoute(count, darts, a);
+            if (route.empty()) continue;
+            advice.route = std::move(route);
+            advice.chance = v;
+            shown = a;
+        }
+    }
     // The next best first dart whose route is a different finish, when it is nearly as good:
     // within one and a half points of the hundred.
     for (size_t a = 0; a < bedCount; ++a) {
         const double v = valueAiming(count, darts, a, true);
-        if (a == size_t(best.aim) || v <= advice.alternativeChance || best.value - v > 0.015) continue;
+        if (a == shown || v <= advice.alternativeChance || v > advice.chance || advice.chance - v > 0.015) continue;
         std::vector<AreaHit> route = plannedRoute(count, darts, a);
         if (route.empty() || route == advice.route) continue;
         advice.alternative = std::move(route);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each of them: first every
 # committed input in fuzz/corpus/ (the regression cases), then new inputs for SECONDS each
-# (default 12, about a minute for all five). New interesting inputs go to build-fuzz/corpus/,
+# (default 12: eight runs, the six targets and the 32-bit png and wav, so 96 seconds of fuzzing
+# after the committed inputs and the builds, some minutes in all). New interesting inputs go to build-fuzz/corpus/,
 # crashes to build-fuzz/artifacts/; the committed corpus is only read. The asset decoders (png,
 # wav) run again built for 32 bits (-m32, in build-fuzz32/), as the browser's 32-bit WebAssembly
 # runs them: sizes and offsets that fit 64 bits may wrap there.

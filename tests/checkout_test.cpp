@@ -47,13 +47,19 @@ TEST_P(WellKnownRoute, IsTheHintWithThreeDartsInHand) {
     EXPECT_EQ(game::checkoutRoute(GetParam().count, 3), GetParam().route);
 }
 
-INSTANTIATE_TEST_SUITE_P(CheckoutTable, WellKnownRoute,
-                         ::testing::Values(KnownRoute{170, {"T20", "T20", "BULL"}},
-                                           KnownRoute{167, {"T20", "T19", "BULL"}}, KnownRoute{100, {"T20", "D20"}},
-                                           KnownRoute{50, {"BULL"}}, KnownRoute{41, {"9", "D16"}},
-                                           KnownRoute{2, {"D1"}}, KnownRoute{141, {"T20", "T19", "D12"}},
-                                           KnownRoute{40, {"D20"}}),
-                         [](const auto& testCase) { return "Count" + std::to_string(testCase.param.count); });
+INSTANTIATE_TEST_SUITE_P(
+    CheckoutTable, WellKnownRoute,
+    ::testing::Values(KnownRoute{170, {"T20", "T20", "BULL"}}, KnownRoute{167, {"T20", "T19", "BULL"}},
+                      KnownRoute{100, {"T20", "D20"}}, KnownRoute{50, {"BULL"}}, KnownRoute{41, {"9", "D16"}},
+                      KnownRoute{2, {"D1"}}, KnownRoute{141, {"T20", "T19", "D12"}}, KnownRoute{40, {"D20"}},
+                      // A set-up treble whose single (a miss by a ring) would leave
+                      // no two-dart finish is passed over: 122 by T20 leaves 102
+                      // on a miss, which two darts cannot finish, by T18 104
+                      // (T18 BULL); 126 by T20 leaves 106, by T19 107 (T19 BULL).
+                      KnownRoute{122, {"T18", "T12", "D16"}}, KnownRoute{125, {"T18", "T13", "D16"}},
+                      KnownRoute{126, {"T19", "T15", "D12"}}, KnownRoute{128, {"T18", "T14", "D16"}},
+                      KnownRoute{129, {"T19", "T16", "D12"}}),
+    [](const auto& testCase) { return "Count" + std::to_string(testCase.param.count); });
 
 // What one dart of a route scores, and whether it is a double (the bull counts as one); -1 for a
 // name that is no dart of the board.

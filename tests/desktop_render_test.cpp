@@ -296,9 +296,16 @@ TEST(DesktopRender, FramesAndStatsTimeTheLiveWindow) {
         display = "xvfb-run -a -s '-screen 0 1024x768x24' ";
     }
     const std::filesystem::path dir = testing_support::scratchDir("DesktopRender.stats");
-    const std::string command = "SDL_AUDIODRIVER=dummy " + display + "'" + std::string(DARTS_EXECUTABLE) +
+    // The live window keeps the player's choices and figures: here in a data folder of the test's
+    // own, with a home of its own too, so that no run of the suite touches the player's.
+    const std::filesystem::path data = dir / "data", home = dir / "home";
+    std::filesystem::create_directories(home);
+    const std::string command = "SDL_AUDIODRIVER=dummy DARTS_DATA_DIR='" + data.string() + "' HOME='" + home.string() +
+                                "' XDG_DATA_HOME= " + display + "'" + std::string(DARTS_EXECUTABLE) +
                                 "' --frames 5 --stats > '" + (dir / "out.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(data / "settings.json.lock")) << "the window kept its records elsewhere";
+    EXPECT_FALSE(std::filesystem::exists(home / ".local" / "share" / "darts")) << "the window kept records in its home";
     std::ifstream in(dir / "out.txt");
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(out.find("first frame presented"), std::string::npos) << out;

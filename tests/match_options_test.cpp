@@ -222,6 +222,38 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     EXPECT_EQ(mc.playerOneRemaining, 501);
 }
 
+// Through the real scene, two people, first to three: each leg is won by the player who did not
+// throw first in it, and the next leg still goes to the other starter.
+TEST(MatchOfLegs, TheNextLegGoesToTheOtherStarterWhenTheLegWentToThePlayerWhoDidNotStart) {
+    TestGame t;
+    game::MatchController& mc = t.mc();
+    t.driver().runLine("option opponent human");
+    t.driver().runLine("option legs 3");
+    t.startLeg(301);
+    struct Leg {
+        int starter;
+        int winner;
+    };
+    for (const Leg& leg : {Leg{1, 2}, Leg{2, 1}, Leg{1, 2}}) {
+        SCOPED_TRACE("the leg player " + std::to_string(leg.starter) + " threw first in");
+        ASSERT_EQ(mc.state(), game::GameState::Aiming);
+        ASSERT_EQ(mc.currentPlayer, leg.starter);
+        EXPECT_EQ(t.state()["fields"]["legStarter"], leg.starter);
+        for (int dart = 0; dart < 3; ++dart) {  // the starter's turn: three single 1s
+            exactThrow(t, "S01");
+            ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
+        }
+        ASSERT_EQ(mc.currentPlayer, leg.winner);
+        EXPECT_EQ(leg.starter == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining, 298);
+        checkOutOnDoubleTwenty(t);
+        t.driver().tapButton(game::nextLegStyle);
+    }
+    // Leg 4 went to player 2 as the one who did not throw first in leg 3; the legs stand 2-1.
+    EXPECT_EQ(mc.currentPlayer, 2);
+    EXPECT_EQ(mc.playerOneLegs, 1);
+    EXPECT_EQ(mc.playerTwoLegs, 2);
+}
+
 // Against the computer, the leg after the one player 1 won starts with the computer's darts,
 // which it throws without a touch.
 TEST(MatchOfLegs, TheComputerThrowsFirstInTheSecondLeg) {

@@ -130,6 +130,43 @@ TEST(Match, LegsAlternateTheFirstThrowAndTheMatchEndsAtTheLegsToWin) {
     EXPECT_EQ(r.events.back().kind, Kind::MatchStarted);
 }
 
+// The throw of the next leg goes to whoever did not throw first in the last one, whoever won it:
+// above every leg went to its starter; here each goes to the other player.
+TEST(Match, TheNextLegGoesToTheOtherStarterWhenTheLegWasWonByThePlayerWhoDidNotStart) {
+    struct Case {
+        int firstThrower;
+        int nextStarter;
+    };
+    for (const Case& c : {Case{1, 2}, Case{2, 1}}) {
+        SCOPED_TRACE("player " + std::to_string(c.firstThrower) + " throws first");
+        Match match({.startCount = 301, .legsToWin = 3, .firstThrower = c.firstThrower});
+        Recorder r(match);
+        play(match, {s1, s1, s1});  // the starter's turn, 298 left
+        ASSERT_EQ(match.current(), c.nextStarter);
+        match.player(c.nextStarter).count = 40;
+        EXPECT_EQ(match.apply({20, 2}), DartOutcome::Checkout);
+        EXPECT_EQ(match.legWinner(), c.nextStarter);
+
+        match.startNextLeg();
+        EXPECT_EQ(match.legStarter(), c.nextStarter);
+        EXPECT_EQ(match.current(), c.nextStarter);
+        EXPECT_EQ(match.dartNumber(), 1);
+        EXPECT_EQ(r.events.back().kind, Kind::LegStarted);
+        EXPECT_EQ(r.events.back().player, c.nextStarter);
+
+        // And the leg after that goes back to the first thrower, though the same player won again.
+        play(match, {s1, s1, s1});
+        ASSERT_EQ(match.current(), c.firstThrower);
+        play(match, {s1, s1, s1});
+        match.player(c.nextStarter).count = 32;
+        EXPECT_EQ(match.apply({16, 2}), DartOutcome::Checkout);
+        match.startNextLeg();
+        EXPECT_EQ(match.legStarter(), c.firstThrower);
+        EXPECT_EQ(match.current(), c.firstThrower);
+        EXPECT_EQ(match.player(c.nextStarter).legs, 2);
+    }
+}
+
 TEST(Match, EachDartIsToldOnceWithWhatItDid) {
     Match match({.startCount = 301});
     Recorder r(match);

@@ -255,6 +255,62 @@ TEST(TwentySeven, EachHitAddsTheDoublesScoreAndARoundWithoutOneTakesItAway) {
     }
 }
 
+// Each round counts its own hits: a hit in one round does not save the next round from losing
+// its double's score.
+TEST(TwentySeven, EachRoundCountsItsHitsAfresh) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> darts;
+        int points;
+        std::string target;
+    };
+    const std::vector<Case> cases = {
+        // 27 + 2, then the D2 round without a hit: 29 - 4
+        {"a hit at D1, then a round of misses", {"D1", "MISS", "MISS", "MISS", "MISS", "MISS"}, 25, "D3"},
+        // 27 + 2 + 2, then - 4, then - 6
+        {"two hits at D1, then two rounds without", join({{"D1", "D1", "MISS"}, repeat("MISS", 6)}), 21, "D4"},
+        // 27 - 2 + 4 - 6 + 8: hits and misses round by round
+        {"every other round a hit",
+         join({repeat("MISS", 3), {"MISS", "MISS", "D2"}, repeat("MISS", 3), {"D4", "MISS", "MISS"}}), 31, "D5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwentySeven game;
+        throwAll(game, c.darts);
+        EXPECT_EQ(game.progress().score, c.points);
+        EXPECT_EQ(game.progress().target, c.target);
+        EXPECT_FALSE(game.finished());
+    }
+}
+
+// Below zero ends the game; exactly zero is not below it. From 27 the points are always odd and
+// never land on zero, so these games start from even points.
+TEST(TwentySeven, ExactlyZeroPlaysOnAndBelowZeroEndsIt) {
+    struct Case {
+        int start;
+        std::vector<std::string> darts;
+        int points;
+        std::string target;
+        bool finished;
+    };
+    const std::vector<Case> cases = {
+        {2, repeat("MISS", 3), 0, "D2", false},                                  // 2 - 2
+        {6, repeat("MISS", 6), 0, "D3", false},                                  // 6 - 2 - 4
+        {6, repeat("MISS", 9), -6, "", true},                                    // 6 - 2 - 4 - 6
+        {2, join({repeat("MISS", 3), {"D2", "MISS", "MISS"}}), 4, "D3", false},  // 0 + 4
+        {1, repeat("MISS", 3), -1, "", true},                                    // 1 - 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.start) + " after " + std::to_string(c.darts.size()) + " darts");
+        TwentySeven game(c.start);
+        throwAll(game, c.darts);
+        EXPECT_EQ(game.progress().score, c.points);
+        EXPECT_EQ(game.progress().target, c.target);
+        EXPECT_EQ(game.finished(), c.finished);
+    }
+    EXPECT_EQ(TwentySeven().progress().score, 27);
+}
+
 TEST(TwentySeven, AFullGameIsSixtyDartsInRoundsOfThree) {
     std::vector<std::string> darts;
     for (int n = 1; n <= 20; ++n) darts.insert(darts.end(), {"D" + std::to_string(n), "MISS", "MISS"});

@@ -135,6 +135,52 @@ TEST_F(UserDataFolder, NamesThatLeaveTheFolderAreRefused) {
     EXPECT_FALSE(fs::exists(folder_.parent_path() / "settings.json"));
 }
 
+// The names that are no plain file name are refused for what they are, before anything is made
+// in the folder: "..", "." and the rest never reach a lock file ("....lock" would be a plain
+// name) or a temporary file, and the store says why.
+TEST_F(UserDataFolder, DotDotAndOtherNamesThatAreNoPlainFileNameAreRefusedBeforeAnythingIsMade) {
+    fs::create_directories(folder_);
+    for (const char* name : {"..", ".", "../stats.txt", "a/b", "", "stats.txt\n", "caf\xc3\xa9"}) {
+        SCOPED_TRACE(name);
+        const std::string written = app::writeUserRecord(name, "x");
+        EXPECT_NE(written.find("is not a plain file name"), std::string::npos) << written;
+        EXPECT_NE(app::readUserRecord(name).warning.find("is not a plain file name"), std::string::npos);
+        bool merged = false;
+        const app::RecordUpdate update = app::updateUserRecord(
+            name, [&](const std::optional<std::string>&, std::string&) -> std::optional<std::string> {
+                merged = true;
+                return "x";
+            });
+        EXPECT_NE(update.failed.find("is not a plain file name"), std::string::npos) << update.failed;
+        EXPECT_FALSE(merged);
+        EXPECT_TRUE(entriesOf(folder_).empty()) << ::testing::PrintToString(entriesOf(folder_));
+    }
+    EXPECT_EQ(entriesOf(base_), (std::set<std::string>{"data", "outside"}));
+}
+
+// A record written again keeps the permissions its owner gave it: a record made private stays
+// private, one opened to the group stays open, whatever the process's umask would give a new file.
+TEST_F(UserDataFolder, ARecordWrittenAgainKeepsItsPermissions) {
+    const mode_t before = ::umask(022);
+    struct Case {
+        fs::perms set;
+        fs::perms kept;
+    };
+    for (const Case& c : {Case{fs::perms(0600), fs::perms(0600)}, Case{fs::perms(0640), fs::perms(0640)},
+                          Case{fs::perms(0444), fs::perms(0444)}, Case{fs::perms(0604), fs::perms(0604)}}) {
+        SCOPED_TRACE(::testing::PrintToString(static_cast<int>(c.set)));
+        fs::remove_all(folder_);
+        ASSERT_EQ(app::writeUserRecord("stats.txt", "old"), "");
+        // A new record gets what the umask leaves of 0666.
+        EXPECT_EQ(fs::status(folder_ / "stats.txt").permissions() & fs::perms::all, fs::perms(0644));
+        fs::permissions(folder_ / "stats.txt", c.set);
+        ASSERT_EQ(app::writeUserRecord("stats.txt", "new"), "");
+        EXPECT_EQ(*app::readUserRecord("stats.txt").text, "new");
+        EXPECT_EQ(fs::status(folder_ / "stats.txt").permissions() & fs::perms::all, c.kept);
+    }
+    ::umask(before);
+}
+
 // What cannot be read is renamed with the time and never overwritten, not even by a second
 // unreadable record in the same second; merge then starts from nothing.
 TEST_F(UserDataFolder, ARecordThatCannotBeReadIsKeptAsideNeverOverwritten) {

@@ -12,6 +12,7 @@
 #include "app/HeadlessDriver.h"
 #include "game/Layout.h"
 #include "game/MatchController.h"
+#include "game/modes/Cricket.h"
 
 namespace soak {
 
@@ -118,6 +119,17 @@ private:
         // A random tap may turn the sound off on the start screen; busts are counted by their sound.
         if (f.contains("soundOn") && f["soundOn"] == false) line("set soundOn true");
         const auto gameState = static_cast<game::GameState>(f["gameState"].get<int>());
+        // Random taps on the start screen open practice games, Cricket and the tour's matches as
+        // well as 301 and 501: the counts and turn starts below are an x01 match's, and another
+        // game is checked by its own rules.
+        const game::MatchController& mc = game_.controller();
+        if (!mc.playingMatch()) {
+            if (gameState == game::GameState::LegOver && previousState_ != game::GameState::LegOver) ++result_.legsWon;
+            previousState_ = gameState;
+            legStart_ = 0;  // an x01 leg is counted again from its first dart
+            if (gameState != game::GameState::Selecting) checkOtherGame(mc.rulesOnScreen(), state);
+            return;
+        }
         if (gameState == game::GameState::LegOver && previousState_ != game::GameState::LegOver) ++result_.legsWon;
         const int one = f["playerOneRemaining"], two = f["playerTwoRemaining"];
         const bool legStarting =
@@ -154,6 +166,27 @@ private:
         }
         const int other = up == 1 ? 1 : 0;
         if (starts[other] != counts[other]) return fail("the player not up has a turn start unlike the count", state);
+    }
+
+    // What holds in any game: the player up is one of its players, the dart in hand one of three,
+    // the legs won and Cricket's marks and points within their ranges.
+    void checkOtherGame(const game::Rules& rules, const json& state) {
+        const int32_t players = rules.players();
+        if (players != 1 && players != 2) return fail("a game of neither one nor two players", state);
+        if (rules.current() < 1 || rules.current() > players) return fail("the player up is not in the game", state);
+        if (rules.dartNumber() < 1 || rules.dartNumber() > 3) return fail("dartNumber outside 1-3", state);
+        for (int32_t p = 1; p <= players; ++p)
+            if (rules.view(p).legs < 0) return fail("a negative count of legs", state);
+        if (rules.mode() != game::GameMode::Cricket) return;
+        const game::Cricket& cricket = static_cast<const game::Cricket&>(rules);
+        for (int32_t p = 1; p <= 2; ++p) {
+            if (cricket.points(p) < 0) return fail("Cricket points below zero", state);
+            for (int32_t number = 1; number <= 25; ++number) {
+                const int32_t marks = cricket.marks(p, number);
+                if (marks < 0 || marks > game::marksToClose)
+                    return fail("Cricket marks outside 0-3 on " + std::to_string(number), state);
+            }
+        }
     }
 
     std::mt19937_64 random_;

@@ -53,6 +53,10 @@ private:
 class TwentySeven : public PracticeGame {
 public:
     static constexpr int32_t startPoints = 27;
+    // The game starts on 27; from 27 the points stay odd (every change is a double's even score),
+    // so they pass zero without stopping on it. A game begun from other points (an even number
+    // reaches exactly zero) plays by the same rules: zero is not below zero and plays on.
+    explicit TwentySeven(int32_t points = startPoints) : points_(points) {}
     GameKind kind() const override { return GameKind::TwentySeven; }
     Progress progress() const override;
     bool finished() const override { return over_; }
@@ -63,7 +67,7 @@ protected:
 
 private:
     int32_t round_ = 1;  // the double of this round
-    int32_t points_ = startPoints;
+    int32_t points_;
     int32_t hitsThisRound_ = 0;
     int32_t hits_ = 0;
     bool over_ = false;
