@@ -117,7 +117,9 @@ TEST(Limits, ALegThatReachesTheDartLimitEndsTheMatchDrawn) {
 }
 
 TEST(Limits, TheDefaultDartLimitIsTwoHundredDartsALeg) {
-    ServerProcess server(scratch("dart-limit-default"));
+    // Two hundred darts as fast as the test can send them: the messages' rate limit is not what
+    // is tried here.
+    ServerProcess server(scratch("dart-limit-default"), {"--rate", "1000"});
     Client host(server.port()), guest(server.port());
     const Seat h = create(host, 501);
     join(guest, h.code);
