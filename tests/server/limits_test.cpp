@@ -209,6 +209,11 @@ int64_t cpuTicks(int pid) {
 }
 
 TEST(Limits, OutOfFileDescriptorsTheServerWaitsInsteadOfSpinningAndTakesConnectionsAgainOnceSomeClose) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The server under test is built with the tests: the sanitizers' runtime opens descriptors
+    // of its own (its checks read the process's maps), and one held to 40 has none to give it.
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors a server held to 40 does not have";
+#endif
     const std::filesystem::path dir = scratch("descriptors");
     const std::filesystem::path log = dir / "server.log";
     // 40 descriptors: the journal, the listening socket, the standard ones and some thirty more.
