@@ -34,10 +34,7 @@ DartOutcome MatchController::scoreDart() {
 }
 
 Vector3 MatchController::chooseComputerTarget() {
-    if (computerAim_) {
-        const Dart area = computerAim_(currentPlayer);
-        return aimPointOf({area.number, area.multiplier == 3 ? 'T' : area.multiplier == 2 ? 'D' : 'S'});
-    }
+    if (computerAim_) return aimPointOf(computerAim_(currentPlayer));
     const int32_t dartsInHand = dartsPerTurn + 1 - std::clamp(dartNumber, 1, dartsPerTurn);
     return aimPointOf(computerAim(options.computerLevel, playerTwoRemaining, dartsInHand));
 }

@@ -119,6 +119,21 @@ void writeAll(int fd, const std::string& text, const std::filesystem::path& path
     }
 }
 
+// Creates `path` with `flags` (O_EXCL or O_TRUNC), writes `text` and syncs it to the disc; the
+// file is closed whatever fails.
+void writeSynced(const std::filesystem::path& path, int flags, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "creating " + path.string());
+    try {
+        writeAll(fd, text, path);
+        if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), "syncing " + path.string());
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
 void syncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "opening " + folder.string());
@@ -344,16 +359,7 @@ private:
         if (cut.empty()) return;
         // What was cut is kept beside the journal, which compact() then writes anew without it.
         const std::filesystem::path aside = besides(journal_, "cut");
-        const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) throw std::system_error(errno, std::generic_category(), "creating " + aside.string());
-        try {
-            writeAll(fd, cut, aside);
-            if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), "syncing " + aside.string());
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        ::close(fd);
+        writeSynced(aside, O_EXCL, cut);
         for (const std::string& note : notes)
             std::fprintf(stderr, "darts_server: %s: cut %s; kept in %s\n", journal_.c_str(), note.c_str(),
                          aside.c_str());
@@ -417,16 +423,7 @@ private:
     void compact() {
         std::string text = journalHeader;
         for (const auto& [code, r] : matches_) text += framed(json{{"from", 0}, {"m", toJson(r)}}.dump());
-        const int fd = ::open(fresh_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) throw std::system_error(errno, std::generic_category(), "creating " + fresh_.string());
-        try {
-            writeAll(fd, text, fresh_);
-            if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), "syncing " + fresh_.string());
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        ::close(fd);
+        writeSynced(fresh_, O_TRUNC, text);
         std::filesystem::rename(fresh_, journal_);
         syncFolder(folder_);
         const int appending = ::open(journal_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
