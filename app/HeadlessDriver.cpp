@@ -236,7 +236,10 @@ void HeadlessDriver::setField(const std::string& name, const std::string& value)
 
 void HeadlessDriver::setOption(const std::string& name, const std::string& value) {
     recordLine("option " + name + " " + value);
-    game::MatchOptions& options = game_.controller().options;
+    // The options are changed on a copy and handed back whole, before anything reads them.
+    game::MatchController& mc = game_.controller();
+    game::MatchOptions options = mc.options();
+    const auto keep = [&] { mc.setOptions(options, mc.optionsBorrowed()); };
     auto number = [&](const char* what) {
         int v = 0;
         const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
@@ -267,6 +270,7 @@ void HeadlessDriver::setOption(const std::string& name, const std::string& value
             throw ScriptError("option " + name + " takes a name of 1 to " + std::to_string(game::longestProfileName) +
                               " printable characters, not " + shown(value));
         (name == "profile" ? options.playerOneProfile : options.playerTwoProfile) = value;
+        keep();
         // The practice records and the tour's progress of that profile, as the menu would show them.
         if (game::PracticeBoard* board = game_.practiceBoard()) board->readRecordsNow();
     } else if (name == "game" && (value == "cricket" || value == "cut-throat")) {
@@ -275,6 +279,7 @@ void HeadlessDriver::setOption(const std::string& name, const std::string& value
         if (game_.controller().state() != game::GameState::Selecting)
             throw ScriptError("option game starts a game from the start screen only");
         options.cricket = true;
+        keep();
         board->startCricket(value == "cut-throat");
     } else if (name == "game" || name == "players" || name == "target") {
         setPracticeOption(name, value);
@@ -282,6 +287,7 @@ void HeadlessDriver::setOption(const std::string& name, const std::string& value
         throw ScriptError("unknown option " + shown(name) +
                           " (options: level, legs, opponent, sound, hints, game, players, target, profile, profile2)");
     }
+    keep();
 }
 
 void HeadlessDriver::setPracticeOption(const std::string& name, const std::string& value) {
@@ -376,7 +382,8 @@ void HeadlessDriver::onlineWait(const std::string& what, double seconds) {
         if (what == "playing") return s.phase == Phase::Playing || s.phase == Phase::Over;
         if (what == "over") return s.phase == Phase::Over || (s.phase == Phase::Idle && s.code.empty());
         if (what == "turn")
-            return s.phase == Phase::Playing && mc.state() == game::GameState::Aiming && mc.currentPlayer == s.you;
+            return s.phase == Phase::Playing && mc.state() == game::GameState::Aiming &&
+                   mc.standing().currentPlayer == s.you;
         return s.darts >= darts && mc.state() != game::GameState::Flight && mc.state() != game::GameState::Falling &&
                !mc.awaitingVerdict() && !online_->busy();
     };

@@ -184,15 +184,15 @@ SettingsKeeper::SettingsKeeper(game::MatchController& controller, std::function<
     : controller_(controller), warn_(std::move(warn)) {
     const ReadSettings read = loadSettings();
     if (!read.warning.empty()) warn_("darts: " + read.warning);
-    controller_.options = read.options;
+    controller_.setOptions(read.options);
     kept_ = read.options;
 }
 
 void SettingsKeeper::afterFrame() {
     // A tour match plays with its opponent's options; the player's own come back after it.
-    if (controller_.optionsBorrowed) return;
-    if (controller_.options == kept_ && (!unsaved_ || --retryIn_ > 0)) return;
-    kept_ = controller_.options;
+    if (controller_.optionsBorrowed()) return;
+    if (controller_.options() == kept_ && (!unsaved_ || --retryIn_ > 0)) return;
+    kept_ = controller_.options();
     std::string keptAside;
     const std::string warning = saveSettings(kept_, &keptAside);
     if (!keptAside.empty()) warn_("darts: " + keptAside);

@@ -106,7 +106,7 @@ std::string stateJson(Game& game) {
         objects.push_back(
             {{"name", object->name()}, {"position", vec(t->position())}, {"rotation", quat(t->rotation())}});
     };
-    for (const auto* darts : {&mc.playerOneDarts, &mc.playerTwoDarts})
+    for (const auto* darts : {&mc.rig().playerOneDarts, &mc.rig().playerTwoDarts})
         if (!darts->isNull())
             for (const Ref<GameObject>& dart : darts->items()) addObject(dart);
     for (std::string_view name : {game::aimMarkerName, game::dartTargetName, game::throwPointName})
@@ -124,7 +124,7 @@ std::string stateJson(Game& game) {
                        {"rect", rectJson(item.rect)}});
     out["gui"] = gui;
 
-    out["stats"] = statsJson(mc.statistics);
+    out["stats"] = statsJson(mc.statistics());
     out["checkout"] = checkoutJson(mc, game.statsBoard());
     // The hint's lines as drawn: the route and a second one nearly as good, or the set-up dart.
     out["hint"] = game.statsBoard() ? json(game.statsBoard()->hintLinesShown()) : json::array();

@@ -49,7 +49,7 @@ BENCHMARK(BM_Floor_EmptyFrame);
 // whatever the frame would move on (a timer, a flight's progress), so every timed frame is a
 // frame of that state.
 void frameIn(benchmark::State& state, const std::function<void(app::HeadlessDriver&, game::MatchController&)>& enter,
-             const std::function<void(game::MatchController&)>& hold, game::GameState expectedState) {
+             const char* heldAtZero, game::GameState expectedState) {
     app::Game game(quiet());
     std::ostringstream sink;
     app::HeadlessDriver driver(game, sink);
@@ -57,11 +57,13 @@ void frameIn(benchmark::State& state, const std::function<void(app::HeadlessDriv
     driver.frames(1);
     enter(driver, mc);
     if (mc.state() != expectedState) {
-        state.SkipWithError(("the game is in state " + std::to_string(mc.gameState)).c_str());
+        state.SkipWithError(("the game is in state " + std::to_string(mc.standing().gameState)).c_str());
         return;
     }
+    // A timer or progress held at zero keeps the game in the state being timed.
+    float* held = heldAtZero ? &engine::fieldOf<float>(mc, heldAtZero) : nullptr;
     for (auto _ : state) {
-        hold(mc);
+        if (held) *held = 0;
         driver.frames(1);
     }
     if (mc.state() != expectedState) state.SkipWithError("the game left the state it was timed in");
@@ -69,7 +71,7 @@ void frameIn(benchmark::State& state, const std::function<void(app::HeadlessDriv
 
 void startLeg(app::HeadlessDriver& driver) { driver.tapButton(game::play501Style); }
 void tapBoard(app::HeadlessDriver& driver) { driver.tap(400, 381); }
-void nothing(game::MatchController&) {}
+constexpr const char* nothing = nullptr;
 
 void BM_Frame_StartScreen(benchmark::State& state) {
     frameIn(
@@ -101,7 +103,7 @@ void BM_Frame_Flight(benchmark::State& state) {
     frameIn(
         state,
         [](app::HeadlessDriver& d, game::MatchController&) { startLeg(d), tapBoard(d), tapBoard(d), tapBoard(d); },
-        [](game::MatchController& mc) { mc.flightProgress = 0; }, game::GameState::Flight);
+        "flightProgress", game::GameState::Flight);
 }
 BENCHMARK(BM_Frame_Flight);
 
@@ -112,7 +114,7 @@ void BM_Frame_TurnPause(benchmark::State& state) {
             startLeg(d);
             mc.setState(game::GameState::TurnPause);
         },
-        [](game::MatchController& mc) { mc.turnPauseTimer = 0; }, game::GameState::TurnPause);
+        "turnPauseTimer", game::GameState::TurnPause);
 }
 BENCHMARK(BM_Frame_TurnPause);
 
@@ -121,11 +123,12 @@ void BM_Frame_Falling(benchmark::State& state) {
         state,
         [](app::HeadlessDriver& d, game::MatchController& mc) {
             startLeg(d);
-            mc.fallStart = mc.currentDart->transform()->position();
-            mc.fallEnd = mc.fallStart - engine::Vector3{0, 2, 0};
+            const engine::Vector3 from = mc.rig().currentDart->transform()->position();
+            engine::fieldOf<engine::Vector3>(mc, "fallStart") = from;
+            engine::fieldOf<engine::Vector3>(mc, "fallEnd") = from - engine::Vector3{0, 2, 0};
             mc.setState(game::GameState::Falling);
         },
-        [](game::MatchController& mc) { mc.fallProgress = 0; }, game::GameState::Falling);
+        "fallProgress", game::GameState::Falling);
 }
 BENCHMARK(BM_Frame_Falling);
 
@@ -134,7 +137,7 @@ void BM_Frame_LegOver(benchmark::State& state) {
         state,
         [](app::HeadlessDriver& d, game::MatchController& mc) {
             startLeg(d);
-            mc.winner = 1;
+            engine::fieldOf<int32_t>(mc, "winner") = 1;
             mc.setState(game::GameState::LegOver);
         },
         nothing, game::GameState::LegOver);

@@ -16,7 +16,7 @@ DartAnnouncer::DartAnnouncer(MatchController& controller, Say say)
       subscription_(controller.subscribeToGame([this](const MatchEvent& event) { heard(event); })) {}
 
 void DartAnnouncer::heard(const MatchEvent& event) {
-    const bool twoPeople = controller_.options.playerTwoHuman;
+    const bool twoPeople = controller_.options().playerTwoHuman;
     // A player as the start of a sentence, or inside one.
     auto name = [&](int32_t player, bool capital) -> std::string {
         if (twoPeople) return (capital ? "Player " : "player ") + std::to_string(player);

@@ -57,7 +57,7 @@ void Callouts::heard(const MatchEvent& event) {
     using Kind = MatchEvent::Kind;
     if (event.kind == Kind::DartLanded) {
         const MatchController& mc = controller();
-        if (mc.dartTarget) landing_ = mc.dartTarget->transform()->position();
+        if (mc.rig().dartTarget) landing_ = mc.rig().dartTarget->transform()->position();
         popupLabel_ = labelOf(event.points, event.dart.multiplier);
         popupAge_ = 0;
         landedAt_ = Time::time();

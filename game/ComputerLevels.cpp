@@ -139,7 +139,7 @@ AreaHit computerAim(int32_t level, int32_t remaining, int32_t dartsInHand) {
 }
 
 void MatchController::throwAtLevel() {
-    const LevelPlay play = levelPlay(options.computerLevel);
+    const LevelPlay play = levelPlay(options_.computerLevel);
     aimAt(chooseComputerTarget());
 
     // A round scatter: the distance from the aim point is normal on both axes, cut off at three
@@ -150,8 +150,8 @@ void MatchController::throwAtLevel() {
         dx *= limit / distance;
         dy *= limit / distance;
     }
-    horizontalAim = static_cast<float>(0.25 + dx);
-    verticalAim = static_cast<float>(0.25 + dy);
+    throwing_.horizontalAim = static_cast<float>(0.25 + dx);
+    throwing_.verticalAim = static_cast<float>(0.25 + dy);
     releaseDart(false);
 }
 

@@ -64,7 +64,7 @@ void CricketBoard::Start() {
 void CricketBoard::useStore(RecordStore* store) { records_.useStore(store); }
 
 std::vector<std::pair<int32_t, std::string>> CricketBoard::peopleHere() const {
-    const MatchOptions& o = controller_->options;
+    const MatchOptions& o = controller_->options();
     std::vector<std::pair<int32_t, std::string>> people = {{1, o.playerOneProfile}};
     // One name for both players would count the leg twice.
     if (o.playerTwoHuman && o.playerTwoProfile != o.playerOneProfile) people.emplace_back(2, o.playerTwoProfile);
@@ -84,13 +84,13 @@ void CricketBoard::startCricket(bool cutThroat) {
     MatchController& mc = *controller_;
     if (mc.state() != GameState::Selecting) return;
     records_.refresh();  // the kept figures as they are now, other games' legs with them
-    cricket_.start({.legsToWin = mc.options.matchLegs, .firstThrower = 1, .cutThroat = cutThroat});
-    const Seat two = mc.options.playerTwoHuman ? Seat::Touch : Seat::Computer;
+    cricket_.start({.legsToWin = mc.options().matchLegs, .firstThrower = 1, .cutThroat = cutThroat});
+    const Seat two = mc.options().playerTwoHuman ? Seat::Touch : Seat::Computer;
     mc.playGame(cricket_, {Seat::Touch, two}, [this](int32_t player) { return cricketTarget(cricket_, player); });
 }
 
 std::string CricketBoard::nameOf(int32_t player) const {
-    if (controller_->options.playerTwoHuman) return "PLAYER " + std::to_string(player);
+    if (controller_->options().playerTwoHuman) return "PLAYER " + std::to_string(player);
     return player == 1 ? "YOU" : "COMPUTER";
 }
 
@@ -99,7 +99,7 @@ void CricketBoard::OnGUI() {
     screen::useReferenceScreen();
     MatchController& mc = *controller_;
     if (mc.state() == GameState::Selecting) {
-        if (mc.options.cricket && !mc.choicesCovered()) drawStartButtons();
+        if (mc.options().cricket && !mc.choicesCovered()) drawStartButtons();
         return;
     }
     if (!playing()) return;
@@ -147,9 +147,9 @@ void CricketBoard::drawLegOver() {
     const Rect& plate = layout::cricketSummaryPlate;
     GUI::DrawTexture(plate, summaryPlate, ScaleMode::StretchToFill);
     // The controller's winner: the rules' own, or the player a match server gave the match to.
-    const int32_t winner = controller_->winner;
+    const int32_t winner = controller_->standing().winner;
     const bool matchOver = cricket_.matchOver();
-    std::string title = nameOf(winner) + (winner == 1 && !controller_->options.playerTwoHuman ? " WIN" : " WINS");
+    std::string title = nameOf(winner) + (winner == 1 && !controller_->options().playerTwoHuman ? " WIN" : " WINS");
     title += matchOver && cricket_.setup().legsToWin > 1 ? " THE MATCH" : " THE LEG";
     text({plate.x, plate.y + 14, plate.width, 24}, title, font, TextAlign::Centre, gold);
     for (int32_t player = 1; player <= 2; ++player) {

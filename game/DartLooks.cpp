@@ -29,12 +29,12 @@ void DartLooks::Start() {
     subscription_ = mc.subscribeToGame([this](const MatchEvent& event) {
         // The dart that has landed is still the one in hand; one that missed drops, still.
         if (event.kind != MatchEvent::Kind::DartLanded || event.points <= 0) return;
-        wobbling_ = controller_->currentDart;
+        wobbling_ = controller_->rig().currentDart;
         wobbleAge_ = 0;
     });
     size_t k = 0;
     // Looks are optional: a scene without bodies or shadows, or without darts, just has none.
-    for (const auto* darts : {&mc.playerOneDarts, &mc.playerTwoDarts}) {
+    for (const auto* darts : {&mc.rig().playerOneDarts, &mc.rig().playerTwoDarts}) {
         if (darts->isNull()) continue;
         for (const Ref<GameObject>& dart : darts->items()) {
             if (!dart || k == looks_.size()) continue;

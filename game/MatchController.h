@@ -96,8 +96,8 @@ public:
     // scene, the driver and the tests may write those between frames). Subscribe here for its
     // events: every dart landed, turn over, leg won and match over.
     Match& match();
-    GameState state() const { return static_cast<GameState>(gameState); }
-    void setState(GameState next) { gameState = static_cast<int32_t>(next); }
+    GameState state() const { return static_cast<GameState>(standing_.gameState); }
+    void setState(GameState next) { standing_.gameState = static_cast<int32_t>(next); }
     // True while the player who is up throws by touch: always player 1, player 2 in a game of two.
     bool humanTurn() const;
     // A match from the start screen: `startCount` 301 or 501, the legs of the options, player 1
@@ -124,7 +124,7 @@ public:
     bool playingMatch() const { return rules_ == &match_; }
     // Who throws for a player (1 or 2), and for the player who is up.
     Seat seatOf(int32_t player) const;
-    Seat seatUp() const { return seatOf(currentPlayer); }
+    Seat seatUp() const { return seatOf(standing_.currentPlayer); }
 
     // ---- A seat on another phone, and darts scored by a match server (game/Seats.cpp) ----
     // A game taken up where it stands elsewhere (a match server's record, after a reload or on
@@ -242,90 +242,133 @@ public:
     // the next value of an option.
     void apply(Command command);
 
-    // ---- Fields ----
-    Ref<GameObject> aimMarker;
-    Ref<GameObject> dartTarget;
-    Ref<Transform> throwPoint;
-    Ref<GameObject> currentDart;
-    Array<Ref<GameObject>> playerOneDarts;
-    Array<Ref<GameObject>> playerTwoDarts;
-    Ref<Transform> playerOneHome1;
-    Ref<Transform> playerOneHome2;
-    Ref<Transform> playerOneHome3;
-    Ref<Transform> playerTwoHome1;
-    Ref<Transform> playerTwoHome2;
-    Ref<Transform> playerTwoHome3;
-    Ref<GUISkin> scoreboardSkin;
-    Ref<Texture> playerOnePanel;
-    Ref<Texture> playerTwoPanel;
-    Ref<Texture> turnPanel;
-    Array<Ref<Texture>> playerOneDigits;
-    Array<Ref<Texture>> turnDigits;
-    Array<Ref<Texture>> playerTwoDigits;
-    Ref<Texture> horizontalGaugeBar;
-    Ref<Texture> verticalGaugeBar;
-    Ref<Texture> horizontalGaugeMarker;
-    Ref<Texture> verticalGaugeMarker;
-    Array<String> computerAimTable;
-    Ref<Texture> startScreen;
-    Ref<Texture> playerOneWinsBanner;
-    Ref<Texture> playerTwoWinsBanner;
-    Ref<AudioClip> dartHitSound;
-    Ref<AudioClip> startSound;
-    Ref<AudioClip> turnOverSound;
-    Ref<AudioClip> bustSound;
-    Ref<AudioClip> playerOneWinSound;
-    Ref<AudioClip> playerTwoWinSound;
-    int32_t currentPlayer = 0;
-    int32_t gameState = 0;
-    int32_t dartNumber = 0;
-    float horizontalAim = 0;
-    float verticalAim = 0;
-    bool gaugeRising = false;
-    float flightSpeed = 0;
-    float flightProgress = 0;
-    float turnPauseDuration = 0;
-    float turnPauseTimer = 0;
-    int32_t dartScore = 0;
-    int32_t playerOneRemaining = 0;
-    int32_t playerOneTurnStart = 0;
-    int32_t turnTotal = 0;
-    int32_t playerTwoRemaining = 0;
-    int32_t playerTwoTurnStart = 0;
-    int32_t dartMultiplier = 0;
-    float verticalGaugeSpeed = 0;
-    float horizontalGaugeSpeed = 0;
-    int32_t winner = 0;
-    float fallProgress = 0;
-    Vector3 fallEnd;
-    Vector3 fallStart;
-    float fallSpeed = 0;
-    Vector3 fallSpin;
-    float computerDelayTimer = 0;
-    float computerDelay = 0;
+    // ---- State ----
+    // The controller's state, in groups. The scene file and the driver's `set` and `state` reach
+    // every field by name through serializedFields(); the rest of the game reads it here.
 
-    // Match options and the match so far (their fields are named after the options' members).
-    MatchOptions options;
-    // Not a scene field: the options are a tour match's (its opponent's level and legs), not the
-    // player's own choices, and are not to be kept as the player's settings.
-    bool optionsBorrowed = false;
-    int32_t playerOneLegs = 0;
-    int32_t playerTwoLegs = 0;
-    int32_t legStartCount = 0;  // 301 or 501: every leg of the match starts from it
-    int32_t legStarter = 1;     // who threw first in this leg
-    // Scene-supplied images of the match screens.
-    Array<Ref<Texture>> twoPlayerPanels;  // "PLAYER 1" and "PLAYER 2" panels for a game of two
-    Array<Ref<Texture>> legOverBanners;   // see MatchScreens.h for the order
-    Ref<Texture> legWonMark;              // a leg won, above a player's panel
-    Ref<Texture> legToWinMark;            // a leg still to win
-    Ref<Texture> choiceFont;              // the glyph atlas the start screen's choices are written in
-    // Not a scene field: the leg and match statistics, fed by the match's events.
-    Statistics statistics;
-    // Not a scene field: how far each player's darts land from where they aimed, for the advice
-    // fitted to them (player 1 first).
-    std::array<AccuracyEstimate, 2> accuracy;
+    // The scene's darts and the markers they move between.
+    struct SceneRig {
+        Ref<GameObject> aimMarker;
+        Ref<GameObject> dartTarget;
+        Ref<Transform> throwPoint;
+        Ref<GameObject> currentDart;
+        Array<Ref<GameObject>> playerOneDarts;
+        Array<Ref<GameObject>> playerTwoDarts;
+        Ref<Transform> playerOneHome1;
+        Ref<Transform> playerOneHome2;
+        Ref<Transform> playerOneHome3;
+        Ref<Transform> playerTwoHome1;
+        Ref<Transform> playerTwoHome2;
+        Ref<Transform> playerTwoHome3;
+    };
+    // The scoreboard's and the match screens' images.
+    struct ScoreboardArt {
+        Ref<GUISkin> scoreboardSkin;
+        Ref<Texture> playerOnePanel;
+        Ref<Texture> playerTwoPanel;
+        Ref<Texture> turnPanel;
+        Array<Ref<Texture>> playerOneDigits;
+        Array<Ref<Texture>> turnDigits;
+        Array<Ref<Texture>> playerTwoDigits;
+        Ref<Texture> horizontalGaugeBar;
+        Ref<Texture> verticalGaugeBar;
+        Ref<Texture> horizontalGaugeMarker;
+        Ref<Texture> verticalGaugeMarker;
+        Ref<Texture> startScreen;
+        Ref<Texture> playerOneWinsBanner;
+        Ref<Texture> playerTwoWinsBanner;
+        Array<Ref<Texture>> twoPlayerPanels;  // "PLAYER 1" and "PLAYER 2" panels for a game of two
+        Array<Ref<Texture>> legOverBanners;   // see MatchScreens.h for the order
+        Ref<Texture> legWonMark;              // a leg won, above a player's panel
+        Ref<Texture> legToWinMark;            // a leg still to win
+        Ref<Texture> choiceFont;              // the glyph atlas the start screen's choices are written in
+    };
+    struct Sounds {
+        Ref<AudioClip> dartHitSound;
+        Ref<AudioClip> startSound;
+        Ref<AudioClip> turnOverSound;
+        Ref<AudioClip> bustSound;
+        Ref<AudioClip> playerOneWinSound;
+        Ref<AudioClip> playerTwoWinSound;
+    };
+    // The dart in hand: the gauges, and the computer's aim table and wait.
+    struct Throwing {
+        float horizontalAim = 0;
+        float verticalAim = 0;
+        bool gaugeRising = true;
+        float verticalGaugeSpeed = 0;
+        float horizontalGaugeSpeed = 0;
+        Array<String> computerAimTable;
+        float computerDelayTimer = 0;
+        float computerDelay = 0;
+    };
+    // The dart on its way: its flight, its fall off the board, and the pause after a turn.
+    struct Flight {
+        float flightSpeed = 0;
+        float flightProgress = 0;
+        float turnPauseDuration = 0;
+        float turnPauseTimer = 0;
+        float fallProgress = 0;
+        Vector3 fallEnd;
+        Vector3 fallStart;
+        float fallSpeed = 0;
+        Vector3 fallSpin;
+    };
+    // The standing on the scoreboard: the mirror of the rules on screen (read into them before a
+    // rule is applied, written from them after), the legs won and the state machine.
+    struct Standing {
+        int32_t currentPlayer = 0;
+        int32_t gameState = 0;
+        int32_t dartNumber = 0;
+        int32_t dartScore = 0;
+        int32_t playerOneRemaining = 0;
+        int32_t playerOneTurnStart = 0;
+        int32_t turnTotal = 0;
+        int32_t playerTwoRemaining = 0;
+        int32_t playerTwoTurnStart = 0;
+        int32_t dartMultiplier = 0;
+        int32_t winner = 0;
+        int32_t playerOneLegs = 0;
+        int32_t playerTwoLegs = 0;
+        int32_t legStartCount = 0;  // 301 or 501: every leg of the match starts from it
+        int32_t legStarter = 1;     // who threw first in this leg
+    };
+    const SceneRig& rig() const { return rig_; }
+    const ScoreboardArt& art() const { return art_; }
+    const Sounds& sounds() const { return sounds_; }
+    const Throwing& throwing() const { return throwing_; }
+    const Flight& flight() const { return flight_; }
+    const Standing& standing() const { return standing_; }
+
+    // The match options (their fields are named after the options' members).
+    const MatchOptions& options() const { return options_; }
+    // The player's own choices; `borrowed`: a tour match's (its opponent's level and legs), not to
+    // be kept as the player's settings.
+    void setOptions(const MatchOptions& options, bool borrowed = false) {
+        options_ = options;
+        optionsBorrowed_ = borrowed;
+    }
+    bool optionsBorrowed() const { return optionsBorrowed_; }
+    // The leg and match statistics, fed by the match's events.
+    const Statistics& statistics() const { return statistics_; }
+    // How far each player's darts land from where they aimed, for the advice fitted to them
+    // (player 1 first).
+    const std::array<AccuracyEstimate, 2>& accuracy() const { return accuracy_; }
+    // A player's spread as it was known before this game (1 or 2): from their own earlier darts.
+    void setAccuracy(int32_t player, const AccuracyEstimate& estimate) { accuracy_[player == 2 ? 1 : 0] = estimate; }
 
 private:
+    SceneRig rig_;
+    ScoreboardArt art_;
+    Sounds sounds_;
+    Throwing throwing_;
+    Flight flight_;
+    Standing standing_;
+    MatchOptions options_;
+    bool optionsBorrowed_ = false;
+    Statistics statistics_;
+    std::array<AccuracyEstimate, 2> accuracy_;
+
     // The fields that mirror the match: read into it before a rule is applied, written from it after.
     void pullMatch();
     void pushMatch();

@@ -16,12 +16,13 @@ void MatchController::startMatch(int32_t startCount) {
     useRules(match_);     // a match's darts are the match's, whatever came before
     seatsGiven_ = false;  // and its seats the options'
     pullMatch();
-    const int32_t up = currentPlayer, inHand = dartNumber;  // the buttons set the counts, not the turn
-    match_.start({.startCount = startCount, .legsToWin = options.matchLegs, .firstThrower = 1});
+    const int32_t up = standing_.currentPlayer,
+                  inHand = standing_.dartNumber;  // the buttons set the counts, not the turn
+    match_.start({.startCount = startCount, .legsToWin = options_.matchLegs, .firstThrower = 1});
     pushMatch();
-    currentPlayer = up, dartNumber = inHand;
+    standing_.currentPlayer = up, standing_.dartNumber = inHand;
     setState(GameState::Aiming);
-    playSound(startSound);
+    playSound(sounds_.startSound);
 }
 
 bool MatchController::matchOver() { return match().matchOver(); }
@@ -30,28 +31,28 @@ void MatchController::startNextLeg() {
     pullMatch();
     rules_->startNextLeg();  // the throw goes to the other player, as in real darts
     pushMatch();
-    const int32_t starter = legStarter;
+    const int32_t starter = standing_.legStarter;
     newGame();                       // every dart home, player 1's first dart in hand
     if (starter == 2) changeTurn();  // player 2's first dart in hand instead
     setState(GameState::Aiming);
-    playSound(startSound);
+    playSound(sounds_.startSound);
 }
 
 Ref<Texture> MatchController::panelOf(int32_t player) {
-    if (options.playerTwoHuman) return twoPlayerPanels[player - 1];
-    return player == 1 ? playerOnePanel : playerTwoPanel;
+    if (options_.playerTwoHuman) return art_.twoPlayerPanels[player - 1];
+    return player == 1 ? art_.playerOnePanel : art_.playerTwoPanel;
 }
 
 void MatchController::drawLegsWon() {
     // The marks are the match's: another game's screen shows its own.
-    if (options.matchLegs <= 1 || state() == GameState::Selecting || !playingMatch()) return;
-    const int32_t won[] = {playerOneLegs, playerTwoLegs};
+    if (options_.matchLegs <= 1 || state() == GameState::Selecting || !playingMatch()) return;
+    const int32_t won[] = {standing_.playerOneLegs, standing_.playerTwoLegs};
     for (size_t p = 0; p < 2; ++p) {
         const double left =
-            layout::panelCentreX[p] - (double(options.matchLegs - 1) * layout::legMarkStep + layout::legMarkSize) / 2;
-        for (int32_t leg = 0; leg < options.matchLegs; ++leg)
+            layout::panelCentreX[p] - (double(options_.matchLegs - 1) * layout::legMarkStep + layout::legMarkSize) / 2;
+        for (int32_t leg = 0; leg < options_.matchLegs; ++leg)
             draw({left + leg * double(layout::legMarkStep), layout::legMarkY, layout::legMarkSize, layout::legMarkSize},
-                 leg < won[p] ? legWonMark : legToWinMark);
+                 leg < won[p] ? art_.legWonMark : art_.legToWinMark);
     }
 }
 
@@ -65,35 +66,35 @@ void MatchController::drawMatchOptions(std::vector<Command>& tapped) {
         tapped.push_back(screen::button(where, style.c_str(), command));
         constexpr double line = 26;
         constexpr int cream = 0, gold = 1;  // the atlas's colours
-        GUI::DrawText({where.x + 6, where.y + 6, where.width - 12, line}, label.caption, choiceFont, TextAlign::Centre,
-                      gold);
-        GUI::DrawText({where.x + 6, where.y + 34, where.width - 12, line}, label.value, choiceFont, TextAlign::Centre,
-                      cream);
+        GUI::DrawText({where.x + 6, where.y + 6, where.width - 12, line}, label.caption, art_.choiceFont,
+                      TextAlign::Centre, gold);
+        GUI::DrawText({where.x + 6, where.y + 34, where.width - 12, line}, label.value, art_.choiceFont,
+                      TextAlign::Centre, cream);
     };
-    choice(0, opponentStyle(options.playerTwoHuman), opponentLabel(options.playerTwoHuman), Command::ToggleOpponent);
-    if (!options.playerTwoHuman) {
-        const int32_t level = isLevel(options.computerLevel) ? options.computerLevel : strongestLevel;
+    choice(0, opponentStyle(options_.playerTwoHuman), opponentLabel(options_.playerTwoHuman), Command::ToggleOpponent);
+    if (!options_.playerTwoHuman) {
+        const int32_t level = isLevel(options_.computerLevel) ? options_.computerLevel : strongestLevel;
         choice(1, levelStyle(level), levelLabel(level), Command::NextLevel);
     }
-    const int32_t legs = isLegChoice(options.matchLegs) ? options.matchLegs : 1;
+    const int32_t legs = isLegChoice(options_.matchLegs) ? options_.matchLegs : 1;
     choice(2, legsStyle(legs), legsLabel(legs), Command::NextLegChoice);
-    choice(3, soundStyle(options.soundOn), soundLabel(options.soundOn), Command::ToggleSound);
-    choice(4, gameStyle(options.cricket), gameLabel(options.cricket), Command::ToggleGame);
+    choice(3, soundStyle(options_.soundOn), soundLabel(options_.soundOn), Command::ToggleSound);
+    choice(4, gameStyle(options_.cricket), gameLabel(options_.cricket), Command::ToggleGame);
 }
 
 bool MatchController::drawMatchLegOver(std::vector<Command>& tapped) {
     // One leg against the computer keeps the game's own leg-over screen.
-    if (options.matchLegs <= 1 && !options.playerTwoHuman) return false;
-    if (winner == 1 || winner == 2) {
+    if (options_.matchLegs <= 1 && !options_.playerTwoHuman) return false;
+    if (standing_.winner == 1 || standing_.winner == 2) {
         int32_t banner;
-        if (options.matchLegs <= 1) {
-            banner = gameOfTwoBanner(winner);
+        if (options_.matchLegs <= 1) {
+            banner = gameOfTwoBanner(standing_.winner);
         } else {
-            const Winner who = options.playerTwoHuman ? (winner == 1 ? Winner::PlayerOne : Winner::PlayerTwo)
-                                                      : (winner == 1 ? Winner::You : Winner::Computer);
+            const Winner who = options_.playerTwoHuman ? (standing_.winner == 1 ? Winner::PlayerOne : Winner::PlayerTwo)
+                                                       : (standing_.winner == 1 ? Winner::You : Winner::Computer);
             banner = matchOver() ? matchWonBanner(who) : legWonBanner(who);
         }
-        draw(layout::matchBanner, legOverBanners[banner]);
+        draw(layout::matchBanner, art_.legOverBanners[banner]);
     }
     if (matchOver())
         tapped.push_back(screen::button(layout::legOverButton, matchAgainStyle, Command::PlayAgain));

@@ -17,47 +17,50 @@ using screen::draw;
 }  // namespace
 
 void MatchController::OnGUI() {
-    GUI::skin(scoreboardSkin);
+    GUI::skin(art_.scoreboardSkin);
     screen::useReferenceScreen();
 
     // The counts and the turn's points are the match's panels; another game's board draws its own.
     if (playingMatch()) {
         draw(layout::playerOnePanel, panelOf(1));
         draw(layout::playerTwoPanel, panelOf(2));
-        draw(layout::turnPanel, turnPanel);
+        draw(layout::turnPanel, art_.turnPanel);
 
         for (int place = 0; place < 3; ++place)
-            draw(layout::playerOneDigits[place], playerOneDigits[digitOf(playerOneRemaining, place + 1)]);
+            draw(layout::playerOneDigits[place],
+                 art_.playerOneDigits[digitOf(standing_.playerOneRemaining, place + 1)]);
         for (int place = 0; place < 3; ++place)
-            draw(layout::playerTwoDigits[place], playerTwoDigits[digitOf(playerTwoRemaining, place + 1)]);
+            draw(layout::playerTwoDigits[place],
+                 art_.playerTwoDigits[digitOf(standing_.playerTwoRemaining, place + 1)]);
         // A bust voids the turn: the panel reads 0 until the other player is up, while the rules'
         // turnTotal keeps the darts thrown.
-        const int32_t turnShown = turnVoided_ ? 0 : turnTotal;
+        const int32_t turnShown = turnVoided_ ? 0 : standing_.turnTotal;
         for (int place = 0; place < 3; ++place)
-            draw(layout::turnDigits[place], turnDigits[digitOf(turnShown, place + 1)]);
+            draw(layout::turnDigits[place], art_.turnDigits[digitOf(turnShown, place + 1)]);
         drawLegsWon();
     }
 
     if ((state() == GameState::HorizontalGauge || state() == GameState::VerticalGauge) && humanTurn()) {
-        draw(layout::horizontalGaugeBar, horizontalGaugeBar);
-        draw(layout::verticalGaugeBar, verticalGaugeBar);
+        draw(layout::horizontalGaugeBar, art_.horizontalGaugeBar);
+        draw(layout::verticalGaugeBar, art_.verticalGaugeBar);
         // A marker travels the bar's 100 units (160 sideways) as its gauge goes from 0 to 0.5.
-        const auto gx = static_cast<float>(layout::horizontalMarkerLeftAtMinimum +
-                                           double(horizontalAim) / layout::gaugeMaximum * 100 * singlePrecision1_6);
+        const auto gx =
+            static_cast<float>(layout::horizontalMarkerLeftAtMinimum +
+                               double(throwing_.horizontalAim) / layout::gaugeMaximum * 100 * singlePrecision1_6);
         const auto gy = static_cast<float>(layout::verticalMarkerTopAtMinimum +
-                                           double(verticalAim) / layout::gaugeMaximum * 100 * 1);
+                                           double(throwing_.verticalAim) / layout::gaugeMaximum * 100 * 1);
         draw({layout::verticalMarkerLeft, gy, layout::verticalMarkerWidth, layout::verticalMarkerHeight},
-             verticalGaugeMarker);
+             art_.verticalGaugeMarker);
         draw({gx, layout::horizontalMarkerTop, layout::horizontalMarkerWidth, layout::horizontalMarkerHeight},
-             horizontalGaugeMarker);
+             art_.horizontalGaugeMarker);
     }
 
     // The buttons of this call answer with commands, applied once the screen is drawn.
     std::vector<Command> tapped;
     if (state() == GameState::Selecting) {
-        draw(layout::startScreen, startScreen);
+        draw(layout::startScreen, art_.startScreen);
         // With Cricket chosen its board puts its own buttons where 301 and 501 stand.
-        if (!options.cricket) {
+        if (!options_.cricket) {
             tapped.push_back(screen::button(layout::play301Button, play301Style, Command::Play301));
             tapped.push_back(screen::button(layout::play501Button, play501Style, Command::Play501));
         }
@@ -66,8 +69,8 @@ void MatchController::OnGUI() {
 
     // Another game's end is its own board's.
     if (state() == GameState::LegOver && playingMatch() && !drawMatchLegOver(tapped)) {
-        if (winner == 1) draw(layout::playerOneWinsBanner, playerOneWinsBanner);
-        if (winner == 2) draw(layout::playerTwoWinsBanner, playerTwoWinsBanner);
+        if (standing_.winner == 1) draw(layout::playerOneWinsBanner, art_.playerOneWinsBanner);
+        if (standing_.winner == 2) draw(layout::playerTwoWinsBanner, art_.playerTwoWinsBanner);
         tapped.push_back(screen::button(layout::playAgainButton, playAgainStyle, Command::PlayAgain));
     }
     for (const Command command : tapped) apply(command);
@@ -90,22 +93,22 @@ void MatchController::apply(Command command) {
             newGame();
             break;
         case Command::ToggleOpponent:
-            options.playerTwoHuman = !options.playerTwoHuman;
+            options_.playerTwoHuman = !options_.playerTwoHuman;
             break;
         case Command::NextLevel:
-            options.computerLevel = nextLevel(options.computerLevel);
+            options_.computerLevel = nextLevel(options_.computerLevel);
             break;
         case Command::NextLegChoice:
-            options.matchLegs = nextLegChoice(options.matchLegs);
+            options_.matchLegs = nextLegChoice(options_.matchLegs);
             break;
         case Command::ToggleSound:
-            options.soundOn = !options.soundOn;
+            options_.soundOn = !options_.soundOn;
             break;
         case Command::ToggleHints:
-            options.hintsOn = !options.hintsOn;
+            options_.hintsOn = !options_.hintsOn;
             break;
         case Command::ToggleGame:
-            options.cricket = !options.cricket;
+            options_.cricket = !options_.cricket;
             break;
     }
 }

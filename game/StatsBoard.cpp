@@ -68,16 +68,16 @@ void StatsBoard::Start() {
         if (mc.seatOf(1) == Seat::Remote || mc.seatOf(2) == Seat::Remote) {
             // Online: the touch player is player 1, except on the phone that holds seat 2; the
             // friend keeps their own figures on their own phone.
-            players.push_back({mc.seatOf(1) == Seat::Remote ? 2 : 1, mc.options.playerOneProfile});
+            players.push_back({mc.seatOf(1) == Seat::Remote ? 2 : 1, mc.options().playerOneProfile});
         } else {
-            players.push_back({1, mc.options.playerOneProfile});
+            players.push_back({1, mc.options().playerOneProfile});
             // A second person on the phone has a profile of their own; one name for both players
             // would count the leg twice.
-            if (mc.options.playerTwoHuman && mc.options.playerTwoProfile != mc.options.playerOneProfile)
-                players.push_back({2, mc.options.playerTwoProfile});
+            if (mc.options().playerTwoHuman && mc.options().playerTwoProfile != mc.options().playerOneProfile)
+                players.push_back({2, mc.options().playerTwoProfile});
         }
         for (const Player& p : players) {
-            const PlayerStats leg = mc.statistics.leg(p.seat);
+            const PlayerStats leg = mc.statistics().leg(p.seat);
             const bool won = event.player == p.seat;
             changeLifetime(
                 [leg, won, game, name = p.profile](LifetimeRecord& l) { l.figures(name, game).addLeg(leg, won); });
@@ -94,7 +94,7 @@ void StatsBoard::Start() {
 
 std::string StatsBoard::lifetimeProfile() const {
     if (!controller_) return firstProfileName;
-    const MatchOptions& o = controller_->options;
+    const MatchOptions& o = controller_->options();
     return lifetimePlayer == 2 ? o.playerTwoProfile : o.playerOneProfile;
 }
 
@@ -104,7 +104,7 @@ void StatsBoard::Update() {
     const bool between = controller_->state() == GameState::Selecting || controller_->state() == GameState::LegOver;
     if (wasBetweenLegs_ && !between)
         for (size_t p = 0; p < legScatter_.size(); ++p) {
-            legScatter_[p] = controller_->accuracy[p].scatterMm();
+            legScatter_[p] = controller_->accuracy()[p].scatterMm();
             game::adviceFor(legScatter_[p]);
         }
     wasBetweenLegs_ = between;
@@ -167,10 +167,11 @@ Advice adviceAt(const MatchController& mc, double scatterMm) {
     if (state != GameState::Aiming && state != GameState::HorizontalGauge && state != GameState::VerticalGauge &&
         state != GameState::Flight)
         return {};
-    if (mc.currentPlayer != 1 && mc.currentPlayer != 2) return {};
-    if (mc.dartNumber < 1 || mc.dartNumber > 3) return {};
-    const int32_t count = mc.currentPlayer == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining;
-    return game::adviceFor(scatterMm).advise(count, 4 - mc.dartNumber);
+    if (mc.standing().currentPlayer != 1 && mc.standing().currentPlayer != 2) return {};
+    if (mc.standing().dartNumber < 1 || mc.standing().dartNumber > 3) return {};
+    const int32_t count =
+        mc.standing().currentPlayer == 1 ? mc.standing().playerOneRemaining : mc.standing().playerTwoRemaining;
+    return game::adviceFor(scatterMm).advise(count, 4 - mc.standing().dartNumber);
 }
 
 // The finishing route's darts by name; none when no finish is on.
@@ -183,12 +184,12 @@ std::vector<std::string> routeOf(const Advice& advice) {
 }  // namespace
 
 std::vector<std::string> StatsBoard::hintFor(const MatchController& mc) {
-    return routeOf(adviceAt(mc, mc.accuracy[mc.currentPlayer == 2 ? 1 : 0].scatterMm()));
+    return routeOf(adviceAt(mc, mc.accuracy()[mc.standing().currentPlayer == 2 ? 1 : 0].scatterMm()));
 }
 
 Advice StatsBoard::adviceShown() const {
-    if (!controller_ || !controller_->options.hintsOn) return {};
-    return adviceAt(*controller_, legScatter_[controller_->currentPlayer == 2 ? 1 : 0]);
+    if (!controller_ || !controller_->options().hintsOn) return {};
+    return adviceAt(*controller_, legScatter_[controller_->standing().currentPlayer == 2 ? 1 : 0]);
 }
 
 std::vector<std::string> StatsBoard::hintShown() const { return routeOf(adviceShown()); }
@@ -236,7 +237,7 @@ void StatsBoard::drawRecordNotice() {
 void StatsBoard::drawHint() {
     const std::vector<std::string> lines = hintLinesShown();
     if (lines.empty()) return;
-    const Rect& plate = layout::hintPlates[controller_->currentPlayer == 2 ? 1 : 0];
+    const Rect& plate = layout::hintPlates[controller_->standing().currentPlayer == 2 ? 1 : 0];
     GUI::DrawTexture(plate, hintPlate, ScaleMode::StretchToFill);
     GUI::DrawText({plate.x + 6, plate.y + 4, plate.width - 12, plate.height - 8}, lines[0], font, TextAlign::Centre,
                   gold);
@@ -250,7 +251,7 @@ void StatsBoard::drawHint() {
 }
 
 void StatsBoard::drawLegStatistics() {
-    const Statistics& statistics = controller_->statistics;
+    const Statistics& statistics = controller_->statistics();
     const PlayerStats& one = statistics.leg(1);
     const PlayerStats& two = statistics.leg(2);
     struct Row {
@@ -279,7 +280,7 @@ void StatsBoard::drawLegStatistics() {
 
     // Two panels beside the turn panel: the first half of the rows on the left, the rest on the right.
     const size_t leftRows = (rows.size() + 1) / 2;
-    const bool twoPeople = controller_->options.playerTwoHuman;
+    const bool twoPeople = controller_->options().playerTwoHuman;
     for (size_t side = 0; side < 2; ++side) {
         const Rect& panel = layout::legStatsPanels[side];
         GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
@@ -289,7 +290,7 @@ void StatsBoard::drawLegStatistics() {
         const double firstColumn = left + labelWidth + 2, secondColumn = firstColumn + columnWidth + 4;
         if (side == 0) GUI::DrawText({left, panel.y + 9, labelWidth, 18}, "THIS LEG", font, TextAlign::Left, gold);
         // The players named as their panels name them; two people by their profiles.
-        const MatchOptions& o = controller_->options;
+        const MatchOptions& o = controller_->options();
         GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, twoPeople ? o.playerOneProfile : "YOU", font,
                       TextAlign::Centre, gold);
         GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, twoPeople ? o.playerTwoProfile : "COMPUTER", font,
@@ -350,7 +351,7 @@ void StatsBoard::drawLifetime() {
         return;
     }
     // Player 2's profile is there to choose in a game of two, or once it has legs of its own.
-    const MatchOptions& o = controller_->options;
+    const MatchOptions& o = controller_->options();
     const bool secondProfile = o.playerTwoHuman || lifetime_.figures(o.playerTwoProfile, 301).legsPlayed > 0 ||
                                lifetime_.figures(o.playerTwoProfile, 501).legsPlayed > 0;
     if (!secondProfile) lifetimePlayer = 1;
@@ -420,8 +421,8 @@ void StatsBoard::drawLifetime() {
     drawChart(l);
 
     // The hints are a match option, kept with the others: the controller applies the toggle.
-    controller_->apply(screen::button(layout::hintsButton, controller_->options.hintsOn ? hintsOnStyle : hintsOffStyle,
-                                      Command::ToggleHints));
+    controller_->apply(screen::button(
+        layout::hintsButton, controller_->options().hintsOn ? hintsOnStyle : hintsOffStyle, Command::ToggleHints));
     if (GUI::Button(layout::resetButton, "", statsResetStyle)) resetLifetime();
     if (GUI::Button(layout::closeButton, "", statsCloseStyle)) lifetimeOpen = false;
 }

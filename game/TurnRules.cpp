@@ -25,7 +25,7 @@ DartOutcome MatchController::scoreDart() {
     DartOutcome outcome;
     try {
         // The score and ring as the landing (or the driver) wrote them, not an area made of them.
-        outcome = rules_->applyScore(dartScore, dartMultiplier);
+        outcome = rules_->applyScore(standing_.dartScore, standing_.dartMultiplier);
     } catch (const std::overflow_error& e) {
         throw OverflowException(e.what());
     }
@@ -34,9 +34,9 @@ DartOutcome MatchController::scoreDart() {
 }
 
 Vector3 MatchController::chooseComputerTarget() {
-    if (computerAim_) return aimPointOf(computerAim_(currentPlayer));
-    const int32_t dartsInHand = dartsPerTurn + 1 - std::clamp(dartNumber, 1, dartsPerTurn);
-    return aimPointOf(computerAim(options.computerLevel, playerTwoRemaining, dartsInHand));
+    if (computerAim_) return aimPointOf(computerAim_(standing_.currentPlayer));
+    const int32_t dartsInHand = dartsPerTurn + 1 - std::clamp(standing_.dartNumber, 1, dartsPerTurn);
+    return aimPointOf(computerAim(options_.computerLevel, standing_.playerTwoRemaining, dartsInHand));
 }
 
 Vector3 MatchController::aimPointOf(const board::AreaHit& area) {
@@ -64,7 +64,7 @@ float MatchController::lookUpAimCoordinate(int32_t number, std::string_view area
         at = axis == 1 ? 6 : 9;
     else if (areaLetter == board::tripleLetter)
         at = axis == 1 ? 12 : 15;
-    const String& entry = computerAimTable[number];
+    const String& entry = throwing_.computerAimTable[number];
     const std::string digits = toUtf8({entry[at], entry[at + 1], entry[at + 2]});
     return static_cast<float>(parseInt(digits));
 }

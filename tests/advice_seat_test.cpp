@@ -27,12 +27,15 @@ TEST(AdviceSeat, EachPlayerSeesTheRouteForTheirOwnSpread) {
     t.driver().runLine("option opponent human");
     t.driver().runLine("option hints on");
     t.driver().frames(1);
+    game::AccuracyEstimate steadyDarts, wildDarts;
     for (int i = 0; i < 70; ++i) {
-        mc.accuracy[0].add(0, 103, 0, 103);
-        mc.accuracy[1].add(0, 103, 400, 503);
+        steadyDarts.add(0, 103, 0, 103);
+        wildDarts.add(0, 103, 400, 503);
     }
-    ASSERT_NEAR(mc.accuracy[0].scatterMm(), steadyMm, 1e-4);
-    ASSERT_NEAR(mc.accuracy[1].scatterMm(), wildMm, 1e-4);
+    mc.setAccuracy(1, steadyDarts);
+    mc.setAccuracy(2, wildDarts);
+    ASSERT_NEAR(mc.accuracy()[0].scatterMm(), steadyMm, 1e-4);
+    ASSERT_NEAR(mc.accuracy()[1].scatterMm(), wildMm, 1e-4);
 
     // Counts whose three-dart hint differs between the two throwers, so that the hint shows whose
     // spread it took.
@@ -43,7 +46,7 @@ TEST(AdviceSeat, EachPlayerSeesTheRouteForTheirOwnSpread) {
     ASSERT_EQ(counts.size(), 4u) << "the two spreads advise alike";
 
     t.startLeg(301);
-    ASSERT_EQ(mc.currentPlayer, 1);
+    ASSERT_EQ(mc.standing().currentPlayer, 1);
     for (const int count : counts) {
         t.driver().setField("playerOneRemaining", std::to_string(count));
         t.driver().setField("playerOneTurnStart", std::to_string(count));
@@ -56,7 +59,7 @@ TEST(AdviceSeat, EachPlayerSeesTheRouteForTheirOwnSpread) {
         exactThrow(t, "S01");
         ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
     }
-    ASSERT_EQ(mc.currentPlayer, 2);
+    ASSERT_EQ(mc.standing().currentPlayer, 2);
     for (const int count : counts) {
         t.driver().setField("playerTwoRemaining", std::to_string(count));
         t.driver().setField("playerTwoTurnStart", std::to_string(count));
@@ -64,8 +67,8 @@ TEST(AdviceSeat, EachPlayerSeesTheRouteForTheirOwnSpread) {
         EXPECT_EQ(hintOf(t), wild.advise(count, 3).lines()) << "player 2 on " << count;
     }
     // Player 1's three darts on the aim point moved their spread, not the hint's within this leg.
-    EXPECT_EQ(mc.accuracy[0].darts(), 73);
-    EXPECT_EQ(mc.accuracy[1].darts(), 70);
+    EXPECT_EQ(mc.accuracy()[0].darts(), 73);
+    EXPECT_EQ(mc.accuracy()[1].darts(), 70);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_P(ShippedAimTable, EveryPointHitsItsArea) {
-    const engine::Array<engine::String>& table = game_->mc().computerAimTable;
+    const engine::Array<engine::String>& table = game_->mc().throwing().computerAimTable;
     ASSERT_FALSE(table.isNull());
     ASSERT_GE(table.Length(), 21);
     for (int number = 1; number <= 20; ++number) {
@@ -71,7 +71,7 @@ TEST_P(ShippedAimTable, EveryPointHitsItsArea) {
 TEST_P(ShippedAimTable, EntryZeroIsWellFormed) {
     // Play never reads entry 0, but the table's layout is by board number, so it must be there
     // and hold six three-digit numbers like the others.
-    const std::string entry = game_->mc().computerAimTable[0].str();
+    const std::string entry = game_->mc().throwing().computerAimTable[0].str();
     ASSERT_EQ(entry.size(), 18u) << entry;
     for (char c : entry) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c))) << entry;
 }

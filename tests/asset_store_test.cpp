@@ -115,7 +115,7 @@ TEST(AssetStore, PixelsAreDecodedWhenAskedForAndComeBackAfterBeingFreed) {
     options.printErrors = false;
     app::Game game(options);
     size_t images = 0;
-    const Texture* startScreen = game.controller().startScreen.get();
+    const Texture* startScreen = game.controller().art().startScreen.get();
     ASSERT_NE(startScreen, nullptr);
     game.runtime().assetStore().forEach([&](const engine::Object& asset) {
         if (const auto* t = dynamic_cast<const Texture*>(&asset)) {
@@ -150,20 +150,20 @@ TEST(AssetStore, GamesGivenOneStoreShareTheScenesAssets) {
     const auto first = std::make_unique<app::Game>(options);
     const size_t stored = options.assets->size();
     EXPECT_GT(stored, 100u);
-    const Texture* startScreen = first->controller().startScreen.get();
-    const engine::AudioClip* hit = first->controller().dartHitSound.get();
-    const engine::GUISkin* skin = first->controller().scoreboardSkin.get();
+    const Texture* startScreen = first->controller().art().startScreen.get();
+    const engine::AudioClip* hit = first->controller().sounds().dartHitSound.get();
+    const engine::GUISkin* skin = first->controller().art().scoreboardSkin.get();
 
     app::Game second(options);
     EXPECT_EQ(options.assets->size(), stored);
-    EXPECT_EQ(second.controller().startScreen.get(), startScreen);
-    EXPECT_EQ(second.controller().dartHitSound.get(), hit);
-    EXPECT_EQ(second.controller().scoreboardSkin.get(), skin);
+    EXPECT_EQ(second.controller().art().startScreen.get(), startScreen);
+    EXPECT_EQ(second.controller().sounds().dartHitSound.get(), hit);
+    EXPECT_EQ(second.controller().art().scoreboardSkin.get(), skin);
 
     options.assets = nullptr;
     app::Game own(options);
-    EXPECT_NE(own.controller().startScreen.get(), startScreen);
-    EXPECT_EQ(own.controller().startScreen->name(), startScreen->name());
+    EXPECT_NE(own.controller().art().startScreen.get(), startScreen);
+    EXPECT_EQ(own.controller().art().startScreen->name(), startScreen->name());
 }
 
 // An image whose header is sound but whose pixel data is damaged loads, and says what is

@@ -91,7 +91,7 @@ TEST(AudioMixer, AHeadlessGameKeepsNoVoiceAfterItsSoundHasPlayed) {
     // The real game with no sound device: the leg's start sound ends with its clip's length.
     testing_support::TestGame t;
     t.startLeg(501);
-    const engine::Ref<engine::AudioClip> start = t.mc().startSound;
+    const engine::Ref<engine::AudioClip> start = t.mc().sounds().startSound;
     ASSERT_TRUE(start);
     ASSERT_GE(t.runtime().audio().activeVoices(), 1);
     const int frames = static_cast<int>(start->length() * 60) + 2;

@@ -33,7 +33,8 @@ struct Panel {
 // The panels of the last repaint, where they really landed on the screen.
 std::vector<Panel> panelsDrawn(TestGame& t) {
     game::MatchController& mc = t.mc();
-    const std::string names[] = {mc.playerOnePanel->name(), mc.playerTwoPanel->name(), mc.turnPanel->name()};
+    const std::string names[] = {mc.art().playerOnePanel->name(), mc.art().playerTwoPanel->name(),
+                                 mc.art().turnPanel->name()};
     std::vector<Panel> panels;
     for (const engine::DrawItem& item : t.runtime().gui().drawList())
         for (const std::string& name : names)

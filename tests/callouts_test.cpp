@@ -105,7 +105,7 @@ TEST(CalloutsOfABust, TheTurnPanelReadsZeroWhileTheRulesKeepTheTurnTotal) {
     throwAll(t, {{"T20"}});
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(t.mc().state(), game::GameState::TurnPause);
-    EXPECT_EQ(t.mc().turnTotal, 60) << "the rules keep the busting dart's points until the change of turn";
+    EXPECT_EQ(t.mc().standing().turnTotal, 60) << "the rules keep the busting dart's points until the change of turn";
     t.driver().frames(1);
     const nlohmann::json gui = t.state()["gui"];
     // The scoreboard itself draws the voided turn: one turn panel, its digits 0, 0, 0.
@@ -122,7 +122,7 @@ TEST(CalloutsOfABust, TheTurnPanelReadsZeroWhileTheRulesKeepTheTurnTotal) {
     EXPECT_TRUE(drawn(imagesDrawn(t), bust));
 
     // Once the computer is up, the panel reads the new turn and the call-out is gone.
-    ASSERT_TRUE(t.runUntil([&] { return t.mc().currentPlayer == 2; }));
+    ASSERT_TRUE(t.runUntil([&] { return t.mc().standing().currentPlayer == 2; }));
     t.driver().frames(1);
     EXPECT_FALSE(drawn(imagesDrawn(t), bust));
 }
@@ -182,9 +182,9 @@ TEST_P(WhileTheComputerWaits, ItsTargetStaysInSight) {
     ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Flight; }));
     ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
     ASSERT_EQ(mc.state(), game::GameState::Aiming) << "the computer's first dart scored nothing";
-    ASSERT_EQ(mc.dartScore, 60) << "the computer's first dart missed the treble 20";
+    ASSERT_EQ(mc.standing().dartScore, 60) << "the computer's first dart missed the treble 20";
     // Its next target is just above the dart, where a pop-up would go.
-    mc.options.computerLevel = c.level;
+    t.driver().setField("computerLevel", std::to_string(c.level));
     t.driver().setField("playerTwoRemaining", std::to_string(c.remaining));
     t.driver().setField("computerDelay", "100");
     t.driver().frames(1);
@@ -228,8 +228,8 @@ TEST(CalloutsOfADart, WhileTheComputerWaitsThePopupKeepsTheBullClearAtLevel3) {
     ASSERT_TRUE(t->runUntil([&] { return mc.state() == game::GameState::Aiming; }));
     exactThrow(*t, "D25", 0.25, 0.34);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(t->runUntil([&] { return mc.currentPlayer == 2 && mc.state() == game::GameState::Aiming; }));
-    ASSERT_EQ(mc.dartScore, 25);
+    ASSERT_TRUE(t->runUntil([&] { return mc.standing().currentPlayer == 2 && mc.state() == game::GameState::Aiming; }));
+    ASSERT_EQ(mc.standing().dartScore, 25);
     t->driver().frames(1);
 
     bot::ScriptedPlayer board(t->game(), t->driver());

@@ -168,7 +168,7 @@ std::string throwAt(const engine::Vector3& p) {
 }
 
 // Frames of the scene's flight and a few more, so a thrown dart has landed.
-int framesToLand(TestGame& t) { return static_cast<int>(std::ceil(1.0 / t.mc().flightSpeed * 60)) + 4; }
+int framesToLand(TestGame& t) { return static_cast<int>(std::ceil(1.0 / t.mc().flight().flightSpeed * 60)) + 4; }
 
 // Runs a script headless too, so the test knows where everything is at the end of it.
 void runHeadless(TestGame& t, const std::string& script) {
@@ -195,8 +195,8 @@ TEST(DesktopRender, TheDartInHandAndADartInTheBoardShowThePlayersFlights) {
     if (!shot) GTEST_SKIP() << "no X display and no xvfb-run: no window can be opened here";
     const Screenshot image(*shot);
     runHeadless(t, script);
-    ASSERT_EQ(t.mc().dartScore, 60) << "the dart did not land in the treble 20";
-    ASSERT_EQ(t.mc().currentDart->name(), "PlayerOneDart2");
+    ASSERT_EQ(t.mc().standing().dartScore, 60) << "the dart did not land in the treble 20";
+    ASSERT_EQ(t.mc().rig().currentDart->name(), "PlayerOneDart2");
     t.runtime().makeCurrent();
     const engine::Ref<engine::Camera> camera = engine::Camera::main();
     for (const char* flight :
@@ -235,7 +235,7 @@ TEST(DesktopRender, ABustIsCalledOutUntilTheOtherPlayerIsUp) {
     for (int tap = 0; tap < 3; ++tap)
         script += "tap " + std::to_string(treble20.x) + " " + std::to_string(treble20.y) + "\n";
     script += "frames " + std::to_string(framesToLand(t)) + "\n";
-    const int pauseFrames = static_cast<int>(std::ceil(t.mc().turnPauseDuration * 60)) + 4;
+    const int pauseFrames = static_cast<int>(std::ceil(t.mc().flight().turnPauseDuration * 60)) + 4;
     const std::string later = script + "frames " + std::to_string(pauseFrames) + "\n";
 
     const auto during = renderScript("BustCalledOut", script);
@@ -244,10 +244,10 @@ TEST(DesktopRender, ABustIsCalledOutUntilTheOtherPlayerIsUp) {
     ASSERT_TRUE(after);
     runHeadless(t, script);
     ASSERT_EQ(t.mc().state(), game::GameState::TurnPause);
-    ASSERT_EQ(t.mc().playerOneRemaining, 41) << "the treble 20 did not bust";
+    ASSERT_EQ(t.mc().standing().playerOneRemaining, 41) << "the treble 20 did not bust";
     TestGame next;
     runHeadless(next, later);
-    ASSERT_EQ(next.mc().currentPlayer, 2);
+    ASSERT_EQ(next.mc().standing().currentPlayer, 2);
     ASSERT_EQ(next.mc().state(), game::GameState::Aiming);
 
     const Screenshot bustShot(*during), laterShot(*after);

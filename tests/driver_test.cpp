@@ -358,8 +358,8 @@ TEST(DriverCounters, ALegWonOnTheLargestLegCountDoesNotOverflow) {
     ASSERT_TRUE(player.waitForTouchPlayer(5000));
     testing_support::throwAndLand(t, player, "D20");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(t.mc().winner, 1);
-    EXPECT_EQ(t.mc().playerOneLegs, 2147483647);
+    EXPECT_EQ(t.mc().standing().winner, 1);
+    EXPECT_EQ(t.mc().standing().playerOneLegs, 2147483647);
     EXPECT_EQ(t.state()["fields"]["playerOneLegs"], 2147483647);
 }
 
@@ -380,14 +380,14 @@ TEST(DriverCounters, CountsAtTheEndsOf32BitsPlayWholeTurnsWithoutOverflow) {
         ASSERT_FALSE(HasFatalFailure());
         t.state();
     }
-    EXPECT_EQ(mc.playerOneRemaining, 2147483647 - 60);
-    ASSERT_TRUE(t.runUntil([&] { return mc.currentPlayer == 2; }, 600));
+    EXPECT_EQ(mc.standing().playerOneRemaining, 2147483647 - 60);
+    ASSERT_TRUE(t.runUntil([&] { return mc.standing().currentPlayer == 2; }, 600));
     t.driver().runLine("set playerTwoTurnStart -2147483648");
     ASSERT_TRUE(player.waitForTouchPlayer(5000));
-    EXPECT_EQ(mc.currentPlayer, 1);
+    EXPECT_EQ(mc.standing().currentPlayer, 1);
     // The computer's three darts, at most 180 points and at least a miss.
-    EXPECT_LE(mc.playerTwoRemaining, 2147483647);
-    EXPECT_GE(mc.playerTwoRemaining, 2147483647 - 180);
+    EXPECT_LE(mc.standing().playerTwoRemaining, 2147483647);
+    EXPECT_GE(mc.standing().playerTwoRemaining, 2147483647 - 180);
     const nlohmann::json state = t.state();
     EXPECT_EQ(state["fields"]["playerOneRemaining"], 2147483647 - 60);
     EXPECT_TRUE(t.runtime().takeErrors().empty());

@@ -50,13 +50,13 @@ protected:
 
     // Frames until the other player is up; fails the test if it does not happen.
     int framesUntilTurnChanges() {
-        const int player = mc().currentPlayer;
+        const int player = mc().standing().currentPlayer;
         int frames = 0;
-        while (mc().currentPlayer == player && frames < 1000) {
+        while (mc().standing().currentPlayer == player && frames < 1000) {
             t.driver().frames(1);
             ++frames;
         }
-        EXPECT_NE(mc().currentPlayer, player);
+        EXPECT_NE(mc().standing().currentPlayer, player);
         return frames;
     }
 
@@ -69,22 +69,22 @@ protected:
 TEST_F(Landing, CountedThirdDartEndsTheTurnWithAPauseThenTheComputerIsUp) {
     throwAndLand("T20");
     throwAndLand("T20");
-    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().dartHitSound), sound(mc().dartHitSound)}));
+    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().sounds().dartHitSound), sound(mc().sounds().dartHitSound)}));
     throwAndLand("T20");
 
     EXPECT_EQ(mc().state(), game::GameState::TurnPause);
-    EXPECT_EQ(mc().playerOneRemaining, 321);
-    EXPECT_EQ(mc().playerOneTurnStart, 321);
-    EXPECT_EQ(mc().playerTwoTurnStart, 400);
-    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().dartHitSound), sound(mc().turnOverSound)}));
+    EXPECT_EQ(mc().standing().playerOneRemaining, 321);
+    EXPECT_EQ(mc().standing().playerOneTurnStart, 321);
+    EXPECT_EQ(mc().standing().playerTwoTurnStart, 400);
+    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().sounds().dartHitSound), sound(mc().sounds().turnOverSound)}));
     // The pause's first step is made in the frame of the arrival.
-    EXPECT_FLOAT_EQ(mc().turnPauseTimer, frameTime);
+    EXPECT_FLOAT_EQ(mc().flight().turnPauseTimer, frameTime);
 
     EXPECT_EQ(framesUntilTurnChanges(), 12);
     EXPECT_EQ(mc().state(), game::GameState::Aiming);
-    EXPECT_EQ(mc().dartNumber, 1);
-    EXPECT_EQ(mc().turnTotal, 0);
-    EXPECT_EQ(mc().turnPauseTimer, 0.0f);
+    EXPECT_EQ(mc().standing().dartNumber, 1);
+    EXPECT_EQ(mc().standing().turnTotal, 0);
+    EXPECT_EQ(mc().flight().turnPauseTimer, 0.0f);
     EXPECT_TRUE(soundsPlayed(t).empty());
 }
 
@@ -107,25 +107,25 @@ TEST_P(Bust, VoidsTheTurnPausesWithTheBustSoundThenTheComputerStartsItsTurn) {
     std::vector<Vector3> landed;
     for (const std::string& area : c.darts) {
         throwAndLand(area);
-        points += mc().dartScore;
+        points += mc().standing().dartScore;
         landed.push_back(positionOf(t, "DartLanding"));
     }
     const int bustDart = static_cast<int>(c.darts.size());
 
     EXPECT_EQ(mc().state(), game::GameState::TurnPause);
-    Sounds expected(bustDart, sound(mc().dartHitSound));
-    expected.push_back(sound(mc().bustSound));
+    Sounds expected(bustDart, sound(mc().sounds().dartHitSound));
+    expected.push_back(sound(mc().sounds().bustSound));
     EXPECT_EQ(soundsPlayed(t), expected);
     // Every bust voids the whole turn: the count is back where the turn began.
-    EXPECT_EQ(mc().playerOneRemaining, c.count);
-    EXPECT_EQ(mc().playerOneTurnStart, c.count);
-    EXPECT_EQ(mc().playerTwoTurnStart, 501);  // a bust refreshes no turn-start count
-    EXPECT_EQ(mc().turnTotal, points);        // the bust dart's points still show until the turn changes
+    EXPECT_EQ(mc().standing().playerOneRemaining, c.count);
+    EXPECT_EQ(mc().standing().playerOneTurnStart, c.count);
+    EXPECT_EQ(mc().standing().playerTwoTurnStart, 501);  // a bust refreshes no turn-start count
+    EXPECT_EQ(mc().standing().turnTotal, points);        // the bust dart's points still show until the turn changes
 
     // The thrown darts stay where they hit until the turn changes; the unthrown ones stay home.
     for (int frame = 0; frame < 11; ++frame) {
         t.driver().frames(1);
-        ASSERT_EQ(mc().currentPlayer, 1);
+        ASSERT_EQ(mc().standing().currentPlayer, 1);
         for (int dart = 1; dart <= bustDart; ++dart)
             EXPECT_TRUE(samePoint(positionOf(t, dartName(1, dart)), landed[dart - 1])) << "pause frame " << frame;
     }
@@ -133,10 +133,10 @@ TEST_P(Bust, VoidsTheTurnPausesWithTheBustSoundThenTheComputerStartsItsTurn) {
         EXPECT_TRUE(samePose(poseOf(t, dartName(1, dart)), scenePose(dartName(1, dart)))) << dart;
 
     t.driver().frames(1);
-    EXPECT_EQ(mc().currentPlayer, 2);
-    EXPECT_EQ(mc().dartNumber, 1);
+    EXPECT_EQ(mc().standing().currentPlayer, 2);
+    EXPECT_EQ(mc().standing().dartNumber, 1);
     EXPECT_EQ(mc().state(), game::GameState::Aiming);
-    EXPECT_EQ(mc().turnTotal, 0);
+    EXPECT_EQ(mc().standing().turnTotal, 0);
     for (int dart = 1; dart <= 3; ++dart)
         EXPECT_TRUE(samePose(poseOf(t, dartName(1, dart)), scenePose(dartName(1, dart)))) << dart;
     EXPECT_TRUE(samePose(poseOf(t, "PlayerTwoDart1"), poseOf(t, "Toe")));
@@ -160,13 +160,13 @@ TEST_F(Landing, ThirdDartThatScoredNothingFallsBeforeThePause) {
     soundsPlayed(t);
     // Aimed at double 20 with the up-and-down gauge at 0: 0.25 higher, on the surround.
     throwAndLand("D20", 0.25, 0.0);
-    ASSERT_EQ(mc().dartScore, 0);
+    ASSERT_EQ(mc().standing().dartScore, 0);
 
     // The turn-start counts are refreshed at the arrival, before the fall.
     EXPECT_EQ(mc().state(), game::GameState::Falling);
-    EXPECT_EQ(mc().playerOneTurnStart, 381);
-    EXPECT_EQ(mc().playerTwoTurnStart, 400);
-    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().dartHitSound)}));
+    EXPECT_EQ(mc().standing().playerOneTurnStart, 381);
+    EXPECT_EQ(mc().standing().playerTwoTurnStart, 400);
+    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().sounds().dartHitSound)}));
 
     const Vector3 landing = positionOf(t, "DartLanding");
     int fallFrames = 0;
@@ -179,10 +179,10 @@ TEST_F(Landing, ThirdDartThatScoredNothingFallsBeforeThePause) {
     }
     EXPECT_EQ(fallFrames, 4);
     EXPECT_EQ(mc().state(), game::GameState::TurnPause);
-    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().turnOverSound)}));
+    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().sounds().turnOverSound)}));
     // The pause step comes before the fall step in a frame, so the pause starts counting next frame.
-    EXPECT_EQ(mc().turnPauseTimer, 0.0f);
-    EXPECT_EQ(mc().fallProgress, 0.0f);
+    EXPECT_EQ(mc().flight().turnPauseTimer, 0.0f);
+    EXPECT_EQ(mc().flight().fallProgress, 0.0f);
 
     // It lies at the end of its fall through the pause and goes home with the others.
     const Vector3 rest{landing.x, double(landing.y) - 2.5, double(landing.z) + 0.5};
@@ -199,9 +199,9 @@ TEST_P(EarlyDartThatScoredNothing, FallsThenTheNextDartIsInHandWithoutAPause) {
     for (int dart = 1; dart < missed; ++dart) throwAndLand("T20");
     soundsPlayed(t);
     throwAndLand("D20", 0.25, 0.0);
-    ASSERT_EQ(mc().dartScore, 0);
+    ASSERT_EQ(mc().standing().dartScore, 0);
     EXPECT_EQ(mc().state(), game::GameState::Falling);
-    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().dartHitSound)}));
+    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().sounds().dartHitSound)}));
 
     int frames = 0;
     while (mc().state() == game::GameState::Falling && frames < 100) {
@@ -210,12 +210,12 @@ TEST_P(EarlyDartThatScoredNothing, FallsThenTheNextDartIsInHandWithoutAPause) {
     }
     EXPECT_EQ(frames, 4);
     EXPECT_EQ(mc().state(), game::GameState::Aiming);
-    EXPECT_EQ(mc().currentPlayer, 1);
-    EXPECT_EQ(mc().dartNumber, missed + 1);
+    EXPECT_EQ(mc().standing().currentPlayer, 1);
+    EXPECT_EQ(mc().standing().dartNumber, missed + 1);
     EXPECT_TRUE(samePose(poseOf(t, dartName(1, missed + 1)), poseOf(t, "Toe")));
-    EXPECT_EQ(mc().horizontalAim, 0.25f);
-    EXPECT_EQ(mc().verticalAim, 0.25f);
-    EXPECT_EQ(mc().playerTwoTurnStart, 501);
+    EXPECT_EQ(mc().throwing().horizontalAim, 0.25f);
+    EXPECT_EQ(mc().throwing().verticalAim, 0.25f);
+    EXPECT_EQ(mc().standing().playerTwoTurnStart, 501);
     EXPECT_TRUE(soundsPlayed(t).empty());
 }
 
@@ -235,16 +235,16 @@ TEST_P(Checkout, PlaysTheHitThenTheWinnersSoundAndEndsTheLegAtOnce) {
     throwAndLand("D20");
 
     EXPECT_EQ(mc().state(), game::GameState::LegOver);
-    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().dartHitSound), sound(mc().playerOneWinSound)}));
-    EXPECT_EQ(mc().winner, 1);
-    EXPECT_EQ(mc().playerOneRemaining, 0);
-    EXPECT_EQ(mc().turnPauseTimer, 0.0f);
-    EXPECT_EQ(mc().playerTwoTurnStart, 501);  // a checkout is not a counted third dart
+    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().sounds().dartHitSound), sound(mc().sounds().playerOneWinSound)}));
+    EXPECT_EQ(mc().standing().winner, 1);
+    EXPECT_EQ(mc().standing().playerOneRemaining, 0);
+    EXPECT_EQ(mc().flight().turnPauseTimer, 0.0f);
+    EXPECT_EQ(mc().standing().playerTwoTurnStart, 501);  // a checkout is not a counted third dart
 
     const Vector3 landing = positionOf(t, "DartLanding");
     t.driver().frames(40);
     EXPECT_EQ(mc().state(), game::GameState::LegOver);
-    EXPECT_EQ(mc().currentPlayer, 1);
+    EXPECT_EQ(mc().standing().currentPlayer, 1);
     EXPECT_TRUE(samePoint(positionOf(t, dartName(1, finishingDart)), landing));
     EXPECT_TRUE(soundsPlayed(t).empty());
 }
@@ -271,9 +271,9 @@ TEST_P(Flight, DartIsOnItsTargetForOneFrameBeforeTheArrivalIsHandled) {
     const Vector3 target = positionOf(t, "DartLanding");
 
     int steps = 1;
-    while (mc().flightProgress < 1 && steps < 100) {
+    while (mc().flight().flightProgress < 1 && steps < 100) {
         // On the straight line from the throw point, facing the target.
-        const double k = mc().flightProgress;
+        const double k = mc().flight().flightProgress;
         const Vector3 at = positionOf(t, "PlayerOneDart1");
         EXPECT_TRUE(samePoint(at, {from.x + (double(target.x) - from.x) * k, from.y + (double(target.y) - from.y) * k,
                                    from.z + (double(target.z) - from.z) * k}))
@@ -290,7 +290,7 @@ TEST_P(Flight, DartIsOnItsTargetForOneFrameBeforeTheArrivalIsHandled) {
     // Put on the target, not beyond it, and not yet scored.
     EXPECT_TRUE(samePoint(positionOf(t, "PlayerOneDart1"), target, 1e-6));
     EXPECT_EQ(mc().state(), game::GameState::Flight);
-    EXPECT_EQ(mc().playerOneRemaining, 501);
+    EXPECT_EQ(mc().standing().playerOneRemaining, 501);
     EXPECT_TRUE(soundsPlayed(t).empty());
     // Still facing the target from its last step on the way.
     if (c.steps > 1) {
@@ -299,10 +299,10 @@ TEST_P(Flight, DartIsOnItsTargetForOneFrameBeforeTheArrivalIsHandled) {
     }
 
     t.driver().frames(1);
-    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().dartHitSound)}));
-    EXPECT_EQ(mc().playerOneRemaining, 441);
+    EXPECT_EQ(soundsPlayed(t), Sounds({sound(mc().sounds().dartHitSound)}));
+    EXPECT_EQ(mc().standing().playerOneRemaining, 441);
     EXPECT_EQ(mc().state(), game::GameState::Aiming);
-    EXPECT_EQ(mc().dartNumber, 2);
+    EXPECT_EQ(mc().standing().dartNumber, 2);
     EXPECT_EQ(positionOf(t, "PlayerOneDart1"), target);  // the arrival puts it on the target itself
 }
 

@@ -50,7 +50,7 @@ struct KeyRig {
     // Where the aim reticule is, on the screen (pixels, origin bottom left).
     Vector3 reticule() {
         t.runtime().makeCurrent();
-        return engine::Camera::main()->WorldToScreenPoint(t.mc().aimMarker->transform()->position());
+        return engine::Camera::main()->WorldToScreenPoint(t.mc().rig().aimMarker->transform()->position());
     }
 };
 
@@ -65,14 +65,14 @@ TEST(KeyboardPointer, TabAndEnterStartALegThenTheArrowsAimAndSpaceThrows) {
     ASSERT_EQ(rig.keys.focused(), 1);
     rig.press(Key::Tap);
     ASSERT_EQ(rig.t.mc().state(), game::GameState::Aiming);
-    EXPECT_EQ(rig.t.mc().playerOneRemaining, 501);
+    EXPECT_EQ(rig.t.mc().standing().playerOneRemaining, 501);
     EXPECT_EQ(rig.keys.focused(), -1) << "the buttons have gone";
 
     // Up from the middle of the screen: the reticule follows, nothing is thrown.
     rig.press(Key::Up);
     const Vector3 start = rig.reticule();
     EXPECT_NEAR(start.x, 400, 1) << "the pointer starts in the middle";
-    EXPECT_GT(rig.t.mc().aimMarker->transform()->localScale().x, 1.5f) << "drawn larger for the keyboard";
+    EXPECT_GT(rig.t.mc().rig().aimMarker->transform()->localScale().x, 1.5f) << "drawn larger for the keyboard";
     rig.hold(Key::Up, 30);
     const Vector3 up = rig.reticule();
     EXPECT_GT(up.y, start.y + 30);
@@ -122,7 +122,7 @@ TEST(KeyboardPointer, TheMouseTakesThePointerBackAndTheReticuleStaysPut) {
     rig.t.runtime().frame(static_cast<float>(frameSeconds), {{engine::InputEvent::Type::Press, bull.x, bull.y},
                                                              {engine::InputEvent::Type::Release, bull.x, bull.y}});
     EXPECT_EQ(rig.t.mc().state(), game::GameState::VerticalGauge);
-    EXPECT_EQ(rig.t.mc().aimMarker->transform()->localScale().x, 1.0f);
+    EXPECT_EQ(rig.t.mc().rig().aimMarker->transform()->localScale().x, 1.0f);
 }
 
 // The desktop window itself, on a display of its own, with key presses from the X server

@@ -45,19 +45,20 @@ PlayedLeg playLeg(uint64_t seed) {
     leg.ended = player.playLeg(0.05f, [&] {
         // The next dart is put in hand in the landing frame itself, so then the one that landed
         // is the one before it.
-        const int dart = mc.state() == game::GameState::Aiming ? mc.dartNumber - 1 : mc.dartNumber;
-        leg.darts.push_back({mc.currentPlayer,
+        const int dart =
+            mc.state() == game::GameState::Aiming ? mc.standing().dartNumber - 1 : mc.standing().dartNumber;
+        leg.darts.push_back({mc.standing().currentPlayer,
                              dart,
                              mc.state(),
-                             {mc.playerOneRemaining, mc.playerTwoRemaining},
-                             {mc.playerOneTurnStart, mc.playerTwoTurnStart},
-                             mc.dartScore,
-                             mc.dartMultiplier});
+                             {mc.standing().playerOneRemaining, mc.standing().playerTwoRemaining},
+                             {mc.standing().playerOneTurnStart, mc.standing().playerTwoTurnStart},
+                             mc.standing().dartScore,
+                             mc.standing().dartMultiplier});
     });
-    leg.winner = mc.winner;
+    leg.winner = mc.standing().winner;
     leg.finalState = mc.state();
-    leg.finalRemaining[0] = mc.playerOneRemaining;
-    leg.finalRemaining[1] = mc.playerTwoRemaining;
+    leg.finalRemaining[0] = mc.standing().playerOneRemaining;
+    leg.finalRemaining[1] = mc.standing().playerTwoRemaining;
     EXPECT_TRUE(t.state()["errors"].empty());
     return leg;
 }

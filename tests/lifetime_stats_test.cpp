@@ -87,7 +87,7 @@ protected:
             ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }, 600)) << area;
         }
         ASSERT_EQ(mc.state(), game::GameState::LegOver);
-        ASSERT_EQ(mc.winner, 1);
+        ASSERT_EQ(mc.standing().winner, 1);
         t.driver().frames(1);
     }
 
@@ -177,7 +177,7 @@ TEST_F(Lifetime, TwoPeopleOnThePhoneEachKeepTheirOwnFigures) {
     t->driver().runLine("option opponent human");
     t->driver().runLine("option profile ANN");
     t->driver().runLine("option profile2 BOB  LEE");  // a name of two words, spaces collapsed
-    EXPECT_EQ(t->mc().options.playerTwoProfile, "BOB LEE");
+    EXPECT_EQ(t->mc().options().playerTwoProfile, "BOB LEE");
     game::MatchController& mc = t->mc();
     bot::ScriptedPlayer player(t->game(), t->driver());
     t->startLeg(501);
@@ -193,9 +193,9 @@ TEST_F(Lifetime, TwoPeopleOnThePhoneEachKeepTheirOwnFigures) {
             << area;
     };
     for (const char* area : {"T20", "T20", "T20"}) throwAt(area);
-    ASSERT_EQ(mc.currentPlayer, 2);
+    ASSERT_EQ(mc.standing().currentPlayer, 2);
     for (const char* area : {"S01", "S01", "D25"}) throwAt(area);
-    ASSERT_EQ(mc.currentPlayer, 1);
+    ASSERT_EQ(mc.standing().currentPlayer, 1);
     throwAt("D20");
     ASSERT_EQ(mc.state(), game::GameState::LegOver);
     t->driver().frames(1);
@@ -234,8 +234,8 @@ TEST_F(Lifetime, ANameThatIsNotOneIsRefusedByTheDriver) {
     auto t = game(false);
     for (const char* line : {"option profile  ", "option profile2 SEVENTEEN LETTERS", "option profile caf\xC3\xA9"})
         EXPECT_THROW(t->driver().runLine(line), app::ScriptError) << line;
-    EXPECT_EQ(t->mc().options.playerOneProfile, "PLAYER 1");
-    EXPECT_EQ(t->mc().options.playerTwoProfile, "PLAYER 2");
+    EXPECT_EQ(t->mc().options().playerOneProfile, "PLAYER 1");
+    EXPECT_EQ(t->mc().options().playerTwoProfile, "PLAYER 2");
 }
 
 TEST_F(Lifetime, AScriptedRunWithoutItsOwnFolderKeepsNothing) {
@@ -441,7 +441,7 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
     ASSERT_TRUE(t->game().statsBoard()->lifetimeOpen);
     t->driver().tapButton(game::play501Style);
     EXPECT_EQ(t->mc().state(), game::GameState::Aiming);
-    EXPECT_EQ(t->mc().playerOneRemaining, 501);
+    EXPECT_EQ(t->mc().standing().playerOneRemaining, 501);
     t->driver().frames(1);
     EXPECT_FALSE(t->game().statsBoard()->lifetimeOpen);
 }

@@ -50,7 +50,8 @@ TEST(ScreenReader, TellsEachDartWithBothCountsAgainstTheComputer) {
     ASSERT_TRUE(t.runUntil([&] { return heard.said.size() == 2; }, 2000));
     EXPECT_EQ(heard.said[1].rfind("Computer: ", 0), 0u) << heard.said[1];
 
-    ASSERT_TRUE(t.runUntil([&] { return t.mc().currentPlayer == 1 && t.mc().state() == game::GameState::Aiming; }));
+    ASSERT_TRUE(
+        t.runUntil([&] { return t.mc().standing().currentPlayer == 1 && t.mc().state() == game::GameState::Aiming; }));
     heard.said.clear();
     countAt(t, 1, 40);
     countAt(t, 2, 301);
@@ -69,7 +70,8 @@ TEST(ScreenReader, NamesBothPlayersInAGameOfTwo) {
     land(t, "S25");
     land(t, "D25");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(t.runUntil([&] { return t.mc().currentPlayer == 2 && t.mc().state() == game::GameState::Aiming; }));
+    ASSERT_TRUE(
+        t.runUntil([&] { return t.mc().standing().currentPlayer == 2 && t.mc().state() == game::GameState::Aiming; }));
     countAt(t, 2, 32);
     t.driver().setField("playerTwoLegs", "1");  // one leg from the match
     land(t, "D16");
@@ -103,15 +105,15 @@ TEST(MatchStatistics, StartAfreshWithEachMatchWithOrWithoutTheStatisticsBoard) {
         ASSERT_EQ(t->game().statsBoard() != nullptr, withBoard);
         winALegAndPlayAgain(*t, 501);
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(t->mc().statistics.match(1).legsWon, 1);
+        EXPECT_EQ(t->mc().statistics().match(1).legsWon, 1);
 
         // The new match's figures are its own from its start.
         t->startLeg(301);
-        EXPECT_EQ(t->mc().statistics.match(1).darts, 0);
-        EXPECT_EQ(t->mc().statistics.match(1).legsWon, 0);
+        EXPECT_EQ(t->mc().statistics().match(1).darts, 0);
+        EXPECT_EQ(t->mc().statistics().match(1).legsWon, 0);
         land(*t, "T20");
         ASSERT_FALSE(HasFatalFailure());
-        const game::PlayerStats& match = t->mc().statistics.match(1);
+        const game::PlayerStats& match = t->mc().statistics().match(1);
         EXPECT_EQ(match.darts, 1);
         EXPECT_EQ(match.points, 60);
         EXPECT_EQ(match.legsWon, 0);
@@ -147,7 +149,8 @@ std::vector<nlohmann::json> playedThrough(TestGame& t) {
     look();
     land(t, "D20");  // 10 left: a bust
     look();
-    EXPECT_TRUE(t.runUntil([&] { return t.mc().currentPlayer == 1 && t.mc().state() == game::GameState::Aiming; }));
+    EXPECT_TRUE(
+        t.runUntil([&] { return t.mc().standing().currentPlayer == 1 && t.mc().state() == game::GameState::Aiming; }));
     countAt(t, 1, 40);
     land(t, "D20");
     look();

@@ -46,7 +46,7 @@ constexpr double fingertip = 44;  // CSS px
 // The player who is up finishes the leg: the count is set to 40 and the dart hits double 20.
 void checkOutOnDoubleTwenty(TestGame& t) {
     game::MatchController& mc = t.mc();
-    const std::string who = mc.currentPlayer == 1 ? "playerOne" : "playerTwo";
+    const std::string who = mc.standing().currentPlayer == 1 ? "playerOne" : "playerTwo";
     t.driver().setField(who + "Remaining", "40");
     t.driver().setField(who + "TurnStart", "40");
     exactThrow(t, "D20");
@@ -79,7 +79,7 @@ TEST(ComputerLevels, ThreeDartAverageRisesWithTheLevel) {
         app::GameOptions options;
         options.seed = 7;
         TestGame t(options);
-        t.mc().options.computerLevel = level;
+        t.driver().setField("computerLevel", std::to_string(level));
         bot::ComputerStats stats;
         while (stats.darts < 1000)
             ASSERT_TRUE(bot::playComputerLeg(t.game(), t.driver(), 501, stats)) << "level " << level;
@@ -138,22 +138,24 @@ TEST(ComputerLevels, LowerLevelsScatterFurtherThanTheSquareError) {
     for (const int32_t level : {game::weakestLevel, game::strongestLevel}) {
         TestGame t;
         game::MatchController& mc = t.mc();
-        mc.options.computerLevel = level;
+        t.driver().setField("computerLevel", std::to_string(level));
         t.driver().setField("computerDelay", "0");
         t.startLeg(501);
         mc.changeTurn();  // the computer is up
         double widest = 0;
         for (int thrown = 0, guard = 0; thrown < 60 && guard < 1000; ++guard) {
             ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
-            if (mc.currentPlayer == 1) {
+            if (mc.standing().currentPlayer == 1) {
                 mc.changeTurn();  // only the computer throws here
                 continue;
             }
             t.driver().frames(1);
             ASSERT_EQ(mc.state(), game::GameState::Flight);
             ++thrown;
-            widest = std::max({widest, std::abs(double(mc.horizontalAim)), std::abs(double(mc.verticalAim))});
-            mc.playerTwoRemaining = mc.playerTwoTurnStart = 501;  // far out: it always aims at treble 20
+            widest = std::max(
+                {widest, std::abs(double(mc.throwing().horizontalAim)), std::abs(double(mc.throwing().verticalAim))});
+            t.driver().setField("playerTwoRemaining", "501");
+            t.driver().setField("playerTwoTurnStart", "501");  // far out: it always aims at treble 20
             ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
         }
         if (level == game::strongestLevel)
@@ -174,11 +176,11 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     t.driver().runLine("option legs 2");
     t.startLeg(301);
     ASSERT_EQ(mc.state(), game::GameState::Aiming);
-    EXPECT_EQ(mc.currentPlayer, 1);
+    EXPECT_EQ(mc.standing().currentPlayer, 1);
 
     checkOutOnDoubleTwenty(t);  // leg 1 to player 1
     EXPECT_EQ(t.state()["fields"]["playerOneLegs"], 1);
-    EXPECT_TRUE(drew(t, mc.legOverBanners[game::legWonBanner(game::Winner::PlayerOne)]->name()));
+    EXPECT_TRUE(drew(t, mc.art().legOverBanners[game::legWonBanner(game::Winner::PlayerOne)]->name()));
     EXPECT_TRUE(drew(t, game::nextLegStyle));
     EXPECT_FALSE(drew(t, game::matchAgainStyle));
     EXPECT_GE(heightOnPhone(t, game::nextLegStyle), fingertip);
@@ -186,29 +188,30 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     soundsPlayed(t);
     t.driver().tapButton(game::nextLegStyle);  // leg 2: player 2 throws first, both from 301 again
     EXPECT_EQ(mc.state(), game::GameState::Aiming);
-    EXPECT_EQ(mc.currentPlayer, 2);
-    EXPECT_EQ(mc.dartNumber, 1);
-    EXPECT_EQ(mc.turnTotal, 0);
-    for (const int count : {mc.playerOneRemaining, mc.playerOneTurnStart, mc.playerTwoRemaining, mc.playerTwoTurnStart})
+    EXPECT_EQ(mc.standing().currentPlayer, 2);
+    EXPECT_EQ(mc.standing().dartNumber, 1);
+    EXPECT_EQ(mc.standing().turnTotal, 0);
+    for (const int count : {mc.standing().playerOneRemaining, mc.standing().playerOneTurnStart,
+                            mc.standing().playerTwoRemaining, mc.standing().playerTwoTurnStart})
         EXPECT_EQ(count, 301);
     EXPECT_TRUE(samePose(poseOf(t, "PlayerTwoDart1"), poseOf(t, "Toe")));
     EXPECT_TRUE(samePose(poseOf(t, "PlayerOneDart1"), scenePose("PlayerOneDart1")));
-    EXPECT_EQ(soundsPlayed(t), std::vector<std::string>{mc.startSound->name()});
+    EXPECT_EQ(soundsPlayed(t), std::vector<std::string>{mc.sounds().startSound->name()});
 
     checkOutOnDoubleTwenty(t);  // leg 2 to player 2
-    EXPECT_EQ(mc.playerOneLegs, 1);
-    EXPECT_EQ(mc.playerTwoLegs, 1);
-    EXPECT_TRUE(drew(t, mc.legOverBanners[game::legWonBanner(game::Winner::PlayerTwo)]->name()));
+    EXPECT_EQ(mc.standing().playerOneLegs, 1);
+    EXPECT_EQ(mc.standing().playerTwoLegs, 1);
+    EXPECT_TRUE(drew(t, mc.art().legOverBanners[game::legWonBanner(game::Winner::PlayerTwo)]->name()));
 
     t.driver().tapButton(game::nextLegStyle);  // leg 3: player 1 throws first again
-    EXPECT_EQ(mc.currentPlayer, 1);
+    EXPECT_EQ(mc.standing().currentPlayer, 1);
     exactThrow(t, "T20");  // a dart of the leg first, then the finish
     ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
-    EXPECT_EQ(mc.playerOneRemaining, 241);
+    EXPECT_EQ(mc.standing().playerOneRemaining, 241);
     checkOutOnDoubleTwenty(t);
-    EXPECT_EQ(mc.playerOneLegs, 2);
+    EXPECT_EQ(mc.standing().playerOneLegs, 2);
     EXPECT_TRUE(mc.matchOver());
-    EXPECT_TRUE(drew(t, mc.legOverBanners[game::matchWonBanner(game::Winner::PlayerOne)]->name()));
+    EXPECT_TRUE(drew(t, mc.art().legOverBanners[game::matchWonBanner(game::Winner::PlayerOne)]->name()));
     EXPECT_TRUE(drew(t, game::matchAgainStyle));
     EXPECT_FALSE(drew(t, game::nextLegStyle));
     EXPECT_GE(heightOnPhone(t, game::matchAgainStyle), fingertip);
@@ -216,10 +219,10 @@ TEST(MatchOfLegs, ThrowAlternatesLegsAreCountedAndTheMatchEndsAtTheRightLeg) {
     t.driver().tapButton(game::matchAgainStyle);  // a new match from the start screen
     EXPECT_EQ(mc.state(), game::GameState::Selecting);
     t.driver().tapButton(game::play501Style);
-    EXPECT_EQ(mc.currentPlayer, 1);
-    EXPECT_EQ(mc.playerOneLegs, 0);
-    EXPECT_EQ(mc.playerTwoLegs, 0);
-    EXPECT_EQ(mc.playerOneRemaining, 501);
+    EXPECT_EQ(mc.standing().currentPlayer, 1);
+    EXPECT_EQ(mc.standing().playerOneLegs, 0);
+    EXPECT_EQ(mc.standing().playerTwoLegs, 0);
+    EXPECT_EQ(mc.standing().playerOneRemaining, 501);
 }
 
 // Through the real scene, two people, first to three: each leg is won by the player who did not
@@ -237,21 +240,21 @@ TEST(MatchOfLegs, TheNextLegGoesToTheOtherStarterWhenTheLegWentToThePlayerWhoDid
     for (const Leg& leg : {Leg{1, 2}, Leg{2, 1}, Leg{1, 2}}) {
         SCOPED_TRACE("the leg player " + std::to_string(leg.starter) + " threw first in");
         ASSERT_EQ(mc.state(), game::GameState::Aiming);
-        ASSERT_EQ(mc.currentPlayer, leg.starter);
+        ASSERT_EQ(mc.standing().currentPlayer, leg.starter);
         EXPECT_EQ(t.state()["fields"]["legStarter"], leg.starter);
         for (int dart = 0; dart < 3; ++dart) {  // the starter's turn: three single 1s
             exactThrow(t, "S01");
             ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
         }
-        ASSERT_EQ(mc.currentPlayer, leg.winner);
-        EXPECT_EQ(leg.starter == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining, 298);
+        ASSERT_EQ(mc.standing().currentPlayer, leg.winner);
+        EXPECT_EQ(leg.starter == 1 ? mc.standing().playerOneRemaining : mc.standing().playerTwoRemaining, 298);
         checkOutOnDoubleTwenty(t);
         t.driver().tapButton(game::nextLegStyle);
     }
     // Leg 4 went to player 2 as the one who did not throw first in leg 3; the legs stand 2-1.
-    EXPECT_EQ(mc.currentPlayer, 2);
-    EXPECT_EQ(mc.playerOneLegs, 1);
-    EXPECT_EQ(mc.playerTwoLegs, 2);
+    EXPECT_EQ(mc.standing().currentPlayer, 2);
+    EXPECT_EQ(mc.standing().playerOneLegs, 1);
+    EXPECT_EQ(mc.standing().playerTwoLegs, 2);
 }
 
 // Against the computer, the leg after the one player 1 won starts with the computer's darts,
@@ -262,17 +265,17 @@ TEST(MatchOfLegs, TheComputerThrowsFirstInTheSecondLeg) {
     t.driver().runLine("option legs 3");
     t.startLeg(501);
     checkOutOnDoubleTwenty(t);
-    EXPECT_TRUE(drew(t, mc.legOverBanners[game::legWonBanner(game::Winner::You)]->name()));
+    EXPECT_TRUE(drew(t, mc.art().legOverBanners[game::legWonBanner(game::Winner::You)]->name()));
     // The legs won show as marks above the panels: one of three filled for player 1.
     const std::vector<std::string> names = drawnNames(t);
-    EXPECT_EQ(std::count(names.begin(), names.end(), mc.legWonMark->name()), 1);
-    EXPECT_EQ(std::count(names.begin(), names.end(), mc.legToWinMark->name()), 5);
+    EXPECT_EQ(std::count(names.begin(), names.end(), mc.art().legWonMark->name()), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), mc.art().legToWinMark->name()), 5);
 
     t.driver().tapButton(game::nextLegStyle);
-    ASSERT_EQ(mc.currentPlayer, 2);
+    ASSERT_EQ(mc.standing().currentPlayer, 2);
     ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Flight; }, 1000));
-    EXPECT_EQ(mc.currentPlayer, 2);
-    EXPECT_EQ(mc.dartNumber, 1);
+    EXPECT_EQ(mc.standing().currentPlayer, 2);
+    EXPECT_EQ(mc.standing().dartNumber, 1);
 }
 
 TEST(TwoPlayers, PlayerTwoThrowsByTouchAndTheComputerNeverPlays) {
@@ -280,30 +283,30 @@ TEST(TwoPlayers, PlayerTwoThrowsByTouchAndTheComputerNeverPlays) {
     game::MatchController& mc = t.mc();
     t.driver().runLine("option opponent human");
     t.startLeg(501);
-    EXPECT_TRUE(drew(t, mc.twoPlayerPanels[0]->name()));
-    EXPECT_TRUE(drew(t, mc.twoPlayerPanels[1]->name()));
-    EXPECT_FALSE(drew(t, mc.playerTwoPanel->name()));
+    EXPECT_TRUE(drew(t, mc.art().twoPlayerPanels[0]->name()));
+    EXPECT_TRUE(drew(t, mc.art().twoPlayerPanels[1]->name()));
+    EXPECT_FALSE(drew(t, mc.art().playerTwoPanel->name()));
     for (int dart = 0; dart < 3; ++dart) {
         exactThrow(t, "S20");
         ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
     }
-    ASSERT_EQ(mc.currentPlayer, 2);
+    ASSERT_EQ(mc.standing().currentPlayer, 2);
 
     // Left alone far longer than the computer's wait, player 2's dart stays in hand.
     t.driver().frames(600);
     EXPECT_EQ(mc.state(), game::GameState::Aiming);
-    EXPECT_EQ(mc.computerDelayTimer, 0);
+    EXPECT_EQ(mc.throwing().computerDelayTimer, 0);
     EXPECT_TRUE(samePose(poseOf(t, "PlayerTwoDart1"), poseOf(t, "Toe")));
 
     // Player 2 aims by touch, with the gauge on screen, and scores.
     aimWithGaugesStill(t, "T20");
-    EXPECT_TRUE(drew(t, mc.horizontalGaugeBar->name()));
+    EXPECT_TRUE(drew(t, mc.art().horizontalGaugeBar->name()));
     t.driver().tap(0, 0);
     t.driver().tap(0, 0);
     ASSERT_EQ(mc.state(), game::GameState::Flight);
     ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
-    EXPECT_EQ(mc.playerTwoRemaining, 441);
-    EXPECT_EQ(mc.playerOneRemaining, 441);
+    EXPECT_EQ(mc.standing().playerTwoRemaining, 441);
+    EXPECT_EQ(mc.standing().playerOneRemaining, 441);
 }
 
 TEST(TwoPlayers, AOneLegGameNamesTheWinningPlayer) {
@@ -312,7 +315,7 @@ TEST(TwoPlayers, AOneLegGameNamesTheWinningPlayer) {
     t.driver().runLine("option opponent human");
     t.startLeg(301);
     checkOutOnDoubleTwenty(t);
-    EXPECT_TRUE(drew(t, mc.legOverBanners[game::gameOfTwoBanner(1)]->name()));
+    EXPECT_TRUE(drew(t, mc.art().legOverBanners[game::gameOfTwoBanner(1)]->name()));
     EXPECT_TRUE(drew(t, game::matchAgainStyle));
 }
 
@@ -325,12 +328,12 @@ TEST(OptionsRow, EachTapMovesAChoiceOnAndTheGameButtonsStayPut) {
     std::vector<int> levels, legs;
     // Each choice's button is named after the value it shows.
     for (int i = 0; i < 9; ++i) {
-        t.driver().tapButton(game::levelStyle(mc.options.computerLevel));
-        levels.push_back(mc.options.computerLevel);
+        t.driver().tapButton(game::levelStyle(mc.options().computerLevel));
+        levels.push_back(mc.options().computerLevel);
     }
     for (int i = 0; i < 4; ++i) {
-        t.driver().tapButton(game::legsStyle(mc.options.matchLegs));
-        legs.push_back(mc.options.matchLegs);
+        t.driver().tapButton(game::legsStyle(mc.options().matchLegs));
+        legs.push_back(mc.options().matchLegs);
     }
     EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(legs, (std::vector<int>{2, 3, 5, 1}));
@@ -338,22 +341,22 @@ TEST(OptionsRow, EachTapMovesAChoiceOnAndTheGameButtonsStayPut) {
 
     // A second person: no level to choose.
     t.driver().tapButton(game::opponentStyle(false));
-    EXPECT_TRUE(mc.options.playerTwoHuman);
+    EXPECT_TRUE(mc.options().playerTwoHuman);
     EXPECT_TRUE(drew(t, game::opponentStyle(true)));
     EXPECT_FALSE(drew(t, game::levelStyle(game::strongestLevel)));
     // A tap where the level's button stood changes nothing.
     const engine::Vector3 level = game::layout::centreOf(game::optionButtonRect(1));
     t.driver().guiTap(level.x, level.y);
-    EXPECT_EQ(mc.options.computerLevel, game::strongestLevel);
+    EXPECT_EQ(mc.options().computerLevel, game::strongestLevel);
 
     // Sound off: the leg starts in silence.
     t.driver().tapButton(game::soundStyle(true));
-    EXPECT_FALSE(mc.options.soundOn);
+    EXPECT_FALSE(mc.options().soundOn);
     EXPECT_TRUE(drew(t, game::soundStyle(false)));
     soundsPlayed(t);
     t.driver().tapButton(game::play301Style);
     EXPECT_EQ(mc.state(), game::GameState::Aiming);
-    EXPECT_EQ(mc.playerOneRemaining, 301);
+    EXPECT_EQ(mc.standing().playerOneRemaining, 301);
     EXPECT_TRUE(soundsPlayed(t).empty());
 }
 

@@ -182,8 +182,8 @@ TEST_F(PracticePlay, TwoPlayersThrowTurnAboutEachWithTheirOwnDarts) {
     auto t = run();
     t->driver().runLine("option players 2");
     t->driver().runLine("option game round-the-clock");
-    landAll(*t, {"S01", "D02", "MISS"});                                      // player 1: on to 4
-    EXPECT_EQ(t->mc().playerTwoDarts[0]->transform()->localScale().x, 1.0f);  // both players' darts show
+    landAll(*t, {"S01", "D02", "MISS"});                                            // player 1: on to 4
+    EXPECT_EQ(t->mc().rig().playerTwoDarts[0]->transform()->localScale().x, 1.0f);  // both players' darts show
     nlohmann::json state = t->state();
     EXPECT_EQ(state["practice"]["current"], 2);
     EXPECT_EQ(state["fields"]["currentPlayer"], 2);
@@ -323,7 +323,7 @@ protected:
     static void waitForTouch(TestGame& t) {
         ASSERT_TRUE(t.runUntil(
             [&] {
-                return (t.mc().state() == GameState::Aiming && t.mc().currentPlayer == 1) ||
+                return (t.mc().state() == GameState::Aiming && t.mc().standing().currentPlayer == 1) ||
                        t.mc().state() == GameState::LegOver;
             },
             20000));
@@ -341,13 +341,13 @@ protected:
     static void loseLeg(TestGame& t) {
         waitForTouch(t);
         for (int dart = 0; dart < 3; ++dart) land(t, "MISS");
-        ASSERT_TRUE(
-            t.runUntil([&] { return t.mc().state() == GameState::Flight && t.mc().currentPlayer == 2; }, 20000));
+        ASSERT_TRUE(t.runUntil(
+            [&] { return t.mc().state() == GameState::Flight && t.mc().standing().currentPlayer == 2; }, 20000));
         for (const char* field : {"playerTwoRemaining", "playerTwoTurnStart", "dartScore"})
             t.driver().setField(field, "40");
         t.driver().setField("dartMultiplier", "2");
         ASSERT_TRUE(t.runUntil([&] { return t.mc().state() == GameState::LegOver; }, 2000));
-        ASSERT_EQ(t.mc().winner, 2);
+        ASSERT_EQ(t.mc().standing().winner, 2);
     }
     // After the match: Play again, back to the start screen (the scoreboard's own after one leg
     // against the computer, the match's after several).
@@ -374,15 +374,15 @@ TEST_F(TourPlay, AWinMeetsTheNextOpponentAndIsKeptALossIsNot) {
         nlohmann::json state = t->state();
         EXPECT_EQ(state["tour"]["opponent"], 0);
         // The opponent's level and match, for this match only.
-        EXPECT_EQ(t->mc().options.computerLevel, 1);
-        EXPECT_EQ(t->mc().options.matchLegs, 1);
+        EXPECT_EQ(t->mc().options().computerLevel, 1);
+        EXPECT_EQ(t->mc().options().matchLegs, 1);
         EXPECT_TRUE(shows(state, "DENNIS PUGH"));
         winLeg(*t);
         t->driver().frames(2);
         EXPECT_EQ(t->state()["tour"]["beaten"], 1);
         leaveMatch(*t);
         // The player's own choices are back; the ladder shows the next opponent.
-        EXPECT_EQ(t->mc().options.computerLevel, game::strongestLevel);
+        EXPECT_EQ(t->mc().options().computerLevel, game::strongestLevel);
         state = t->state();
         EXPECT_EQ(state["tour"]["next"], "MAGGIE LOWE");
         EXPECT_TRUE(shows(state, "NEXT: MAGGIE LOWE, PUB REGULAR"));
@@ -423,8 +423,8 @@ TEST_F(TourPlay, BeatingTheChampionShowsTheClosingScreen) {
     writeFile(folder_ / game::tourRecordName, "darts tour 1\n7 PLAYER 1\n");
     auto t = run();
     meetNext(*t);
-    EXPECT_EQ(t->mc().options.computerLevel, game::strongestLevel);
-    EXPECT_EQ(t->mc().options.matchLegs, 5);
+    EXPECT_EQ(t->mc().options().computerLevel, game::strongestLevel);
+    EXPECT_EQ(t->mc().options().matchLegs, 5);
     for (int leg = 1; leg <= 5; ++leg) {
         SCOPED_TRACE("leg " + std::to_string(leg));
         winLeg(*t);
@@ -445,13 +445,13 @@ TEST_F(TourPlay, ATourMatchLeavesThePlayersOwnSettingsAlone) {
     auto t = run();
     std::ostringstream warnings;
     app::SettingsKeeper keeper(t->mc(), warnings);
-    t->mc().options.computerLevel = 3;  // the player's own choice
+    t->driver().setField("computerLevel", "3");  // the player's own choice
     keeper.afterFrame();
     const std::string own = readFile(folder_ / app::settingsRecord);
     ASSERT_NE(own, "");
     writeFile(folder_ / game::tourRecordName, "darts tour 1\n6 PLAYER 1\n");  // Rico Alvarez next: first to 4
     meetNext(*t);
-    EXPECT_EQ(t->mc().options.matchLegs, 4);
+    EXPECT_EQ(t->mc().options().matchLegs, 4);
     keeper.afterFrame();
     // Kept as the player chose, though the match plays at the opponent's level and length.
     EXPECT_EQ(readFile(folder_ / app::settingsRecord), own);
@@ -481,7 +481,8 @@ TEST_F(PracticePlay, EachDartGetsItsPopUpAndItsLineAndTheMatchPanelsAreNotShown)
     game::DartAnnouncer announcer(t->mc(), [&](const std::string& line) { said.push_back(line); });
     t->driver().runLine("option game round-the-clock");
     exactThrow(*t, "T01");
-    ASSERT_TRUE(t->runUntil([&] { return t->mc().state() == GameState::Aiming && t->mc().dartNumber == 2; }, 2000));
+    ASSERT_TRUE(
+        t->runUntil([&] { return t->mc().state() == GameState::Aiming && t->mc().standing().dartNumber == 2; }, 2000));
     nlohmann::json state = t->state();
     EXPECT_TRUE(practice_path::imageDrawn(state, "textures/popup_t1.png"));
     // The x01 counts and turn points are not this game's.
@@ -497,7 +498,7 @@ TEST_F(PracticePlay, AGameLeftHalfwayAsksOnceAndKeepsNothing) {
     t->driver().runLine("option game round-the-clock");
     landAll(*t, {"S01", "S02"});
     // A game of one player shows no opponent's darts.
-    const auto opponentDartScale = [&] { return t->mc().playerTwoDarts[0]->transform()->localScale().x; };
+    const auto opponentDartScale = [&] { return t->mc().rig().playerTwoDarts[0]->transform()->localScale().x; };
     EXPECT_EQ(opponentDartScale(), 0.0f);
     // The first tap asks; a dart thrown after it answers no, and the game goes on.
     t->driver().tapButton(game::practiceMenuStyle);

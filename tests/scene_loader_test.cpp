@@ -488,66 +488,66 @@ TEST(SceneLoader, AGoodSceneLoadsEveryValueIntoItsField) {
 
     // Every value in its own field: values differ from each other so a field wired to a wrong
     // member shows.
-    EXPECT_EQ(mc.currentPlayer, 2);
-    EXPECT_EQ(mc.gameState, 4);
-    EXPECT_EQ(mc.dartNumber, 3);
-    EXPECT_FLOAT_EQ(mc.horizontalAim, 0.125f);
-    EXPECT_FLOAT_EQ(mc.verticalAim, -0.5f);
-    EXPECT_TRUE(mc.gaugeRising);
-    EXPECT_FLOAT_EQ(mc.flightSpeed, 3.25f);
-    EXPECT_FLOAT_EQ(mc.flightProgress, 0.75f);
-    EXPECT_FLOAT_EQ(mc.turnPauseDuration, 1.5f);
-    EXPECT_FLOAT_EQ(mc.turnPauseTimer, 0.25f);
-    EXPECT_EQ(mc.dartScore, 57);
-    EXPECT_EQ(mc.playerOneRemaining, 301);
-    EXPECT_EQ(mc.playerOneTurnStart, 302);
-    EXPECT_EQ(mc.turnTotal, 60);
-    EXPECT_EQ(mc.playerTwoRemaining, 501);
-    EXPECT_EQ(mc.playerTwoTurnStart, 502);
-    EXPECT_EQ(mc.dartMultiplier, 3);
-    EXPECT_FLOAT_EQ(mc.verticalGaugeSpeed, 0.7f);
-    EXPECT_FLOAT_EQ(mc.horizontalGaugeSpeed, 0.6f);
-    EXPECT_EQ(mc.winner, 1);
-    EXPECT_FLOAT_EQ(mc.fallProgress, 0.5f);
-    EXPECT_EQ(mc.fallEnd, (engine::Vector3{1, -2, 3}));
-    EXPECT_EQ(mc.fallStart, (engine::Vector3{-4, 5, -6}));
-    EXPECT_FLOAT_EQ(mc.fallSpeed, 2.0f);
-    EXPECT_EQ(mc.fallSpin, (engine::Vector3{240, 0, 90}));
-    EXPECT_FLOAT_EQ(mc.computerDelayTimer, 0.375f);
-    EXPECT_FLOAT_EQ(mc.computerDelay, 1.0f);
+    EXPECT_EQ(mc.standing().currentPlayer, 2);
+    EXPECT_EQ(mc.standing().gameState, 4);
+    EXPECT_EQ(mc.standing().dartNumber, 3);
+    EXPECT_FLOAT_EQ(mc.throwing().horizontalAim, 0.125f);
+    EXPECT_FLOAT_EQ(mc.throwing().verticalAim, -0.5f);
+    EXPECT_TRUE(mc.throwing().gaugeRising);
+    EXPECT_FLOAT_EQ(mc.flight().flightSpeed, 3.25f);
+    EXPECT_FLOAT_EQ(mc.flight().flightProgress, 0.75f);
+    EXPECT_FLOAT_EQ(mc.flight().turnPauseDuration, 1.5f);
+    EXPECT_FLOAT_EQ(mc.flight().turnPauseTimer, 0.25f);
+    EXPECT_EQ(mc.standing().dartScore, 57);
+    EXPECT_EQ(mc.standing().playerOneRemaining, 301);
+    EXPECT_EQ(mc.standing().playerOneTurnStart, 302);
+    EXPECT_EQ(mc.standing().turnTotal, 60);
+    EXPECT_EQ(mc.standing().playerTwoRemaining, 501);
+    EXPECT_EQ(mc.standing().playerTwoTurnStart, 502);
+    EXPECT_EQ(mc.standing().dartMultiplier, 3);
+    EXPECT_FLOAT_EQ(mc.throwing().verticalGaugeSpeed, 0.7f);
+    EXPECT_FLOAT_EQ(mc.throwing().horizontalGaugeSpeed, 0.6f);
+    EXPECT_EQ(mc.standing().winner, 1);
+    EXPECT_FLOAT_EQ(mc.flight().fallProgress, 0.5f);
+    EXPECT_EQ(mc.flight().fallEnd, (engine::Vector3{1, -2, 3}));
+    EXPECT_EQ(mc.flight().fallStart, (engine::Vector3{-4, 5, -6}));
+    EXPECT_FLOAT_EQ(mc.flight().fallSpeed, 2.0f);
+    EXPECT_EQ(mc.flight().fallSpin, (engine::Vector3{240, 0, 90}));
+    EXPECT_FLOAT_EQ(mc.throwing().computerDelayTimer, 0.375f);
+    EXPECT_FLOAT_EQ(mc.throwing().computerDelay, 1.0f);
 
     // References: objects, a transform, null, and arrays with null entries.
-    EXPECT_EQ(mc.aimMarker.get(), target.get());
-    EXPECT_EQ(mc.dartTarget.get(), nullptr);
-    EXPECT_EQ(mc.throwPoint.get(), rig->transform().get());
-    EXPECT_EQ(mc.currentDart.get(), nullptr);  // not in the scene: stays null
-    ASSERT_FALSE(mc.playerOneDarts.isNull());
-    ASSERT_EQ(mc.playerOneDarts.Length(), 3);
-    EXPECT_EQ(mc.playerOneDarts[0].get(), target.get());
-    EXPECT_EQ(mc.playerOneDarts[1].get(), nullptr);
-    EXPECT_EQ(mc.playerOneDarts[2].get(), rig.get());
-    EXPECT_TRUE(mc.playerTwoDarts.isNull());  // not in the scene: a null array, not an empty one
-    ASSERT_EQ(mc.computerAimTable.Length(), 3);
-    EXPECT_EQ(mc.computerAimTable[0].str(), "400381");
-    EXPECT_TRUE(mc.computerAimTable[1].isNull());
-    EXPECT_FALSE(mc.computerAimTable[2].isNull());
-    EXPECT_EQ(mc.computerAimTable[2].Length(), 0);
+    EXPECT_EQ(mc.rig().aimMarker.get(), target.get());
+    EXPECT_EQ(mc.rig().dartTarget.get(), nullptr);
+    EXPECT_EQ(mc.rig().throwPoint.get(), rig->transform().get());
+    EXPECT_EQ(mc.rig().currentDart.get(), nullptr);  // not in the scene: stays null
+    ASSERT_FALSE(mc.rig().playerOneDarts.isNull());
+    ASSERT_EQ(mc.rig().playerOneDarts.Length(), 3);
+    EXPECT_EQ(mc.rig().playerOneDarts[0].get(), target.get());
+    EXPECT_EQ(mc.rig().playerOneDarts[1].get(), nullptr);
+    EXPECT_EQ(mc.rig().playerOneDarts[2].get(), rig.get());
+    EXPECT_TRUE(mc.rig().playerTwoDarts.isNull());  // not in the scene: a null array, not an empty one
+    ASSERT_EQ(mc.throwing().computerAimTable.Length(), 3);
+    EXPECT_EQ(mc.throwing().computerAimTable[0].str(), "400381");
+    EXPECT_TRUE(mc.throwing().computerAimTable[1].isNull());
+    EXPECT_FALSE(mc.throwing().computerAimTable[2].isNull());
+    EXPECT_EQ(mc.throwing().computerAimTable[2].Length(), 0);
 
     // Assets: a path loads once and every use shares it.
-    ASSERT_TRUE(mc.startScreen);
-    const engine::Texture& tiny = *mc.startScreen;
+    ASSERT_TRUE(mc.art().startScreen);
+    const engine::Texture& tiny = *mc.art().startScreen;
     EXPECT_EQ(tiny.name(), "textures/tiny.png");
     EXPECT_EQ(renderer->texture().get(), &tiny);
-    ASSERT_EQ(mc.playerOneDigits.Length(), 2);
-    EXPECT_EQ(mc.playerOneDigits[0].get(), &tiny);
-    EXPECT_EQ(mc.playerOneDigits[1].get(), nullptr);
-    EXPECT_EQ(mc.playerOnePanel.get(), nullptr);
-    ASSERT_TRUE(mc.scoreboardSkin);
-    const engine::GUIStyle* go = mc.scoreboardSkin->findStyle("Go");
+    ASSERT_EQ(mc.art().playerOneDigits.Length(), 2);
+    EXPECT_EQ(mc.art().playerOneDigits[0].get(), &tiny);
+    EXPECT_EQ(mc.art().playerOneDigits[1].get(), nullptr);
+    EXPECT_EQ(mc.art().playerOnePanel.get(), nullptr);
+    ASSERT_TRUE(mc.art().scoreboardSkin);
+    const engine::GUIStyle* go = mc.art().scoreboardSkin->findStyle("Go");
     ASSERT_NE(go, nullptr);
     EXPECT_EQ(go->normal().get(), &tiny);
     EXPECT_EQ(go->active().get(), &tiny);  // no pressed image: the idle one
-    EXPECT_EQ(mc.scoreboardSkin->styles().size(), 1u);
+    EXPECT_EQ(mc.art().scoreboardSkin->styles().size(), 1u);
 
     // The image as the fixture was made: 3 x 2, rows from the top.
     ASSERT_EQ(tiny.width(), 3);
@@ -558,13 +558,14 @@ TEST(SceneLoader, AGoodSceneLoadsEveryValueIntoItsField) {
                                             255, 255, 255, 255, 0, 0,   0, 255, 10, 20, 30,  128}));
 
     // The sound: 16-bit stereo at 8000 Hz mixed down to mono, past a chunk of odd size.
-    ASSERT_TRUE(mc.dartHitSound);
-    EXPECT_EQ(mc.dartHitSound->name(), "sounds/tiny.wav");
-    EXPECT_EQ(mc.dartHitSound->sampleRate(), 8000);
+    ASSERT_TRUE(mc.sounds().dartHitSound);
+    EXPECT_EQ(mc.sounds().dartHitSound->name(), "sounds/tiny.wav");
+    EXPECT_EQ(mc.sounds().dartHitSound->sampleRate(), 8000);
     // Frames (16384, 0), (-32768, -32768), (0, 8192), (32767, -32767) over 32768, averaged.
     const std::vector<float> expected = {0.25f, -1.0f, 0.125f, 0.0f};
-    ASSERT_EQ(mc.dartHitSound->samples().size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(mc.dartHitSound->samples()[i], expected[i], 1e-6) << i;
+    ASSERT_EQ(mc.sounds().dartHitSound->samples().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(mc.sounds().dartHitSound->samples()[i], expected[i], 1e-6) << i;
 }
 
 TEST(SceneLoader, TheRealSceneLoadsWhole) {
@@ -599,17 +600,17 @@ TEST(SceneLoader, TheRealSceneLoadsWhole) {
     ASSERT_EQ(controllers.size(), 1u);
     const game::MatchController& mc = *controllers[0];
     const nlohmann::json& stored = testing_support::controllerJson(document);
-    EXPECT_FLOAT_EQ(mc.flightSpeed, stored["flightSpeed"].get<float>());
-    EXPECT_FLOAT_EQ(mc.horizontalGaugeSpeed, stored["horizontalGaugeSpeed"].get<float>());
-    EXPECT_FLOAT_EQ(mc.verticalGaugeSpeed, stored["verticalGaugeSpeed"].get<float>());
-    EXPECT_EQ(mc.playerOneRemaining, stored["playerOneRemaining"].get<int>());
-    EXPECT_EQ(mc.playerOneDarts.Length(), 3);
-    EXPECT_EQ(mc.computerAimTable.Length(), 21);  // the numbers 1 to 20 and the bull
+    EXPECT_FLOAT_EQ(mc.flight().flightSpeed, stored["flightSpeed"].get<float>());
+    EXPECT_FLOAT_EQ(mc.throwing().horizontalGaugeSpeed, stored["horizontalGaugeSpeed"].get<float>());
+    EXPECT_FLOAT_EQ(mc.throwing().verticalGaugeSpeed, stored["verticalGaugeSpeed"].get<float>());
+    EXPECT_EQ(mc.standing().playerOneRemaining, stored["playerOneRemaining"].get<int>());
+    EXPECT_EQ(mc.rig().playerOneDarts.Length(), 3);
+    EXPECT_EQ(mc.throwing().computerAimTable.Length(), 21);  // the numbers 1 to 20 and the bull
     runtime.makeCurrent();
     EXPECT_TRUE(engine::Camera::main());
-    ASSERT_TRUE(mc.scoreboardSkin);
+    ASSERT_TRUE(mc.art().scoreboardSkin);
     for (const char* style : {game::play301Style, game::play501Style, game::playAgainStyle})
-        EXPECT_NE(mc.scoreboardSkin->findStyle(style), nullptr) << style;
+        EXPECT_NE(mc.art().scoreboardSkin->findStyle(style), nullptr) << style;
 }
 
 TEST(SceneLoader, ADeepParentChainLoadsAndPlacesItsLeaf) {

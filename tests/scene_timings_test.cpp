@@ -41,10 +41,10 @@ void aimAtTreble20(TestGame& t) {
 // A gauge sweeps from 0.25 up to its turning point at 0.5, back down to the one at 0, and up
 // again; the frames from the top to the bottom are one sweep. Each turning point takes a frame
 // of its own: the frame after the value has reached or passed it puts it there and turns it.
-int sweepFrames(TestGame& t, float& value, GameState sweeping) {
+int sweepFrames(TestGame& t, const float& value, GameState sweeping) {
     game::MatchController& mc = t.mc();
-    framesWhile(t, [&] { return !(value == 0.5f && !mc.gaugeRising); });
-    const int frames = framesWhile(t, [&] { return !(value == 0.0f && mc.gaugeRising); });
+    framesWhile(t, [&] { return !(value == 0.5f && !mc.throwing().gaugeRising); });
+    const int frames = framesWhile(t, [&] { return !(value == 0.0f && mc.throwing().gaugeRising); });
     EXPECT_EQ(mc.state(), sweeping);
     return frames;
 }
@@ -55,7 +55,7 @@ TEST(SceneTimings, TheSidewaysGaugeSweepsTheBarIn52Frames) {
     ASSERT_FALSE(HasFatalFailure());
     // 0.6 units a second: 0.01 a frame, so 50 steps cover the 0.5; in single precision they stop
     // a hair above 0, a 51st passes it and the 52nd frame turns the gauge at 0 (0.87 s).
-    EXPECT_EQ(sweepFrames(t, t.mc().horizontalAim, GameState::HorizontalGauge), 52);
+    EXPECT_EQ(sweepFrames(t, t.mc().throwing().horizontalAim, GameState::HorizontalGauge), 52);
 }
 
 TEST(SceneTimings, TheUpAndDownGaugeSweepsTheBarIn44Frames) {
@@ -66,7 +66,7 @@ TEST(SceneTimings, TheUpAndDownGaugeSweepsTheBarIn44Frames) {
     ASSERT_EQ(t.mc().state(), GameState::VerticalGauge);
     // 0.7 units a second: 0.01167 a frame, 43 steps to pass 0 from 0.5 (42.9 would reach it) and
     // the frame that turns it: 0.73 s.
-    EXPECT_EQ(sweepFrames(t, t.mc().verticalAim, GameState::VerticalGauge), 44);
+    EXPECT_EQ(sweepFrames(t, t.mc().throwing().verticalAim, GameState::VerticalGauge), 44);
 }
 
 TEST(SceneTimings, ADartFliesFor24FramesAndLandsInThe25th) {
@@ -77,12 +77,12 @@ TEST(SceneTimings, ADartFliesFor24FramesAndLandsInThe25th) {
     game::MatchController& mc = t.mc();
     // The release frame made the first step. 2.5 of the flight a second: 1/24 a frame, so the
     // dart is on its target after 24 steps (0.4 s) and the next frame handles the arrival.
-    const int flying = 1 + framesWhile(t, [&] { return mc.flightProgress < 1; });
+    const int flying = 1 + framesWhile(t, [&] { return mc.flight().flightProgress < 1; });
     EXPECT_EQ(flying, 24);
     EXPECT_EQ(mc.state(), GameState::Flight);
     t.driver().frames(1);
     EXPECT_EQ(mc.state(), GameState::Aiming);
-    EXPECT_EQ(mc.dartNumber, 2);
+    EXPECT_EQ(mc.standing().dartNumber, 2);
 }
 
 TEST(SceneTimings, AMissedDartFallsFor31Frames) {
@@ -94,13 +94,13 @@ TEST(SceneTimings, AMissedDartFallsFor31Frames) {
     game::MatchController& mc = t.mc();
     framesWhile(t, [&] { return mc.state() == GameState::Flight; });
     ASSERT_EQ(mc.state(), GameState::Falling);
-    ASSERT_EQ(mc.dartScore, 0);
+    ASSERT_EQ(mc.standing().dartScore, 0);
     // The arrival frame made the first fall step: 2 of the fall a second, 1/30 a frame, 30 steps
     // (0.5 s), then a frame that ends the fall and puts the next dart in hand.
     const int falling = 1 + framesWhile(t, [&] { return mc.state() == GameState::Falling; });
     EXPECT_EQ(falling, 31);
     EXPECT_EQ(mc.state(), GameState::Aiming);
-    EXPECT_EQ(mc.dartNumber, 2);
+    EXPECT_EQ(mc.standing().dartNumber, 2);
 }
 
 TEST(SceneTimings, TheTurnPausesFor92FramesAndTheComputerWaits62) {
@@ -116,7 +116,7 @@ TEST(SceneTimings, TheTurnPausesFor92FramesAndTheComputerWaits62) {
     // The third dart's arrival frame made the first pause step. 1.5 s is 90 frames of 1/60 s, but
     // 90 of them add up to a hair under 1.5 in single precision: a 91st, then the frame that hands
     // the turn over (1.53 s).
-    const int pause = 1 + framesWhile(t, [&] { return mc.currentPlayer == 1; });
+    const int pause = 1 + framesWhile(t, [&] { return mc.standing().currentPlayer == 1; });
     EXPECT_EQ(pause, 92);
     ASSERT_EQ(mc.state(), GameState::Aiming);
     // After the turn change's own frame the computer waits its second: 60 frames a hair short of

@@ -76,34 +76,36 @@ int digit(int n, int place) { return n / place % 10; }  // place 100, 10 or 1
 // What every repaint draws first: the three panels, then both counts and the turn total as
 // three digits each, hundreds first.
 Items panelsAndDigits(game::MatchController& mc, int playerOne, int playerTwo, int turn) {
-    Items items = {image(mc.playerOnePanel, 30, 30, 125, 101), image(mc.playerTwoPanel, 645, 30, 125, 101),
-                   image(mc.turnPanel, 340, 380, 117, 70)};
+    Items items = {image(mc.art().playerOnePanel, 30, 30, 125, 101), image(mc.art().playerTwoPanel, 645, 30, 125, 101),
+                   image(mc.art().turnPanel, 340, 380, 117, 70)};
     const int places[] = {100, 10, 1};
     for (int i = 0; i < 3; ++i)
-        items.push_back(image(mc.playerOneDigits[digit(playerOne, places[i])], 42 + 36 * i, 68, 31, 53));
+        items.push_back(image(mc.art().playerOneDigits[digit(playerOne, places[i])], 42 + 36 * i, 68, 31, 53));
     for (int i = 0; i < 3; ++i)
-        items.push_back(image(mc.playerTwoDigits[digit(playerTwo, places[i])], 657 + 36 * i, 68, 31, 53));
+        items.push_back(image(mc.art().playerTwoDigits[digit(playerTwo, places[i])], 657 + 36 * i, 68, 31, 53));
     const double turnX[] = {348, 384, 419};
-    for (int i = 0; i < 3; ++i) items.push_back(image(mc.turnDigits[digit(turn, places[i])], turnX[i], 390, 31, 53));
+    for (int i = 0; i < 3; ++i)
+        items.push_back(image(mc.art().turnDigits[digit(turn, places[i])], turnX[i], 390, 31, 53));
     return items;
 }
 Items panelsAndDigits(game::MatchController& mc) {
-    return panelsAndDigits(mc, mc.playerOneRemaining, mc.playerTwoRemaining, mc.turnTotal);
+    return panelsAndDigits(mc, mc.standing().playerOneRemaining, mc.standing().playerTwoRemaining,
+                           mc.standing().turnTotal);
 }
 
 // The start screen and its two game buttons, then the row of match options above them (at their
 // defaults: the computer, level 9, one leg, sound on).
 Items selection(game::MatchController& mc) {
-    return {image(mc.startScreen, 0, 0, 800, 600), button("Play301", 270, 420, 275, 52),
-            button("Play501", 270, 500, 275, 52),  button("VsComputer", 48, 302, 131, 68),
-            button("Level9", 191, 302, 131, 68),   button("Legs1", 334, 302, 131, 68),
-            button("SoundOn", 477, 302, 131, 68),  button("GameX01", 620, 302, 131, 68)};
+    return {image(mc.art().startScreen, 0, 0, 800, 600), button("Play301", 270, 420, 275, 52),
+            button("Play501", 270, 500, 275, 52),        button("VsComputer", 48, 302, 131, 68),
+            button("Level9", 191, 302, 131, 68),         button("Legs1", 334, 302, 131, 68),
+            button("SoundOn", 477, 302, 131, 68),        button("GameX01", 620, 302, 131, 68)};
 }
 
 Items gauge(game::MatchController& mc, double horizontalMarkerX, double verticalMarkerY) {
-    return {image(mc.horizontalGaugeBar, 301, 425, 200, 30), image(mc.verticalGaugeBar, 386, 300, 30, 125),
-            image(mc.verticalGaugeMarker, 381, verticalMarkerY, 40, 20),
-            image(mc.horizontalGaugeMarker, horizontalMarkerX, 420, 20, 40)};
+    return {image(mc.art().horizontalGaugeBar, 301, 425, 200, 30), image(mc.art().verticalGaugeBar, 386, 300, 30, 125),
+            image(mc.art().verticalGaugeMarker, 381, verticalMarkerY, 40, 20),
+            image(mc.art().horizontalGaugeMarker, horizontalMarkerX, 420, 20, 40)};
 }
 
 Items operator+(Items a, const Items& b) {
@@ -159,16 +161,16 @@ TEST_P(StartButton, SetsAllFourCountsAndStartsTheLegWithOneSound) {
 
     t.driver().tapButton(c.button);
     EXPECT_EQ(mc.state(), game::GameState::Aiming);
-    EXPECT_EQ(mc.playerOneRemaining, c.count);
-    EXPECT_EQ(mc.playerOneTurnStart, c.count);
-    EXPECT_EQ(mc.playerTwoRemaining, c.count);
-    EXPECT_EQ(mc.playerTwoTurnStart, c.count);
-    EXPECT_EQ(mc.turnTotal, 45);
-    EXPECT_EQ(mc.currentPlayer, 1);
-    EXPECT_EQ(mc.dartNumber, 1);
-    EXPECT_EQ(mc.winner, 2);
+    EXPECT_EQ(mc.standing().playerOneRemaining, c.count);
+    EXPECT_EQ(mc.standing().playerOneTurnStart, c.count);
+    EXPECT_EQ(mc.standing().playerTwoRemaining, c.count);
+    EXPECT_EQ(mc.standing().playerTwoTurnStart, c.count);
+    EXPECT_EQ(mc.standing().turnTotal, 45);
+    EXPECT_EQ(mc.standing().currentPlayer, 1);
+    EXPECT_EQ(mc.standing().dartNumber, 1);
+    EXPECT_EQ(mc.standing().winner, 2);
     const nlohmann::json s = t.state();
-    EXPECT_EQ(s["sounds"], nlohmann::json::array({mc.startSound->name()}));
+    EXPECT_EQ(s["sounds"], nlohmann::json::array({mc.sounds().startSound->name()}));
     // The repaint after the press: no start screen, no buttons, the new counts.
     EXPECT_EQ(itemsOf(s), panelsAndDigits(mc, c.count, c.count, 45));
 
@@ -203,8 +205,8 @@ TEST_P(StrayTouch, ThatDoesNotBeginAndEndOnTheSameButtonDoesNothing) {
     t.driver().frames(2);
 
     EXPECT_EQ(mc.state(), game::GameState::Selecting);
-    EXPECT_EQ(mc.playerOneRemaining, 501);
-    EXPECT_EQ(mc.playerTwoTurnStart, 501);
+    EXPECT_EQ(mc.standing().playerOneRemaining, 501);
+    EXPECT_EQ(mc.standing().playerTwoTurnStart, 501);
     EXPECT_TRUE(t.state()["sounds"].empty());
     EXPECT_EQ(drawn(t), panelsAndDigits(mc) + selection(mc));
 }
@@ -273,7 +275,7 @@ TEST_P(GaugeVisibility, GaugeShowsOnlyWhileTheTouchPlayerAims) {
         const engine::Vector3 at = aimWithGaugesStill(t, "T20");
         for (int tap = 1; tap < c.taps; ++tap) t.driver().tap(at.x, at.y);
     }
-    ASSERT_EQ(t.mc().gameState, c.taps);
+    ASSERT_EQ(t.mc().standing().gameState, c.taps);
     if (c.computerUp) t.driver().setField("currentPlayer", "2");
     if (c.taps < 3) {
         // Both gauges at their centre, 0.25, put the markers at 391 and 360.
@@ -340,22 +342,22 @@ TEST_P(LegOverBoard, ShowsTheWinnersBannerAndARestartButtonThatLeadsBackToTheSel
     // A dart in the board and the next in hand, so that the restart has darts to put back.
     exactThrow(t, "T20");
     ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
-    ASSERT_EQ(mc.dartNumber, 2);
+    ASSERT_EQ(mc.standing().dartNumber, 2);
     t.driver().setField("winner", std::to_string(c.winner));
     t.driver().setField("gameState", "6");
     t.driver().frames(1);
     Items banner;
-    if (c.winner == 1) banner.push_back(image(mc.playerOneWinsBanner, 193, 173, 414, 81));
-    if (c.winner == 2) banner.push_back(image(mc.playerTwoWinsBanner, 180, 173, 440, 78));
+    if (c.winner == 1) banner.push_back(image(mc.art().playerOneWinsBanner, 193, 173, 414, 81));
+    if (c.winner == 2) banner.push_back(image(mc.art().playerTwoWinsBanner, 180, 173, 440, 78));
     EXPECT_EQ(drawn(t), panelsAndDigits(mc) + banner + Items{button("PlayAgain", 247, 500, 305, 46)});
 
     t.driver().tapButton(game::playAgainStyle);
     EXPECT_EQ(mc.state(), game::GameState::Selecting);
-    EXPECT_EQ(mc.currentPlayer, 1);
-    EXPECT_EQ(mc.dartNumber, 1);
+    EXPECT_EQ(mc.standing().currentPlayer, 1);
+    EXPECT_EQ(mc.standing().dartNumber, 1);
     EXPECT_TRUE(samePose(poseOf(t, "PlayerOneDart1"), poseOf(t, "Toe")));
     EXPECT_TRUE(samePose(poseOf(t, "PlayerOneDart2"), scenePose("PlayerOneDart2")));
-    EXPECT_EQ(mc.winner, c.winner);
+    EXPECT_EQ(mc.standing().winner, c.winner);
     EXPECT_EQ(drawn(t), panelsAndDigits(mc) + selection(mc));
 }
 
@@ -379,7 +381,7 @@ TEST(Scoreboard, SmallScreenStretchesTheReferenceLayoutOntoIt) {
         ADD_FAILURE() << "nothing drawn named " << name;
         return nullptr;
     };
-    const engine::DrawItem* start = find(t.mc().startScreen->name());
+    const engine::DrawItem* start = find(t.mc().art().startScreen->name());
     ASSERT_NE(start, nullptr);
     EXPECT_NEAR(start->screenRect.x, 0, 1e-3);
     EXPECT_NEAR(start->screenRect.y, 0, 1e-3);
@@ -395,8 +397,8 @@ TEST(Scoreboard, SmallScreenStretchesTheReferenceLayoutOntoIt) {
     // The same button, pressed where it now shows on the small screen.
     t.driver().guiTap(on501[0], on501[1]);
     EXPECT_EQ(t.mc().state(), game::GameState::Aiming);
-    EXPECT_EQ(t.mc().playerOneRemaining, 501);
-    EXPECT_EQ(t.state()["sounds"], nlohmann::json::array({t.mc().startSound->name()}));
+    EXPECT_EQ(t.mc().standing().playerOneRemaining, 501);
+    EXPECT_EQ(t.state()["sounds"], nlohmann::json::array({t.mc().sounds().startSound->name()}));
 }
 
 TEST(Scoreboard, DigitOfGivesHundredsTensAndOnesOfZeroTo999AndZeroOtherwise) {
@@ -454,7 +456,7 @@ TEST_P(ShortDigitArray, EndsTheGuiCallAtTheMissingImage) {
         digits.erase(digits.begin() + 5, digits.end());
     });
     game::MatchController& mc = t->mc();
-    ASSERT_EQ(mc.playerOneDigits.Length(), 5);
+    ASSERT_EQ(mc.art().playerOneDigits.Length(), 5);
     t->driver().setField("playerOneRemaining", std::to_string(c.count));
     t->driver().frames(1);
     const nlohmann::json s = t->state();
@@ -470,7 +472,8 @@ TEST_P(ShortDigitArray, EndsTheGuiCallAtTheMissingImage) {
     for (int i = 0; i < 3; ++i) before.push_back(panelsAndDigits(mc, 0, 501, 0)[i]);
     const int places[] = {100, 10, 1};
     for (size_t i = 3; i < c.itemsDrawn; ++i)
-        before.push_back(image(mc.playerOneDigits[digit(c.count, places[i - 3])], 42 + 36 * double(i - 3), 68, 31, 53));
+        before.push_back(
+            image(mc.art().playerOneDigits[digit(c.count, places[i - 3])], 42 + 36 * double(i - 3), 68, 31, 53));
     EXPECT_EQ(items, before);
     ASSERT_FALSE(s["errors"].empty());
     EXPECT_EQ(s["errors"][0]["type"], "IndexOutOfRangeException");

@@ -26,8 +26,9 @@ std::pair<float, float> firstComputerError(uint64_t seed) {
         EXPECT_TRUE(player.waitForTouchPlayer(5000));
         EXPECT_TRUE(player.throwDart("T20"));
     }
-    EXPECT_TRUE(t.runUntil([&] { return mc.currentPlayer == 2 && mc.state() == game::GameState::Flight; }, 5000));
-    return {mc.horizontalAim, mc.verticalAim};
+    EXPECT_TRUE(
+        t.runUntil([&] { return mc.standing().currentPlayer == 2 && mc.state() == game::GameState::Flight; }, 5000));
+    return {mc.throwing().horizontalAim, mc.throwing().verticalAim};
 }
 
 }  // namespace

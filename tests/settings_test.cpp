@@ -209,7 +209,7 @@ TEST_F(Settings, TheGameStartsWithTheKeptChoicesAndKeepsNewOnes) {
         TestGame t;
         std::ostringstream warnings;
         app::SettingsKeeper keeper(t.mc(), warnings);
-        EXPECT_TRUE(t.mc().options == chosen);
+        EXPECT_TRUE(t.mc().options() == chosen);
         EXPECT_EQ(warnings.str(), "");
         t.driver().frames(1);
         t.driver().tapButton(game::legsStyle(2));  // 2 -> first to 3
@@ -220,7 +220,7 @@ TEST_F(Settings, TheGameStartsWithTheKeptChoicesAndKeepsNewOnes) {
     app::SettingsKeeper keeper(next.mc(), warnings);
     game::MatchOptions expected = chosen;
     expected.matchLegs = 3;
-    EXPECT_TRUE(next.mc().options == expected) << readRecord();
+    EXPECT_TRUE(next.mc().options() == expected) << readRecord();
 }
 
 TEST_F(Settings, ACorruptRecordStartsTheDefaultGameWithOneWarning) {
@@ -228,7 +228,7 @@ TEST_F(Settings, ACorruptRecordStartsTheDefaultGameWithOneWarning) {
     TestGame t;
     std::ostringstream warnings;
     app::SettingsKeeper keeper(t.mc(), warnings);
-    EXPECT_TRUE(t.mc().options == game::MatchOptions{});
+    EXPECT_TRUE(t.mc().options() == game::MatchOptions{});
     const std::string text = warnings.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     t.startLeg(501);
@@ -244,7 +244,7 @@ TEST_F(Settings, AFolderThatCannotBeWrittenCostsTheSettingsNotTheGame) {
     std::ostringstream warnings;
     app::SettingsKeeper keeper(t.mc(), warnings);
     for (int change = 0; change < 3; ++change) {
-        t.mc().options.computerLevel = game::nextLevel(t.mc().options.computerLevel);
+        t.driver().setField("computerLevel", std::to_string(game::nextLevel(t.mc().options().computerLevel)));
         keeper.afterFrame();
     }
     const std::string text = warnings.str();

@@ -33,9 +33,9 @@ protected:
     }
 
     void expectInHand(int player, int dart) {
-        EXPECT_EQ(mc().currentPlayer, player);
-        EXPECT_EQ(mc().dartNumber, dart);
-        EXPECT_EQ(mc().currentDart->name(), dartName(player, dart));
+        EXPECT_EQ(mc().standing().currentPlayer, player);
+        EXPECT_EQ(mc().standing().dartNumber, dart);
+        EXPECT_EQ(mc().rig().currentDart->name(), dartName(player, dart));
         EXPECT_TRUE(samePose(poseOf(t, dartName(player, dart)), poseOf(t, "Toe"))) << dartName(player, dart);
     }
     void expectHome(int player, int dart) {
@@ -57,10 +57,10 @@ TEST_F(Staging, TouchPlayersNextDartsComeToTheThrowPointWithCentredGauges) {
 
         EXPECT_EQ(mc().state(), game::GameState::Aiming);
         expectInHand(1, dart + 1);
-        EXPECT_EQ(mc().horizontalAim, 0.25f);
-        EXPECT_EQ(mc().verticalAim, 0.25f);
-        EXPECT_TRUE(mc().gaugeRising);
-        EXPECT_EQ(mc().flightProgress, 0.0f);
+        EXPECT_EQ(mc().throwing().horizontalAim, 0.25f);
+        EXPECT_EQ(mc().throwing().verticalAim, 0.25f);
+        EXPECT_TRUE(mc().throwing().gaugeRising);
+        EXPECT_EQ(mc().flight().flightProgress, 0.0f);
         // Thrown darts stay in the board; the computer's stay home.
         for (int thrown = 1; thrown <= dart; ++thrown)
             EXPECT_TRUE(samePoint(positionOf(t, dartName(1, thrown)), landed[thrown - 1])) << "dart " << thrown;
@@ -72,7 +72,7 @@ TEST_F(Staging, TouchPlayersNextDartsComeToTheThrowPointWithCentredGauges) {
 TEST_F(Staging, ComputersNextDartsComeToTheThrowPointWithCentredGauges) {
     playTouchTurn();
     runToState(game::GameState::Aiming);
-    ASSERT_EQ(mc().currentPlayer, 2);
+    ASSERT_EQ(mc().standing().currentPlayer, 2);
     for (int dart = 1; dart <= 2; ++dart) {
         runToState(game::GameState::Flight);
         const Vector3 landed = positionOf(t, "DartLanding");
@@ -80,9 +80,9 @@ TEST_F(Staging, ComputersNextDartsComeToTheThrowPointWithCentredGauges) {
         // Its darts from 501 go at treble 20 and cannot miss the board's scoring areas.
         ASSERT_EQ(mc().state(), game::GameState::Aiming);
         expectInHand(2, dart + 1);
-        EXPECT_EQ(mc().horizontalAim, 0.25f);
-        EXPECT_EQ(mc().verticalAim, 0.25f);
-        EXPECT_EQ(mc().flightProgress, 0.0f);
+        EXPECT_EQ(mc().throwing().horizontalAim, 0.25f);
+        EXPECT_EQ(mc().throwing().verticalAim, 0.25f);
+        EXPECT_EQ(mc().flight().flightProgress, 0.0f);
         EXPECT_TRUE(samePoint(positionOf(t, dartName(2, dart)), landed));
         for (int other = 1; other <= 3; ++other) expectHome(1, other);
     }
@@ -102,29 +102,29 @@ TEST_P(ChangeOfTurn, SendsTheThrowersDartsHomeAndPutsTheOthersFirstDartInHand) {
     } else {
         playTouchTurn();
     }
-    ASSERT_EQ(mc().currentPlayer, thrower);
+    ASSERT_EQ(mc().standing().currentPlayer, thrower);
     ASSERT_EQ(mc().state(), game::GameState::TurnPause);
     // The last throw's deviations, which the change of turn leaves as they are.
-    const float horizontal = mc().horizontalAim, vertical = mc().verticalAim;
-    const bool rising = mc().gaugeRising;
+    const float horizontal = mc().throwing().horizontalAim, vertical = mc().throwing().verticalAim;
+    const bool rising = mc().throwing().gaugeRising;
     ASSERT_NE(horizontal, 0.25f);
-    ASSERT_GT(mc().turnTotal, 0);
-    const int counts[] = {mc().playerOneRemaining, mc().playerOneTurnStart, mc().playerTwoRemaining,
-                          mc().playerTwoTurnStart};
+    ASSERT_GT(mc().standing().turnTotal, 0);
+    const int counts[] = {mc().standing().playerOneRemaining, mc().standing().playerOneTurnStart,
+                          mc().standing().playerTwoRemaining, mc().standing().playerTwoTurnStart};
 
     const int other = 3 - thrower;
-    ASSERT_TRUE(t.runUntil([&] { return mc().currentPlayer == other; }));
+    ASSERT_TRUE(t.runUntil([&] { return mc().standing().currentPlayer == other; }));
     EXPECT_EQ(mc().state(), game::GameState::Aiming);
     expectInHand(other, 1);
     for (int dart = 1; dart <= 3; ++dart) expectHome(thrower, dart);
     for (int dart = 2; dart <= 3; ++dart) expectHome(other, dart);
-    EXPECT_EQ(mc().turnTotal, 0);
-    EXPECT_EQ(mc().flightProgress, 0.0f);
-    EXPECT_EQ(mc().horizontalAim, horizontal);
-    EXPECT_EQ(mc().verticalAim, vertical);
-    EXPECT_EQ(mc().gaugeRising, rising);
-    const int after[] = {mc().playerOneRemaining, mc().playerOneTurnStart, mc().playerTwoRemaining,
-                         mc().playerTwoTurnStart};
+    EXPECT_EQ(mc().standing().turnTotal, 0);
+    EXPECT_EQ(mc().flight().flightProgress, 0.0f);
+    EXPECT_EQ(mc().throwing().horizontalAim, horizontal);
+    EXPECT_EQ(mc().throwing().verticalAim, vertical);
+    EXPECT_EQ(mc().throwing().gaugeRising, rising);
+    const int after[] = {mc().standing().playerOneRemaining, mc().standing().playerOneTurnStart,
+                         mc().standing().playerTwoRemaining, mc().standing().playerTwoTurnStart};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], counts[i]) << "count " << i;
 }
 
@@ -138,11 +138,11 @@ protected:
         expectInHand(1, 1);
         for (int dart = 2; dart <= 3; ++dart) expectHome(1, dart);
         for (int dart = 1; dart <= 3; ++dart) expectHome(2, dart);
-        EXPECT_EQ(mc().turnTotal, 0);
-        EXPECT_EQ(mc().flightProgress, 0.0f);
-        EXPECT_EQ(mc().playerOneRemaining, playerOne);
-        EXPECT_EQ(mc().playerTwoRemaining, playerTwo);
-        EXPECT_EQ(mc().winner, winner);
+        EXPECT_EQ(mc().standing().turnTotal, 0);
+        EXPECT_EQ(mc().flight().flightProgress, 0.0f);
+        EXPECT_EQ(mc().standing().playerOneRemaining, playerOne);
+        EXPECT_EQ(mc().standing().playerTwoRemaining, playerTwo);
+        EXPECT_EQ(mc().standing().winner, winner);
     }
 };
 
@@ -154,7 +154,7 @@ TEST_F(NewGame, AfterTheTouchPlayersCheckoutTheRestartButtonSetsUpTheOpeningPosi
     exactThrow(t, "D20");
     runToLanding();
     ASSERT_EQ(mc().state(), game::GameState::LegOver);
-    ASSERT_EQ(mc().turnTotal, 100);
+    ASSERT_EQ(mc().standing().turnTotal, 100);
 
     t.driver().tapButton(game::playAgainStyle);  // the restart button
     expectOpeningPosition(0, 501, 1);
@@ -165,10 +165,10 @@ TEST_F(NewGame, DuringTheComputersTurnStillEndsWithTheTouchPlayerUp) {
     runToState(game::GameState::Aiming);
     runToState(game::GameState::Flight);
     runToLanding();
-    ASSERT_EQ(mc().currentPlayer, 2);
-    ASSERT_EQ(mc().dartNumber, 2);  // its first dart in the board, the second in hand
+    ASSERT_EQ(mc().standing().currentPlayer, 2);
+    ASSERT_EQ(mc().standing().dartNumber, 2);  // its first dart in the board, the second in hand
     t.driver().setField("winner", "2");
-    const int playerOne = mc().playerOneRemaining, playerTwo = mc().playerTwoRemaining;
+    const int playerOne = mc().standing().playerOneRemaining, playerTwo = mc().standing().playerTwoRemaining;
 
     mc().newGame();
     expectOpeningPosition(playerOne, playerTwo, 2);

@@ -77,20 +77,20 @@ TEST_P(StartupWithPieceMissing, StopsAtTheStepThatNeedsIt) {
 
     const engine::Vector3 firstDart = live.find("PlayerOneDart1")->transform()->position();
     if (c.completed) {
-        EXPECT_EQ(mc.currentPlayer, 1);
-        EXPECT_EQ(mc.dartNumber, 1);
-        ASSERT_TRUE(mc.currentDart);
-        EXPECT_EQ(mc.currentDart->name(), "PlayerOneDart1");
+        EXPECT_EQ(mc.standing().currentPlayer, 1);
+        EXPECT_EQ(mc.standing().dartNumber, 1);
+        ASSERT_TRUE(mc.rig().currentDart);
+        EXPECT_EQ(mc.rig().currentDart->name(), "PlayerOneDart1");
         EXPECT_EQ(firstDart, live.find("Toe")->transform()->position());
-        EXPECT_EQ(mc.playerOneTurnStart, sceneRemaining);
-        EXPECT_EQ(mc.playerTwoTurnStart, sceneRemaining);
+        EXPECT_EQ(mc.standing().playerOneTurnStart, sceneRemaining);
+        EXPECT_EQ(mc.standing().playerTwoTurnStart, sceneRemaining);
     } else {
-        EXPECT_EQ(mc.currentPlayer, 0);
-        EXPECT_EQ(mc.dartNumber, 0);
-        EXPECT_FALSE(mc.currentDart);
+        EXPECT_EQ(mc.standing().currentPlayer, 0);
+        EXPECT_EQ(mc.standing().dartNumber, 0);
+        EXPECT_FALSE(mc.rig().currentDart);
         expectNear(firstDart, scenePosition(scene, "PlayerOneDart1"), "PlayerOneDart1 stays where the scene put it");
-        EXPECT_EQ(mc.playerOneTurnStart, 0);
-        EXPECT_EQ(mc.playerTwoTurnStart, 0);
+        EXPECT_EQ(mc.standing().playerOneTurnStart, 0);
+        EXPECT_EQ(mc.standing().playerTwoTurnStart, 0);
     }
     EXPECT_EQ(mc.state(), game::GameState::Selecting);  // the load step does not depend on start-up
 }
@@ -138,7 +138,7 @@ std::vector<engine::ErrorReport> errorsOf(TestGame& t) { return t.runtime().take
 
 TEST(StartupFailures, WithoutAimMarkerTheFirstAimTapRaises) {
     const std::unique_ptr<TestGame> t = TestGame::edited(removeAimMarker);
-    EXPECT_FALSE(t->mc().aimMarker);
+    EXPECT_FALSE(t->mc().rig().aimMarker);
     t->startLeg(301);
     ASSERT_EQ(t->mc().state(), game::GameState::Aiming);
     ASSERT_TRUE(errorsOf(*t).empty());
@@ -156,7 +156,7 @@ TEST(StartupFailures, WithoutAimMarkerTheFirstAimTapRaises) {
 
 TEST(StartupFailures, WithoutDartTargetTheReleaseRaises) {
     const std::unique_ptr<TestGame> t = TestGame::edited([](json& s) { removeObject(s, "DartLanding"); });
-    EXPECT_FALSE(t->mc().dartTarget);
+    EXPECT_FALSE(t->mc().rig().dartTarget);
     t->startLeg(301);
     bot::ScriptedPlayer player(t->game(), t->driver());
     ASSERT_TRUE(player.throwDart("T20"));
@@ -170,9 +170,9 @@ TEST(StartupFailures, WithoutDartTargetTheReleaseRaises) {
     game::MatchController& mc = t->mc();
     t->driver().frames(30);
     EXPECT_EQ(mc.state(), game::GameState::VerticalGauge);
-    EXPECT_EQ(mc.dartScore, 0);
-    EXPECT_EQ(mc.turnTotal, 0);
-    EXPECT_EQ(mc.currentDart->transform()->position(), t->runtime().scene().find("Toe")->transform()->position());
+    EXPECT_EQ(mc.standing().dartScore, 0);
+    EXPECT_EQ(mc.standing().turnTotal, 0);
+    EXPECT_EQ(mc.rig().currentDart->transform()->position(), t->runtime().scene().find("Toe")->transform()->position());
 }
 
 TEST(StartupFailures, WithoutThrowPointNeitherPlayerEverActs) {

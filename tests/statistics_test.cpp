@@ -113,11 +113,12 @@ TEST(CheckoutHint, FollowsTheCountDartByDartNearThePanelOfThePlayerWhoIsUp) {
     EXPECT_TRUE(t->state()["hint"].empty());
     // The three darts landed where they were aimed: the player's accuracy has them, and they
     // pull the estimate below the default a new player starts from.
-    EXPECT_EQ(mc.accuracy[0].darts(), 3);
-    EXPECT_LT(mc.accuracy[0].scatterMm(), game::AccuracyEstimate::defaultScatterMm);
+    EXPECT_EQ(mc.accuracy()[0].darts(), 3);
+    EXPECT_LT(mc.accuracy()[0].scatterMm(), game::AccuracyEstimate::defaultScatterMm);
 
     // The computer is up: its count of 501 has none; at 40 it gets D20, on its own side.
-    ASSERT_TRUE(t->runUntil([&] { return mc.currentPlayer == 2 && mc.state() == game::GameState::Aiming; }, 600));
+    ASSERT_TRUE(
+        t->runUntil([&] { return mc.standing().currentPlayer == 2 && mc.state() == game::GameState::Aiming; }, 600));
     t->driver().setField("playerTwoRemaining", "40");
     t->driver().setField("playerTwoTurnStart", "40");
     t->driver().frames(1);
@@ -129,7 +130,7 @@ TEST(CheckoutHint, FollowsTheCountDartByDartNearThePanelOfThePlayerWhoIsUp) {
 
     // Back to the touch player with 40 in hand: D20 again, until the hints are turned off.
     ASSERT_TRUE(player.waitForTouchPlayer(5000));
-    ASSERT_EQ(mc.playerOneRemaining, 40);
+    ASSERT_EQ(mc.standing().playerOneRemaining, 40);
     t->driver().frames(1);
     EXPECT_EQ(t->state()["checkout"], nlohmann::json(Route{"D20"}));
     t->driver().runLine("option hints off");
@@ -213,7 +214,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
         }
         ASSERT_EQ(mc.state(), game::GameState::TurnPause);
         ASSERT_TRUE(player.waitForTouchPlayer(5000));
-        ASSERT_EQ(mc.currentPlayer, 1);
+        ASSERT_EQ(mc.standing().currentPlayer, 1);
     };
     turn({"S20", "S20", "S20"});  // 60: 441 left
     ASSERT_FALSE(HasFatalFailure());
@@ -223,7 +224,7 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     ASSERT_FALSE(HasFatalFailure());
     turn({"T20", "T20", "S20"});  // 140: 61
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(mc.playerOneRemaining, 61);
+    ASSERT_EQ(mc.standing().playerOneRemaining, 61);
     // The bust: 1 and 20 leave 40; the treble 20 (not a dart at a double) goes past zero.
     throwAndLand(*t, player, "S01");
     ASSERT_FALSE(HasFatalFailure());
@@ -233,14 +234,14 @@ TEST(LegStatistics, OfAScriptedLegWorkedOutByHand) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(mc.state(), game::GameState::TurnPause);
     ASSERT_TRUE(player.waitForTouchPlayer(5000));
-    ASSERT_EQ(mc.playerOneRemaining, 61);
+    ASSERT_EQ(mc.standing().playerOneRemaining, 61);
     // 61: treble 15 leaves 16, and double 8 checks out.
     throwAndLand(*t, player, "T15");
     ASSERT_FALSE(HasFatalFailure());
     throwAndLand(*t, player, "D08");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(mc.state(), game::GameState::LegOver);
-    ASSERT_EQ(mc.winner, 1);
+    ASSERT_EQ(mc.standing().winner, 1);
 
     t->driver().frames(1);
     const nlohmann::json s = t->state();
@@ -300,7 +301,7 @@ TEST(CheckoutHint, TheStatsPanelsToggleTurnsHintsOffAndOn) {
     t.driver().frames(1);
     t.driver().tapButton(game::statsStyle);
     t.driver().tapButton(game::hintsOnStyle);  // now off
-    EXPECT_FALSE(t.mc().options.hintsOn);
+    EXPECT_FALSE(t.mc().options().hintsOn);
     t.driver().tapButton(game::statsCloseStyle);
     t.startLeg(501);
     t.driver().setField("playerOneRemaining", "100");
@@ -314,7 +315,7 @@ TEST(CheckoutHint, TheStatsPanelsToggleTurnsHintsOffAndOn) {
     t.driver().frames(1);
     t.driver().tapButton(game::statsStyle);
     t.driver().tapButton(game::hintsOffStyle);
-    EXPECT_TRUE(t.mc().options.hintsOn);
+    EXPECT_TRUE(t.mc().options().hintsOn);
     t.driver().tapButton(game::statsCloseStyle);
     t.startLeg(501);
     t.driver().setField("playerOneRemaining", "100");

@@ -42,17 +42,17 @@ TEST(ThrowMirror, TheAimPointIsReadAsThePlayerSeesIt) {
         t.driver().setField("playerOneRemaining", count);
         t.driver().setField("playerOneTurnStart", count);
         exactThrow(t, a.area);  // both gauges stopped in the middle: the dart lands on the aim point
-        const engine::Vector3 aim = mc.aimMarker->transform()->position();
+        const engine::Vector3 aim = mc.rig().aimMarker->transform()->position();
         EXPECT_NEAR(board::toMm(-double(aim.x)), a.xMm, 0.5) << "the world's +x is the player's left";
         EXPECT_NEAR(board::toMm(double(aim.y)), a.yMm, 0.5);
         ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::LegOver; }));
 
         // Landed where it was aimed: the spread estimate took a miss of 0 mm, sqrt(13500 / 62).
-        EXPECT_EQ(mc.accuracy[0].darts(), 1);
-        EXPECT_NEAR(mc.accuracy[0].scatterMm(), 14.7561, 1e-3);
-        EXPECT_EQ(mc.accuracy[1].darts(), 0);
+        EXPECT_EQ(mc.accuracy()[0].darts(), 1);
+        EXPECT_NEAR(mc.accuracy()[0].scatterMm(), 14.7561, 1e-3);
+        EXPECT_EQ(mc.accuracy()[1].darts(), 0);
         // And it counts as one dart at that double, which it hit.
-        const game::PlayerStats& leg = mc.statistics.leg(1);
+        const game::PlayerStats& leg = mc.statistics().leg(1);
         EXPECT_EQ(leg.checkoutAttempts, 1);
         EXPECT_EQ(leg.checkouts, 1);
         for (int n = 1; n <= 20; ++n) {
@@ -73,9 +73,9 @@ TEST(ThrowMirror, AMissIsMeasuredFromTheAimPointAsAimed) {
         t.startLeg(501);
         exactThrow(t, area, 0.35, 0.25);
         ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
-        ASSERT_EQ(mc.accuracy[0].darts(), 1);
+        ASSERT_EQ(mc.accuracy()[0].darts(), 1);
         // sqrt((17^2 + 13500) / 62)
-        EXPECT_NEAR(mc.accuracy[0].scatterMm(), std::sqrt((17.0 * 17.0 + 13500) / 62), 0.02);
+        EXPECT_NEAR(mc.accuracy()[0].scatterMm(), std::sqrt((17.0 * 17.0 + 13500) / 62), 0.02);
     }
 }
 

@@ -46,7 +46,7 @@ void playTouchTurn(TestGame& t) {
         ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
         exactThrow(t, "T20");
     }
-    ASSERT_TRUE(t.runUntil([&] { return mc.currentPlayer == 2 && mc.state() == game::GameState::Aiming; }));
+    ASSERT_TRUE(t.runUntil([&] { return mc.standing().currentPlayer == 2 && mc.state() == game::GameState::Aiming; }));
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ TEST(ThrowInput, ThreeTapsAimStopTheSidewaysGaugeStopTheUpDownGaugeAndRelease) {
     t.driver().setFrameTime(dt);
     t.startLeg(501);
     game::MatchController& mc = t.mc();
-    const float hSpeed = mc.horizontalGaugeSpeed, vSpeed = mc.verticalGaugeSpeed;
+    const float hSpeed = mc.throwing().horizontalGaugeSpeed, vSpeed = mc.throwing().verticalGaugeSpeed;
     setFloatField(t, "verticalAim", 0.125);  // the aiming tap must leave it alone
 
     bot::ScriptedPlayer player(t.game(), t.driver());
@@ -69,9 +69,9 @@ TEST(ThrowInput, ThreeTapsAimStopTheSidewaysGaugeStopTheUpDownGaugeAndRelease) {
     EXPECT_EQ(mc.state(), game::GameState::HorizontalGauge);
     // The sweep's first step is made in the aiming tap's own frame.
     const float h1 = stepped(0.25f, hSpeed, dt);
-    EXPECT_FLOAT_EQ(mc.horizontalAim, h1);
-    EXPECT_FLOAT_EQ(mc.verticalAim, 0.125f);
-    EXPECT_TRUE(mc.gaugeRising);
+    EXPECT_FLOAT_EQ(mc.throwing().horizontalAim, h1);
+    EXPECT_FLOAT_EQ(mc.throwing().verticalAim, 0.125f);
+    EXPECT_TRUE(mc.throwing().gaugeRising);
     const Vector3 aim = positionOf(t, "AimReticule");
     EXPECT_TRUE(
         samePoint(aim, {ray["point"][0].get<double>(), ray["point"][1].get<double>(), ray["point"][2].get<double>()}));
@@ -80,17 +80,17 @@ TEST(ThrowInput, ThreeTapsAimStopTheSidewaysGaugeStopTheUpDownGaugeAndRelease) {
     t.driver().tap(at.x, at.y);
     EXPECT_EQ(mc.state(), game::GameState::VerticalGauge);
     const float h2 = stepped(h1, hSpeed, dt);
-    EXPECT_FLOAT_EQ(mc.horizontalAim, h2);
+    EXPECT_FLOAT_EQ(mc.throwing().horizontalAim, h2);
     const float v1 = stepped(0.25f, vSpeed, dt);
-    EXPECT_FLOAT_EQ(mc.verticalAim, v1);
+    EXPECT_FLOAT_EQ(mc.throwing().verticalAim, v1);
 
     t.driver().tap(at.x, at.y);
     EXPECT_EQ(mc.state(), game::GameState::Flight);
     const float v2 = stepped(v1, vSpeed, dt);
-    EXPECT_FLOAT_EQ(mc.horizontalAim, static_cast<float>(double(h2) - 0.25));
-    EXPECT_FLOAT_EQ(mc.verticalAim, static_cast<float>(double(v2) - 0.25));
+    EXPECT_FLOAT_EQ(mc.throwing().horizontalAim, static_cast<float>(double(h2) - 0.25));
+    EXPECT_FLOAT_EQ(mc.throwing().verticalAim, static_cast<float>(double(v2) - 0.25));
     // The release frame already makes the first flight step.
-    EXPECT_FLOAT_EQ(mc.flightProgress, static_cast<float>(double(mc.flightSpeed) * dt));
+    EXPECT_FLOAT_EQ(mc.flight().flightProgress, static_cast<float>(double(mc.flight().flightSpeed) * dt));
     EXPECT_TRUE(samePoint(positionOf(t, "DartLanding"), {double(aim.x) - (double(h2) - 0.25),
                                                          double(aim.y) - (double(v2) - 0.25), double(aim.z) - 0.025}));
     EXPECT_TRUE(t.state()["errors"].empty());
@@ -112,10 +112,10 @@ TEST(ThrowInput, GaugeOvershootsATurningPointByOneStepThenTurnsBack) {
     ASSERT_EQ(mc.state(), game::GameState::HorizontalGauge);
 
     const std::vector<float> expected = {0.4375f, 0.625f, 0.5f, 0.3125f, 0.125f, -0.0625f, 0.0f, 0.1875f, 0.375f};
-    EXPECT_FLOAT_EQ(mc.horizontalAim, expected[0]);
+    EXPECT_FLOAT_EQ(mc.throwing().horizontalAim, expected[0]);
     for (size_t i = 1; i < expected.size(); ++i) {
         t.driver().frames(1);
-        EXPECT_FLOAT_EQ(mc.horizontalAim, expected[i]) << "sweep frame " << i;
+        EXPECT_FLOAT_EQ(mc.throwing().horizontalAim, expected[i]) << "sweep frame " << i;
     }
 }
 
@@ -145,7 +145,7 @@ TEST_P(TapOffTheScoringAreas, LeavesTheDartInHandAndNoGauge) {
     t->driver().tap(screen.x, screen.y);
     t->driver().frames(2);
     EXPECT_EQ(mc.state(), game::GameState::Aiming);
-    EXPECT_FLOAT_EQ(mc.horizontalAim, 0.125f);
+    EXPECT_FLOAT_EQ(mc.throwing().horizontalAim, 0.125f);
     EXPECT_TRUE(samePoint(positionOf(*t, "AimReticule"), marker));
     const nlohmann::json s = t->state();
     EXPECT_FALSE(gaugeDrawn(s));
@@ -197,16 +197,16 @@ TEST_P(GaugeStops, MoveTheLandingPointAwayFromTheAimPoint) {
     const Vector3 expected{double(aim.x) - (c.horizontal - 0.25), double(aim.y) - (c.vertical - 0.25),
                            double(aim.z) - 0.025};
     EXPECT_TRUE(samePoint(positionOf(t, "DartLanding"), expected));
-    EXPECT_FLOAT_EQ(mc.horizontalAim, static_cast<float>(c.horizontal - 0.25));
-    EXPECT_FLOAT_EQ(mc.verticalAim, static_cast<float>(c.vertical - 0.25));
-    EXPECT_EQ(mc.dartScore, c.score);
-    EXPECT_EQ(mc.dartMultiplier, c.multiplier);
-    EXPECT_EQ(mc.turnTotal, c.score);
+    EXPECT_FLOAT_EQ(mc.throwing().horizontalAim, static_cast<float>(c.horizontal - 0.25));
+    EXPECT_FLOAT_EQ(mc.throwing().verticalAim, static_cast<float>(c.vertical - 0.25));
+    EXPECT_EQ(mc.standing().dartScore, c.score);
+    EXPECT_EQ(mc.standing().dartMultiplier, c.multiplier);
+    EXPECT_EQ(mc.standing().turnTotal, c.score);
 
     // The dart flies to that point and lands there.
     ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
     EXPECT_TRUE(samePoint(positionOf(t, "PlayerOneDart1"), expected));
-    EXPECT_EQ(mc.playerOneRemaining, 501 - c.score);
+    EXPECT_EQ(mc.standing().playerOneRemaining, 501 - c.score);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThrowInput, GaugeStops,
@@ -237,27 +237,27 @@ TEST_P(ReleaseOffTheScoringAreas, ScoresNothingAndTheDartFallsOffTheBoard) {
     // A first dart in treble 20 leaves its multiplier and the turn total behind.
     exactThrow(t, "T20");
     ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
-    ASSERT_EQ(mc.dartNumber, 2);
-    ASSERT_EQ(mc.turnTotal, 60);
+    ASSERT_EQ(mc.standing().dartNumber, 2);
+    ASSERT_EQ(mc.standing().turnTotal, 60);
 
     exactThrow(t, "D20", 0.25, c.vertical);
     const Vector3 landing = positionOf(t, "DartLanding");
     ASSERT_EQ(firstObjectAt(t, screenPointOf(t, {landing.x, landing.y, landing.z + 0.025})), c.firstMet);
-    EXPECT_EQ(mc.dartScore, 0);
-    EXPECT_EQ(mc.turnTotal, 60);
-    EXPECT_EQ(mc.dartMultiplier, 3);
+    EXPECT_EQ(mc.standing().dartScore, 0);
+    EXPECT_EQ(mc.standing().turnTotal, 60);
+    EXPECT_EQ(mc.standing().dartMultiplier, 3);
 
     ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
     EXPECT_EQ(mc.state(), game::GameState::Falling);
-    EXPECT_EQ(mc.playerOneRemaining, 441);  // a dart that scored nothing takes nothing off
-    EXPECT_TRUE(samePoint(mc.fallStart, {landing.x, landing.y, double(landing.z) + 0.3}));
+    EXPECT_EQ(mc.standing().playerOneRemaining, 441);  // a dart that scored nothing takes nothing off
+    EXPECT_TRUE(samePoint(mc.flight().fallStart, {landing.x, landing.y, double(landing.z) + 0.3}));
     const Vector3 rest{landing.x, double(landing.y) - 2.5, double(landing.z) + 0.5};
-    EXPECT_TRUE(samePoint(mc.fallEnd, rest));
+    EXPECT_TRUE(samePoint(mc.flight().fallEnd, rest));
 
     ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Falling; }));
     EXPECT_TRUE(samePoint(positionOf(t, "PlayerOneDart2"), rest));
     EXPECT_EQ(mc.state(), game::GameState::Aiming);
-    EXPECT_EQ(mc.dartNumber, 3);
+    EXPECT_EQ(mc.standing().dartNumber, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThrowInput, ReleaseOffTheScoringAreas,
@@ -280,17 +280,17 @@ TEST(ThrowInput, ComputerLandsWithinItsSpreadOfItsAimPoint) {
         playTouchTurn(t);
         for (int dart = 1; dart <= 3; ++dart) {
             ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Flight; }));
-            ASSERT_EQ(mc.currentPlayer, 2);
+            ASSERT_EQ(mc.standing().currentPlayer, 2);
             const Vector3 aim = positionOf(t, "AimReticule");
             const Vector3 landing = positionOf(t, "DartLanding");
             const double slack = 0.03 + 1e-6;  // to single precision
             EXPECT_LE(std::abs(double(landing.x) - aim.x), slack) << "seed " << seed << " dart " << dart;
             EXPECT_LE(std::abs(double(landing.y) - aim.y), slack) << "seed " << seed << " dart " << dart;
             EXPECT_FLOAT_EQ(landing.z, static_cast<float>(double(aim.z) - 0.025));
-            EXPECT_NEAR(double(aim.x) - landing.x, mc.horizontalAim, 1e-6);
-            EXPECT_NEAR(double(aim.y) - landing.y, mc.verticalAim, 1e-6);
-            sideways.insert(mc.horizontalAim);
-            upDown.insert(mc.verticalAim);
+            EXPECT_NEAR(double(aim.x) - landing.x, mc.throwing().horizontalAim, 1e-6);
+            EXPECT_NEAR(double(aim.y) - landing.y, mc.throwing().verticalAim, 1e-6);
+            sideways.insert(mc.throwing().horizontalAim);
+            upDown.insert(mc.throwing().verticalAim);
             ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }));
             if (dart < 3) {
                 ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
@@ -326,18 +326,18 @@ TEST_P(ComputerDelay, ComputerThrowsWhenItsSummedFrameTimesReachTheDelay) {
     // Each of the computer's darts waits afresh.
     for (int dart = 1; dart <= 2; ++dart) {
         ASSERT_EQ(mc.state(), game::GameState::Aiming);
-        ASSERT_EQ(mc.dartNumber, dart);
+        ASSERT_EQ(mc.standing().dartNumber, dart);
         int waited = 0;
         while (mc.state() == game::GameState::Aiming && waited < 100) {
             t.driver().frames(1);
             if (mc.state() == game::GameState::Aiming) {
                 ++waited;
-                EXPECT_FLOAT_EQ(mc.computerDelayTimer, static_cast<float>(waited * double(dt)));
+                EXPECT_FLOAT_EQ(mc.throwing().computerDelayTimer, static_cast<float>(waited * double(dt)));
             }
         }
         EXPECT_EQ(waited, c.waitingFrames) << "dart " << dart;
         EXPECT_EQ(mc.state(), game::GameState::Flight);
-        EXPECT_EQ(mc.computerDelayTimer, 0.0f);
+        EXPECT_EQ(mc.throwing().computerDelayTimer, 0.0f);
         ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
     }
 }
@@ -364,7 +364,7 @@ TEST(ThrowInput, TapsWhileTheComputerIsUpDoNothing) {
         t.driver().tap(at.x, at.y);
         EXPECT_EQ(mc.state(), game::GameState::Aiming);
     }
-    EXPECT_EQ(mc.currentPlayer, 2);
+    EXPECT_EQ(mc.standing().currentPlayer, 2);
     EXPECT_TRUE(samePoint(positionOf(t, "AimReticule"), marker));
     EXPECT_TRUE(samePoint(positionOf(t, "PlayerTwoDart1"), inHand));
     EXPECT_FALSE(gaugeDrawn(t.state()));
@@ -373,5 +373,5 @@ TEST(ThrowInput, TapsWhileTheComputerIsUpDoNothing) {
     t.driver().setField("computerDelay", "0");
     t.driver().tap(at.x, at.y);
     EXPECT_EQ(mc.state(), game::GameState::Flight);
-    EXPECT_EQ(mc.currentPlayer, 2);
+    EXPECT_EQ(mc.standing().currentPlayer, 2);
 }

@@ -88,23 +88,24 @@ TEST(TurnRules, ControllerScoresWithTheMatchAndPlaysTheWinnersSound) {
         SCOPED_TRACE("player " + std::to_string(player));
         t.runtime().makeCurrent();
         t.runtime().audio().takePlayed();
-        mc.currentPlayer = player;
-        (player == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining) = 40;
-        mc.dartScore = 40;
-        mc.dartMultiplier = 2;
+        engine::fieldOf<int32_t>(mc, "currentPlayer") = player;
+        engine::fieldOf<int32_t>(mc, player == 1 ? "playerOneRemaining" : "playerTwoRemaining") = 40;
+        engine::fieldOf<int32_t>(mc, "dartScore") = 40;
+        engine::fieldOf<int32_t>(mc, "dartMultiplier") = 2;
         const DartOutcome outcome = mc.scoreDart();
         EXPECT_EQ(outcome, DartOutcome::Checkout);
-        mc.actOnLanding(outcome, mc.currentDart);
-        EXPECT_EQ(mc.winner, player);
+        mc.actOnLanding(outcome, mc.rig().currentDart);
+        EXPECT_EQ(mc.standing().winner, player);
         EXPECT_EQ(mc.state(), game::GameState::LegOver);
-        EXPECT_EQ(player == 1 ? mc.playerOneLegs : mc.playerTwoLegs, 1);
-        const engine::Ref<engine::AudioClip> win = player == 1 ? mc.playerOneWinSound : mc.playerTwoWinSound;
+        EXPECT_EQ(player == 1 ? mc.standing().playerOneLegs : mc.standing().playerTwoLegs, 1);
+        const engine::Ref<engine::AudioClip> win =
+            player == 1 ? mc.sounds().playerOneWinSound : mc.sounds().playerTwoWinSound;
         EXPECT_EQ(t.runtime().audio().takePlayed(), std::vector<std::string>{win->name()});
         // Back into play for the other player's turn.
-        (player == 1 ? mc.playerOneRemaining : mc.playerTwoRemaining) = 501;
-        mc.playerOneLegs = mc.playerTwoLegs = 0;
+        engine::fieldOf<int32_t>(mc, player == 1 ? "playerOneRemaining" : "playerTwoRemaining") = 501;
+        engine::fieldOf<int32_t>(mc, "playerOneLegs") = engine::fieldOf<int32_t>(mc, "playerTwoLegs") = 0;
     }
-    EXPECT_NE(mc.playerOneWinSound->name(), mc.playerTwoWinSound->name());
+    EXPECT_NE(mc.sounds().playerOneWinSound->name(), mc.sounds().playerTwoWinSound->name());
     EXPECT_TRUE(t.runtime().takeErrors().empty());
 }
 
@@ -119,7 +120,7 @@ void fullTurnThenComputer(TestGame& t, bot::ScriptedPlayer& player, const std::v
     ASSERT_EQ(t.mc().state(), game::GameState::TurnPause);
     ASSERT_TRUE(player.waitForTouchPlayer(5000));
     ASSERT_NE(t.mc().state(), game::GameState::LegOver);
-    ASSERT_EQ(t.mc().currentPlayer, 1);
+    ASSERT_EQ(t.mc().standing().currentPlayer, 1);
 }
 
 TEST(TurnRules, BustOnLeavingOneGoesBackToTheTurnStartAndTheNextTurnStartsThere) {
@@ -134,18 +135,18 @@ TEST(TurnRules, BustOnLeavingOneGoesBackToTheTurnStartAndTheNextTurnStartsThere)
     // Down to 60 with whole turns, so the turn-start count of 60 is the one the game itself keeps.
     fullTurnThenComputer(t, player, {"T20", "T20", "T20"});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(mc.playerOneRemaining, 321);
+    ASSERT_EQ(mc.standing().playerOneRemaining, 321);
     fullTurnThenComputer(t, player, {"T20", "T20", "T20"});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(mc.playerOneRemaining, 141);
+    ASSERT_EQ(mc.standing().playerOneRemaining, 141);
     fullTurnThenComputer(t, player, {"T19", "S12", "S12"});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(mc.playerOneRemaining, 60);
-    ASSERT_EQ(mc.playerOneTurnStart, 60);
+    ASSERT_EQ(mc.standing().playerOneRemaining, 60);
+    ASSERT_EQ(mc.standing().playerOneTurnStart, 60);
 
     throwAndLand(t, player, "S19");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(mc.playerOneRemaining, 41);
+    EXPECT_EQ(mc.standing().playerOneRemaining, 41);
     EXPECT_EQ(mc.state(), game::GameState::Aiming);
     t.runtime().audio().takePlayed();
 
@@ -153,27 +154,27 @@ TEST(TurnRules, BustOnLeavingOneGoesBackToTheTurnStartAndTheNextTurnStartsThere)
     throwAndLand(t, player, "D20");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(mc.state(), game::GameState::TurnPause);
-    EXPECT_EQ(mc.playerOneRemaining, 60);
-    EXPECT_EQ(mc.playerOneTurnStart, 60);
-    EXPECT_EQ(mc.turnTotal, 19 + 40);  // the scoreboard still shows the turn until the change of turn
+    EXPECT_EQ(mc.standing().playerOneRemaining, 60);
+    EXPECT_EQ(mc.standing().playerOneTurnStart, 60);
+    EXPECT_EQ(mc.standing().turnTotal, 19 + 40);  // the scoreboard still shows the turn until the change of turn
     EXPECT_EQ(t.runtime().audio().takePlayed(),
-              (std::vector<std::string>{mc.dartHitSound->name(), mc.bustSound->name()}));
+              (std::vector<std::string>{mc.sounds().dartHitSound->name(), mc.sounds().bustSound->name()}));
 
     // The bust ended the turn after two darts: the computer is up next, then the touch player again.
-    ASSERT_TRUE(t.runUntil([&] { return mc.currentPlayer == 2; }, 600));
+    ASSERT_TRUE(t.runUntil([&] { return mc.standing().currentPlayer == 2; }, 600));
     ASSERT_TRUE(player.waitForTouchPlayer(5000));
-    ASSERT_EQ(mc.currentPlayer, 1);
-    EXPECT_EQ(mc.playerOneRemaining, 60);
-    EXPECT_EQ(mc.playerOneTurnStart, 60);
+    ASSERT_EQ(mc.standing().currentPlayer, 1);
+    EXPECT_EQ(mc.standing().playerOneRemaining, 60);
+    EXPECT_EQ(mc.standing().playerOneTurnStart, 60);
 
     // The new turn starts from 60: a 5 leaves 55, and a treble 20 overshooting that puts 60 back.
     throwAndLand(t, player, "S05");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(mc.playerOneRemaining, 55);
+    EXPECT_EQ(mc.standing().playerOneRemaining, 55);
     throwAndLand(t, player, "T20");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(mc.state(), game::GameState::TurnPause);
-    EXPECT_EQ(mc.playerOneRemaining, 60);
+    EXPECT_EQ(mc.standing().playerOneRemaining, 60);
     EXPECT_TRUE(t.runtime().takeErrors().empty());
 }
 
@@ -195,12 +196,12 @@ TEST(TurnRules, ComputerAimsByItsCountAtTheTableEntryOfThatArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE("remaining " + std::to_string(c.remaining));
         const std::string area = c.area;
-        mc.playerTwoRemaining = c.remaining;
+        engine::fieldOf<int32_t>(mc, "playerTwoRemaining") = c.remaining;
         t.runtime().makeCurrent();
         const engine::Vector3 p = mc.chooseComputerTarget();
 
         // On the 800x600 screen the table's numbers are the screen point itself.
-        const std::string entry = mc.computerAimTable[std::stoi(area.substr(1, 2))].str();
+        const std::string entry = mc.throwing().computerAimTable[std::stoi(area.substr(1, 2))].str();
         const int at = offsetOf(area[0]);
         EXPECT_FLOAT_EQ(p.x, static_cast<float>(std::stoi(entry.substr(at, 3))));
         EXPECT_FLOAT_EQ(p.y, static_cast<float>(std::stoi(entry.substr(at + 3, 3))));
@@ -236,11 +237,12 @@ TEST(TurnRules, AimTableIsStretchedFromItsReferenceScreen) {
         options.screenWidth = screen.width;
         options.screenHeight = screen.height;
         TestGame t(options);
-        t.mc().computerAimTable = engine::Array<engine::String>(table);
+        engine::fieldOf<engine::Array<engine::String>>(t.mc(), "computerAimTable") =
+            engine::Array<engine::String>(table);
         for (const Aim& aim : screen.aims) {
             SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + ", remaining " +
                          std::to_string(aim.remaining));
-            t.mc().playerTwoRemaining = aim.remaining;
+            engine::fieldOf<int32_t>(t.mc(), "playerTwoRemaining") = aim.remaining;
             t.runtime().makeCurrent();
             const engine::Vector3 p = t.mc().chooseComputerTarget();
             EXPECT_FLOAT_EQ(p.x, aim.x);
@@ -305,35 +307,36 @@ TEST_P(ComputerWithBrokenAimTable, RaisesEachTryAndNeverThrows) {
     t.driver().setField("computerDelay", "1");
     t.startLeg(301);  // 301 left: the computer aims at the treble 20, entry 20
 
-    std::vector<engine::String> table = mc.computerAimTable.items();
+    std::vector<engine::String> table = mc.throwing().computerAimTable.items();
     bool nullTable = false;
     GetParam().breakIt(table, nullTable);
-    mc.computerAimTable = nullTable ? engine::Array<engine::String>() : engine::Array<engine::String>(table);
+    engine::fieldOf<engine::Array<engine::String>>(mc, "computerAimTable") =
+        nullTable ? engine::Array<engine::String>() : engine::Array<engine::String>(table);
 
     t.runtime().makeCurrent();
     mc.changeTurn();
-    ASSERT_EQ(mc.currentPlayer, 2);
+    ASSERT_EQ(mc.standing().currentPlayer, 2);
     ASSERT_EQ(mc.state(), game::GameState::Aiming);
     ASSERT_TRUE(t.runtime().takeErrors().empty());
-    const engine::Vector3 dartInHand = mc.currentDart->transform()->position();
-    const engine::Vector3 landing = mc.dartTarget->transform()->position();
+    const engine::Vector3 dartInHand = mc.rig().currentDart->transform()->position();
+    const engine::Vector3 landing = mc.rig().dartTarget->transform()->position();
 
     // Four seconds: at least three of the computer's one-second waits run out. Each try comes
     // after a full wait, with the timer already restarted when the table lets it down.
     int tries = 0;
     for (int frame = 0; frame < 240; ++frame) {
-        const bool waitOver = mc.computerDelayTimer >= mc.computerDelay;
+        const bool waitOver = mc.throwing().computerDelayTimer >= mc.throwing().computerDelay;
         t.driver().frames(1);
         if (waitOver) {
-            EXPECT_EQ(mc.computerDelayTimer, 0) << "frame " << frame;
+            EXPECT_EQ(mc.throwing().computerDelayTimer, 0) << "frame " << frame;
             ++tries;
         }
         ASSERT_EQ(mc.state(), game::GameState::Aiming) << "frame " << frame;
-        ASSERT_EQ(mc.currentPlayer, 2);
+        ASSERT_EQ(mc.standing().currentPlayer, 2);
     }
     EXPECT_GE(tries, 3);
-    EXPECT_EQ(mc.currentDart->transform()->position(), dartInHand);
-    EXPECT_EQ(mc.dartTarget->transform()->position(), landing);
+    EXPECT_EQ(mc.rig().currentDart->transform()->position(), dartInHand);
+    EXPECT_EQ(mc.rig().dartTarget->transform()->position(), landing);
 
     // The same error at every try, and at no other time, counted in one report.
     const std::vector<engine::ErrorReport> errors = t.runtime().takeErrors();
@@ -399,8 +402,8 @@ TEST(WrittenScores, TheDartScoresThePointsAndRingAsWritten) {
         landWritten(t, player, "S20", c.score, c.multiplier);
         if (HasFatalFailure()) return;
         EXPECT_EQ(t.mc().state(), c.state);
-        EXPECT_EQ(t.mc().playerOneRemaining, c.countAfter);
-        EXPECT_EQ(t.mc().winner, c.state == GameState::LegOver ? 1 : 0);
+        EXPECT_EQ(t.mc().standing().playerOneRemaining, c.countAfter);
+        EXPECT_EQ(t.mc().standing().winner, c.state == GameState::LegOver ? 1 : 0);
         EXPECT_TRUE(t.runtime().takeErrors().empty());
     }
 }
@@ -419,15 +422,15 @@ TEST(WrittenScores, ASegmentNamedForANegativeNumberPutsItsPointsBackOnTheCount) 
     for (const int expected : {121, 142}) {
         ASSERT_TRUE(player.throwDart("T20"));
         ASSERT_TRUE(t->runUntil([&] { return mc.state() != game::GameState::Flight; }, 600));
-        EXPECT_EQ(mc.dartScore, -21);
-        EXPECT_EQ(mc.dartMultiplier, 3);
+        EXPECT_EQ(mc.standing().dartScore, -21);
+        EXPECT_EQ(mc.standing().dartMultiplier, 3);
         EXPECT_EQ(mc.state(), game::GameState::Aiming);  // not dropped as a miss: the next dart is in hand
-        EXPECT_EQ(mc.playerOneRemaining, expected);
-        EXPECT_EQ(mc.playerOneTurnStart, 100);
+        EXPECT_EQ(mc.standing().playerOneRemaining, expected);
+        EXPECT_EQ(mc.standing().playerOneTurnStart, 100);
     }
-    EXPECT_EQ(mc.dartNumber, 3);
+    EXPECT_EQ(mc.standing().dartNumber, 3);
     EXPECT_EQ(t->runtime().audio().takePlayed(),
-              (std::vector<std::string>{mc.dartHitSound->name(), mc.dartHitSound->name()}));
+              (std::vector<std::string>{mc.sounds().dartHitSound->name(), mc.sounds().dartHitSound->name()}));
     EXPECT_TRUE(t->runtime().takeErrors().empty());
 }
 
@@ -475,7 +478,7 @@ TEST(WrittenScores, TheGameReportsTheOverflowErrorOfACountAtTheLowestValue) {
     t.driver().setField("playerOneRemaining", "-2147483648");
     ASSERT_TRUE(player.throwDart("S20"));
     t.driver().frames(120);
-    EXPECT_EQ(t.mc().playerOneRemaining, INT32_MIN);
+    EXPECT_EQ(t.mc().standing().playerOneRemaining, INT32_MIN);
     const std::vector<engine::ErrorReport> errors = t.runtime().takeErrors();
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0].type, "OverflowException");
@@ -505,11 +508,11 @@ TEST(WrittenScores, ATurnStartAtTheLowestValueEndsTheTurnWithoutOverflow) {
         testing_support::throwAndLand(t, player, area);
         ASSERT_FALSE(HasFatalFailure());
     }
-    ASSERT_TRUE(t.runUntil([&] { return t.mc().currentPlayer == 2; }, 600));
+    ASSERT_TRUE(t.runUntil([&] { return t.mc().standing().currentPlayer == 2; }, 600));
     // Written once the computer is up, so that no earlier turn's end moves it.
     t.driver().setField("playerTwoTurnStart", "-2147483648");
     ASSERT_TRUE(player.waitForTouchPlayer(5000));
-    EXPECT_EQ(t.mc().currentPlayer, 1);
+    EXPECT_EQ(t.mc().standing().currentPlayer, 1);
     EXPECT_TRUE(t.runtime().takeErrors().empty());
 }
 
@@ -530,13 +533,15 @@ TEST(WrittenScores, ADartThrownWhenACountIsAlready0EndsTheLegForThePlayerOn0) {
         ASSERT_TRUE(t.runUntil([&] { return mc.state() != game::GameState::Flight; }, 600));
         const int on0 = std::string(field) == "playerOneRemaining" ? 1 : 2;
         EXPECT_EQ(mc.state(), game::GameState::LegOver);
-        EXPECT_EQ(mc.winner, on0);
-        EXPECT_EQ(mc.playerOneRemaining, on0 == 1 ? 0 : 501);
-        EXPECT_EQ(mc.playerTwoRemaining, on0 == 2 ? 0 : 501);
+        EXPECT_EQ(mc.standing().winner, on0);
+        EXPECT_EQ(mc.standing().playerOneRemaining, on0 == 1 ? 0 : 501);
+        EXPECT_EQ(mc.standing().playerTwoRemaining, on0 == 2 ? 0 : 501);
         t.driver().frames(120);
         EXPECT_EQ(mc.state(), game::GameState::LegOver);
-        const engine::Ref<engine::AudioClip> win = on0 == 1 ? mc.playerOneWinSound : mc.playerTwoWinSound;
-        EXPECT_EQ(t.runtime().audio().takePlayed(), (std::vector<std::string>{mc.dartHitSound->name(), win->name()}));
+        const engine::Ref<engine::AudioClip> win =
+            on0 == 1 ? mc.sounds().playerOneWinSound : mc.sounds().playerTwoWinSound;
+        EXPECT_EQ(t.runtime().audio().takePlayed(),
+                  (std::vector<std::string>{mc.sounds().dartHitSound->name(), win->name()}));
         EXPECT_TRUE(t.runtime().takeErrors().empty());
     }
 }

@@ -11,7 +11,8 @@ namespace {
 
 // The area the computer goes for with this count, as its level chooses it.
 board::AreaHit intendedArea(const game::MatchController& mc) {
-    return game::computerAim(mc.options.computerLevel, mc.playerTwoRemaining, 4 - mc.dartNumber);
+    return game::computerAim(mc.options().computerLevel, mc.standing().playerTwoRemaining,
+                             4 - mc.standing().dartNumber);
 }
 
 }  // namespace
@@ -20,10 +21,10 @@ bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCoun
                      int dartLimit) {
     game::MatchController& mc = game.controller();
     if (mc.state() == game::GameState::LegOver) mc.newGame();
-    mc.computerDelay = 0;
-    mc.turnPauseDuration = 0;
-    mc.flightSpeed = 30;
-    mc.fallSpeed = 30;
+    engine::fieldOf<float>(mc, "computerDelay") = 0;
+    engine::fieldOf<float>(mc, "turnPauseDuration") = 0;
+    engine::fieldOf<float>(mc, "flightSpeed") = 30;
+    engine::fieldOf<float>(mc, "fallSpeed") = 30;
     driver.frames(1);
     driver.tapButton(startCount == 301 ? game::play301Style : game::play501Style);
     if (mc.state() != game::GameState::Aiming) return false;
@@ -32,7 +33,7 @@ bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCoun
     bool lastWasAttempt = false;
     for (int frame = 0; leg.darts <= dartLimit && frame < 200 * dartLimit; ++frame) {
         if (mc.state() == game::GameState::LegOver) {
-            if (mc.winner != 2) return false;
+            if (mc.standing().winner != 2) return false;
             leg.legs = 1;
             leg.points = startCount;
             if (lastWasAttempt) leg.checkouts = 1;
@@ -47,14 +48,14 @@ bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCoun
             stats.firstNineDarts += leg.firstNineDarts;
             return true;
         }
-        if (mc.currentPlayer == 1 && mc.state() == game::GameState::Aiming) {
+        if (mc.standing().currentPlayer == 1 && mc.state() == game::GameState::Aiming) {
             mc.changeTurn();  // the touch player passes
             continue;
         }
-        const bool aboutToThrow = mc.currentPlayer == 2 && mc.state() == game::GameState::Aiming;
-        if (aboutToThrow && leg.darts == 9) leg.firstNinePoints = startCount - mc.playerTwoRemaining;
+        const bool aboutToThrow = mc.standing().currentPlayer == 2 && mc.state() == game::GameState::Aiming;
+        if (aboutToThrow && leg.darts == 9) leg.firstNinePoints = startCount - mc.standing().playerTwoRemaining;
         const board::AreaHit area = intendedArea(mc);
-        const bool finishing = area.isDouble() && area.points() == mc.playerTwoRemaining;
+        const bool finishing = area.isDouble() && area.points() == mc.standing().playerTwoRemaining;
         driver.frames(1);
         if (aboutToThrow && mc.state() != game::GameState::Aiming) {
             ++leg.darts;

@@ -42,7 +42,7 @@ bool stopAt(app::Game& game, app::HeadlessDriver& driver, const float& value, fl
 
 bool PhonePlayer::throwDart() {
     game::MatchController& mc = game_.controller();
-    if (mc.currentPlayer != 1 || mc.state() != game::GameState::Aiming) return false;
+    if (mc.standing().currentPlayer != 1 || mc.state() != game::GameState::Aiming) return false;
     // Where the hint says; far out, where it says nothing, the treble 20.
     board::AreaHit bed{20, 3};
     if (const game::StatsBoard* board = game_.statsBoard()) {
@@ -68,33 +68,33 @@ bool PhonePlayer::throwDart() {
         return stopAt(game_, driver_, value, speed, static_cast<float>(target));
     };
     driver_.press(0, 0);
-    if (!stop(mc.horizontalAim, mc.horizontalGaugeSpeed)) return false;
+    if (!stop(mc.throwing().horizontalAim, mc.throwing().horizontalGaugeSpeed)) return false;
     driver_.press(0, 0);
-    return stop(mc.verticalAim, mc.verticalGaugeSpeed);
+    return stop(mc.throwing().verticalAim, mc.throwing().verticalGaugeSpeed);
 }
 
 PhoneLeg playPhoneLeg(app::Game& game, app::HeadlessDriver& driver, PhonePlayer& player, int32_t startCount,
                       bool phoneFirst, int dartLimit) {
     game::MatchController& mc = game.controller();
-    mc.computerDelay = 0;
-    mc.turnPauseDuration = 0;
-    mc.flightSpeed = 30;
-    mc.fallSpeed = 30;
+    engine::fieldOf<float>(mc, "computerDelay") = 0;
+    engine::fieldOf<float>(mc, "turnPauseDuration") = 0;
+    engine::fieldOf<float>(mc, "flightSpeed") = 30;
+    engine::fieldOf<float>(mc, "fallSpeed") = 30;
     driver.frames(1);
     driver.tapButton(startCount == 301 ? game::play301Style : game::play501Style);
     PhoneLeg leg;
     if (mc.state() != game::GameState::Aiming) return leg;
     if (!phoneFirst) {
-        mc.legStarter = 2;
+        engine::fieldOf<int32_t>(mc, "legStarter") = 2;
         mc.changeTurn();
     }
     for (int frame = 0; frame < 400 * dartLimit && leg.darts <= dartLimit; ++frame) {
         if (mc.state() == game::GameState::LegOver) {
-            leg.winner = mc.winner;
-            leg.points = startCount - mc.playerOneRemaining;
+            leg.winner = mc.standing().winner;
+            leg.points = startCount - mc.standing().playerOneRemaining;
             return leg;
         }
-        if (mc.currentPlayer == 1 && mc.state() == game::GameState::Aiming) {
+        if (mc.standing().currentPlayer == 1 && mc.state() == game::GameState::Aiming) {
             if (!player.throwDart()) return leg;
             ++leg.darts;
             continue;

@@ -41,7 +41,7 @@ Vector3 ScriptedPlayer::aimPoint(const std::string& area) {
     return Camera::main()->WorldToScreenPoint(boardgeo::areaCentre(number, ring));
 }
 
-bool ScriptedPlayer::stopGaugeAt(float& value, float speed, float target) {
+bool ScriptedPlayer::stopGaugeAt(const float& value, float speed, float target) {
     // The release is read before the gauge's step in the frame that delivers it, so the gauge
     // stops at the value it shows now: release in the frame where it is closest to the target.
     MatchController& mc = game_.controller();
@@ -64,21 +64,21 @@ bool ScriptedPlayer::stopGaugeAt(float& value, float speed, float target) {
 
 bool ScriptedPlayer::throwDart(const std::string& area, float horizontalStop, float verticalStop) {
     MatchController& mc = game_.controller();
-    if (mc.currentPlayer != 1 || mc.state() != game::GameState::Aiming) return false;
+    if (mc.standing().currentPlayer != 1 || mc.state() != game::GameState::Aiming) return false;
     const Vector3 p = aimPoint(area);
     driver_.tap(p.x, p.y);
     if (mc.state() != game::GameState::HorizontalGauge) return false;
     driver_.press(0, 0);
-    if (!stopGaugeAt(mc.horizontalAim, mc.horizontalGaugeSpeed, horizontalStop)) return false;
+    if (!stopGaugeAt(mc.throwing().horizontalAim, mc.throwing().horizontalGaugeSpeed, horizontalStop)) return false;
     driver_.press(0, 0);
-    return stopGaugeAt(mc.verticalAim, mc.verticalGaugeSpeed, verticalStop);
+    return stopGaugeAt(mc.throwing().verticalAim, mc.throwing().verticalGaugeSpeed, verticalStop);
 }
 
 bool ScriptedPlayer::waitForTouchPlayer(int frameLimit) {
     MatchController& mc = game_.controller();
     for (int i = 0; i < frameLimit; ++i) {
         if (mc.state() == game::GameState::LegOver) return true;
-        if (mc.currentPlayer == 1 && mc.state() == game::GameState::Aiming) return true;
+        if (mc.standing().currentPlayer == 1 && mc.state() == game::GameState::Aiming) return true;
         driver_.frames(1);
     }
     return false;
@@ -127,11 +127,11 @@ bool ScriptedPlayer::playLeg(float spread, const std::function<void()>& afterDar
     for (int dart = 0; dart < dartLimit; ++dart) {
         if (!runWatching([&] {
                 return mc.state() == game::GameState::LegOver ||
-                       (mc.currentPlayer == 1 && mc.state() == game::GameState::Aiming);
+                       (mc.standing().currentPlayer == 1 && mc.state() == game::GameState::Aiming);
             }))
             return false;
         if (mc.state() == game::GameState::LegOver) return true;
-        if (!throwDart(chooseTarget(mc.playerOneRemaining), jitter(centre), jitter(centre))) return false;
+        if (!throwDart(chooseTarget(mc.standing().playerOneRemaining), jitter(centre), jitter(centre))) return false;
         if (!runWatching([&] { return mc.state() != game::GameState::Flight; })) return false;
     }
     return false;

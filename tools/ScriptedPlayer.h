@@ -42,7 +42,7 @@ public:
     bool playLeg(float spread, const std::function<void()>& afterDart = {}, int dartLimit = 2000);
 
 private:
-    bool stopGaugeAt(float& value, float speed, float target);
+    bool stopGaugeAt(const float& value, float speed, float target);
 
     app::Game& game_;
     app::HeadlessDriver& driver_;

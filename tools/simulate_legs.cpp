@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                 app::Game game(options);
                 std::ostringstream sink;
                 app::HeadlessDriver driver(game, sink);
-                game.controller().options.computerLevel = level;
+                driver.setOption("level", std::to_string(level));
                 bot::PhonePlayer player(game, driver, *human, options.seed);
                 const bot::PhoneLeg result = bot::playPhoneLeg(game, driver, player, start, leg % 2 == 0);
                 if (result.winner == 0) {
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
                 app::Game game(options);
                 std::ostringstream sink;
                 app::HeadlessDriver driver(game, sink);
-                game.controller().options.computerLevel = level;
+                driver.setOption("level", std::to_string(level));
                 const int before = stats.darts;
                 if (!bot::playComputerLeg(game, driver, start, stats)) {
                     std::cout << "leg " << leg + 1 << ": did not end\n";
@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
             app::Game game(options);
             std::ostringstream sink;
             app::HeadlessDriver driver(game, sink);
+            driver.setOption("level", std::to_string(level));
             std::ofstream script;
             if (leg == 0 && !recordPath.empty()) {
                 script.open(recordPath);
@@ -164,7 +165,6 @@ int main(int argc, char** argv) {
                        << spread << " --record; each `state` line follows a dart.\n";
                 driver.record(&script);
             }
-            game.controller().options.computerLevel = level;
             bot::ScriptedPlayer player(game, driver, options.seed);
             driver.frames(1);
             driver.tapButton(start == 301 ? game::play301Style : game::play501Style);
@@ -177,8 +177,9 @@ int main(int argc, char** argv) {
             driver.record(nullptr);
             const double seconds = (game.runtime().frameCount() - startFrame) / 60.0;
             std::cout << "leg " << leg + 1 << ": "
-                      << (ended ? "won by player " + std::to_string(game.controller().winner) : "did not end") << ", "
-                      << darts << " darts, " << seconds << " game seconds\n";
+                      << (ended ? "won by player " + std::to_string(game.controller().standing().winner)
+                                : "did not end")
+                      << ", " << darts << " darts, " << seconds << " game seconds\n";
             if (!ended) status = 1;
         } catch (const std::exception& e) {
             std::cerr << "simulate_legs: " << e.what() << '\n';

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -52,6 +54,27 @@ inline constexpr double maxSceneSeconds = 3600;
 template <class T, class M>
 FieldInfo field(const char* name, M T::*member) {
     return {name, [member](Component& c) { return FieldSlot(&(static_cast<T&>(c).*member)); }};
+}
+
+// A field kept in a group of the component's state (its scene rig, its art), by the group's
+// member and the field's member within it.
+template <class T, class G, class M>
+FieldInfo field(const char* name, G T::*group, M G::*member) {
+    return {name, [group, member](Component& c) { return FieldSlot(&((static_cast<T&>(c).*group).*member)); }};
+}
+
+// A field of a component by its name in the type's field table, as a scene file or the driver's
+// `set` reaches it: for tools and tests that set up a game the way a scene would. A name the
+// table lacks, or a field of another type, is a logic_error that names it.
+template <class V, class T>
+V& fieldOf(T& component, std::string_view name) {
+    for (const FieldInfo& f : T::serializedFields()) {
+        if (f.name != name) continue;
+        const FieldSlot slot = f.slot(component);
+        if (V* const* value = std::get_if<V*>(&slot)) return **value;
+        throw std::logic_error("the field " + std::string(name) + " holds another type");
+    }
+    throw std::logic_error("no field named " + std::string(name));
 }
 
 struct ComponentType {

@@ -93,7 +93,7 @@ std::string PracticeBoard::recordWarning() const {
 
 const std::string& PracticeBoard::profile() const {
     static const std::string first = "PLAYER 1";
-    return controller_ ? controller_->options.playerOneProfile : first;
+    return controller_ ? controller_->options().playerOneProfile : first;
 }
 
 void PracticeBoard::Start() {
@@ -114,7 +114,7 @@ void PracticeBoard::Update() {
     // The tour's match is over: a win is kept at once (the leg-over screen still shows it).
     if (tourOpponent_ >= 0 && mc.state() == GameState::LegOver && mc.matchOver() && !tourResultKept_) {
         tourResultKept_ = true;
-        const bool won = mc.playerOneLegs >= mc.options.matchLegs;
+        const bool won = mc.standing().playerOneLegs >= mc.options().matchLegs;
         bool beatChampion = false;
         tour_.change([&](tour::TourRecord& record) {
             tour::Progress progress = record.progress(profile());
@@ -126,8 +126,7 @@ void PracticeBoard::Update() {
     }
     // Back on the start screen after a tour match: the player's own choices again, and the ladder.
     if (tourOpponent_ >= 0 && mc.state() == GameState::Selecting) {
-        mc.options = savedOptions_;
-        mc.optionsBorrowed = false;
+        mc.setOptions(savedOptions_);
         tourOpponent_ = -1;
         tourOpen = !closingOpen_;
     }
@@ -284,11 +283,12 @@ bool PracticeBoard::startTourMatch() {
     const tour::Opponent* next = progress.next();
     if (!next || controller_->state() != GameState::Selecting) return false;
     MatchController& mc = *controller_;
-    savedOptions_ = mc.options;
-    mc.optionsBorrowed = true;
-    mc.options.playerTwoHuman = false;
-    mc.options.computerLevel = next->level;
-    mc.options.matchLegs = next->legsToWin;
+    savedOptions_ = mc.options();
+    MatchOptions tourMatch = savedOptions_;
+    tourMatch.playerTwoHuman = false;
+    tourMatch.computerLevel = next->level;
+    tourMatch.matchLegs = next->legsToWin;
+    mc.setOptions(tourMatch, /*borrowed=*/true);
     tourOpponent_ = progress.beaten;
     tourResultKept_ = false;
     tourOpen = practiceOpen = false;
@@ -327,7 +327,7 @@ void PracticeBoard::finishPractice() {
     // Each player's game goes into their own profile's records: player 2's in a game of two
     // (unless both play under one name).
     const GameSetup setup = session_->setup();
-    const MatchOptions& o = controller_->options;
+    const MatchOptions& o = controller_->options();
     std::vector<std::pair<std::string, int32_t>> scores = {{o.playerOneProfile, session_->game(1).summary().score}};
     if (session_->players() == 2 && o.playerTwoProfile != o.playerOneProfile)
         scores.push_back({o.playerTwoProfile, session_->game(2).summary().score});

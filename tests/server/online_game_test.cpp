@@ -65,8 +65,9 @@ TEST_F(OnlineGameTest, TwoGamesPlayALegThroughTheServerAndAgreeAfterEveryDart) {
         return p.a.driver().online()->status().phase == app::OnlineStatus::Phase::Playing &&
                p.b.driver().online()->status().phase == app::OnlineStatus::Phase::Playing;
     }));
-    EXPECT_EQ(p.a.mc().currentPlayer, p.b.mc().currentPlayer) << p.a.driver().state() << "\n" << p.b.driver().state();
-    EXPECT_EQ(p.a.mc().playerOneRemaining, 301);
+    EXPECT_EQ(p.a.mc().standing().currentPlayer, p.b.mc().standing().currentPlayer) << p.a.driver().state() << "\n"
+                                                                                    << p.b.driver().state();
+    EXPECT_EQ(p.a.mc().standing().playerOneRemaining, 301);
 
     // Seat 1 goes 301 - 180 - 60 - 11 = 50 and takes it out with the bull; seat 2 throws 1s.
     std::map<int, std::vector<std::string>> script = {{1, {"T20", "T20", "T20", "T20", "S11", "D25"}},
@@ -79,11 +80,11 @@ TEST_F(OnlineGameTest, TwoGamesPlayALegThroughTheServerAndAgreeAfterEveryDart) {
         ASSERT_TRUE(p.pumpUntil([&] {
             return p.a.mc().state() == game::GameState::Aiming && p.b.mc().state() == game::GameState::Aiming;
         }));
-        const int up = p.a.mc().currentPlayer;
-        ASSERT_EQ(p.b.mc().currentPlayer, up);
+        const int up = p.a.mc().standing().currentPlayer;
+        ASSERT_EQ(p.b.mc().standing().currentPlayer, up);
         TestGame& thrower = *p.of(up);
         ASSERT_TRUE(p.pumpUntil([&] { return thrower.mc().state() == game::GameState::Aiming; }));
-        ASSERT_EQ(thrower.mc().currentPlayer, up);
+        ASSERT_EQ(thrower.mc().standing().currentPlayer, up);
         const std::string area = script[up].at(thrown[up]++);
         thrower.runtime().makeCurrent();
         testing_support::exactThrow(thrower, area);
@@ -91,14 +92,14 @@ TEST_F(OnlineGameTest, TwoGamesPlayALegThroughTheServerAndAgreeAfterEveryDart) {
         ASSERT_TRUE(p.pumpUntil([&] { return p.settled(p.a, darts) && p.settled(p.b, darts); })) << "dart " << darts;
         expected[up] -= area == "D25" ? 50 : pointsOf(area);
         for (TestGame* t : {&p.a, &p.b}) {
-            EXPECT_EQ(t->mc().playerOneRemaining, expected[1]) << "dart " << darts;
-            EXPECT_EQ(t->mc().playerTwoRemaining, expected[2]) << "dart " << darts;
+            EXPECT_EQ(t->mc().standing().playerOneRemaining, expected[1]) << "dart " << darts;
+            EXPECT_EQ(t->mc().standing().playerTwoRemaining, expected[2]) << "dart " << darts;
         }
         if (darts > 20) FAIL() << "the leg did not end";
     }
     EXPECT_EQ(p.b.mc().state(), game::GameState::LegOver);
-    EXPECT_EQ(p.a.mc().winner, 1);
-    EXPECT_EQ(p.b.mc().winner, 1);
+    EXPECT_EQ(p.a.mc().standing().winner, 1);
+    EXPECT_EQ(p.b.mc().standing().winner, 1);
     EXPECT_EQ(p.a.driver().online()->status().phase, app::OnlineStatus::Phase::Over);
     EXPECT_EQ(p.b.driver().online()->status().winner, 1);
     // Each phone keeps the leg in its own player's lifetime figures: seat 1 won it in six darts
@@ -172,8 +173,8 @@ TEST_F(OnlineGameTest, TwoGamesPlayACricketLegThroughTheServerWithTheSameMarksAf
     };
     ASSERT_TRUE(p.pumpUntil(
         [&] { return p.a.mc().state() == game::GameState::Aiming && p.b.mc().state() == game::GameState::Aiming; }));
-    const int first = p.a.mc().currentPlayer;
-    ASSERT_EQ(p.b.mc().currentPlayer, first);
+    const int first = p.a.mc().standing().currentPlayer;
+    ASSERT_EQ(p.b.mc().standing().currentPlayer, first);
     const std::map<char, int> seat = {{'F', first}, {'S', 3 - first}};
     int darts = 0;
     for (const Dart& d : leg) {
@@ -182,8 +183,8 @@ TEST_F(OnlineGameTest, TwoGamesPlayACricketLegThroughTheServerWithTheSameMarksAf
             return p.a.mc().state() == game::GameState::Aiming && p.b.mc().state() == game::GameState::Aiming;
         }));
         const int up = seat.at(d.who);
-        ASSERT_EQ(p.a.mc().currentPlayer, up);
-        ASSERT_EQ(p.b.mc().currentPlayer, up);
+        ASSERT_EQ(p.a.mc().standing().currentPlayer, up);
+        ASSERT_EQ(p.b.mc().standing().currentPlayer, up);
         TestGame& thrower = *p.of(up);
         thrower.runtime().makeCurrent();
         testing_support::exactThrow(thrower, d.area);
@@ -223,9 +224,9 @@ TEST_F(OnlineGameTest, TwoGamesPlayACricketLegThroughTheServerWithTheSameMarksAf
             EXPECT_TRUE(c.game().cricketBoard()->playing());
             EXPECT_EQ(marksOn(cricket, seat.at('F')), (Marks{3, 3, 3, 0, 0, 0, 0}));
             EXPECT_EQ(marksOn(cricket, seat.at('S')), (Marks{3, 1, 0, 0, 0, 0, 0}));
-            EXPECT_EQ(c.mc().currentPlayer, seat.at('S'));
-            EXPECT_EQ(c.mc().dartNumber, 3);
-            EXPECT_EQ(c.mc().turnTotal, 60 + 19);
+            EXPECT_EQ(c.mc().standing().currentPlayer, seat.at('S'));
+            EXPECT_EQ(c.mc().standing().dartNumber, 3);
+            EXPECT_EQ(c.mc().standing().turnTotal, 60 + 19);
             EXPECT_EQ(c.mc().seatOf(seat.at('S')), game::Seat::Touch);
             EXPECT_EQ(c.mc().seatOf(seat.at('F')), game::Seat::Remote);
             // The turn's two darts stand where they landed on S's own phone.
@@ -242,7 +243,7 @@ TEST_F(OnlineGameTest, TwoGamesPlayACricketLegThroughTheServerWithTheSameMarksAf
     }
     for (TestGame* t : {&p.a, &p.b}) {
         EXPECT_EQ(t->mc().state(), game::GameState::LegOver);
-        EXPECT_EQ(t->mc().winner, seat.at('F'));
+        EXPECT_EQ(t->mc().standing().winner, seat.at('F'));
         EXPECT_EQ(t->game().cricketBoard()->cricket().player(seat.at('F')).legs, 1);
         EXPECT_EQ(t->driver().online()->status().phase, app::OnlineStatus::Phase::Over);
         EXPECT_EQ(t->driver().online()->status().winner, seat.at('F'));
@@ -268,7 +269,7 @@ TEST_F(OnlineGameTest, AnUnknownCodeOrNoServerGivesAPlainMessageAndTheLocalGameP
     t.startLeg(501);
     testing_support::exactThrow(t, "T20");
     ASSERT_TRUE(t.runUntil([&] { return t.mc().state() != game::GameState::Flight; }));
-    EXPECT_EQ(t.mc().playerOneRemaining, 441);
+    EXPECT_EQ(t.mc().standing().playerOneRemaining, 441);
 }
 
 }  // namespace

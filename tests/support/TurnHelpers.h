@@ -129,7 +129,7 @@ inline int pointsOf(const std::string& area) {
 inline void throwAndLand(TestGame& t, bot::ScriptedPlayer& player, const std::string& area) {
     ASSERT_TRUE(player.throwDart(area)) << area;
     ASSERT_TRUE(t.runUntil([&] { return t.mc().state() != game::GameState::Flight; }, 600)) << area;
-    ASSERT_EQ(t.mc().dartScore, pointsOf(area)) << "the dart aimed at " << area << " landed elsewhere";
+    ASSERT_EQ(t.mc().standing().dartScore, pointsOf(area)) << "the dart aimed at " << area << " landed elsewhere";
 }
 
 }  // namespace testing_support
