@@ -487,8 +487,34 @@ namespace {
 // folder, as the user `uid` when given (the tests may run as root, who may read any file).
 // `beforeScript` runs once the program is up and waiting for its script, with its process id.
 // Returns the program's standard error.
+// A copy of the game and its scene that another user may run, for a test that drops root: the
+// checkout itself may lie in a folder only its owner enters.
+struct StagedGame {
+    fs::path folder, executable, scene;
+    StagedGame() {
+        folder = fs::temp_directory_path() / ("darts-staged-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        executable = folder / "darts";
+        fs::copy_file(DARTS_EXECUTABLE, executable);
+        fs::copy(fs::path(DARTS_SOURCE_DIR) / "assets", folder / "assets", fs::copy_options::recursive);
+        scene = folder / "assets" / "scene.json";
+        // Everyone may enter the folders and read the files; the game may be run.
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            fs::permissions(entry.path(), entry.is_directory() || entry.path() == executable
+                                              ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                    fs::perms::others_read | fs::perms::others_exec
+                                              : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                    fs::perms::others_read);
+    }
+    ~StagedGame() { fs::remove_all(folder); }
+};
+
 std::string runDarts(const fs::path& folder, const std::string& script,
-                     const std::function<void(pid_t)>& beforeScript = {}, std::optional<uid_t> uid = {}) {
+                     const std::function<void(pid_t)>& beforeScript = {}, std::optional<uid_t> uid = {},
+                     const StagedGame* staged = nullptr) {
     const std::string errFile = folder.string() + ".stderr.txt";
     int input[2];
     if (::pipe(input) != 0) return "pipe failed";
@@ -503,7 +529,11 @@ std::string runDarts(const fs::path& folder, const std::string& script,
         ::dup2(out, 1);
         if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(97);
         ::setenv("DARTS_DATA_DIR", folder.c_str(), 1);
-        ::execl(DARTS_EXECUTABLE, DARTS_EXECUTABLE, "--headless", static_cast<char*>(nullptr));
+        if (staged)
+            ::execl(staged->executable.c_str(), staged->executable.c_str(), "--headless", "--scene",
+                    staged->scene.c_str(), static_cast<char*>(nullptr));
+        else
+            ::execl(DARTS_EXECUTABLE, DARTS_EXECUTABLE, "--headless", static_cast<char*>(nullptr));
         ::_exit(98);
     }
     ::close(input[0]);
@@ -613,16 +643,12 @@ TEST_F(Lifetime, ASymlinkedRecordIsWrittenThrough) {
 // An intact record the game may not open (mode 000) is kept aside as it is, with one warning;
 // the numbers start afresh beside it.
 TEST_F(Lifetime, ARecordTheGameMayNotReadIsKeptAside) {
-    // Root reads any file: the game then runs as the unprivileged user, in a folder of its own.
+    // Root reads any file: the game then runs as the unprivileged user, from a copy it may reach
+    // (the checkout may lie in a folder only root enters), on a record in a folder of its own.
     const bool root = ::geteuid() == 0;
     const uid_t nobody = 65534;
-    if (root) {
-        // The unprivileged user must reach the game: a build inside a folder only root may enter
-        // (a checkout under `mktemp -d`) cannot run it so.
-        for (fs::path at = fs::absolute(DARTS_EXECUTABLE); at != at.root_path(); at = at.parent_path())
-            if ((fs::status(at).permissions() & fs::perms::others_exec) == fs::perms::none)
-                GTEST_SKIP() << at << " is closed to other users, so the game cannot run as one";
-    }
+    std::optional<StagedGame> staged;
+    if (root) staged.emplace();
     const fs::path folder = fs::temp_directory_path() / ("darts-unreadable-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -633,8 +659,8 @@ TEST_F(Lifetime, ARecordTheGameMayNotReadIsKeptAside) {
         ASSERT_EQ(::chown(record5.c_str(), nobody, nobody), 0);
     }
     fs::permissions(record5, fs::perms::none);
-    const std::string said =
-        runDarts(folder, std::string(resetScript) + "state\n", {}, root ? std::optional<uid_t>(nobody) : std::nullopt);
+    const std::string said = runDarts(folder, std::string(resetScript) + "state\n", {},
+                                      root ? std::optional<uid_t>(nobody) : std::nullopt, staged ? &*staged : nullptr);
     EXPECT_EQ(said.rfind("darts: the lifetime statistics start afresh: cannot read ", 0), 0u) << said;
     EXPECT_NE(said.find("Permission denied; the record is kept as lifetime-stats.txt.unreadable-"), std::string::npos)
         << said;
