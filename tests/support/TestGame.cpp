@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace testing_support {
@@ -9,6 +10,20 @@ namespace testing_support {
 std::filesystem::path sourceDir() { return DARTS_SOURCE_DIR; }
 std::filesystem::path assetsDir() { return sourceDir() / "assets"; }
 std::filesystem::path realScenePath() { return assetsDir() / "scene.json"; }
+
+namespace {
+// Every test program that uses these helpers runs with a home folder of its own under the build,
+// before any test starts: no test, and no game or window a test starts, reaches the player's own
+// records. A test that keeps records points DARTS_DATA_DIR at a scratch folder of its own.
+const bool homeOfItsOwn = [] {
+    const std::filesystem::path home = std::filesystem::path(DARTS_BINARY_DIR) / "test-home";
+    std::filesystem::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("DARTS_DATA_DIR");
+    return true;
+}();
+}  // namespace
 
 std::filesystem::path scratchDir(const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(DARTS_BINARY_DIR) / "test-scratch" / name;
