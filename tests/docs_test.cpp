@@ -67,12 +67,12 @@ TEST(Docs, EveryLinkAndPictureTheyNameIsThere) {
     EXPECT_GT(links, 10) << "the pages' links were not found at all";
 }
 
-// Every `build/...` program and `scripts/...` script the README names: the programs of this
+// Every `build/...` program or folder and `scripts/...` script the README names: those of this
 // build are there (the benchmarks and the match server only when this build makes them).
 TEST(Docs, EveryProgramAndScriptTheReadmeNamesIsThere) {
     const std::string readme = textOf(source / "README.md");
     std::set<std::string> programs, scripts;
-    for (const std::smatch& m : matchesOf(readme, std::regex(R"(\bbuild/((?:[a-z_]+/)*[a-z_]+)\b)")))
+    for (const std::smatch& m : matchesOf(readme, std::regex(R"(\bbuild/((?:[a-z_-]+/)*[a-z_-]*[a-z_])\b)")))
         programs.insert(m[1]);
     for (const std::smatch& m : matchesOf(readme, std::regex(R"(\b(scripts|bench)/([a-z_-]+\.(?:sh|mjs))\b)")))
         scripts.insert(std::string(m[1]) + "/" + std::string(m[2]));
@@ -81,7 +81,6 @@ TEST(Docs, EveryProgramAndScriptTheReadmeNamesIsThere) {
     for (const std::string& s : scripts) EXPECT_TRUE(fs::exists(source / s)) << "the README names " << s;
     for (const std::string& p : programs) {
         const std::string top = p.substr(0, p.find('/'));
-        if (top == "web") continue;  // build/web-assets: a folder the build writes, not a program
         if (top == "bench" && !fs::exists(binary / "bench")) continue;
         if (top == "server" && !fs::exists(binary / "server" / "darts_server")) continue;
         EXPECT_TRUE(fs::exists(binary / p)) << "the README names build/" << p;
