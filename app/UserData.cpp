@@ -176,6 +176,7 @@ RecordUpdate updateUserRecord(const std::string& name, const RecordMerge& merge)
         for (int n = 2; n <= 100 && readUserRecord(aside).text; ++n) aside = stem + "-" + std::to_string(n);
         const Stored copied = storeItem(aside, *current.text);
         if (copied != Stored::Yes) {
+            result.leftUnreadable = copied == Stored::Full;
             result.failed = name + " cannot be read (" + why + ") and " +
                             (copied == Stored::Full ? std::string("the browser's storage has no room to keep it aside")
                                                     : std::string("the browser did not keep it aside")) +
@@ -193,6 +194,12 @@ RecordUpdate updateUserRecord(const std::string& name, const RecordMerge& merge)
         if (stored != Stored::Yes) result.failed = whyNotStored(stored, name);
     }
     return result;
+}
+
+std::string clearUserRecord(const std::string& name) {
+    if (!isPlainName(name)) return notPlain(name);
+    removeItem(name);
+    return readUserRecord(name).text ? "the browser did not clear '" + name + "'" : std::string();
 }
 
 #else
@@ -451,6 +458,17 @@ RecordUpdate updateUserRecord(const std::string& name, const RecordMerge& merge)
     // Only a write tidies up: a plain read leaves the folder as it is.
     if (next) removeStaleTemporaries(folder, name);
     return result;
+}
+
+std::string clearUserRecord(const std::string& name) {
+    if (!isPlainName(name)) return notPlain(name);
+    const fs::path folder = userDataFolder();
+    if (folder.empty()) return "there is no data folder (HOME is not set)";
+    const RecordLock lock(folder / (name + ".lock"));
+    if (!lock.error().empty()) return lock.error();
+    std::error_code error;
+    fs::remove(folder / name, error);
+    return error ? "cannot clear " + (folder / name).string() + ": " + error.message() : std::string();
 }
 
 #endif

@@ -58,12 +58,17 @@ using RecordMerge =
     std::function<std::optional<std::string>(const std::optional<std::string>& text, std::string& unreadable)>;
 
 struct RecordUpdate {
-    std::string failed;      // empty, or one line: why the record could not be kept
-    std::string unreadable;  // why the record found could not be read, when it was kept aside
-    std::string keptAside;   // the name it was kept aside under, e.g. "settings.json.unreadable-20261218-162512"
+    std::string failed;           // empty, or one line: why the record could not be kept
+    std::string unreadable;       // why the record found could not be read, when it was kept aside
+    std::string keptAside;        // the name it was kept aside under, e.g. "settings.json.unreadable-20261218-162512"
+    bool leftUnreadable = false;  // unreadable, and no room to keep a copy aside: left as it is
 };
 
 RecordUpdate updateUserRecord(const std::string& name, const RecordMerge& merge);
+
+// Removes the record `name`, on the player's word (an unreadable record with no room to keep a
+// copy aside). Returns an empty string, or a one-line warning when it failed.
+std::string clearUserRecord(const std::string& name);
 
 // Replaces the record `name` with `text` (an update whose merge ignores the old text). Returns an
 // empty string, or a one-line warning when it failed.

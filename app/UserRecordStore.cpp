@@ -10,7 +10,14 @@ namespace app {
 
 game::RecordStore::Outcome UserRecordStore::update(const std::string& name, const Merge& merge) {
     RecordUpdate done = updateUserRecord(name, merge);
-    return {std::move(done.failed), std::move(done.unreadable), std::move(done.keptAside)};
+    if (done.leftUnreadable) askedAbout = name;
+    return {std::move(done.failed), std::move(done.unreadable), std::move(done.keptAside), done.leftUnreadable};
+}
+
+std::string UserRecordStore::startAfresh(const std::string& name) {
+    std::string failed = clearUserRecord(name);
+    if (failed.empty() && askedAbout == name) askedAbout.clear();
+    return failed;
 }
 
 void UserRecordStore::warn(const std::string& message) {

@@ -19,6 +19,7 @@ public:
     UserRecordStore() = default;
     Outcome update(const std::string& name, const Merge& merge) override;
     void warn(const std::string& message) override;
+    std::string startAfresh(const std::string& name) override;
 
 private:
     std::ostream* warnings_ = nullptr;

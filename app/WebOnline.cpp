@@ -301,7 +301,8 @@ void WebOnline::afterFrame() {
     // The screen's size moves the button with the canvas; while the friend is away the time
     // moves on, and with it the offer to claim the match.
     text += startScreen ? ",\"startScreen\":true,\"screen\":[" : ",\"startScreen\":false,\"screen\":[";
-    for (const int n : {static_cast<int>(mc_.gameState), engine::Screen::width(), engine::Screen::height()}) {
+    for (const int n :
+         {static_cast<int>(mc_.standing().gameState), engine::Screen::width(), engine::Screen::height()}) {
         text += std::to_string(n);
         text += ',';
     }

@@ -21,6 +21,8 @@ constexpr int cream = 0, gold = 1, slate = 2;
 // The notice about the records: along the foot of the screen, below the start screen's buttons
 // and the leg-over screen's.
 constexpr Rect recordNoticePlate{130, 558, 540, 40};
+constexpr Rect recordAfreshButton{recordNoticePlate.x + recordNoticePlate.width - 128, recordNoticePlate.y + 4, 120,
+                                  32};
 
 std::string fixed2(double v) {
     char text[32];
@@ -229,9 +231,24 @@ void StatsBoard::drawRecordNotice() {
     const std::string detail = colon == std::string::npos ? std::string() : notice.substr(colon + 2);
     const Rect plate = recordNoticePlate;
     GUI::DrawTexture(plate, hintPlate, ScaleMode::StretchToFill);
-    GUI::DrawText({plate.x + 10, plate.y + 4, plate.width - 20, 18}, head, font, TextAlign::Centre, gold);
+    // A record left unreadable for want of room to keep a copy: the player is asked whether to
+    // clear it, with a button at the plate's end.
+    const bool asking = !store_->askedAbout.empty();
+    const double textWidth = plate.width - 20 - (asking ? recordAfreshButton.width + 8 : 0);
+    GUI::DrawText({plate.x + 10, plate.y + 4, textWidth, 18}, head, font, TextAlign::Centre, gold);
     if (!detail.empty())
-        GUI::DrawText({plate.x + 10, plate.y + 24, plate.width - 20, 14}, detail, font, TextAlign::Centre, cream);
+        GUI::DrawText({plate.x + 10, plate.y + 24, textWidth, 14}, detail, font, TextAlign::Centre, cream);
+    if (!asking) return;
+    const bool tapped = GUI::Button(recordAfreshButton, "", recordAfreshStyle);
+    GUI::DrawText(recordAfreshButton, "START AFRESH", font, TextAlign::Centre, gold);
+    if (!tapped) return;
+    const std::string name = store_->askedAbout;
+    const std::string failed = store_->startAfresh(name);
+    store_->askedAbout.clear();
+    store_->warn(failed.empty() ? name + " starts afresh: the record that could not be read is cleared"
+                                : name + " could not be cleared: " + failed);
+    // The lifetime figures of this game go in at once; any other record at its next change.
+    if (failed.empty() && name == lifetimeRecordName && !unsaved_.empty()) keepLifetime();
 }
 
 void StatsBoard::drawHint() {

@@ -27,7 +27,9 @@ inline constexpr const char* statsResetStyle = "StatsReset";
 inline constexpr const char* statsCloseStyle = "StatsClose";
 inline constexpr const char* hintsOnStyle = "HintsOn";  // the hints toggle, showing its setting
 inline constexpr const char* hintsOffStyle = "HintsOff";
-inline constexpr const char* statsChoiceStyle = "StatsChoice";  // the panel's profile and game, drawn on it
+inline constexpr const char* statsChoiceStyle = "StatsChoice";
+// On the records' notice: clear a record that cannot be read and that there is no room to keep aside.
+inline constexpr const char* recordAfreshStyle = "RecordStartAfresh";  // the panel's profile and game, drawn on it
 // The record the lifetime statistics are kept in.
 inline constexpr const char* lifetimeRecordName = "lifetime-stats.txt";
 

@@ -34,9 +34,9 @@ std::vector<std::smatch> matchesOf(const std::string& text, const std::regex& pa
     return {std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()};
 }
 
-// The output of a shell command (stdout and stderr), or why it failed.
-std::string run(const std::string& command, int* status = nullptr) {
-    const fs::path out = testing_support::scratchDir("Docs.run") / "out.txt";
+// The output of a shell command (stdout and stderr), kept in `dir`, a test's own folder.
+std::string run(const fs::path& dir, const std::string& command, int* status = nullptr) {
+    const fs::path out = dir / "out.txt";
     const int code = std::system((command + " > '" + out.string() + "' 2>&1").c_str());
     if (status) *status = code;
     return textOf(out);
@@ -116,7 +116,8 @@ TEST(Docs, TheWindowsDrawCallsAreTheReadmes) {
     const std::string prefix = windowPrefix();
     if (prefix.empty()) GTEST_SKIP() << "no display and no xvfb-run: the window cannot run here";
     int status = 0;
-    const std::string said = run(prefix + "'" + DARTS_EXECUTABLE + "' --frames 60 --stats", &status);
+    const std::string said = run(testing_support::scratchDir("Docs.DrawCalls"),
+                                 prefix + "'" + DARTS_EXECUTABLE + "' --frames 60 --stats", &status);
     ASSERT_EQ(status, 0) << said;
     const std::string drawn = figureAfter(said, R"(draw calls per frame: median ([0-9]+))");
     const std::string readme = textOf(source / "README.md");
@@ -141,11 +142,12 @@ TEST_P(DocsPicture, IsWhatTheWindowDrawsToday) {
         fs::copy(source / "docs" / "shots" / shot, records, fs::copy_options::recursive);
     const fs::path fresh = dir / "fresh.png";
     int status = 0;
-    const std::string said = run("DARTS_DATA_DIR='" + records.string() + "' " + prefix + "'" + DARTS_EXECUTABLE +
-                                     "' --screen 800x600 --script '" +
-                                     (source / "docs" / "shots" / (shot + ".txt")).string() + "' --screenshot '" +
-                                     fresh.string() + "'",
-                                 &status);
+    const std::string said =
+        run(dir,
+            "DARTS_DATA_DIR='" + records.string() + "' " + prefix + "'" + DARTS_EXECUTABLE +
+                "' --screen 800x600 --script '" + (source / "docs" / "shots" / (shot + ".txt")).string() +
+                "' --screenshot '" + fresh.string() + "'",
+            &status);
     ASSERT_EQ(status, 0) << said;
     const auto committed = engine::loadTexture(source / "docs" / (shot + ".png"), shot);
     const auto today = engine::loadTexture(fresh, "fresh");
@@ -161,7 +163,8 @@ TEST_P(DocsPicture, IsWhatTheWindowDrawsToday) {
     }
     const size_t pixels = a.size() / 4;
     EXPECT_LE(changed * 5000, pixels) << changed << " of " << pixels << " pixels differ: render docs/" << shot
-                                     << ".png again (`cmake --build build --target screenshots`); today's is " << fresh;
+                                      << ".png again (`cmake --build build --target screenshots`); today's is "
+                                      << fresh;
 }
 
 std::vector<std::string> shotNames() {

@@ -459,6 +459,7 @@ public:
         return {"cannot write " + name + ": no space left", "", ""};
     }
     void warn(const std::string& message) override { warnings.push_back(message); }
+    std::string startAfresh(const std::string&) override { return "nothing to clear"; }
     int writes = 0;
     std::vector<std::string> warnings;
 };

@@ -128,4 +128,53 @@ TEST_F(RecordNotice, TheSettingsFrontEndsReportAreShownToo) {
     }
 }
 
+// A store that finds the lifetime record unreadable with no room to keep a copy of it aside, as
+// a browser's full storage does, until the player clears it.
+class NoRoomStore : public game::RecordStore {
+public:
+    Outcome update(const std::string& name, const Merge& merge) override {
+        std::string unreadable;
+        if (cleared.empty()) {
+            askedAbout = name;
+            return {name +
+                        " cannot be read (not a record) and the browser's storage has no room to keep it aside; "
+                        "it is left as it is",
+                    "", "", true};
+        }
+        if (const auto text = merge(std::nullopt, unreadable)) written = *text;
+        return {};
+    }
+    void warn(const std::string& message) override { notice = message; }
+    std::string startAfresh(const std::string& name) override {
+        cleared = name;
+        return "";
+    }
+    std::string cleared, written;
+};
+
+TEST_F(RecordNotice, ARecordWithNoRoomToKeepAsideIsClearedOnlyWhenThePlayerSaysSo) {
+    auto t = game();
+    NoRoomStore store;
+    t->game().statsBoard()->useStore(&store);
+    t->driver().tapButton(game::statsStyle);
+    t->driver().tapButton(game::statsResetStyle);
+    t->driver().tapButton(game::statsCloseStyle);
+    t->driver().frames(120);
+    std::vector<std::string> lines = noticeLines(*t);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "THE LIFETIME STATISTICS WERE NOT KEPT");
+    EXPECT_EQ(lines[2], "START AFRESH");
+    EXPECT_EQ(store.cleared, "") << "nothing is cleared unasked";
+
+    t->driver().tapButton(game::recordAfreshStyle);
+    t->driver().frames(1);
+    EXPECT_EQ(store.cleared, "lifetime-stats.txt");
+    lines = noticeLines(*t);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "LIFETIME-STATS.TXT STARTS AFRESH");
+    EXPECT_EQ(lines[1], "the record that could not be read is cleared");
+    // The reset the record could not take is written at once over the cleared one.
+    EXPECT_EQ(store.written.rfind("darts lifetime statistics 2\n", 0), 0u) << store.written;
+}
+
 }  // namespace

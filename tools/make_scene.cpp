@@ -495,7 +495,8 @@ ordered_json buildStatsSkin() {
               {game::statsCloseStyle, style("button_stats_close")},
               {game::hintsOnStyle, style("button_hints_on")},
               {game::hintsOffStyle, style("button_hints_off")},
-              {game::statsChoiceStyle, style("button_practice_small")}}}};
+              {game::statsChoiceStyle, style("button_practice_small")},
+              {game::recordAfreshStyle, style("button_practice_small")}}}};
 }
 
 void write(const std::filesystem::path& file, const ordered_json& document) {

@@ -1,6 +1,6 @@
 // The records the browser keeps in the page's local storage, against what the storage may hold:
 // an unreadable record kept aside once however often the page loads (and never when there is no
-// room for the copy), a record holding a NUL kept whole, a full storage said on the screen with
+// room for the copy: then the player is asked whether to clear it), a record holding a NUL kept whole, a full storage said on the screen with
 // the leg kept in play until there is room.
 //
 //   DARTS_WEB_DIR: the web site (build-web/site).
@@ -89,6 +89,15 @@ test('a full storage is said on the screen, the change kept in play and written 
   assert.match(noticeLines(s)[1], /no room to keep it aside; it is left as it is/);
   assert.equal((await keys(page)).filter((k) => k.includes('.unreadable-')).length, 0);
   assert.equal(await page.evaluate((k) => window.localStorage.getItem(k), lifetimeKey), big);
+  // The player is asked whether to clear it; a tap on START AFRESH does, and says so.
+  assert.ok(s.gui.some((g) => g.text === 'START AFRESH'), 'the notice asks: ' + noticeLines(s).join(' | '));
+  await game.tapButton('RecordStartAfresh');
+  await page.waitForFunction((k) => window.localStorage.getItem(k) === null, lifetimeKey);
+  s = await page.evaluate(() => window.dartsState());
+  assert.equal(noticeLines(s)[0], 'LIFETIME-STATS.TXT STARTS AFRESH');
+  assert.equal(noticeLines(s)[1], 'the record that could not be read is cleared');
+  s = await load();
+  assert.deepEqual(noticeLines(s), [], 'nothing left to ask about once it is cleared');
 
   // A reset with no room: said on the screen, and written when room is made.
   await page.evaluate((k) => window.localStorage.removeItem(k), lifetimeKey);
