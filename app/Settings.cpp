@@ -23,7 +23,8 @@ std::string settingsText(const game::MatchOptions& options) {
                          {"hints", options.hintsOn ? "on" : "off"},
                          {"game", options.cricket ? "cricket" : "x01"},
                          {"profile", options.playerOneProfile},
-                         {"profile2", options.playerTwoProfile}};
+                         {"profile2", options.playerTwoProfile},
+                         {"opponentAsked", options.opponentAsked}};
     return record.dump(1) + "\n";
 }
 
@@ -108,6 +109,12 @@ json parseRecord(const std::string& text, game::MatchOptions& options) {
         readChoice(record, "game", "x01", "cricket", options.cricket, false, true);
         readProfile(record, "profile", options.playerOneProfile);
         readProfile(record, "profile2", options.playerTwoProfile);
+        // A record from before the question was asked is a player who has played: not asked.
+        if (record.contains("opponentAsked")) {
+            if (!record["opponentAsked"].is_boolean())
+                throw std::invalid_argument("'opponentAsked' must be true or false");
+            options.opponentAsked = record["opponentAsked"].get<bool>();
+        }
     } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(std::string(settingsRecord) + ": " + e.what());
     }
@@ -131,16 +138,23 @@ ReadSettings parseSettings(const std::string& text) {
 
 ReadSettings loadSettings() {
     ReadSettings read;
+    bool unreadableSeen = false;
     const RecordUpdate done = updateUserRecord(
         settingsRecord,
         [&](const std::optional<std::string>& text, std::string& unreadable) -> std::optional<std::string> {
-            if (!text) return std::nullopt;
+            // No record at all is a new player, asked how strong a computer they want; a record
+            // kept aside as unreadable is a player who has played.
+            if (!text) {
+                if (!unreadableSeen) read.options.opponentAsked = false;
+                return std::nullopt;
+            }
             game::MatchOptions options;
             try {
                 parseRecord(*text, options);
                 read.options = options;
             } catch (const std::invalid_argument& e) {
                 unreadable = e.what();
+                unreadableSeen = true;
             }
             return std::nullopt;  // only read
         });

@@ -38,6 +38,9 @@ struct MatchOptions {
     // progress are kept under. Player 2's is the second person's in a game of two.
     std::string playerOneProfile = "PLAYER 1";
     std::string playerTwoProfile = "PLAYER 2";
+    // A new player (no settings kept yet) is asked once how strong a computer they want; the
+    // default game asks nothing. Answered, or a game started, it is never asked again.
+    bool opponentAsked = true;
 
     bool operator==(const MatchOptions&) const = default;
 };

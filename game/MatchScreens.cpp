@@ -13,8 +13,9 @@ using screen::draw;
 }  // namespace
 
 void MatchController::startMatch(int32_t startCount) {
-    useRules(match_);     // a match's darts are the match's, whatever came before
-    seatsGiven_ = false;  // and its seats the options'
+    options_.opponentAsked = true;  // a new player who plays without answering keeps the champion
+    useRules(match_);               // a match's darts are the match's, whatever came before
+    seatsGiven_ = false;            // and its seats the options'
     pullMatch();
     const int32_t up = standing_.currentPlayer,
                   inHand = standing_.dartNumber;  // the buttons set the counts, not the turn

@@ -40,6 +40,7 @@ void MatchController::useRules(Rules& rules) {
 }
 
 void MatchController::playGame(Rules& rules, std::array<Seat, 2> seats, ComputerAim computerAim) {
+    options_.opponentAsked = true;
     useRules(rules);
     seats_ = seats;
     seatsGiven_ = false;

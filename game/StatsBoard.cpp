@@ -8,6 +8,7 @@
 #include "engine/core/Services.h"
 #include "engine/gui/Text.h"
 #include "game/Advice.h"
+#include "game/MatchScreens.h"
 
 namespace game {
 
@@ -211,13 +212,54 @@ void StatsBoard::OnGUI() {
     if (controller_->playingMatch()) {
         if (state == GameState::LegOver)
             drawLegStatistics();
-        else if (state == GameState::Selecting)
+        else if (state == GameState::Selecting) {
             drawLifetime();
-        else
+            drawOpponentQuestion();
+        } else
             drawHint();
     }
     controller_->showStartPanel(MatchController::StartPanel::Statistics, state == GameState::Selecting && lifetimeOpen);
     if (state == GameState::Selecting || state == GameState::LegOver) drawRecordNotice();
+}
+
+// The first opponent a new player is offered, weakest first: what the button says they are, and
+// the level it picks. The champion, the default game, is one of them.
+struct FirstOpponent {
+    const char* who;
+    int32_t level;
+};
+constexpr FirstOpponent firstOpponents[] = {
+    {"NEW TO DARTS", 1}, {"I PLAY A BIT", 4}, {"I PLAY A LOT", 7}, {"BEAT THE BEST", strongestLevel}};
+
+void StatsBoard::drawOpponentQuestion() {
+    // Asked once, over the card of how to play, which shows again as soon as it is answered; the
+    // rest of the start screen works as ever (a leg started unanswered keeps the champion).
+    MatchController& mc = *controller_;
+    if (mc.options().opponentAsked || mc.choicesCovered() || lifetimeOpen) return;
+    const Rect& card = layout::howToPlayCard;
+    GUI::DrawTexture(card, statsPanel, ScaleMode::StretchToFill);
+    // Lines 26 units tall, capitals of 15, as on the statistics panel.
+    constexpr double line = 26, width = 128, height = 3 * line + 6, gap = 8;
+    GUI::DrawText({card.x + 10, card.y + 6, card.width - 20, line}, "NEW HERE? PICK YOUR FIRST OPPONENT", font,
+                  TextAlign::Centre, gold);
+    const size_t count = std::size(firstOpponents);
+    const double left = card.x + (card.width - double(count) * width - double(count - 1) * gap) / 2;
+    for (size_t i = 0; i < count; ++i) {
+        const FirstOpponent& o = firstOpponents[i];
+        const Rect where{left + double(i) * (width + gap), card.y + card.height - height - 4, width, height};
+        const bool tapped = GUI::Button(where, "", statsChoiceStyle);
+        const ChoiceLabel label = levelLabel(o.level);
+        const std::string lines[] = {o.who, label.caption, label.value};
+        for (size_t k = 0; k < std::size(lines); ++k)
+            GUI::DrawText({where.x + 4, where.y + 3 + double(k) * line, where.width - 8, line}, lines[k], font,
+                          TextAlign::Centre, k == 0 ? gold : cream);
+        if (!tapped) continue;
+        MatchOptions chosen = mc.options();
+        chosen.computerLevel = o.level;
+        chosen.playerTwoHuman = false;
+        chosen.opponentAsked = true;
+        mc.setOptions(chosen);
+    }
 }
 
 void StatsBoard::drawRecordNotice() {

@@ -96,6 +96,7 @@ private:
     void drawFigureRows(std::span<const std::pair<const char*, std::string>> rows);
     // The store's notice about the records (RecordStore::notice), on a plate at the top.
     void drawRecordNotice();
+    void drawOpponentQuestion();
     // Applies `change` to the kept numbers (read again first: another game may have added legs)
     // and keeps them; without a store, to the numbers in play.
     void changeLifetime(std::function<void(LifetimeRecord&)> change);

@@ -72,7 +72,58 @@ TEST_F(Settings, ThePlayersNamesAreKeptWithTheChoices) {
 TEST_F(Settings, NoRecordGivesTheDefaultsWithoutAWarning) {
     const app::ReadSettings read = app::loadSettings();
     EXPECT_EQ(read.warning, "");
-    EXPECT_TRUE(read.options == game::MatchOptions{});
+    game::MatchOptions newPlayer;
+    newPlayer.opponentAsked = false;  // and a new player is asked for a first opponent
+    EXPECT_TRUE(read.options == newPlayer);
+}
+
+namespace {
+bool asksForAnOpponent(TestGame& t) {
+    const nlohmann::json state = t.state();
+    for (const auto& item : state["gui"])
+        if (item.value("text", "") == "NEW HERE? PICK YOUR FIRST OPPONENT") return true;
+    return false;
+}
+}  // namespace
+
+// A new player is asked once how strong a computer they want: an answer sets the level, a leg
+// started unanswered keeps the champion, and neither is asked again after a restart. A record
+// from before the question is a player who has played, and is not asked.
+TEST_F(Settings, ANewPlayerIsAskedOnceForAFirstOpponent) {
+    struct Case {
+        const char* what;
+        const char* tap;  // the button tapped on the first start screen
+        int32_t level;    // the level kept
+    };
+    for (const Case& c : {Case{"new to darts", "StatsChoice:1", 1}, Case{"plays a lot", "StatsChoice:3", 7},
+                          Case{"the champion", "StatsChoice:4", 9}, Case{"no answer, a leg", "Play501", 9}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder_ / app::settingsRecord);
+        {
+            TestGame t;
+            std::ostringstream warnings;
+            app::SettingsKeeper keeper(t.mc(), warnings);
+            t.driver().frames(1);
+            ASSERT_TRUE(asksForAnOpponent(t));
+            t.driver().tapButton(c.tap);
+            t.driver().frames(1);
+            EXPECT_FALSE(asksForAnOpponent(t));
+            keeper.afterFrame();
+        }
+        TestGame next;
+        std::ostringstream warnings;
+        app::SettingsKeeper keeper(next.mc(), warnings);
+        next.driver().frames(1);
+        EXPECT_FALSE(asksForAnOpponent(next)) << readRecord();
+        EXPECT_EQ(next.mc().options().computerLevel, c.level);
+        EXPECT_FALSE(next.mc().options().playerTwoHuman);
+    }
+    writeRecord("{\"legs\": 2}\n");
+    TestGame old;
+    std::ostringstream warnings;
+    app::SettingsKeeper keeper(old.mc(), warnings);
+    old.driver().frames(1);
+    EXPECT_FALSE(asksForAnOpponent(old));
 }
 
 TEST_F(Settings, ASettingLeftOutKeepsItsDefault) {
