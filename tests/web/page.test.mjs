@@ -40,9 +40,9 @@ test('held upright the page asks to turn the phone; turned sideways the game pla
 });
 
 // The browser tests' chromium draws WebGL with SwiftShader, on the processor: a phone's device
-// pixels would cost it several times as long a frame, so it draws one pixel a CSS pixel, and
-// smooths the edges that are then coarse enough to see.
-test('under software WebGL the game draws one pixel per CSS pixel with smoothed edges', async (t) => {
+// pixels and four samples a pixel would cost it several times as long a frame. At 1.75 device
+// pixels a CSS pixel a GPU would get both.
+test('under software WebGL the game draws one pixel per CSS pixel without smoothed edges', async (t) => {
   const { browser, url } = await start(t);
   const { page, problems, game } = await openPage(browser, { ...phoneLandscape, deviceScaleFactor: 1.75 });
   await page.goto(url);
@@ -53,7 +53,7 @@ test('under software WebGL the game draws one pixel per CSS pixel with smoothed 
              smoothed: canvas.getContext('webgl').getContextAttributes().antialias };
   })()`);
   const first = await buffer();
-  assert.equal(first.smoothed, true, 'smoothed edges');
+  assert.equal(first.smoothed, false, 'no smoothed edges');
   assert.deepEqual([first.width, first.height], [first.cssWidth, first.cssHeight], 'one device pixel per CSS pixel');
   assert.ok(first.width > 300, `the game fills the screen: ${first.width}x${first.height}`);
   // Played on, and on a larger screen, it keeps to one.

@@ -42,9 +42,9 @@ public:
     // again, its lettering soft.
     static constexpr double maxPixelRatio = 3.0;
     // Where the page found the browser's WebGL drawn by the processor (Module.softwareWebGL: no
-    // GPU, or one the browser will not use), one device pixel per CSS pixel, the edges smoothed:
-    // such a renderer's frame time goes with the pixels it fills, and at a phone's ratio its
-    // long frames held up the page; four samples a pixel at one pixel cost it less.
+    // GPU, or one the browser will not use), one device pixel per CSS pixel and no smoothed
+    // edges: such a renderer's frame time goes with the samples it fills, and at a phone's ratio,
+    // or with four samples a pixel, its long frames held up the page.
     static constexpr double softwarePixelRatio = 1.0;
 
     // Opens a WebGL 1 context on the canvas that `selector` names and makes it current, listens
