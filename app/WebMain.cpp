@@ -81,7 +81,10 @@ Startup* startup = nullptr;
 
 // How long a step of the start-up may take, about: a phone's browser counts a task of over 50 ms
 // as long, and a phone runs the game some four times slower than this budget is measured here.
-constexpr double stepMs = 12;
+// A step ends once it is over the budget, after its last part (a sound's part, an image, an
+// object), and the browser adds its own time to the task: at 12 ms the tasks came to 50-58 ms
+// on a phone's time, so there is room left for both.
+constexpr double stepMs = 8;
 
 void reportStartFailure(const std::exception& e) {
     std::fprintf(stderr, "darts: %s\n", e.what());

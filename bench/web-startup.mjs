@@ -63,7 +63,10 @@ try {
     const seen = await page.evaluate(() => ({
       error: window.dartsError,
       firstFrame: window.dartsFirstFrameMs,
-      tasks: window.dartsLongTasks,
+      // Each long task with the game's steps inside it (the page's "darts: NAME" measures).
+      tasks: window.dartsLongTasks.map((t) => ({ ...t, steps: performance.getEntriesByType('measure')
+        .filter((m) => m.name.startsWith('darts: ') && m.startTime >= t.start - 1 && m.startTime + m.duration <= t.start + t.duration + 1)
+        .map((m) => `${m.name.slice(7)} ${Math.round(m.duration)}`) })),
     }));
     await context.close();
     if (seen.error) throw new Error(`the page failed: ${seen.error}`);
@@ -71,7 +74,7 @@ try {
     results.push({ firstFrame: seen.firstFrame, longest, blocking: seen.tasks.reduce((s, t) => s + t.duration - 50, 0) });
     console.log(`run ${run + 1}: first frame ${ms(seen.firstFrame)}, longest task ${ms(longest)}, ` +
                 `${seen.tasks.length} tasks over 50 ms: ` +
-                seen.tasks.map((t) => `${ms(t.duration)} at ${ms(t.start)}`).join(', '));
+                seen.tasks.map((t) => `${ms(t.duration)} at ${ms(t.start)}${t.steps.length ? ` (${t.steps.join(', ')})` : ''}`).join(', '));
   }
 } finally {
   await browser.close();

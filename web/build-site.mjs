@@ -64,8 +64,11 @@ const wasm = putHashed('darts', '.wasm', read(path.join(buildDir, 'darts.wasm'))
 const data = putHashed('darts', '.data', read(path.join(buildDir, 'darts.data')));
 
 const icons = {};
-for (const name of ['icon-192.png', 'icon-maskable-512.png', 'favicon-32.png'])
+for (const name of ['icon-192.png', 'icon-maskable-512.png'])
   icons[name] = putHashed(name.replace(/\.png$/, ''), '.png', read(path.join(iconDir, name)));
+// The favicon, a few hundred bytes, is written into the page: as a file of its own WebKit fetched
+// it for the tab and again for the service worker's cache.
+const favicon = 'data:image/png;base64,' + read(path.join(iconDir, 'favicon-32.png')).toString('base64');
 
 const manifest = putHashed('manifest', '.webmanifest', JSON.stringify({
   name: 'Darts 301 / 501',
@@ -88,13 +91,17 @@ const manifest = putHashed('manifest', '.webmanifest', JSON.stringify({
 // What the page needs to load the game and show its progress: the names and the sizes the
 // browser will count as they arrive (the decoded bytes).
 const files = {
-  js, wasm, data, manifest, favicon: icons['favicon-32.png'], icon: icons['icon-192.png'],
+  js, wasm, data, manifest, icon: icons['icon-192.png'],
   bytes: { js: site[js].length, wasm: site[wasm].length, data: site[data].length },
+  // What the service worker keeps, which a first visit's page puts in its cache itself: the
+  // cache's name is filled in below, once the page's own hash is known.
+  cached: ['./', ...Object.keys(site).sort()],
+  cache: '%CACHE%',
 };
 let page = read(path.join(here, 'index.html')).toString();
 if (!page.includes('{/*SITE*/}')) throw new Error('web/index.html: the {/*SITE*/} placeholder is missing');
 page = page.replaceAll('{/*SITE*/}', JSON.stringify(files)).replaceAll('%MANIFEST%', manifest)
-           .replaceAll('%FAVICON%', files.favicon).replaceAll('%ICON%', files.icon);
+           .replaceAll('%FAVICON%', favicon).replaceAll('%ICON%', files.icon);
 // The page's own script and style, minified: the page is the one file every visit asks for.
 const inline = /<script>([\s\S]*?)<\/script>/;
 const script = await minify(page.match(inline)[1], 'index.html');
@@ -103,9 +110,12 @@ page = page.replace(/<style>([\s\S]*?)<\/style>/, (_, css) => `<style>${css.repl
   .replace(/\s+/g, ' ').replace(/\s*([{};,>])\s*/g, '$1').trim()}</style>`);
 put('index.html', page);
 
-// The service worker keeps exactly this site: its cache is named after every file it holds.
-const cached = ['./', ...Object.keys(site).filter((name) => name !== 'index.html').sort()];
+// The service worker keeps exactly this site: its cache is named after every file it holds, the
+// page as it is before the name goes into it.
+const cached = files.cached;
 const cacheName = 'darts-' + hashOf(cached.map((name) => name + ':' + hashOf(site[name === './' ? 'index.html' : name])).join('\n'));
+if (!site['index.html'].includes('%CACHE%')) throw new Error('web/index.html: the page lost the cache name\'s place');
+put('index.html', site['index.html'].toString().replaceAll('%CACHE%', cacheName));
 const worker = read(path.join(here, 'sw.js')).toString();
 put('sw.js', await minify(worker.replace("'%CACHE%'", JSON.stringify(cacheName)).replace("['%FILES%']", JSON.stringify(cached)), 'sw.js'));
 

@@ -11,8 +11,15 @@ const FILES = ['%FILES%'];
 
 const oldCaches = async () => (await caches.keys()).filter((key) => key.startsWith('darts-') && key !== CACHE);
 
+// A first visit's page has put the files it downloaded in the cache already (web/index.html):
+// only what is missing is fetched, so no file crosses the network twice.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    const kept = new Set((await cache.keys()).map((request) => request.url));
+    await cache.addAll(FILES.filter((name) => !kept.has(new URL(name, self.location.href).href)));
+    await self.skipWaiting();
+  })());
 });
 
 self.addEventListener('activate', (event) => {

@@ -2,7 +2,7 @@
 // WebKitGTK; all with software WebGL here), against an empty WebGL page of the same drawing
 // buffer, at device pixel ratios 1, 2 and 3: a phone held sideways (844x390 CSS pixels), a 501
 // leg started and the board on the screen. The empty page clears its canvas every frame, with
-// the game's buffer size (the CSS size times the pixel ratio, at most 2, and 1 under software
+// the game's buffer size (the CSS size times the pixel ratio, at most 3, and 1 under software
 // WebGL) and smoothing (only below 2, and none under software WebGL), so the difference is what
 // the game itself costs.
 //
@@ -39,7 +39,7 @@ const probe = document.createElement('canvas').getContext('webgl');
 const info = probe && probe.getExtension('WEBGL_debug_renderer_info');
 const renderer = probe ? String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER)) : '';
 const software = /swiftshader|llvmpipe|softpipe|software|basic render driver/i.test(renderer);
-const ratio = Math.min(devicePixelRatio, software ? 1 : 2);
+const ratio = Math.min(devicePixelRatio, software ? 1 : 3);
 const r = canvas.getBoundingClientRect();
 canvas.width = Math.round(r.width * ratio); canvas.height = Math.round(r.height * ratio);
 const gl = canvas.getContext('webgl', { antialias: !software && devicePixelRatio < 2, depth: true });

@@ -111,6 +111,61 @@ tests('after one visit the game loads and plays with the server gone', async (t)
   await game.fieldsWhen((g) => g.gameState !== GameState.Flight, 'the dart to land, offline');
 }, { only: ['firefox', 'webkit'] });
 
+// Every answer the server gives, and the bytes it has sent so far, for a test that counts
+// downloads.
+function countDownloads(server) {
+  const answers = [];
+  const open = new Set();
+  let closedBytes = 0;
+  server.on('connection', (socket) => {
+    open.add(socket);
+    socket.on('close', () => { open.delete(socket); closedBytes += socket.bytesWritten; });
+  });
+  server.on('request', (request, response) => {
+    response.on('finish', () => answers.push({ path: new URL(request.url, 'http://x').pathname, status: response.statusCode,
+                                               brotli: /\bbr\b/.test(request.headers['accept-encoding'] ?? '') }));
+  });
+  return { answers, bytes: () => [...open].reduce((sum, socket) => sum + socket.bytesWritten, closedBytes) };
+}
+
+// A first visit fetches each of the site's files once: the page puts what it downloaded in the
+// service worker's cache, and the worker's install takes it from there (WebKit's install used to
+// download the whole game again). The visit stays under 500 KB on the wire where the engine takes
+// brotli (WebKitGTK asks for it only over https, so here it gets the larger gzip copies), and
+// the next visit fetches none of the game's files.
+tests('a first visit downloads each file once, under 500 KB, and the next visit none of the game', async (t) => {
+  const { server, url } = await site(t);
+  const downloads = countDownloads(server);
+  const { tab, game } = await opened(t, url);
+  await game.ready();
+  const files = await game.js('navigator.serviceWorker.ready.then(() => caches.keys()).then((k) => caches.open(k[0]))' +
+                              '.then((c) => c.keys()).then((r) => r.map((q) => new URL(q.url).pathname))');
+  await game.until('navigator.serviceWorker.controller !== null', { what: 'the service worker to take the page' });
+  await sleep(1000);  // anything the worker still fetched would have arrived
+  const got = (answers) => answers.filter((a) => a.status === 200 || a.status === 206).map((a) => a.path);
+  const first = got(downloads.answers);
+  const firstBytes = downloads.bytes();
+  t.diagnostic(`${engine}: first visit ${first.length} downloads, ${(firstBytes / 1024).toFixed(1)} KB on the wire: ${first.join(' ')}`);
+  const game3 = ['js', 'wasm', 'data'].map((ext) => first.find((p) => new RegExp(`^/darts\\.[0-9a-f]{10}\\.${ext}$`).test(p)));
+  assert.ok(game3.every(Boolean), `the game's three files were downloaded (${first.join(' ')})`);
+  const twice = first.filter((p, i) => first.indexOf(p) !== i);
+  assert.deepEqual(twice, [], 'no file downloaded twice');
+  for (const file of [...game3, '/']) assert.ok(files.includes(file), `${file} is in the worker's cache`);
+  if (downloads.answers.every((a) => a.brotli))
+    assert.ok(firstBytes <= 500 * 1024, `the first visit took ${firstBytes} bytes on the wire`);
+  else
+    t.diagnostic(`${engine} asked for no brotli over http: the 500 KB budget is for the brotli copies`);
+
+  const before = downloads.answers.length;
+  await tab.reload();
+  await game.ready();
+  await sleep(1000);
+  const again = got(downloads.answers.slice(before));
+  t.diagnostic(`${engine}: repeat visit ${again.length} downloads, ${((downloads.bytes() - firstBytes) / 1024).toFixed(1)} KB on the wire: ${again.join(' ')}`);
+  assert.deepEqual(again.filter((p) => p !== '/sw.js'), [], 'the repeat visit comes from the cache, but for the worker\'s own check');
+  assert.deepEqual(await tab.problems(), [], 'no console error or exception');
+});
+
 // What a player sees when the game cannot start: the plain message, never the raw error.
 const failures = [
   { name: 'darts.wasm is missing on the server', change: (dir) => rmSync(gameFile(dir, '.wasm')),

@@ -38,8 +38,9 @@ WebBackend::WebBackend(std::string selector, AudioMixer& mixer) : selector_(std:
     // default) took a phone about 46 ms of its start-up.
     attributes.enableExtensionsByDefault = EM_FALSE;
     // Smoothed edges cost four samples a pixel: in chromium's software WebGL they took a 60 fps
-    // page to 15-20 fps at two device pixels a CSS pixel. On such dense screens the jagged edges
-    // are too fine to see, so only coarser ones get them, and none under software WebGL.
+    // page to 15-20 fps at two device pixels a CSS pixel, and even at one the game fell to 30-58
+    // where it held 60 without them. On dense screens the jagged edges are too fine to see, so
+    // only coarser ones get them, and none under software WebGL.
     // The page (web/index.html) makes the context with these same attributes before the game
     // starts, and this finds it made.
     // The JavaScript inside is not C++ for clang-format to lay out.

@@ -37,12 +37,14 @@ private:
 
 class WebBackend final : public platform::Backend {
 public:
-    // The drawing buffer follows the screen's device pixels up to this many per CSS pixel: under
-    // software WebGL a 3x phone screen halves the frame rate for little a player can see.
-    static constexpr double maxPixelRatio = 2.0;
+    // On a GPU the drawing buffer follows the screen's device pixels up to this many per CSS
+    // pixel, the densest phone screens: at 2 a 3x phone's picture was stretched half as wide
+    // again, its lettering soft.
+    static constexpr double maxPixelRatio = 3.0;
     // Where the page found the browser's WebGL drawn by the processor (Module.softwareWebGL: no
     // GPU, or one the browser will not use), one device pixel per CSS pixel and no smoothed
-    // edges: such a renderer cannot afford more, and its long frames hold up the page.
+    // edges: such a renderer's frame time goes with the samples it fills, and at a phone's ratio,
+    // or with four samples a pixel, its long frames held up the page.
     static constexpr double softwarePixelRatio = 1.0;
 
     // Opens a WebGL 1 context on the canvas that `selector` names and makes it current, listens
