@@ -23,10 +23,9 @@ TEST(GaugeSweep, AGaugeStartsAtTheCentreRisingAndTurnsAtEachEnd) {
     // Worked by hand: from 0.25 rising, 0.6 a second reaches 0.5 after 5/12 s, 0 after 1.25 s
     // and the centre again, rising, after 5/3 s.
     const Case cases[] = {
-        {0.6, 0, 0.25, 0},          {0.6, 0.25, 0.40, 0},      {0.6, 5.0 / 12, 0.5, 1},
-        {0.6, 0.5, 0.45, 1},        {0.6, 5.0 / 6, 0.25, 1},   {0.6, 1.25, 0.0, 2},
-        {0.6, 5.0 / 3, 0.25, 2},    {0.7, 0.5, 0.40, 1},       {0.7, 5.0 / 7, 0.25, 1},
-        {0.7, 1.0, 0.05, 1},        {0.7, 10.0 / 7, 0.25, 2},  {0.6, -1, 0.25, 0},
+        {0.6, 0, 0.25, 0},       {0.6, 0.25, 0.40, 0}, {0.6, 5.0 / 12, 0.5, 1},  {0.6, 0.5, 0.45, 1},
+        {0.6, 5.0 / 6, 0.25, 1}, {0.6, 1.25, 0.0, 2},  {0.6, 5.0 / 3, 0.25, 2},  {0.7, 0.5, 0.40, 1},
+        {0.7, 5.0 / 7, 0.25, 1}, {0.7, 1.0, 0.05, 1},  {0.7, 10.0 / 7, 0.25, 2}, {0.6, -1, 0.25, 0},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(server::gaugeAt(c.speed, c.seconds), c.at, 1e-9) << c.speed << " at " << c.seconds;
@@ -93,7 +92,8 @@ TEST(ThrowClock, WithTheGaugesTakenAsSentTheAttackScoresSixtyADart) {
     ServerProcess server(std::filesystem::path(DARTS_TEST_SCRATCH) / "throw-clock-trusted");
     Match m(server.port());
     for (int64_t seq = 1; seq <= 3; ++seq)
-        m.seat(m.first).send({{"v", 2}, {"type", "throw"}, {"seq", seq}, {"aim", aimAt("T20")}, {"gauges", {0.25, 0.25}}});
+        m.seat(m.first).send(
+            {{"v", 2}, {"type", "throw"}, {"seq", seq}, {"aim", aimAt("T20")}, {"gauges", {0.25, 0.25}}});
     for (int i = 0; i < 3; ++i) EXPECT_EQ(m.answer(m.first)["score"], 60);
 }
 
@@ -183,8 +183,8 @@ TEST(ThrowClock, APatientBotsPerfectDartsMarkItAndTheMatchAsNoPersons) {
             ++botDarts;
         } else {
             const double hMs = perfectH + offsets[personDarts % 9], vMs = perfectV - offsets[(personDarts + 4) % 9];
-            m.seat(person).send(timedThrow(seq, "S01", server::gaugeAt(0.6, hMs / 1000), server::gaugeAt(0.7, vMs / 1000),
-                                           hMs, vMs));
+            m.seat(person).send(
+                timedThrow(seq, "S01", server::gaugeAt(0.6, hMs / 1000), server::gaugeAt(0.7, vMs / 1000), hMs, vMs));
             const json a = m.answer(person);
             ASSERT_EQ(a["type"], "dart") << a;
             EXPECT_FALSE(m.corrected) << "a person's dart is taken as thrown";
