@@ -231,24 +231,26 @@ Played playNineDarts(uint16_t serverPort, uint16_t port) {
                                   {-0.031, 0.026}, {0.015, -0.035}, {-0.006, 0.012}, {0.025, -0.009}};
     Played played;
     for (int dart = 0; dart < 9; ++dart) {
-        EXPECT_TRUE(pumpUntil(a, b, [&] {
-            return a.mc().state() == game::GameState::Aiming && b.mc().state() == game::GameState::Aiming;
-        })) << "dart "
-            << dart;
+        EXPECT_TRUE(pumpUntil(
+            a, b,
+            [&] { return a.mc().state() == game::GameState::Aiming && b.mc().state() == game::GameState::Aiming; }))
+            << "dart " << dart;
         const int up = a.mc().currentPlayer;
         TestGame& thrower = a.driver().online()->status().you == up ? a : b;
-        played.stops.push_back(personThrows(thrower, dart % 2 ? "T19" : "T20", 0.25 + offsets[dart][0],
-                                            0.25 + offsets[dart][1]));
-        EXPECT_TRUE(pumpUntil(a, b, [&] {
-            for (TestGame* t : {&a, &b}) {
-                const app::OnlineSession& s = *t->driver().online();
-                if (s.status().darts < dart + 1 || s.busy() || t->mc().state() == game::GameState::Flight ||
-                    t->mc().state() == game::GameState::Falling)
-                    return false;
-            }
-            return true;
-        })) << "dart "
-            << dart;
+        played.stops.push_back(
+            personThrows(thrower, dart % 2 ? "T19" : "T20", 0.25 + offsets[dart][0], 0.25 + offsets[dart][1]));
+        EXPECT_TRUE(pumpUntil(a, b,
+                              [&] {
+                                  for (TestGame* t : {&a, &b}) {
+                                      const app::OnlineSession& s = *t->driver().online();
+                                      if (s.status().darts < dart + 1 || s.busy() ||
+                                          t->mc().state() == game::GameState::Flight ||
+                                          t->mc().state() == game::GameState::Falling)
+                                          return false;
+                                  }
+                                  return true;
+                              }))
+            << "dart " << dart;
     }
     for (TestGame* t : {&a, &b}) played.messages.push_back(t->driver().online()->status().message);
     // The darts as the server kept them: the host's seat taken again, straight to the server,
