@@ -42,8 +42,8 @@ struct ThrowClock {
 };
 
 struct JudgeRules {
-    double quickestTapMs = 80;  // a finger's quickest tap after the one before
-    double slackMs = 60;        // how far a phone's times may run ahead of the clock beyond the spread
+    double quickestTapMs = 80;        // a finger's quickest tap after the one before
+    double slackMs = 60;              // how far a phone's times may run ahead of the clock beyond the spread
     double unmeasuredSpreadMs = 100;  // the spread taken for a connection not measured yet
     double largestSpreadMs = 400;     // a spread measured larger counts as this much
 };
