@@ -359,6 +359,16 @@ void OnlineSession::sendThrow() {
     mine_->sent = open_;
 }
 
+void OnlineSession::askSince(int known) {
+    // At most once a second: the darts asked for are on their way.
+    const double t = now_();
+    if (t - askedAt_ < 1) return;
+    askedAt_ = t;
+    Text m;
+    m << "{\"v\":3,\"type\":\"state\",\"since\":" << known << "}";
+    send(std::move(m).str());
+}
+
 void OnlineSession::readState(const void* raw) {
     const json& s = *static_cast<const json*>(raw);
     if (!s.is_object()) return;
@@ -485,6 +495,12 @@ void OnlineSession::handle(const std::string& text) {
     } else if (is(m, "type", "state")) {
         const bool lostDart = mine_ && !mine_->sent;
         readState(&at(m, "state"));
+        // The match has darts this phone has not heard of: asked for by number, no reload.
+        if (started_) {
+            int known = appliedDarts_;
+            for (const Dart& r : remote_) known = std::max(known, r.seq);
+            if (intOf(at(m, "state"), "darts") > known) askSince(known);
+        }
         // Back after a lost connection with a dart the server never had: send it now.
         if (!is(m, "reason", "claimed") && mine_ && (lostDart || status_.darts < mine_->seq)) sendThrow();
     } else if (is(m, "type", "dart")) {
@@ -500,10 +516,18 @@ void OnlineSession::handle(const std::string& text) {
         d.score = intOf(m, "score");
         d.multiplier = intOf(m, "multiplier");
         readState(&at(m, "state"));
-        if (mine_ && mine_->seq == d.seq)
+        int known = appliedDarts_;
+        for (const Dart& r : remote_) known = std::max(known, r.seq);
+        if (mine_ && mine_->seq == d.seq) {
             mine_->verdict = d;
-        else if (d.seq > appliedDarts_)
+            if (holding_) status_.message.clear();  // the dart held is kept at last
+            holding_ = false;
+        } else if (d.seq > appliedDarts_) {
             remote_.push_back(d);
+        }
+        // A dart past the next one: the darts between were missed (a notice lost while the
+        // server's store was away); the server sends them again, in order, from the last one here.
+        if (d.seq > known + 1) askSince(known);
     } else if (is(m, "type", "error")) {
         const std::string error = textOf(m, "error");
         const std::string game = textOf(m, "game");
@@ -518,6 +542,14 @@ void OnlineSession::handle(const std::string& text) {
         // Thrown sooner than the server's clock allows (it cannot be, by a finger): sent again
         // when a little more time has passed.
         if (error == "too-soon" && mine_ && intOf(m, "seq") == mine_->seq) resendAt_ = now_() + 0.5;
+        // The server cannot keep the dart just now (its store is away): the dart stays at the
+        // board and goes again every second until the server keeps it, and the page says so.
+        if (error == "unavailable" && started_ && mine_ && !mine_->verdict && intOf(m, "seq") == mine_->seq) {
+            resendAt_ = now_() + 1;
+            holding_ = true;
+            status_.message = "The server cannot keep your dart just now: it is sent again until it is kept.";
+            return;
+        }
         const std::string message = plainMessage(error, textOf(m, "message"));
         if (!started_ && (error == "unknown-code" || error == "match-full" || error == "match-over" ||
                           error == "bad-token" || error == "rate-limited" || error == "too-many-matches" ||

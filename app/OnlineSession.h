@@ -140,7 +140,10 @@ private:
     // The gauges of the dart in hand: how long each has swept (ms), as of the state seen last.
     double sweptMs_[2] = {0, 0};
     game::GameState sweptState_ = game::GameState::Selecting;
-    double resendAt_ = -1;  // a throw the server found too soon goes again then
+    double resendAt_ = -1;   // a throw the server found too soon, or could not keep, goes again then
+    bool holding_ = false;   // this phone's dart waits for the server's store to come back
+    double askedAt_ = -1e9;  // when the darts this phone missed were last asked for
+    void askSince(int known);
 };
 
 }  // namespace app

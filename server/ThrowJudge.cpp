@@ -12,9 +12,10 @@ namespace {
 constexpr double low = game::layout::gaugeMinimum, high = game::layout::gaugeMaximum,
                  centre = game::layout::gaugeCentre;
 constexpr double sweepSpan = high - low;
-// The game steps a gauge once a frame and spends up to one frame at each end before it turns
-// (the step past the end is taken back), so a gauge that has turned lags its even sweep by up
-// to a frame for each turn; frames last at most this long (the platform's longest frame).
+// The game steps a gauge once a frame; at each end the step that passes it is taken back by the
+// next frame, which turns the gauge without moving it on, so a gauge that has turned lags its
+// even sweep (never leads it) by up to two frames for each turn; frames last at most this long
+// (the platform's longest frame).
 constexpr double longestFrameSeconds = 0.1;
 // Besides that, the gauge's value is summed in floats frame after frame.
 constexpr double stepRounding = 0.002;
@@ -65,9 +66,14 @@ Judgement judgeThrow(double horizontal, double vertical, const ThrowTimes& times
         correctH = correctV = true;
         j.why = "the gauges swept longer than the server's clock allows";
     }
+    // Whether the stop is not where the gauge was at the time given, or a little before it
+    // (its lag at the turns it has made).
     auto off = [](double stop, double speed, double ms) {
-        const double allowed = stepRounding + speed * longestFrameSeconds * gaugeTurns(speed, ms / 1000);
-        return !std::isfinite(stop) || std::fabs(stop - gaugeAt(speed, ms / 1000)) > allowed;
+        if (!std::isfinite(stop)) return true;
+        const double lagMs = 2 * longestFrameSeconds * 1000 * gaugeTurns(speed, ms / 1000);
+        for (double at = ms; at >= ms - lagMs - 0.5; at -= 0.5)
+            if (std::fabs(stop - gaugeAt(speed, std::max(0.0, at) / 1000)) <= stepRounding) return false;
+        return true;
     };
     if (!correctH && off(horizontal, sweep.horizontalSpeed, th)) {
         correctH = true;

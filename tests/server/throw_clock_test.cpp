@@ -35,6 +35,41 @@ TEST(GaugeSweep, AGaugeStartsAtTheCentreRisingAndTurnsAtEachEnd) {
     }
 }
 
+TEST(GaugeSweep, AStopIsKeptWhereTheFrameByFrameGaugeCanBeAndTakenWhereTheGaugeWasElse) {
+    // The clock leaves plenty of room (5 s since the dart was the player's, a link of no delay);
+    // expected stops worked by hand from the sweep (0.6 and 0.7 a second, from 0.25 rising).
+    const server::ThrowClock roomy{5000, 0, 0};
+    using V = server::Judgement::Verdict;
+    struct Case {
+        const char* what;
+        double h, v, hMs, vMs;
+        V verdict;
+        double keptH, keptV;
+    };
+    const Case cases[] = {
+        {"stops where the gauges were", 0.43, 0.25 + 0.7 * 0.2, 300, 200, V::Kept, 0.43, 0.39},
+        // Past its turn at 0.5 the game's gauge lags its even sweep (up to two frames of 0.1 s):
+        // at 937 ms it may show where the even sweep was at 820 ms, 0.258.
+        {"a stop lagging after a turn", 0.258, 0.25, 937, 1000.0 * 5 / 7, V::Kept, 0.258, 0.25},
+        // At 1100 ms the centre is 267 ms behind: more than a turn's lag. Taken where the gauge
+        // was: 0.25 + 0.66 folded back from 0.5, 0.09.
+        {"the centre long after it passed", 0.25, 0.25, 1100, 1000.0 * 5 / 7, V::Corrected, 0.09, 0.25},
+        // Before its first turn the gauge cannot lag: 300 ms is 0.43, not 0.42.
+        {"a stop before the first turn off its time", 0.42, 0.39, 300, 200, V::Corrected, 0.43, 0.39},
+        // Sooner than a finger taps again (80 ms): taken at 80 ms, 0.25 + 0.048.
+        {"a tap too quick", 0.26, 0.39, 50, 200, V::Corrected, 0.298, 0.39},
+    };
+    for (const Case& c : cases) {
+        const server::Judgement j = server::judgeThrow(c.h, c.v, {c.hMs, c.vMs}, roomy, {0.6, 0.7});
+        EXPECT_EQ(j.verdict, c.verdict) << c.what << ": " << j.why;
+        EXPECT_NEAR(j.horizontal, c.keptH, 1e-6) << c.what;
+        EXPECT_NEAR(j.vertical, c.keptV, 1e-6) << c.what;
+    }
+    // 90 ms since the dart was the player's is no time for two taps of 80 ms, even with the
+    // 60 ms of slack.
+    EXPECT_EQ(server::judgeThrow(0.25, 0.25, {80, 80}, {90, 0, 0}, {0.6, 0.7}).verdict, V::TooSoon);
+}
+
 // ---- Bots against the real server ----
 
 Launch judged() {
@@ -136,6 +171,8 @@ TEST(ThrowClock, BotsThatSendPerfectStopsNoLongerScoreWhatTheyAim) {
         ASSERT_EQ(a["type"], "dart") << a;
         EXPECT_TRUE(m.corrected);
         EXPECT_NE(a["score"].get<int>(), 60) << a;
+        std::printf("claimed times sent 300 ms after: gauges %s, score %d\n", a["gauges"].dump().c_str(),
+                    a["score"].get<int>());
         // At most 300 ms and the 60 ms of slack (the loopback's round trips are a fraction of a
         // millisecond), shared between the gauges: each stopped far short of its centre again.
         EXPECT_GT(a["gauges"][0].get<double>(), 0.30) << a;
@@ -157,6 +194,7 @@ TEST(ThrowClock, BotsThatSendPerfectStopsNoLongerScoreWhatTheyAim) {
         EXPECT_NEAR(a["gauges"][0].get<double>(), 0.34, 1e-6) << a;
         EXPECT_NEAR(a["gauges"][1].get<double>(), 0.355, 1e-6) << a;
         EXPECT_NE(a["score"].get<int>(), 60) << a;
+        std::printf("centre stops at 150 ms: gauges %s, score %d\n", a["gauges"].dump().c_str(), a["score"].get<int>());
     }
 }
 
