@@ -76,7 +76,8 @@ TEST_F(StoreAwayTest, ADartThrownWhileRedisIsAwayIsSentAgainWhenItIsBackAndThePh
     EXPECT_EQ(other.driver().online()->status().darts, 1);
 
     redis.restart();
-    ASSERT_TRUE(pumpUntil(a, b, [&] { return settled(a, 2) && settled(b, 2); }, 60))
+    ASSERT_TRUE(pumpUntil(
+        a, b, [&] { return settled(a, 2) && settled(b, 2); }, 60))
         << thrower.driver().online()->status().message;
     // Kept, and said so; both phones count the same: 501 - 60 - 57.
     EXPECT_EQ(thrower.driver().online()->status().message, "");
