@@ -104,6 +104,16 @@ std::string point(const char* command, double x, double y) {
 void HeadlessDriver::frames(int count) {
     if (recording_ && !insideTap_) recordedFrames_ += count;
     for (int i = 0; i < count; ++i) {
+        const game::GameState state = game_.controller().state();
+        if (online_ && online_->active() &&
+            (state == game::GameState::HorizontalGauge || state == game::GameState::VerticalGauge)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (pacedUntil_ > now) std::this_thread::sleep_until(pacedUntil_);
+            pacedUntil_ = std::max(now, pacedUntil_) + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(backend_.frameTime()));
+        } else {
+            pacedUntil_ = {};
+        }
         if (online_) online_->beforeFrame();
         engine::platform::runFrame(backend_, game_.runtime(), {});
         if (online_) online_->afterFrame();

@@ -7,6 +7,7 @@
 #include "app/Game.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -108,6 +109,9 @@ private:
     int recordedFrames_ = 0;
     bool insideTap_ = false;  // a tap records itself, not its press, frames and release
     std::unique_ptr<OnlineSession> online_;
+    // While an online dart's gauges sweep, frames keep pace with real time: the match server
+    // judges the gauges' times by its own clock, which a driver running ahead of it would fail.
+    std::chrono::steady_clock::time_point pacedUntil_{};
 };
 
 // `darts --headless ...`: returns the exit status (0 done, 1 scene not loaded, 2 bad usage or script).

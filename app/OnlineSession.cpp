@@ -1,5 +1,6 @@
 #include "app/OnlineSession.h"
 
+#include "engine/core/Services.h"
 #include "game/CricketBoard.h"
 
 #include <nlohmann/json.hpp>
@@ -133,7 +134,8 @@ std::string onlineStatusJson(const OnlineStatus& s) {
     t.quote(s.names[1]) << "],\"connected\":[" << s.connected[0] << "," << s.connected[1] << "],\"awaySince\":["
                         << s.awaySince[0] << "," << s.awaySince[1] << "],\"turn\":" << s.turn
                         << ",\"darts\":" << s.darts << ",\"winner\":" << s.winner << ",\"claimed\":" << s.claimed
-                        << ",\"reconnecting\":" << s.reconnecting << ",\"message\":";
+                        << ",\"reconnecting\":" << s.reconnecting << ",\"implausible\":[" << s.implausible[0] << ","
+                        << s.implausible[1] << "],\"message\":";
     t.quote(s.message) << "}";
     return std::move(t).str();
 }
@@ -149,6 +151,7 @@ std::string plainMessage(const std::string& error, const std::string& fallback) 
     if (error == "rate-limited") return "Too many tries: wait a minute and try again.";
     if (error == "too-many-matches") return "Finish a match before making another.";
     if (error == "unavailable") return "The match server cannot keep matches just now.";
+    if (error == "corrected") return "The server moved that dart: its clock had the gauges elsewhere.";
     return fallback;
 }
 
@@ -164,7 +167,7 @@ OnlineSession::~OnlineSession() { mc_.awaitVerdicts(nullptr); }
 void OnlineSession::host(const std::string& url, int startCount, int legs, const std::string& name) {
     url_ = url;
     Text t;
-    t << "{\"v\":2,\"type\":\"create\",\"game\":\"x01\",\"start\":" << startCount << ",\"legs\":" << legs
+    t << "{\"v\":3,\"type\":\"create\",\"game\":\"x01\",\"start\":" << startCount << ",\"legs\":" << legs
       << ",\"name\":";
     t.quote(name) << "}";
     firstMessage_ = std::move(t).str();
@@ -174,7 +177,7 @@ void OnlineSession::host(const std::string& url, int startCount, int legs, const
 void OnlineSession::hostCricket(const std::string& url, bool cutThroat, int legs, const std::string& name) {
     url_ = url;
     Text t;
-    t << "{\"v\":2,\"type\":\"create\",\"game\":\"cricket\",\"cutThroat\":" << cutThroat << ",\"legs\":" << legs
+    t << "{\"v\":3,\"type\":\"create\",\"game\":\"cricket\",\"cutThroat\":" << cutThroat << ",\"legs\":" << legs
       << ",\"name\":";
     t.quote(name) << "}";
     firstMessage_ = std::move(t).str();
@@ -193,7 +196,7 @@ void OnlineSession::join(const std::string& url, const std::string& code, const 
 std::string OnlineSession::joinMessage() const {
     // The server seats a phone only at a match of the game it names; told another, it says which.
     Text t;
-    t << "{\"v\":2,\"type\":\"join\",\"code\":";
+    t << "{\"v\":3,\"type\":\"join\",\"code\":";
     t.quote(joinCode_) << ",\"game\":";
     t.quote(joinGame_) << ",\"name\":";
     t.quote(joinName_) << "}";
@@ -206,14 +209,14 @@ void OnlineSession::resume(const std::string& url, const std::string& code, cons
     status_.token = token;
     // A fresh page takes the whole match from the state, so it asks for no darts besides.
     Text t;
-    t << "{\"v\":2,\"type\":\"resume\",\"code\":";
+    t << "{\"v\":3,\"type\":\"resume\",\"code\":";
     t.quote(code) << ",\"token\":";
     t.quote(token) << "}";
     firstMessage_ = std::move(t).str();
     connect();
 }
 
-void OnlineSession::claim() { send("{\"v\":2,\"type\":\"claim\"}"); }
+void OnlineSession::claim() { send("{\"v\":3,\"type\":\"claim\"}"); }
 
 void OnlineSession::leave() {
     transport_->close();
@@ -278,7 +281,7 @@ void OnlineSession::beforeFrame() {
     if (reconnectAt_ >= 0 && t >= reconnectAt_ && !status_.token.empty()) {
         reconnectAt_ = -1;
         Text m;
-        m << "{\"v\":2,\"type\":\"resume\",\"code\":";
+        m << "{\"v\":3,\"type\":\"resume\",\"code\":";
         m.quote(status_.code) << ",\"token\":";
         m.quote(status_.token) << ",\"since\":" << status_.darts << "}";
         firstMessage_ = std::move(m).str();
@@ -286,7 +289,7 @@ void OnlineSession::beforeFrame() {
         transport_->open(url_);
     }
     if (open_) {
-        if (t - lastSent_ >= heartbeatSeconds) send("{\"v\":2,\"type\":\"ping\"}");
+        if (t - lastSent_ >= heartbeatSeconds) send("{\"v\":3,\"type\":\"ping\"}");
         if (t - lastHeard_ > silenceSeconds) {
             // Nothing heard, not even the answer to a heartbeat: this connection is dead.
             transport_->close();
@@ -296,6 +299,10 @@ void OnlineSession::beforeFrame() {
         }
     }
 
+    if (resendAt_ >= 0 && t >= resendAt_) {
+        resendAt_ = -1;
+        sendThrow();
+    }
     // This phone's dart at the board: the server's verdict replaces what was worked out here
     // (the same code gives the same score; the server's word is the one that counts).
     if (mine_ && mine_->verdict && mc_.awaitingVerdict()) {
@@ -320,13 +327,24 @@ void OnlineSession::applyRemoteDarts() {
 void OnlineSession::released(const game::MatchController::Release& release) {
     // Released here: the server scores it.
     if (!started_) return;
-    mine_ = Pending{appliedDarts_ + 1, release.aimX, release.aimY, release.horizontal,
-                    release.vertical,  false,        std::nullopt};
+    mine_ = Pending{appliedDarts_ + 1, release.aimX, release.aimY, release.horizontal, release.vertical,
+                    sweptMs_[0],       sweptMs_[1],  false,        std::nullopt};
     appliedDarts_ = mine_->seq;
     sendThrow();
 }
 
 void OnlineSession::afterFrame() {
+    // How long each gauge of the dart in hand has swept: the frames' times it stepped in (the
+    // aiming tap's frame steps the sideways gauge, the tap that stops it the up-and-down one;
+    // the release comes before its frame's step). The server judges the stops by these.
+    const game::GameState state = mc_.state();
+    if (state == game::GameState::HorizontalGauge) {
+        if (sweptState_ != state) sweptMs_[0] = sweptMs_[1] = 0;
+        sweptMs_[0] += 1000.0 * double(engine::Time::deltaTime());
+    } else if (state == game::GameState::VerticalGauge) {
+        sweptMs_[1] += 1000.0 * double(engine::Time::deltaTime());
+    }
+    sweptState_ = state;
     // Back on the start screen after the match (Play again): the session is done.
     if (status_.phase == Phase::Over && started_ && mc_.state() == game::GameState::Selecting) leave();
 }
@@ -334,10 +352,21 @@ void OnlineSession::afterFrame() {
 void OnlineSession::sendThrow() {
     if (!mine_) return;
     Text t;
-    t << "{\"v\":2,\"type\":\"throw\",\"seq\":" << mine_->seq << ",\"aim\":[" << number(mine_->aimX) << ","
-      << number(mine_->aimY) << "],\"gauges\":[" << number(mine_->horizontal) << "," << number(mine_->vertical) << "]}";
+    t << "{\"v\":3,\"type\":\"throw\",\"seq\":" << mine_->seq << ",\"aim\":[" << number(mine_->aimX) << ","
+      << number(mine_->aimY) << "],\"gauges\":[" << number(mine_->horizontal) << "," << number(mine_->vertical)
+      << "],\"times\":[" << number(mine_->sweptH) << "," << number(mine_->sweptV) << "]}";
     send(std::move(t).str());
     mine_->sent = open_;
+}
+
+void OnlineSession::askSince(int known) {
+    // At most once a second: the darts asked for are on their way.
+    const double t = now_();
+    if (t - askedAt_ < 1) return;
+    askedAt_ = t;
+    Text m;
+    m << "{\"v\":3,\"type\":\"state\",\"since\":" << known << "}";
+    send(std::move(m).str());
 }
 
 void OnlineSession::readState(const void* raw) {
@@ -354,6 +383,7 @@ void OnlineSession::readState(const void* raw) {
     status_.winner = intOf(s, "winner");
     status_.claimed = flagOf(s, "claimed");
     status_.you = intOf(s, "you", status_.you);
+    for (size_t i = 0; i < 2; ++i) status_.implausible[i] = flagOf(item(at(s, "players"), i), "implausible");
     const std::string st = textOf(s, "status");
     if (st == "open") {
         status_.phase = Phase::Waiting;
@@ -465,6 +495,12 @@ void OnlineSession::handle(const std::string& text) {
     } else if (is(m, "type", "state")) {
         const bool lostDart = mine_ && !mine_->sent;
         readState(&at(m, "state"));
+        // The match has darts this phone has not heard of: asked for by number, no reload.
+        if (started_) {
+            int known = appliedDarts_;
+            for (const Dart& r : remote_) known = std::max(known, r.seq);
+            if (intOf(at(m, "state"), "darts") > known) askSince(known);
+        }
         // Back after a lost connection with a dart the server never had: send it now.
         if (!is(m, "reason", "claimed") && mine_ && (lostDart || status_.darts < mine_->seq)) sendThrow();
     } else if (is(m, "type", "dart")) {
@@ -480,10 +516,18 @@ void OnlineSession::handle(const std::string& text) {
         d.score = intOf(m, "score");
         d.multiplier = intOf(m, "multiplier");
         readState(&at(m, "state"));
-        if (mine_ && mine_->seq == d.seq)
+        int known = appliedDarts_;
+        for (const Dart& r : remote_) known = std::max(known, r.seq);
+        if (mine_ && mine_->seq == d.seq) {
             mine_->verdict = d;
-        else if (d.seq > appliedDarts_)
+            if (holding_) status_.message.clear();  // the dart held is kept at last
+            holding_ = false;
+        } else if (d.seq > appliedDarts_) {
             remote_.push_back(d);
+        }
+        // A dart past the next one: the darts between were missed (a notice lost while the
+        // server's store was away); the server sends them again, in order, from the last one here.
+        if (d.seq > known + 1) askSince(known);
     } else if (is(m, "type", "error")) {
         const std::string error = textOf(m, "error");
         const std::string game = textOf(m, "game");
@@ -493,6 +537,17 @@ void OnlineSession::handle(const std::string& text) {
             joinGame_ = game;
             firstMessage_ = joinMessage();
             send(firstMessage_);
+            return;
+        }
+        // Thrown sooner than the server's clock allows (it cannot be, by a finger): sent again
+        // when a little more time has passed.
+        if (error == "too-soon" && mine_ && intOf(m, "seq") == mine_->seq) resendAt_ = now_() + 0.5;
+        // The server cannot keep the dart just now (its store is away): the dart stays at the
+        // board and goes again every second until the server keeps it, and the page says so.
+        if (error == "unavailable" && started_ && mine_ && !mine_->verdict && intOf(m, "seq") == mine_->seq) {
+            resendAt_ = now_() + 1;
+            holding_ = true;
+            status_.message = "The server cannot keep your dart just now: it is sent again until it is kept.";
             return;
         }
         const std::string message = plainMessage(error, textOf(m, "message"));

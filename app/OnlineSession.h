@@ -1,12 +1,11 @@
 // Playing a friend on another phone: the game's side of the match server's protocol
-// (docs/online-protocol.md, version 2: x01 or Cricket). The session is the friend's seat and the
-// server's verdicts: it sets the game's rules up as the server has the match and hands them to
-// the match controller with the friend's seat remote; each dart the server says the friend threw
-// the controller aims, flies, lands and calls out here as it happens, and each dart thrown here
-// by touch the controller tells the session of as it is released, holds at the board until the
-// server's verdict comes and then scores what the server says. It knows nothing of the platform:
-// the WebSocket is a Transport (the browser's through the web platform layer, a Boost.Beast one
-// on the desktop and in the headless driver).
+// (docs/online-protocol.md, version 3: x01 or Cricket, each throw with its gauges' times). The session is the friend's
+// seat and the server's verdicts: it sets the game's rules up as the server has the match and hands them to the match
+// controller with the friend's seat remote; each dart the server says the friend threw the controller aims, flies,
+// lands and calls out here as it happens, and each dart thrown here by touch the controller tells the session of as it
+// is released, holds at the board until the server's verdict comes and then scores what the server says. It knows
+// nothing of the platform: the WebSocket is a Transport (the browser's through the web platform layer, a Boost.Beast
+// one on the desktop and in the headless driver).
 #pragma once
 
 #include "game/MatchController.h"
@@ -55,7 +54,8 @@ struct OnlineStatus {
     int winner = 0;
     bool claimed = false;
     bool reconnecting = false;
-    std::string message;  // a plain message for the player: why joining failed, a lost server
+    bool implausible[2] = {false, false};  // the server found a player's darts to be no person's
+    std::string message;                   // a plain message for the player: why joining failed, a lost server
 };
 const char* phaseName(OnlineStatus::Phase phase);
 // The status as one JSON object, for the driver's state and the page.
@@ -131,11 +131,19 @@ private:
     struct Pending {
         int seq = 0;
         double aimX = 0, aimY = 0, horizontal = 0, vertical = 0;
+        double sweptH = 0, sweptV = 0;  // how long each gauge swept before it was stopped (ms)
         bool sent = false;
         std::optional<Dart> verdict;
     };
     std::optional<Pending> mine_;
     int appliedDarts_ = 0;  // darts the controller has been given (its own and the friend's)
+    // The gauges of the dart in hand: how long each has swept (ms), as of the state seen last.
+    double sweptMs_[2] = {0, 0};
+    game::GameState sweptState_ = game::GameState::Selecting;
+    double resendAt_ = -1;   // a throw the server found too soon, or could not keep, goes again then
+    bool holding_ = false;   // this phone's dart waits for the server's store to come back
+    double askedAt_ = -1e9;  // when the darts this phone missed were last asked for
+    void askSince(int known);
 };
 
 }  // namespace app

@@ -43,8 +43,21 @@ EM_JS(void, darts_online_install, (double x, double y, double w, double h), {
   var o = window.dartsOnline = { commands: [], status: null, awayFrom: 0, claimAfter: 180,
                                  friendRect: [x, y, w, h] };
   var params = new URLSearchParams(location.search);
-  o.server = params.get('server') ||
-             (location.protocol === 'https:' ? 'wss://' : 'ws://') + (location.hostname || '127.0.0.1') + ':8081/match';
+  // The page plays on a match server of its own host (8081 unless its link names another port),
+  // or on one its site lists; a link naming any other server is refused (a stranger's server
+  // could feed the page what it likes).
+  var own = (location.protocol === 'https:' ? 'wss://' : 'ws://') + (location.hostname || '127.0.0.1') + ':8081/match';
+  var listed = ((document.querySelector('meta[name="darts-match-servers"]') || {}).content || '').split(' ')
+    .filter(function(s) { return s; });
+  var asked = params.get('server');
+  var ownHost = function(address) {
+    try {
+      var u = new URL(address);
+      return (u.protocol === 'ws:' || u.protocol === 'wss:') && u.hostname === (location.hostname || '127.0.0.1');
+    } catch (e) { return false; }
+  };
+  o.refusedServer = asked && !ownHost(asked) && listed.indexOf(asked) < 0 ? asked : null;
+  o.server = asked && !o.refusedServer ? asked : own;
   var css = document.createElement('style');
   css.textContent =
     '#friend{position:fixed;z-index:1;font:700 15px/1 system-ui,sans-serif;border:0;border-radius:8px;' +
@@ -113,7 +126,7 @@ EM_JS(void, darts_online_install, (double x, double y, double w, double h), {
     return n;
   };
   o.link = function(code) { return location.origin + location.pathname + '?join=' + code +
-                                   (params.get('server') ? '&server=' + encodeURIComponent(o.server) : ""); };
+                                   (o.server !== own ? '&server=' + encodeURIComponent(o.server) : ""); };
   o.open = function() {
     $('friend-choose').hidden = false;
     $('friend-made').hidden = true;
@@ -171,7 +184,12 @@ EM_JS(void, darts_online_install, (double x, double y, double w, double h), {
     try { localStorage.removeItem(seatKey); } catch (e) {}
   };
   var code = (params.get('join') || "").trim().toUpperCase();
-  if (code) {
+  if (o.refusedServer) {
+    // Said on the page, as text: the address is the link's, not the site's.
+    o.open();
+    $('online-message').textContent = 'This link names a match server this site does not list (' +
+      o.refusedServer.slice(0, 200) + '): the page does not connect to it.';
+  } else if (code) {
     var seat = null;
     try { seat = JSON.parse(localStorage.getItem(seatKey) || 'null'); } catch (e) {}
     if (seat && seat.code === code && seat.token)
@@ -230,7 +248,7 @@ EM_JS(void, darts_online_show, (const char* text), {
   if (s.phase === 'playing' || (s.phase === 'over' && !s.message)) panel.hidden = true;
   if (s.phase === 'idle' && !s.startScreen) panel.hidden = true;
   if (s.phase === 'over' && !s.message) o.forgetSeat();
-  var text = "";
+  var text = "", claim = false;
   if (s.phase === 'playing' || s.phase === 'over') {
     var you = s.you - 1, them = 1 - you, theirName = s.names[them] || 'your friend';
     if (s.phase === 'over') text = s.winner === s.you ? 'You won the match' : theirName + ' won the match';
@@ -240,15 +258,30 @@ EM_JS(void, darts_online_show, (const char* text), {
     if (s.claimed && s.phase === 'over') text += ' (claimed)';
     if (s.phase === 'playing' && !s.connected[them]) {
       if (!o.awayFrom) o.awayFrom = Date.now();
-      if (Date.now() - o.awayFrom >= o.claimAfter * 1000)
-        text += ' <button type="button" id="online-claim">Claim the match</button>';
+      if (Date.now() - o.awayFrom >= o.claimAfter * 1000) claim = true;
     } else {
       o.awayFrom = 0;
     }
+    // The server found a player's darts to be no person's: the match counts in nobody's ratings.
+    var marked = (s.implausible || []).map(function(m, i) { return m ? (i === you ? 'your' : theirName + '\u2019s') : ''; })
+      .filter(function(m) { return m; });
+    if (marked.length) text += ' · not rated: ' + marked.join(' and ') + ' darts are no person\u2019s';
     if (s.message && s.phase === 'playing') text += ' · ' + s.message;
   }
   line.style.display = text ? 'block' : 'none';
-  if (line.dataset.text !== text) { line.dataset.text = text; line.innerHTML = text; }
+  // Every word from the server (names, messages) goes in as text, never as markup.
+  var shown = text + (claim ? '\n[claim]' : '');
+  if (line.dataset.text !== shown) {
+    line.dataset.text = shown;
+    line.textContent = text;
+    if (claim) {
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.id = 'online-claim';
+      button.textContent = 'Claim the match';
+      line.appendChild(button);
+    }
+  }
 });
 // clang-format on
 

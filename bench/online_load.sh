@@ -13,12 +13,13 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
 trap cleanup EXIT
 
-# Starts darts_server with its options; sets $port.
+# Starts darts_server with its options; sets $port. The bot phones throw as fast as the server
+# answers, as no finger can: the gauges are taken as sent (--judge-throws off).
 start_server() {
   local log=$work/server-$RANDOM.log
   : >"$log"
   "$build/server/darts_server" --port 0 --max-open-matches 100000 --max-connections-per-address 100000 \
-    --rate 100 "$@" >"$log" 2>&1 &
+    --rate 100 --judge-throws off "$@" >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     port=$(sed -nE 's/^listening on [0-9.]+:([0-9]+).*/\1/p' "$log" || true)

@@ -20,9 +20,10 @@
 namespace server {
 
 // The protocol's versions the server speaks: 1 plays x01 only; 2 names the game (x01 or
-// Cricket) in create and join.
+// Cricket) in create and join; 3 says with each throw how long its gauges swept, and hears
+// each player's plausibility in the state.
 inline constexpr int oldestProtocolVersion = 1;
-inline constexpr int protocolVersion = 2;
+inline constexpr int protocolVersion = 3;
 // A match record's own version: 1 for an x01 match (as records were before Cricket, so a server
 // of before still reads them), 2 for a Cricket match (which a server of before refuses rather
 // than playing as x01). A record without a game is x01.

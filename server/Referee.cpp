@@ -25,6 +25,11 @@ constexpr double aimLimit = 2;
 
 Referee::Referee(const std::filesystem::path& scene) : game_(refereeOptions(scene)) {}
 
+GaugeSweep Referee::sweep() {
+    const auto [horizontal, vertical] = game_.controller().gaugeSpeeds();
+    return {horizontal, vertical};
+}
+
 std::optional<Scored> Referee::score(const Throw& t, std::string& why) {
     for (const double v : {t.aimX, t.aimY, t.horizontal, t.vertical}) {
         if (!std::isfinite(v)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/Game.h"
+#include "server/ThrowJudge.h"
 
 #include <filesystem>
 #include <optional>
@@ -31,6 +32,9 @@ public:
     // been made in the game: an aim point off the scoring areas or a gauge stop outside its
     // sweep.
     std::optional<Scored> score(const Throw& t, std::string& why);
+
+    // How the scene's gauges sweep.
+    GaugeSweep sweep();
 
 private:
     app::Game game_;

@@ -1,5 +1,7 @@
 #include "server/Server.h"
 
+#include "server/ThrowJudge.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -238,6 +240,14 @@ private:
     std::map<std::string, std::deque<Clock::time_point>> failedJoins_;
     std::map<std::string, std::set<std::string>> openByAddress_;
     std::set<std::string> names_;  // the server's own host names, lower case
+    // For each match watched here: how many darts it had when its next dart became a player's to
+    // throw (the match full, or the last dart kept), and when, by this process's clock.
+    std::map<std::string, std::pair<size_t, Clock::time_point>> ready_;
+    void readyAt(const MatchRecord& r) {
+        auto& ready = ready_[r.code];
+        if (ready.second == Clock::time_point() || ready.first != r.darts.size())
+            ready = {r.darts.size(), Clock::now()};
+    }
 
     // The request being handled, and those of this turn of the loop that changed a match.
     struct Request {
@@ -321,8 +331,21 @@ public:
         return true;
     }
 
+    // The connection's round trips, measured by WebSocket pings (a browser answers them on its
+    // own): the smallest of the last few and their spread, for judging its throws' times.
+    ThrowClock roundTrips() const {
+        ThrowClock c;
+        if (roundTrips_.empty()) return c;
+        const auto [least, most] = std::minmax_element(roundTrips_.begin(), roundTrips_.end());
+        c.roundTripMs = *least;
+        // One round trip alone: its spread is taken as large as the round trip itself.
+        c.roundTripSpreadMs = roundTrips_.size() >= 2 ? *most - *least : *least;
+        return c;
+    }
+
     std::string address;
-    std::string code;  // the match this connection plays, once created, joined or resumed
+    Clock::time_point seatedAt;  // when this connection was last seated in its match
+    std::string code;            // the match this connection plays, once created, joined or resumed
     int player = 0;
     int version = 1;  // the protocol version it made, joined or resumed the match with
     // The darts of the match this phone has heard of, in order: queued to it, and sent.
@@ -350,10 +373,34 @@ private:
         timeout.keep_alive_pings = true;  // a ping at half the idle time; no answer closes
         ws_.set_option(timeout);
         ws_.read_message_max(o_.maxMessageBytes);
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+            if (kind != websocket::frame_type::pong || payload != pingPayload || !pingOut_) return;
+            pingOut_ = false;
+            roundTrips_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - pingSentAt_).count());
+            if (roundTrips_.size() > roundTripsKept) roundTrips_.pop_front();
+        });
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code e) {
             if (e) return;
             self->open_ = true;
             self->read();
+            self->pingSoon(std::chrono::milliseconds(0));
+        });
+    }
+
+    // A ping now and then, to know the connection's round trip before its player throws.
+    static constexpr const char* pingPayload = "rtt";
+    static constexpr size_t roundTripsKept = 8;
+    void pingSoon(std::chrono::milliseconds after) {
+        if (!pinger_) pinger_.emplace(ws_.get_executor());
+        pinger_->expires_after(after);
+        pinger_->async_wait([weak = weak_from_this()](beast::error_code ec) {
+            const auto self = weak.lock();
+            if (ec || !self || self->closed_) return;
+            if (!self->pingOut_) {
+                self->queue_.push_back(std::string(1, pingMark));
+                if (!self->writing_) self->writeNext();
+            }
+            self->pingSoon(std::chrono::seconds(2));
         });
     }
 
@@ -391,6 +438,18 @@ private:
 
     void writeNext() {
         writing_ = true;
+        if (queue_.front().size() == 1 && queue_.front()[0] == pingMark) {
+            pingOut_ = true;
+            pingSentAt_ = Clock::now();
+            ws_.async_ping(websocket::ping_data(pingPayload), [self = shared_from_this()](beast::error_code ec) {
+                self->queue_.pop_front();
+                if (ec || self->queue_.empty())
+                    self->writing_ = false;
+                else
+                    self->writeNext();
+            });
+            return;
+        }
         ws_.text(true);
         ws_.async_write(net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
             self->queue_.pop_front();
@@ -416,6 +475,13 @@ private:
     double tokens_;
     Clock::time_point refilled_;
     int overLimit_ = 0;
+    // A ping waiting in the queue: a message of one byte no text message is (JSON is never one
+    // control character).
+    static constexpr char pingMark = '\x02';
+    std::optional<net::steady_timer> pinger_;
+    bool pingOut_ = false;
+    Clock::time_point pingSentAt_;
+    std::deque<double> roundTrips_;
 };
 
 // ---- The protocol ----
@@ -428,8 +494,27 @@ json errorMessage(const std::string& code, const std::string& text, const std::s
     return e;
 }
 
+// How the gauges of the server's scene sweep (set once at start, from the referee's scene).
+GaugeSweep sweepInPlay;
+
+// The match as a phone is told it: from version 3 with each player's plausibility (whether
+// their darts are ones no person throws) and whether the match counts in ratings.
+json matchState(const MatchRecord& r, int you, int version) {
+    json state = stateJson(r, replay(r), you, version);
+    if (version >= 3) {
+        bool rated = true;
+        for (int i = 0; i < 2; ++i) {
+            const bool implausible = implausiblePlayer(r, i + 1, sweepInPlay);
+            state["players"][size_t(i)]["implausible"] = implausible;
+            rated = rated && !implausible;
+        }
+        state["rated"] = rated;
+    }
+    return state;
+}
+
 json stateMessage(const MatchRecord& r, int you, const std::string& reason, int version) {
-    return {{"type", "state"}, {"reason", reason}, {"state", stateJson(r, replay(r), you, version)}};
+    return {{"type", "state"}, {"reason", reason}, {"state", matchState(r, you, version)}};
 }
 
 // The message about the dart at `index` (0 based), for the player in seat `you`, in the
@@ -450,7 +535,7 @@ json dartMessage(const MatchRecord& r, size_t index, int you, int version) {
                     {"score", d.score},
                     {"multiplier", d.multiplier},
                     {"outcome", outcomeName(outcome)},
-                    {"state", stateJson(r, replay(r), you, version)}};
+                    {"state", matchState(r, you, version)}};
     if (r.game == game::GameMode::Cricket) {
         // What Cricket's rules made of it: the marks that counted and the points scored (to the
         // opponent in cut-throat).
@@ -497,9 +582,9 @@ void Hub::onMessage(const std::shared_ptr<Session>& s, const std::string& text) 
     const std::string type = m["type"].get<std::string>();
     if (!m.contains("v") || !m["v"].is_number_integer() || m["v"].get<int64_t>() < oldestProtocolVersion ||
         m["v"].get<int64_t>() > protocolVersion) {
-        deliver(
-            s, errorMessage("bad-version", "This server speaks versions 1 and 2 of the protocol (\"v\": 1 or 2).", type)
-                   .dump());
+        deliver(s, errorMessage("bad-version", "This server speaks versions 1 to 3 of the protocol (\"v\": 1, 2 or 3).",
+                                type)
+                       .dump());
         return;
     }
     const uint64_t changesBefore = store_.changes();
@@ -699,6 +784,7 @@ void Hub::join(const std::shared_ptr<Session>& s, const json& m) {
                        .dump());
         return;
     }
+    readyAt(*r);  // the first dart is the first thrower's from now
     json joined = {{"type", "joined"}, {"code", code}, {"token", token}, {"player", 2}};
     if (version >= 2) joined["game"] = game::nameOf(r->game);
     deliver(s, joined.dump());
@@ -771,7 +857,9 @@ void Hub::bind(const std::shared_ptr<Session>& s, const std::string& code, int p
             return true;
         },
         "state:presence", changed);
+    s->seatedAt = Clock::now();
     if (r) {
+        if (r->full()) readyAt(*r);
         tell(*r, "state:presence");
         s->told = r->darts.size();  // the state it has just been sent holds them all
     }
@@ -811,6 +899,7 @@ void Hub::gone(const std::string& code, const std::string& why) {
     if (it == watchers_.end()) return;
     const std::set<std::shared_ptr<Session>> watching = std::move(it->second);
     watchers_.erase(it);
+    ready_.erase(code);
     for (const auto& s : watching) {
         deliver(s, errorMessage("expired", why).dump());
         s->code.clear();
@@ -851,25 +940,41 @@ void Hub::throwDart(const std::shared_ptr<Session>& s, const json& m) {
         json e = errorMessage(code, text, "throw");
         if (m.contains("seq") && m["seq"].is_number_integer()) e["seq"] = m["seq"];
         if (withState && !s->code.empty())
-            if (const auto r = store_.load(s->code)) e["state"] = stateJson(*r, replay(*r), s->player, s->version);
+            if (const auto r = store_.load(s->code)) e["state"] = matchState(*r, s->player, s->version);
         deliver(s, e.dump());
     };
     if (s->code.empty()) return fail("not-in-match", "Create, join or resume a match first.");
     if (!m.contains("seq") || !m["seq"].is_number_integer() || !m.contains("aim") || !isNumberPair(m["aim"]) ||
         !m.contains("gauges") || !isNumberPair(m["gauges"]))
         return fail("bad-field", "A throw has \"seq\" (a whole number), \"aim\" [x, y] and \"gauges\" [h, v].");
+    const int version = m["v"].get<int>();
+    // From version 3 a throw says how long each gauge swept, so that the server can judge its
+    // stops by its own clock; a phone of before, which cannot say, is told to update (unless the
+    // server is told to trust the gauges: a machine of one's own, for tests and benchmarks).
+    if (version < 3 && o_.judgeThrows)
+        return fail("bad-version",
+                    "A throw says how long its gauges swept from version 3 of the protocol: reload the page.");
+    const bool timed = m.contains("times");
+    if (version >= 3 && (o_.judgeThrows || timed) && (!timed || !isNumberPair(m["times"])))
+        return fail("bad-field", "A throw has \"times\" [h, v]: the milliseconds each gauge swept before it stopped.");
     const int64_t seq = m["seq"].get<int64_t>();
     Throw t{m["aim"][0].get<double>(), m["aim"][1].get<double>(), m["gauges"][0].get<double>(),
             m["gauges"][1].get<double>()};
     std::string why;
-    const std::optional<Scored> scored = referee_.score(t, why);
-    if (!scored) return fail("out-of-range", "That throw cannot be made: " + why + ".");
+    const std::optional<Scored> sentScore = referee_.score(t, why);
+    if (!sentScore) return fail("out-of-range", "That throw cannot be made: " + why + ".");
+    const ThrowTimes times =
+        timed ? ThrowTimes{m["times"][0].get<double>(), m["times"][1].get<double>()} : ThrowTimes{};
+    // When the dart became the player's to throw: as this process saw it, or (a match it has not
+    // watched since then) when this connection was seated.
+    const auto ready = ready_.find(s->code);
 
-    std::string refusal, text;
+    std::string refusal, text, corrected;
     bool changed = false;
     const auto r = store_.update(
         s->code,
         [&](MatchRecord& rec) {
+            corrected.clear();
             const MatchView v = replay(rec);
             const int64_t next = static_cast<int64_t>(rec.darts.size()) + 1;
             if (v.over) {
@@ -883,8 +988,36 @@ void Hub::throwDart(const std::shared_ptr<Session>& s, const json& m) {
             } else if (v.turn != s->player) {
                 refusal = "not-your-turn", text = "It is " + rec.seats[v.turn - 1].name + "'s turn.";
             } else {
-                rec.darts.push_back({s->player, t.aimX, t.aimY, t.horizontal, t.vertical, scored->landingX,
-                                     scored->landingY, scored->score, scored->multiplier});
+                Throw judged = t;
+                std::optional<Scored> scored = sentScore;
+                if (o_.judgeThrows) {
+                    ThrowClock clock = s->roundTrips();
+                    const Clock::time_point since = ready != ready_.end() && ready->second.first == rec.darts.size()
+                                                        ? ready->second.second
+                                                        : s->seatedAt;
+                    clock.sinceAvailableMs = std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+                    JudgeRules rules;
+                    rules.quickestTapMs = o_.quickestTapMs;
+                    rules.slackMs = o_.throwSlackMs;
+                    const Judgement j = judgeThrow(t.horizontal, t.vertical, times, clock, sweepInPlay, rules);
+                    if (j.verdict == Judgement::Verdict::TooSoon) {
+                        refusal = "too-soon", text = "That dart came " + j.why + ".";
+                        return false;
+                    }
+                    if (j.verdict == Judgement::Verdict::Corrected) {
+                        // Taken where the gauges were at the times the server's clock allows.
+                        judged.horizontal = j.horizontal, judged.vertical = j.vertical;
+                        std::string ignored;
+                        scored = referee_.score(judged, ignored);
+                        if (!scored) {
+                            refusal = "out-of-range", text = "That throw cannot be made.";
+                            return false;
+                        }
+                        corrected = j.why;
+                    }
+                }
+                rec.darts.push_back({s->player, judged.aimX, judged.aimY, judged.horizontal, judged.vertical,
+                                     scored->landingX, scored->landingY, scored->score, scored->multiplier});
                 rec.updated = now();
                 if (replay(rec).over) rec.finished = rec.updated;  // won, or drawn at the leg's dart limit
                 return true;
@@ -899,11 +1032,20 @@ void Hub::throwDart(const std::shared_ptr<Session>& s, const json& m) {
             json e = errorMessage(refusal, text, "throw");
             e["seq"] = seq;
             e["dart"] = dartMessage(*r, static_cast<size_t>(seq) - 1, s->player, s->version);
-            e["state"] = stateJson(*r, replay(*r), s->player, s->version);
+            e["state"] = matchState(*r, s->player, s->version);
             deliver(s, e.dump());
             return;
         }
         return fail(refusal, text, true);
+    }
+    readyAt(*r);
+    if (!corrected.empty()) {
+        // The thrower hears why before the dart itself.
+        json e = errorMessage("corrected",
+                              "The server took your dart where its clock had the gauges: " + corrected + ".", "throw");
+        e["seq"] = seq;
+        e["state"] = matchState(*r, s->player, s->version);
+        deliver(s, e.dump());
     }
     tell(*r, "dart:" + std::to_string(seq));
 }
@@ -1025,6 +1167,7 @@ void Hub::housekeep() {
 void Hub::tell(const MatchRecord& r, const std::string& notice) {
     const auto it = watchers_.find(r.code);
     if (it == watchers_.end()) return;
+    if (r.full()) readyAt(r);  // a change another process made: its next dart is up from now here
     const bool dart = notice.rfind("dart:", 0) == 0;
     size_t index = 0;
     if (dart) {
@@ -1185,6 +1328,7 @@ private:
 
 void MatchServer::run() {
     referee_ = std::make_unique<Referee>(options_.scene);
+    sweepInPlay = referee_->sweep();
     if (!options_.redisUrl.empty())
         store_ = makeRedisStore(options_.redisUrl, [this](std::function<void()> f) { net::post(io_, std::move(f)); });
     else

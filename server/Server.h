@@ -41,6 +41,11 @@ struct ServerOptions {
     int openExpirySeconds = 1800;            // an open match nobody joined is let go after this long
     int keepFinishedSeconds = 7 * 86400;     // and a finished one after this long
     int legDartLimit = defaultLegDartLimit;  // a leg this long without a winner ends the match drawn
+    // Each throw's stops judged by the server's clock (off: taken as sent, and phones of before
+    // version 3 may throw; for tests and benchmarks on a machine of one's own).
+    bool judgeThrows = true;
+    double quickestTapMs = 80;  // a finger's quickest tap after the one before
+    double throwSlackMs = 60;   // how far a phone's gauge times may run ahead of the clock, beyond the link's spread
 };
 
 class Hub;

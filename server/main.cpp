@@ -36,7 +36,14 @@ const char* usage =
     "  --max-connections-per-address N  connections from one address (64)\n"
     "  --failed-joins-per-minute N   wrong codes or tokens one address may try in a minute (20)\n"
     "  --rate N             messages a second a connection may send, with bursts of twice that (20)\n"
-    "  --idle S             a connection silent this long (no pong either) is closed (30)\n";
+    "  --idle S             a connection silent this long (no pong either) is closed (30)\n"
+    "  --judge-throws on|off  judge each throw's gauge stops by the server's clock (on); off takes\n"
+    "                       them as sent and lets phones of before version 3 throw (for tests and\n"
+    "                       benchmarks on a machine of your own)\n"
+    "  --quickest-tap MS    a finger's quickest tap after the one before: a gauge stopped sooner is\n"
+    "                       taken as stopped then (80)\n"
+    "  --throw-slack MS     how far a phone's gauge times may run ahead of the server's clock,\n"
+    "                       beyond its connection's spread of round trips (60)\n";
 
 int number(const std::string& option, const std::string& text, int low, int high) {
     int v = 0;
@@ -94,6 +101,14 @@ int main(int argc, char** argv) {
                 o.keepFinishedSeconds = number(a, v, 1, 100000000);
             else if (a == "--leg-dart-limit")
                 o.legDartLimit = number(a, v, 0, 100000);
+            else if (a == "--judge-throws") {
+                if (v != "on" && v != "off")
+                    throw std::runtime_error("--judge-throws takes on or off, not '" + v + "'");
+                o.judgeThrows = v == "on";
+            } else if (a == "--quickest-tap")
+                o.quickestTapMs = number(a, v, 0, 1000);
+            else if (a == "--throw-slack")
+                o.throwSlackMs = number(a, v, 0, 10000);
             else if (a == "--idle")
                 o.idleSeconds = number(a, v, 2, 86400);
             else if (a == "--rate")

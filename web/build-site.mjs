@@ -14,6 +14,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
+import { pagePolicy } from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -108,6 +109,14 @@ const script = await minify(page.match(inline)[1], 'index.html');
 page = page.replace(inline, () => `<script>${script}</script>`);
 page = page.replace(/<style>([\s\S]*?)<\/style>/, (_, css) => `<style>${css.replace(/\/\*[\s\S]*?\*\//g, '')
   .replace(/\s+/g, ' ').replace(/\s*([{};,>])\s*/g, '$1').trim()}</style>`);
+// The match servers the page may play on besides its own host's (--match-server URL, repeatable),
+// and the page's policy for scripts, in the page itself so that any web server sends it.
+const servers = args.flatMap((a, i) => (a === '--match-server' ? [args[i + 1]] : []));
+if (servers.some((s) => !/^wss?:\/\/[^\s"<>]+$/.test(s ?? ''))) throw new Error('--match-server takes a ws:// or wss:// address');
+page = page.replace('<meta name="darts-match-servers" content="">',
+                    `<meta name="darts-match-servers" content="${servers.join(' ')}">`);
+page = page.replace('<meta charset="utf-8">',
+                    `<meta charset="utf-8">\n<meta http-equiv="Content-Security-Policy" content="${pagePolicy(page)}">`);
 put('index.html', page);
 
 // The service worker keeps exactly this site: its cache is named after every file it holds, the

@@ -18,6 +18,7 @@
 // before: whatever clients send or fail to read, the server holds at most one open file and one
 // stream's buffer (64 KB) for each connection. A connection that moves no byte for the idle
 // timeout is closed, and one with more requests waiting than --max-pipelined too.
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { constants } from 'node:fs';
 import { lstat, open, readlink, realpath } from 'node:fs/promises';
@@ -188,6 +189,21 @@ const tagOf = (info, encoding) =>
   `"${[info.ino, info.size, Math.round(info.mtimeMs * 1000)].map((n) => n.toString(36)).join('-')}` +
   `${encoding ? '-' + encoding : ''}"`;
 
+// The page's Content-Security-Policy: scripts only from the site itself and the page's own
+// inline scripts as they are (each by its hash), so that no script from anywhere else runs in
+// the site's origin: not one a link or a message slipped into the page, not an inline handler.
+// The page runs the game's script (and its sound worker) from blobs of files it fetched from the
+// site itself, which only a script already running in the page can make. WebAssembly is compiled from the site's own file; connections go to the site and to match
+// servers (ws:, wss:), which the page itself holds to its own host and the servers its site lists.
+export function pagePolicy(html) {
+  const hashes = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)]
+    .map((m) => `'sha256-${createHash('sha256').update(m[1]).digest('base64')}'`);
+  return [`default-src 'self'`, `script-src 'self' blob: 'wasm-unsafe-eval' ${hashes.join(' ')}`.trim(),
+          `worker-src 'self' blob:`,
+          `style-src 'self' 'unsafe-inline'`, `img-src 'self' data: blob:`, `connect-src 'self' ws: wss:`,
+          `object-src 'none'`, `base-uri 'none'`, `form-action 'none'`].join('; ');
+}
+
 // Answers one request. The file is streamed: no more of it is read than the connection takes.
 async function answer(root, request, response) {
   if (request.method !== 'GET' && request.method !== 'HEAD')
@@ -224,6 +240,16 @@ async function answer(root, request, response) {
       'X-Content-Type-Options': 'nosniff',
     };
     if (encoding) headers['Content-Encoding'] = encoding;
+    if (path.extname(name) === '.html') {
+      // The policy of the page as it is on the disc (its uncompressed self), and no framing of it.
+      const page = await openSiteFile(root, names);
+      try {
+        headers['Content-Security-Policy'] = pagePolicy((await page.handle.readFile()).toString()) +
+          `; frame-ancestors 'none'`;
+      } finally {
+        await page.handle.close();
+      }
+    }
     if (request.headers['if-none-match'] === etag) {
       response.writeHead(304, { 'ETag': etag, 'Cache-Control': headers['Cache-Control'], 'Vary': 'Accept-Encoding' });
       response.end();

@@ -106,6 +106,8 @@ void ServerProcess::start() {
     bool redis = false;
     for (const std::string& e : extra_) redis = redis || e == "--redis";
     if (!redis) argv.insert(argv.end(), {"--state", stateDir_.string()});
+    // Tests of everything but the throw's clock throw as fast as a socket allows, as no finger can.
+    if (!launch_.judged) argv.insert(argv.end(), {"--judge-throws", "off"});
     argv.insert(argv.end(), extra_.begin(), extra_.end());
     if (launch_.openFiles > 0)
         argv.insert(argv.begin(),

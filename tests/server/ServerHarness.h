@@ -46,6 +46,9 @@ private:
 struct Launch {
     std::filesystem::path log;  // its standard error goes here (appended), to be read by the test
     int openFiles = 0;          // set: started by a shell that lowered `ulimit -n` to this
+    // Each throw's stops judged by the server's clock, as a server runs by default; the other
+    // tests throw as fast as a socket allows and have the gauges taken as sent.
+    bool judged = false;
 };
 
 // darts_server on a free loopback port.

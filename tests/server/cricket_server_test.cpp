@@ -257,7 +257,7 @@ TEST(CricketServer, EachVersionIsSeatedOnlyAtTheGamesItPlays) {
         {"cut-throat as a word",
          {{"v", 2}, {"type", "create"}, {"game", "cricket"}, {"legs", 1}, {"cutThroat", "yes"}},
          "bad-field"},
-        {"version 3", {{"v", 3}, {"type", "ping"}}, "bad-version"},
+        {"version 4", {{"v", 4}, {"type", "ping"}}, "bad-version"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -191,7 +191,7 @@ TEST_F(MatchServerTest, HostileMessagesGetTheirErrorAndChangeNothing) {
         {"not JSON", &mine, "{\"v\":1,\"type\":\"throw\",", "bad-json"},
         {"not an object", &mine, "[1,2,3]", "bad-message"},
         {"no version", &mine, R"({"type":"ping"})", "bad-version"},
-        {"another version", &mine, R"({"v":3,"type":"ping"})", "bad-version"},
+        {"another version", &mine, R"({"v":4,"type":"ping"})", "bad-version"},
         {"unknown type", &mine, R"({"v":1,"type":"score","points":180})", "unknown-type"},
         {"the other player's turn", &theirs, throwMessage(2, aimAt("T20")).dump(), "not-your-turn"},
         {"a gauge past its sweep", &mine, throwMessage(2, aimAt("T20"), 0.75, 0.25).dump(), "out-of-range"},

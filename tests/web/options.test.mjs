@@ -20,7 +20,8 @@ test('a chosen level plays the leg and is remembered', async (t) => {
   const state = () => page.evaluate(() => window.dartsState());
   // `check` runs in the page, so it sees only the fields: pass anything else in its text.
   const fieldsWhen = async (check, timeout = 10000) => {
-    await page.waitForFunction(`(${check})(window.dartsState().fields)`, null, { timeout });
+    // As a function, not a string: the site's policy lets the page evaluate no string as script.
+    await page.waitForFunction(new Function(`return (${check})(window.dartsState().fields);`), null, { timeout });
     return (await state()).fields;
   };
   const box = await page.locator('#canvas').boundingBox();
