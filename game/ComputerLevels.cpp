@@ -110,7 +110,11 @@ LevelPlay levelPlay(int32_t level) {
 }
 
 AreaHit adviceArea(double scatterMm, int32_t remaining, int32_t dartsInHand) {
-    return adviceFor(scatterMm).bestAim(remaining, dartsInHand);
+    // Where the hint's first dart says, as a player reading it aims; far out, where the hint
+    // says nothing, the table's most points.
+    const AdviceTable& table = adviceFor(scatterMm);
+    const Advice advice = table.advise(remaining, dartsInHand);
+    return advice.route.empty() ? table.bestAim(remaining, dartsInHand) : advice.route.front();
 }
 
 AreaHit targetRuleArea(int32_t remaining) {

@@ -23,7 +23,8 @@ LevelPlay levelPlay(int32_t level);
 // double of an even count of 21 or less, single 1 to make an odd one even.
 board::AreaHit targetRuleArea(int32_t remaining);
 
-// Where the advice aims for a thrower of `scatterMm` with `remaining` left and `dartsInHand`.
+// Where a thrower of `scatterMm` aims by the hint with `remaining` left and `dartsInHand`: the
+// hint's first dart, or the table's best where the hint says nothing.
 board::AreaHit adviceArea(double scatterMm, int32_t remaining, int32_t dartsInHand);
 
 // Where the computer aims its next dart, the one answer the throw, the call-outs (which keep the
