@@ -12,8 +12,11 @@
 namespace game {
 
 struct LevelPlay {
-    double scatter;       // standard deviation of the landing point from the aim point, world units
-    bool checkoutRoutes;  // the advice's routes instead of the fixed target rule
+    double scatter;        // standard deviation of the landing point from the aim point, world units
+    double doubleScatter;  // the same for a dart at a double or the bull: people find them harder
+    bool checkoutRoutes;   // the advice's routes instead of the fixed target rule
+    // The scatter of a dart aimed at `area`.
+    double scatterAt(const board::AreaHit& area) const { return area.isDouble() ? doubleScatter : scatter; }
 };
 
 // The play of levels 1 to 8 (anything else is given level 8's).

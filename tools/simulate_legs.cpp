@@ -164,9 +164,10 @@ int main(int argc, char** argv) {
         char line[200];
         std::snprintf(line, sizeof line,
                       "level %d: %d legs, %d darts, three-dart average %.1f (first nine %.1f), checkout rate %.1f%% "
-                      "(%d of %d)\n",
+                      "(%d of %d), treble 20 hit %.1f%% of %d, doubles hit %.1f%% of %d\n",
                       level, stats.legs, stats.darts, stats.threeDartAverage(), stats.firstNineAverage(),
-                      100 * stats.checkoutRate(), stats.checkouts, stats.attempts);
+                      100 * stats.checkoutRate(), stats.checkouts, stats.attempts, 100 * stats.trebleTwentyRate(),
+                      stats.trebleTwentyAims, 100 * stats.doubleRate(), stats.doubleAims);
         std::cout << line;
         return 0;
     }
