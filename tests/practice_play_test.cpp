@@ -427,18 +427,15 @@ TEST_F(TourPlay, EachProfileClimbsOnItsOwn) {
     EXPECT_EQ(t->state()["tour"]["beaten"], 0);
 }
 
-TEST_F(TourPlay, BeatingTheChampionShowsTheClosingScreen) {
+TEST_F(TourPlay, BeatingTheTourChampionShowsTheClosingScreen) {
     writeFile(folder_ / game::tourRecordName, "darts tour 1\n7 PLAYER 1\n");
     auto t = run();
     meetNext(*t);
-    EXPECT_EQ(t->mc().options.computerLevel, game::strongestLevel);
-    EXPECT_EQ(t->mc().options.matchLegs, 5);
-    for (int leg = 1; leg <= 5; ++leg) {
-        SCOPED_TRACE("leg " + std::to_string(leg));
-        winLeg(*t);
-        if (HasFatalFailure()) return;
-        if (leg < 5) nextLeg(*t);
-    }
+    // Jack Mercer: level 7, one leg.
+    EXPECT_EQ(t->mc().options.computerLevel, 7);
+    EXPECT_EQ(t->mc().options.matchLegs, 1);
+    winLeg(*t);
+    if (HasFatalFailure()) return;
     t->driver().frames(2);
     EXPECT_EQ(t->state()["tour"]["beaten"], 8);
     EXPECT_TRUE(t->state()["tour"]["closing"]);
@@ -457,9 +454,9 @@ TEST_F(TourPlay, ATourMatchLeavesThePlayersOwnSettingsAlone) {
     keeper.afterFrame();
     const std::string own = readFile(folder_ / app::settingsRecord);
     ASSERT_NE(own, "");
-    writeFile(folder_ / game::tourRecordName, "darts tour 1\n6 PLAYER 1\n");  // Rico Alvarez next: first to 4
+    writeFile(folder_ / game::tourRecordName, "darts tour 1\n6 PLAYER 1\n");  // Rico Alvarez next: first to 3
     meetNext(*t);
-    EXPECT_EQ(t->mc().options.matchLegs, 4);
+    EXPECT_EQ(t->mc().options.matchLegs, 3);
     keeper.afterFrame();
     // Kept as the player chose, though the match plays at the opponent's level and length.
     EXPECT_EQ(readFile(folder_ / app::settingsRecord), own);
