@@ -132,14 +132,22 @@ double adviceBand(double scatterMm);
 
 // A player's accuracy from their own darts: where each was aimed and where it landed. Until
 // enough darts are in, the estimate leans towards `defaultScatterMm`, a pub player of about a
-// 50 average.
+// 50 average; the default weighs as three darts, so that a thrower of 7 mm reads within a
+// millimetre and a half of it after 60 darts (about 7.6 mm, give or take half a millimetre).
 class AccuracyEstimate {
 public:
     static constexpr double defaultScatterMm = 15;
-    static constexpr double priorDarts = 30;  // the default counts as this many darts
+    static constexpr double priorDarts = 3;  // the default counts as this many darts
+
+    AccuracyEstimate() = default;
+    // An estimate as kept: `darts` darts whose squared distances from their aim points sum to
+    // `sumSquares` mm squared (both 0 or more).
+    AccuracyEstimate(int32_t darts, double sumSquares) : darts_(darts), sumSquares_(sumSquares) {}
 
     void add(double aimXMm, double aimYMm, double landXMm, double landYMm);
     int32_t darts() const { return darts_; }
+    double sumSquares() const { return sumSquares_; }
+    friend bool operator==(const AccuracyEstimate&, const AccuracyEstimate&) = default;
     // The standard deviation per axis of a round normal scatter with the darts' spread.
     double scatterMm() const;
     void clear() { *this = AccuracyEstimate{}; }

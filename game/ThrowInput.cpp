@@ -129,7 +129,8 @@ void MatchController::releaseDart(bool touchPlayer) {
     if (currentPlayer == 1 || currentPlayer == 2) {
         const Vector3 aim = aimMarker->transform()->position();
         const board::PointMm aimMm = board::mmFromWorld(aim.x, aim.y), landingMm = board::mmFromWorld(p.x, p.y);
-        accuracy[size_t(currentPlayer - 1)].add(aimMm.x, aimMm.y, landingMm.x, landingMm.y);
+        // Only a person's own darts tell their accuracy: never the computer's in their seat.
+        if (touchPlayer) accuracy[size_t(currentPlayer - 1)].add(aimMm.x, aimMm.y, landingMm.x, landingMm.y);
         // And what it was aimed at, for the darts at a double.
         statistics.aimed(currentPlayer, board::areaAt(aimMm));
     }

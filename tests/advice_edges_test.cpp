@@ -17,7 +17,7 @@ using game::AccuracyEstimate;
 using game::Advice;
 using game::AdviceTable;
 
-// The spread a player's darts give, worked out by hand: the default of 15 mm stands in for 30
+// The spread a player's darts give, worked out by hand: the default of 15 mm stands in for 3
 // darts of (15 mm)^2 on each axis, each dart adds its squared distance from the aim (at most
 // 120 mm, a hand's width, for a dart in the wall or far off), and the spread per axis is the
 // square root of half the mean square.
@@ -29,19 +29,19 @@ TEST(AdviceEdges, AWildDartsMissIsCappedBeforeItMovesTheSpread) {
         double scatterMm;
     };
     const std::vector<Case> cases = {
-        // sqrt(30 * 2 * 225 / (2 * 31)) = 15 * sqrt(30 / 31)
-        {"one dart on the aim point", 0, 103, 0, 103, 1, 14.7561},
-        // sqrt((10000 + 13500) / 62)
-        {"one dart 100 mm off along x", 0, 0, 100, 0, 1, 19.4688},
-        {"one dart 100 mm off, 60 across and 80 down", 20, 40, 80, -40, 1, 19.4688},
-        // sqrt((14400 + 13500) / 62): the cap itself
-        {"one dart 120 mm off", 0, 0, 0, 120, 1, 21.2132},
-        {"one dart 300 mm off counts as 120", 0, 0, -300, 0, 1, 21.2132},
-        {"one dart 2 m off counts as 120", 0, 0, 1500, 1500, 1, 21.2132},
-        // sqrt((70 * 14400 + 13500) / 200): a player whose darts all fly off
-        {"seventy darts in the wall", 0, 0, 400, 400, 70, 71.4668},
-        // sqrt(13500 / 200): a player whose darts all land where aimed
-        {"seventy darts on the aim point", 50, -50, 50, -50, 70, 8.2158},
+        // sqrt(3 * 2 * 225 / (2 * 4)) = 15 * sqrt(3 / 4)
+        {"one dart on the aim point", 0, 103, 0, 103, 1, 12.9904},
+        // sqrt((10000 + 1350) / 8)
+        {"one dart 100 mm off along x", 0, 0, 100, 0, 1, 37.6663},
+        {"one dart 100 mm off, 60 across and 80 down", 20, 40, 80, -40, 1, 37.6663},
+        // sqrt((14400 + 1350) / 8): the cap itself
+        {"one dart 120 mm off", 0, 0, 0, 120, 1, 44.3706},
+        {"one dart 300 mm off counts as 120", 0, 0, -300, 0, 1, 44.3706},
+        {"one dart 2 m off counts as 120", 0, 0, 1500, 1500, 1, 44.3706},
+        // sqrt((70 * 14400 + 1350) / 146): a player whose darts all fly off
+        {"seventy darts in the wall", 0, 0, 400, 400, 70, 83.1466},
+        // sqrt(1350 / 146): a player whose darts all land where aimed
+        {"seventy darts on the aim point", 50, -50, 50, -50, 70, 3.0408},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

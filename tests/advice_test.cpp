@@ -206,8 +206,9 @@ TEST(Advice, AccuracyComesFromThePlayersOwnDarts) {
     std::mt19937 random(5);
     std::normal_distribution<double> scatter(0, 6.0);
     for (int i = 0; i < 5; ++i) estimate.add(0, 103, scatter(random), 103 + scatter(random));
-    // A handful of darts only nudges the default.
-    EXPECT_GT(estimate.scatterMm(), 12);
+    // A handful of darts outweighs the default: about sqrt((10 * 36 + 1350) / 16) mm.
+    EXPECT_GT(estimate.scatterMm(), 9.5);
+    EXPECT_LT(estimate.scatterMm(), 13);
     for (int i = 0; i < 3000; ++i) estimate.add(10, -20, 10 + scatter(random), -20 + scatter(random));
     EXPECT_NEAR(estimate.scatterMm(), 6.0, 0.3);
 }
