@@ -94,8 +94,8 @@ std::optional<AccuracyBook> AccuracyBook::fromText(const std::string& text, std:
             squares = wholeNumber(words[3]);
         }
         if (!darts || !squares) {
-            error = "line " + std::to_string(lines[i].number) +
-                    " is not 'darts D squares S' of whole numbers of 0 or more";
+            error =
+                "line " + std::to_string(lines[i].number) + " is not 'darts D squares S' of whole numbers of 0 or more";
             return std::nullopt;
         }
         book.profiles_[name] = {*darts, *squares};
