@@ -291,11 +291,13 @@ void HeadlessDriver::setOption(const std::string& name, const std::string& value
         options.cricket = true;
         keep();
         board->startCricket(value == "cut-throat");
-    } else if (name == "game" || name == "players" || name == "target") {
+    } else if (name == "game" || name == "players" || name == "target" || name == "skips" || name == "bull-round") {
         setPracticeOption(name, value);
     } else {
-        throw ScriptError("unknown option " + shown(name) +
-                          " (options: level, legs, opponent, sound, hints, game, players, target, profile, profile2)");
+        throw ScriptError(
+            "unknown option " + shown(name) +
+            " (options: level, legs, opponent, sound, hints, game, players, target, skips, bull-round, profile, "
+            "profile2)");
     }
     keep();
 }
@@ -315,6 +317,10 @@ void HeadlessDriver::setPracticeOption(const std::string& name, const std::strin
         for (size_t i = 0; i < std::size(game::hundredDartsAreas); ++i)
             if (game::practice::parseArea(game::hundredDartsAreas[i]) == area) board->hundredDartsArea = int32_t(i);
         board->useHundredDartsArea(*area);
+    } else if (name == "skips" || name == "bull-round") {
+        if (value != "on" && value != "off")
+            throw ScriptError("option " + name + " takes on or off, not " + shown(value));
+        (name == "skips" ? board->clockSkips : board->twentySevenBull) = value == "on";
     } else {
         const auto kind = game::practice::parseGameId(value);
         if (!kind)
@@ -324,7 +330,7 @@ void HeadlessDriver::setPracticeOption(const std::string& name, const std::strin
                 shown(value));
         if (game_.controller().state() != game::GameState::Selecting)
             throw ScriptError("option game starts a practice game from the start screen only");
-        board->startPractice({*kind, board->hundredDartsAreaShown()}, board->practicePlayers);
+        board->startPractice(board->setupOf(*kind), board->practicePlayers);
     }
 }
 
@@ -459,7 +465,9 @@ const std::vector<DriverCommand>& driverCommands() {
          {"NAME", "VALUE"},
          "set a match option as the start screen does: `level` 1-9, `legs` 1, 2, 3 or 5 (legs to win the "
          "match), `opponent` computer or human, `sound` on or off, `hints` (checkout hints) on or off; "
-         "`players` 1 or 2 and `target` AREA (the hundred darts' area) for a practice game, `game` NAME "
+         "`players` 1 or 2, `target` AREA (the hundred darts' area), `skips` on or off (round the clock's "
+         "skipping on doubles and trebles) and `bull-round` on or off (twenty-seven's last round) for a "
+         "practice game, `game` NAME "
          "(cricket, cut-throat, round-the-clock, doubles, twenty-seven, checkout-121, hundred-darts) to start one from "
          "the start "
          "screen, `profile` NAME and `profile2` NAME: the names (the rest of the line, up to 16 characters) "

@@ -205,30 +205,43 @@ double AdviceTable::landingChance(const AreaHit& aim, const AreaHit& bed) const 
     return landing_[indexOfBed(aim)][indexOfBed(bed)];
 }
 
-std::vector<AreaHit> AdviceTable::plannedRoute(int32_t count, int32_t darts, size_t first) const {
+AdviceTable::Route AdviceTable::plannedRoute(int32_t count, int32_t darts, size_t first) const {
     // The darts as planned: each one hitting its bed, the next aimed at the best bed for what
-    // that leaves. A dart at the bull is planned as the outer bull when that is where most of
-    // its chance comes from (61: "25 D18", the bull itself leaving 11 is the lesser way).
-    std::vector<AreaHit> route;
+    // that leaves. A dart is named by where it is aimed: the bull's centre is "BULL" even when
+    // most of its chance comes from the 25 round it (61: the bull itself would leave 11), and
+    // then the plan goes on from the 25.
+    Route route;
     int32_t left = count;
     size_t aim = first;
     for (int32_t d = darts; d >= 1; --d) {
-        AreaHit bed = bedOfIndex(aim);
+        const AreaHit bed = bedOfIndex(aim);
+        int32_t points = bed.points();
         if (aim == 61 && left != 50 && d > 1) {
             const auto wayThrough = [&](size_t landed) {
                 const int32_t next = after(left, bedOfIndex(landed));
                 const double worth = next < 0 ? (next == -1 ? 1.0 : 0.0) : finish_[size_t(d - 1)][size_t(next)].value;
                 return landing_[aim][landed] * worth;
             };
-            if (wayThrough(60) > wayThrough(61)) bed = {board::bullNumber, 1};
+            if (wayThrough(60) > wayThrough(61)) {
+                points = 25;
+                route.onOuterBull |= 1u << route.darts.size();
+            }
         }
-        route.push_back(bed);
-        left -= bed.points();
+        route.darts.push_back(bed);
+        left -= points;
         if (left <= 1 || d == 1 || !finishable(left, d - 1)) break;
         aim = size_t(finish_[size_t(d - 1)][size_t(left)].aim);
     }
-    if (left != 0 || !route.back().isDouble()) return {};
+    const bool lastOnOuter = (route.onOuterBull >> (route.darts.size() - 1)) & 1u;
+    if (left != 0 || lastOnOuter || !route.darts.back().isDouble()) return {};
     return route;
+}
+
+std::vector<AreaHit> AdviceTable::landings(const Route& route) {
+    std::vector<AreaHit> beds = route.darts;
+    for (size_t i = 0; i < beds.size(); ++i)
+        if ((route.onOuterBull >> i) & 1u) beds[i] = {board::bullNumber, 1};
+    return beds;
 }
 
 Advice AdviceTable::advise(int32_t count, int32_t darts) const {
@@ -238,56 +251,82 @@ Advice AdviceTable::advise(int32_t count, int32_t darts) const {
     if (!finishable(count, darts)) {
         if (count > 170) return advice;  // far out there is nothing to say but score
         const Choice choice = setUp_[size_t(darts)][size_t(count)];
-        AreaHit aim = bedOfIndex(size_t(choice.aim));
-        // A set-up dart at the bull is named by the bed most of its worth comes from, as above.
-        if (choice.aim == 61 && count > 52) {
-            const auto& next = setUp_[size_t(darts - 1)];
-            if (landing_[61][60] * next[size_t(count - 25)].value > landing_[61][61] * next[size_t(count - 50)].value)
-                aim = {board::bullNumber, 1};
-        }
+        const AreaHit aim = bedOfIndex(size_t(choice.aim));
         advice.kind = darts == 3 ? Advice::NoThreeDarter : Advice::SetUp;
         advice.route = {aim};
-        advice.leaves = count - aim.points();
+        // A set-up dart at the bull leaves what the bull most of its worth comes from leaves.
+        int32_t points = aim.points();
+        if (choice.aim == 61 && count > 52) {
+            const auto& next = setUp_[size_t(darts - 1)];
+            if (landing_[61][60] * next[size_t(count - 25)].value > landing_[61][61] * next[size_t(count - 50)].value) {
+                points = 25;
+                advice.routeOnOuterBull = 1;
+            }
+        }
+        advice.leaves = count - points;
         return advice;
     }
     const Choice best = finish_[size_t(darts)][size_t(count)];
     advice.kind = Advice::Finish;
     size_t shown = size_t(best.aim);
-    advice.route = plannedRoute(count, darts, shown);
+    Route route = plannedRoute(count, darts, shown);
     advice.chance = best.value;
-    if (advice.route.empty()) {
+    if (route.darts.empty()) {
         // A wild thrower's best dart may go at a bed whose own hit busts (the bull on 27, for
-        // the singles round it): the hint names the best first dart whose planned hits finish.
+        // the singles round it): the hint names the best first dart whose planned hits finish,
+        // and when there is none the best dart alone.
+        double bestFinishing = -1;
         for (size_t a = 0; a < bedCount; ++a) {
             const double v = valueAiming(count, darts, a, true);
-            if (!advice.route.empty() && v <= advice.chance) continue;
-            std::vector<AreaHit> route = plannedRoute(count, darts, a);
-            if (route.empty()) continue;
-            advice.route = std::move(route);
-            advice.chance = v;
+            if (v <= bestFinishing) continue;
+            Route planned = plannedRoute(count, darts, a);
+            if (planned.darts.empty()) continue;
+            route = std::move(planned);
+            bestFinishing = v;
             shown = a;
         }
+        if (route.darts.empty()) {
+            route.darts = {bedOfIndex(shown)};
+        } else {
+            advice.chance = bestFinishing;
+        }
     }
+    advice.route = std::move(route.darts);
+    advice.routeOnOuterBull = route.onOuterBull;
     // The next best first dart whose route is a different finish, when it is nearly as good:
     // within one and a half points of the hundred.
     for (size_t a = 0; a < bedCount; ++a) {
         const double v = valueAiming(count, darts, a, true);
         if (a == shown || v <= advice.alternativeChance || v > advice.chance || advice.chance - v > 0.015) continue;
-        std::vector<AreaHit> route = plannedRoute(count, darts, a);
-        if (route.empty() || route == advice.route) continue;
-        advice.alternative = std::move(route);
+        Route other = plannedRoute(count, darts, a);
+        // A different finish lands in other beds: "25 D18" is no other way than "BULL (25) D18".
+        if (other.darts.empty() || landings(other) == landings({advice.route, advice.routeOnOuterBull})) continue;
+        advice.alternative = std::move(other.darts);
+        advice.alternativeOnOuterBull = other.onOuterBull;
         advice.alternativeChance = v;
     }
     return advice;
 }
 
+int32_t Advice::plannedPoints(bool alternativeRoute) const {
+    const std::vector<AreaHit>& darts = alternativeRoute ? alternative : route;
+    const uint32_t outer = alternativeRoute ? alternativeOnOuterBull : routeOnOuterBull;
+    int32_t sum = 0;
+    for (size_t i = 0; i < darts.size(); ++i) sum += ((outer >> i) & 1u) ? 25 : darts[i].points();
+    return sum;
+}
+
 std::vector<std::string> Advice::lines() const {
     std::string first, second;
-    for (const AreaHit& bed : route) first += (first.empty() ? "" : " ") + bed.label();
+    const auto name = [](const AreaHit& bed, uint32_t outer, size_t i) {
+        return ((outer >> i) & 1u) ? std::string("BULL (25)") : bed.label();
+    };
+    for (size_t i = 0; i < route.size(); ++i) first += (first.empty() ? "" : " ") + name(route[i], routeOnOuterBull, i);
     if (kind == SetUp || kind == NoThreeDarter) first += " LEAVES " + std::to_string(leaves);
     if (kind == NoThreeDarter) return {"NO 3-DART FINISH", first};
     if (kind == None) return {};
-    for (const AreaHit& bed : alternative) second += (second.empty() ? "OR " : " ") + bed.label();
+    for (size_t i = 0; i < alternative.size(); ++i)
+        second += (second.empty() ? "OR " : " ") + name(alternative[i], alternativeOnOuterBull, i);
     if (second.empty()) return {first};
     return {first, second};
 }

@@ -46,15 +46,22 @@ struct Advice {
     Kind kind = None;
     std::vector<board::AreaHit> route;        // Finish: the darts to throw; SetUp: the one dart
     std::vector<board::AreaHit> alternative;  // a second finish almost as good, empty when there is none
-    double chance = 0;                        // Finish: the chance of finishing this visit by `route`
+    // The route's darts name where to aim; a dart aimed at the bull's centre may be planned on
+    // the outer bull round it, when most of its chance comes from the 25 (61 at 7 mm: aim at the
+    // bull, and the 25 leaves D18). Bit i set: dart i of the route (or the alternative) is one.
+    uint32_t routeOnOuterBull = 0, alternativeOnOuterBull = 0;
+    double chance = 0;  // Finish: the chance of finishing this visit by `route`
     double alternativeChance = 0;
     int32_t leaves = 0;  // SetUp: the count the set-up dart leaves when it hits its bed
 
     // The hint's lines as drawn: the route, then "OR" and the alternative ("T17 T20 D15",
-    // "OR T20 T17 D15"); the set-up dart and what it leaves ("25 LEAVES 36"), after
-    // "NO 3-DART FINISH" on a count no three darts finish.
+    // "OR T20 T17 D15"); the set-up dart and what it leaves ("BULL LEAVES 16"), after
+    // "NO 3-DART FINISH" on a count no three darts finish. A bull dart planned on its 25 reads
+    // "BULL (25)": aim at the bull, the count goes on from the 25.
     std::vector<std::string> lines() const;
     // The lines as one, a space between them.
+    // What the route's darts (or the alternative's) take off when each lands as planned.
+    int32_t plannedPoints(bool alternativeRoute = false) const;
     std::string text() const {
         std::string out;
         for (const std::string& line : lines()) out += (out.empty() ? "" : " ") + line;
@@ -98,7 +105,15 @@ private:
         double value = 0;
     };
     double valueAiming(int32_t count, int32_t darts, size_t aim, bool finishing) const;
-    std::vector<board::AreaHit> plannedRoute(int32_t count, int32_t darts, size_t first) const;
+    struct Route {
+        std::vector<board::AreaHit> darts;
+        uint32_t onOuterBull = 0;
+    };
+    // The darts as planned from a first dart at `first`, each hitting what it aims at (a bull
+    // dart maybe its 25); empty when they do not finish the count.
+    Route plannedRoute(int32_t count, int32_t darts, size_t first) const;
+    // The beds a route's darts land in as planned.
+    static std::vector<board::AreaHit> landings(const Route& route);
 
     double scatter_;
     // [aim][bed, then off the board]: the chance of landing there.
@@ -117,14 +132,22 @@ double adviceBand(double scatterMm);
 
 // A player's accuracy from their own darts: where each was aimed and where it landed. Until
 // enough darts are in, the estimate leans towards `defaultScatterMm`, a pub player of about a
-// 50 average.
+// 50 average; the default weighs as three darts, so that a thrower of 7 mm reads within a
+// millimetre and a half of it after 60 darts (about 7.6 mm, give or take half a millimetre).
 class AccuracyEstimate {
 public:
     static constexpr double defaultScatterMm = 15;
-    static constexpr double priorDarts = 30;  // the default counts as this many darts
+    static constexpr double priorDarts = 3;  // the default counts as this many darts
+
+    AccuracyEstimate() = default;
+    // An estimate as kept: `darts` darts whose squared distances from their aim points sum to
+    // `sumSquares` mm squared (both 0 or more).
+    AccuracyEstimate(int32_t darts, double sumSquares) : darts_(darts), sumSquares_(sumSquares) {}
 
     void add(double aimXMm, double aimYMm, double landXMm, double landYMm);
     int32_t darts() const { return darts_; }
+    double sumSquares() const { return sumSquares_; }
+    friend bool operator==(const AccuracyEstimate&, const AccuracyEstimate&) = default;
     // The standard deviation per axis of a round normal scatter with the darts' spread.
     double scatterMm() const;
     void clear() { *this = AccuracyEstimate{}; }

@@ -21,19 +21,23 @@ using board::AreaHit;
 
 namespace {
 
-// The scatter of each level in millimetres on the board, measured through simulated legs so that
-// the three-dart averages come out at levelAverages (MatchOptions.h), about a dozen points apart
-// (the README has the table).
-constexpr std::array<double, 8> levelScatterMm = {
-    36,    // 1: a beginner
-    23.5,  // 2: a pub player
-    16.5,  // 3: a pub team player
-    13.2,  // 4: a league player
-    10.6,  // 5: a good league player
-    8.5,   // 6: a county player
-    6.9,   // 7: a strong county player
-    5.6,   // 8: a county international
+// The scatter of each level in millimetres on the board, at the trebles and singles and at the
+// doubles and the bull, measured through simulated legs (simulate_legs --solo) so that each
+// level's three-dart average, first nine and checkout rate come out near real players' of that
+// average, the levels about a dozen points apart up to the champion (the README has the table).
+struct LevelScatter {
+    double trebleMm, doubleMm;
 };
+constexpr std::array<LevelScatter, 8> levelScatterMm = {{
+    {38, 28},      // 1: a beginner (the doubles, being wide, come easier than the trebles)
+    {25, 20},      // 2: a pub player
+    {16, 16},      // 3: a pub team player
+    {12.8, 13.5},  // 4: a league player
+    {10, 11},      // 5: a good league player
+    {7.5, 9.5},    // 6: a county player
+    {5.8, 8.2},    // 7: a strong county player
+    {4.3, 7.2},    // 8: a touring professional
+}};
 
 constexpr AreaHit bull{board::bullNumber, 2};
 constexpr AreaHit outerBull{board::bullNumber, 1};
@@ -106,11 +110,15 @@ double gaussian() {
 
 LevelPlay levelPlay(int32_t level) {
     const size_t index = static_cast<size_t>(std::clamp(level, weakestLevel, strongestLevel - 1) - 1);
-    return {board::toUnits(levelScatterMm[index]), true};
+    return {board::toUnits(levelScatterMm[index].trebleMm), board::toUnits(levelScatterMm[index].doubleMm), true};
 }
 
 AreaHit adviceArea(double scatterMm, int32_t remaining, int32_t dartsInHand) {
-    return adviceFor(scatterMm).bestAim(remaining, dartsInHand);
+    // Where the hint's first dart says, as a player reading it aims; far out, where the hint
+    // says nothing, the table's most points.
+    const AdviceTable& table = adviceFor(scatterMm);
+    const Advice advice = table.advise(remaining, dartsInHand);
+    return advice.route.empty() ? table.bestAim(remaining, dartsInHand) : advice.route.front();
 }
 
 AreaHit targetRuleArea(int32_t remaining) {
@@ -135,17 +143,23 @@ AreaHit checkoutRouteArea(int32_t remaining, int32_t dartsLeft) {
 
 AreaHit computerAim(int32_t level, int32_t remaining, int32_t dartsInHand) {
     if (!isLevel(level) || level == strongestLevel) return targetRuleArea(remaining);
-    return adviceArea(board::toMm(levelPlay(level).scatter), remaining, dartsInHand);
+    return adviceArea(board::toMm(levelPlay(level).doubleScatter), remaining, dartsInHand);
 }
 
 void MatchController::throwAtLevel() {
     const LevelPlay play = levelPlay(options_.computerLevel);
-    aimAt(chooseComputerTarget());
+    // The target as chooseComputerTarget() finds it, kept to choose the scatter by.
+    const int32_t dartsInHand = dartsPerTurn + 1 - std::clamp(standing_.dartNumber, 1, dartsPerTurn);
+    const AreaHit target = computerAim_
+                               ? computerAim_(standing_.currentPlayer)
+                               : computerAim(options_.computerLevel, standing_.playerTwoRemaining, dartsInHand);
+    aimAt(aimPointOf(target));
 
     // A round scatter: the distance from the aim point is normal on both axes, cut off at three
     // deviations so that no dart flies off into the room.
-    double dx = gaussian() * play.scatter, dy = gaussian() * play.scatter;
-    const double distance = std::hypot(dx, dy), limit = 3 * play.scatter;
+    const double scatter = play.scatterAt(target);
+    double dx = gaussian() * scatter, dy = gaussian() * scatter;
+    const double distance = std::hypot(dx, dy), limit = 3 * scatter;
     if (distance > limit) {
         dx *= limit / distance;
         dy *= limit / distance;

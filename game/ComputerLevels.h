@@ -12,8 +12,11 @@
 namespace game {
 
 struct LevelPlay {
-    double scatter;       // standard deviation of the landing point from the aim point, world units
-    bool checkoutRoutes;  // the advice's routes instead of the fixed target rule
+    double scatter;        // standard deviation of the landing point from the aim point, world units
+    double doubleScatter;  // the same for a dart at a double or the bull: people find them harder
+    bool checkoutRoutes;   // the advice's routes instead of the fixed target rule
+    // The scatter of a dart aimed at `area`.
+    double scatterAt(const board::AreaHit& area) const { return area.isDouble() ? doubleScatter : scatter; }
 };
 
 // The play of levels 1 to 8 (anything else is given level 8's).
@@ -23,7 +26,8 @@ LevelPlay levelPlay(int32_t level);
 // double of an even count of 21 or less, single 1 to make an odd one even.
 board::AreaHit targetRuleArea(int32_t remaining);
 
-// Where the advice aims for a thrower of `scatterMm` with `remaining` left and `dartsInHand`.
+// Where a thrower of `scatterMm` aims by the hint with `remaining` left and `dartsInHand`: the
+// hint's first dart, or the table's best where the hint says nothing.
 board::AreaHit adviceArea(double scatterMm, int32_t remaining, int32_t dartsInHand);
 
 // Where the computer aims its next dart, the one answer the throw, the call-outs (which keep the

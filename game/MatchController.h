@@ -147,7 +147,9 @@ public:
     };
     using ReleaseListener = std::function<void(const Release&)>;
     // How fast the sideways and the up-and-down gauges sweep (gauge units a second).
-    std::pair<float, float> gaugeSpeeds() const { return {horizontalGaugeSpeed, verticalGaugeSpeed}; }
+    std::pair<float, float> gaugeSpeeds() const {
+        return {throwing_.horizontalGaugeSpeed, throwing_.verticalGaugeSpeed};
+    }
     // From here on every dart released by touch is told to `listener` as it leaves the hand and,
     // once at the board, waits there for landVerdict() before it is scored. No listener: the darts
     // score what they hit, as in a game on this phone alone.

@@ -16,7 +16,7 @@ inline constexpr int32_t weakestLevel = 1;
 inline constexpr int32_t strongestLevel = 9;
 // The three-dart average each of levels 1 to 8 plays to, as the start screen names it (measured
 // with simulate_legs: the README's table).
-inline constexpr std::array<int32_t, 8> levelAverages = {25, 37, 49, 61, 73, 85, 97, 108};
+inline constexpr std::array<int32_t, 8> levelAverages = {28, 38, 51, 62, 74, 87, 99, 113};
 // A level's average; 0 for the champion (and anything that is not a level).
 inline int32_t levelAverage(int32_t level) {
     return level >= weakestLevel && level < strongestLevel ? levelAverages[size_t(level - 1)] : 0;

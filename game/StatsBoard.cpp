@@ -95,6 +95,50 @@ void StatsBoard::Start() {
     if (!warning_.empty()) store_->warn("the lifetime statistics start afresh: " + warning_);
 }
 
+std::string StatsBoard::seatProfile(int32_t seat) const {
+    if (!controller_) return firstProfileName;
+    const MatchOptions& o = controller_->options();
+    // Online the touch player is this phone's profile in whichever seat they hold.
+    if (seat == 2 && controller_->seatOf(1) != Seat::Remote) return o.playerTwoProfile;
+    return o.playerOneProfile;
+}
+
+AccuracyEstimate StatsBoard::accuracyOf(const std::string& profile) const {
+    const AccuracyEstimate kept = accuracy_.value().of(profile);
+    int32_t darts = kept.darts();
+    double squares = kept.sumSquares();
+    if (controller_)
+        for (int32_t seat = 1; seat <= 2; ++seat) {
+            if (seatProfile(seat) != profile || controller_->seatOf(seat) != Seat::Touch) continue;
+            const AccuracyEstimate& now = controller_->accuracy()[size_t(seat - 1)];
+            const AccuracyEstimate& before = accuracyKept_[size_t(seat - 1)];
+            darts += now.darts() - before.darts();
+            squares += now.sumSquares() - before.sumSquares();
+        }
+    return {darts, squares};
+}
+
+void StatsBoard::keepAccuracy() {
+    for (int32_t seat = 1; seat <= 2; ++seat) {
+        const size_t p = size_t(seat - 1);
+        const AccuracyEstimate now = controller_->accuracy()[p];
+        const int32_t darts = now.darts() - accuracyKept_[p].darts();
+        // Only the darts of a person throwing here are theirs to keep.
+        if (darts > 0 && controller_->seatOf(seat) == Seat::Touch) {
+            const double squares = now.sumSquares() - accuracyKept_[p].sumSquares();
+            accuracyKept_[p] = now;  // before the change: the record then holds these darts
+            accuracy_.change([profile = seatProfile(seat), darts, squares](AccuracyBook& book) {
+                book.add(profile, darts, squares);
+            });
+        }
+        accuracyKept_[p] = now;
+    }
+    for (int32_t seat = 1; seat <= 2; ++seat) {
+        legScatter_[size_t(seat - 1)] = seatAccuracy(seat).scatterMm();
+        game::adviceFor(legScatter_[size_t(seat - 1)]);
+    }
+}
+
 std::string StatsBoard::lifetimeProfile() const {
     if (!controller_) return firstProfileName;
     const MatchOptions& o = controller_->options();
@@ -102,14 +146,17 @@ std::string StatsBoard::lifetimeProfile() const {
 }
 
 void StatsBoard::Update() {
-    // The advice is fitted to each player's darts as they stood when the leg began, so that it
-    // is worked out then (a few milliseconds) and holds still through the leg.
+    // The advice is fitted to each player's accuracy as kept with their profile (read as the
+    // first leg begins, and again as the statistics panel opens) and their darts since, updated between
+    // turns, so that it is worked out then (a few milliseconds) and holds still through a turn.
     const bool between = controller_->state() == GameState::Selecting || controller_->state() == GameState::LegOver;
-    if (wasBetweenLegs_ && !between)
-        for (size_t p = 0; p < legScatter_.size(); ++p) {
-            legScatter_[p] = controller_->accuracy()[p].scatterMm();
-            game::adviceFor(legScatter_[p]);
-        }
+    if (wasBetweenLegs_ && !between && !accuracyRead_) {
+        accuracy_.refresh();  // once a run: every change after it goes to the record as it is then
+        accuracyRead_ = true;
+    }
+    const int32_t thrower = between ? 0 : controller_->standing().currentPlayer;
+    if (thrower != lastThrower_) keepAccuracy();
+    lastThrower_ = thrower;
     wasBetweenLegs_ = between;
     if (controller_->state() != GameState::Selecting)
         lifetimeOpen = false;  // the start screen's panel; a leg closes it
@@ -405,6 +452,7 @@ void StatsBoard::drawLifetime() {
         if (GUI::Button(layout::statsButton, "", statsStyle)) {
             lifetimeOpen = true;
             if (store_) keepLifetime();  // the numbers as they are now, with other games' legs
+            accuracy_.refresh();
             cricketRead_ = false;
         }
         return;
@@ -466,7 +514,10 @@ void StatsBoard::drawLifetime() {
     std::stable_sort(thrown.begin(), thrown.end(),
                      [&](size_t a, size_t b) { return l.doubles[a].darts > l.doubles[b].darts; });
     std::string atDoubles = "DOUBLES:";
-    constexpr size_t shownDoubles = 4;
+    // The profile's spread, once some of their darts are known, on the right of the row, where
+    // the doubles past the first two would go.
+    const AccuracyEstimate spread = accuracyOf(lifetimeProfile());
+    const size_t shownDoubles = spread.darts() > 0 ? 2 : 4;
     for (size_t k = 0; k < thrown.size() && k < shownDoubles; ++k) {
         const DoubleRate& d = l.doubles[thrown[k]];
         atDoubles += std::string(k ? "  " : " ") +
@@ -475,8 +526,13 @@ void StatsBoard::drawLifetime() {
     }
     if (thrown.empty()) atDoubles += " NO DARTS YET";
     const Rect& doubles = layout::lifetimeDoubles;
-    GUI::DrawText({doubles.x, doubles.y + (doubles.height - small) / 2, doubles.width, small}, atDoubles, font,
-                  TextAlign::Left, cream);
+    const double spreadWidth = spread.darts() > 0 ? 200 : 0;
+    GUI::DrawText({doubles.x, doubles.y + (doubles.height - small) / 2, doubles.width - spreadWidth, small}, atDoubles,
+                  font, TextAlign::Left, cream);
+    if (spread.darts() > 0)
+        GUI::DrawText({doubles.x + doubles.width - spreadWidth + 8, doubles.y + (doubles.height - small) / 2,
+                       spreadWidth - 8, small},
+                      "YOUR SPREAD: " + spreadText(spread), font, TextAlign::Right, gold);
     drawChart(l);
 
     // The hints are a match option, kept with the others: the controller applies the toggle.

@@ -15,9 +15,11 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Handles.h"
 #include "engine/core/Object.h"
+#include "game/AccuracyRecords.h"
 #include "game/CricketBoard.h"
 #include "game/LifetimeStats.h"
 #include "game/MatchController.h"
+#include "game/practice/KeptRecord.h"
 
 namespace game {
 
@@ -61,7 +63,18 @@ public:
     std::string hintTextShown() const;
 
     // Where the lifetime statistics are kept; none: they last as long as the game runs.
-    void useStore(RecordStore* store) { store_ = store; }
+    void useStore(RecordStore* store) {
+        store_ = store;
+        accuracy_.useStore(store);
+    }
+    // A profile's accuracy as kept (game/AccuracyRecords.h) with the darts of this phone's seats
+    // under that profile not kept yet.
+    AccuracyEstimate accuracyOf(const std::string& profile) const;
+    // The accuracy of the profile in a seat (1 or 2) as it stands: what the hint is fitted to,
+    // updated between turns.
+    AccuracyEstimate seatAccuracy(int32_t seat) const { return accuracyOf(seatProfile(seat)); }
+    // Every profile's accuracy as the record had it when last read or written.
+    const AccuracyBook& accuracyRecords() const { return accuracy_.value(); }
     // Every profile's figures, as the record had them when last read or written.
     const LifetimeRecord& lifetime() const { return lifetime_; }
     // The panel's profile (the name of player 1 or 2 on this phone) and game (301 or 501), and
@@ -102,6 +115,11 @@ private:
     void changeLifetime(std::function<void(LifetimeRecord&)> change);
     // Reads the record, applies the changes not yet kept, and writes it when there are any.
     RecordStore::Outcome keepLifetime();
+    // The profile whose darts a seat throws on this phone.
+    std::string seatProfile(int32_t seat) const;
+    // Adds each seat's darts since they were last kept to its profile's accuracy, and fits the
+    // hint to the estimates as they now stand; between turns.
+    void keepAccuracy();
 
     Ref<MatchController> controller_;
     Ref<CricketBoard> cricket_;  // the Cricket board, whose records the panel shows too; may be absent
@@ -116,6 +134,10 @@ private:
         false;  // the Cricket record has been read since the panel opened  // the store's notice has been on the screen
     bool wasBetweenLegs_ = true;
     std::array<double, 2> legScatter_{AccuracyEstimate::defaultScatterMm, AccuracyEstimate::defaultScatterMm};
+    practice::KeptRecord<AccuracyBook> accuracy_{accuracyRecordName, "the accuracy records"};
+    std::array<AccuracyEstimate, 2> accuracyKept_{};  // each seat's darts (the controller's) as last kept
+    int32_t lastThrower_ = 0;                         // who was up at the last frame; 0 between legs
+    bool accuracyRead_ = false;                       // the record has been read since the game began
 };
 
 }  // namespace game

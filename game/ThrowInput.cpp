@@ -130,7 +130,8 @@ void MatchController::releaseDart(bool touchPlayer) {
     if (standing_.currentPlayer == 1 || standing_.currentPlayer == 2) {
         const Vector3 aim = rig_.aimMarker->transform()->position();
         const board::PointMm aimMm = board::mmFromWorld(aim.x, aim.y), landingMm = board::mmFromWorld(p.x, p.y);
-        accuracy_[size_t(standing_.currentPlayer - 1)].add(aimMm.x, aimMm.y, landingMm.x, landingMm.y);
+        // Only a person's own darts tell their accuracy: never the computer's in their seat.
+        if (touchPlayer) accuracy_[size_t(standing_.currentPlayer - 1)].add(aimMm.x, aimMm.y, landingMm.x, landingMm.y);
         // And what it was aimed at, for the darts at a double.
         statistics_.aimed(standing_.currentPlayer, board::areaAt(aimMm));
     }

@@ -2,6 +2,7 @@
 // bull is named by, the second route shown only within a point and a half of the best, and a
 // route shown for every count a finish is on, however wild the thrower.
 #include "game/Advice.h"
+#include "game/ComputerLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using game::AccuracyEstimate;
 using game::Advice;
 using game::AdviceTable;
 
-// The spread a player's darts give, worked out by hand: the default of 15 mm stands in for 30
+// The spread a player's darts give, worked out by hand: the default of 15 mm stands in for 3
 // darts of (15 mm)^2 on each axis, each dart adds its squared distance from the aim (at most
 // 120 mm, a hand's width, for a dart in the wall or far off), and the spread per axis is the
 // square root of half the mean square.
@@ -28,19 +29,19 @@ TEST(AdviceEdges, AWildDartsMissIsCappedBeforeItMovesTheSpread) {
         double scatterMm;
     };
     const std::vector<Case> cases = {
-        // sqrt(30 * 2 * 225 / (2 * 31)) = 15 * sqrt(30 / 31)
-        {"one dart on the aim point", 0, 103, 0, 103, 1, 14.7561},
-        // sqrt((10000 + 13500) / 62)
-        {"one dart 100 mm off along x", 0, 0, 100, 0, 1, 19.4688},
-        {"one dart 100 mm off, 60 across and 80 down", 20, 40, 80, -40, 1, 19.4688},
-        // sqrt((14400 + 13500) / 62): the cap itself
-        {"one dart 120 mm off", 0, 0, 0, 120, 1, 21.2132},
-        {"one dart 300 mm off counts as 120", 0, 0, -300, 0, 1, 21.2132},
-        {"one dart 2 m off counts as 120", 0, 0, 1500, 1500, 1, 21.2132},
-        // sqrt((70 * 14400 + 13500) / 200): a player whose darts all fly off
-        {"seventy darts in the wall", 0, 0, 400, 400, 70, 71.4668},
-        // sqrt(13500 / 200): a player whose darts all land where aimed
-        {"seventy darts on the aim point", 50, -50, 50, -50, 70, 8.2158},
+        // sqrt(3 * 2 * 225 / (2 * 4)) = 15 * sqrt(3 / 4)
+        {"one dart on the aim point", 0, 103, 0, 103, 1, 12.9904},
+        // sqrt((10000 + 1350) / 8)
+        {"one dart 100 mm off along x", 0, 0, 100, 0, 1, 37.6663},
+        {"one dart 100 mm off, 60 across and 80 down", 20, 40, 80, -40, 1, 37.6663},
+        // sqrt((14400 + 1350) / 8): the cap itself
+        {"one dart 120 mm off", 0, 0, 0, 120, 1, 44.3706},
+        {"one dart 300 mm off counts as 120", 0, 0, -300, 0, 1, 44.3706},
+        {"one dart 2 m off counts as 120", 0, 0, 1500, 1500, 1, 44.3706},
+        // sqrt((70 * 14400 + 1350) / 146): a player whose darts all fly off
+        {"seventy darts in the wall", 0, 0, 400, 400, 70, 83.1466},
+        // sqrt(1350 / 146): a player whose darts all land where aimed
+        {"seventy darts on the aim point", 50, -50, 50, -50, 70, 3.0408},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,8 +57,9 @@ TEST(AdviceEdges, AWildDartsMissIsCappedBeforeItMovesTheSpread) {
     EXPECT_DOUBLE_EQ(estimate.scatterMm(), 15);
 }
 
-// A dart at the bull is named by the bull whose hit keeps the finish on (or leaves the better
-// count): the outer bull's 25 and the bull's 50 differ by 25, which a route cannot ignore.
+// A dart is named by where it is aimed: "25" the outer bull's middle above the bull, "BULL" the
+// centre. A dart at the centre whose chance comes mostly from the 25 round it reads "BULL (25)",
+// and the route goes on from the 25: the two bulls differ by 25, which a route cannot ignore.
 TEST(AdviceEdges, ADartAtTheBullIsNamedByTheBullThatLeavesTheFinish) {
     struct Case {
         double scatterMm;
@@ -71,7 +73,15 @@ TEST(AdviceEdges, ADartAtTheBullIsNamedByTheBullThatLeavesTheFinish) {
         {4, 75, 2, "25 BULL"},
         // One dart to set up: the outer bull leaves 40 (D20), the bull 15 (odd, two darts' work).
         {4, 65, 1, "25 LEAVES 40"},
-        {7, 65, 1, "25 LEAVES 40"},
+        // At 7 mm the bull's centre is the better aim for the 25 as well: the hint says to aim
+        // at the bull, and that the count goes on from its 25.
+        {7, 65, 1, "BULL (25) LEAVES 40"},
+        // 82 with three darts: aimed at the outer bull's middle "25 19 D19" finishes about 41% of
+        // the time at 7 mm, aimed at the bull about 50%. The hint names the bull.
+        {4, 82, 3, "BULL D16 OR T14 D20"},
+        {7, 82, 3, "BULL (25) 19 D19 OR T14 D20"},
+        {15, 82, 3, "BULL (25) 19 D19 OR T14 D20"},
+        {10, 61, 3, "BULL (25) D18"},
         // 66: the bull leaves 16 (D8), the outer bull 41 (odd).
         {4, 66, 1, "BULL LEAVES 16"},
         // 110 with two darts: T20 and the bull itself; 25 would leave 25.
@@ -80,8 +90,38 @@ TEST(AdviceEdges, ADartAtTheBullIsNamedByTheBullThatLeavesTheFinish) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " with " + std::to_string(c.darts) + " darts at " +
                      std::to_string(c.scatterMm) + " mm");
-        EXPECT_EQ(game::adviceFor(c.scatterMm).advise(c.count, c.darts).text(), c.text);
+        const AdviceTable& table = game::adviceFor(c.scatterMm);
+        const Advice advice = table.advise(c.count, c.darts);
+        EXPECT_EQ(advice.text(), c.text);
+        // The first dart named is the one the table aims.
+        EXPECT_EQ(advice.route.front(), table.bestAim(c.count, c.darts));
     }
+}
+
+// Every hint has a first line naming a dart, for every count and darts in hand and any thrower
+// up to 40 mm: never an empty line with only "OR ..." under it.
+TEST(AdviceEdges, EveryHintNamesAFirstDartUpTo40Mm) {
+    for (const double scatter : {20.0, 22.0, 25.0, 28.0, 30.0, 33.0, 36.0, 40.0}) {
+        const AdviceTable& table = game::adviceFor(scatter);
+        for (int32_t darts = 1; darts <= 3; ++darts)
+            for (int32_t count = 2; count <= 170; ++count) {
+                const Advice advice = table.advise(count, darts);
+                SCOPED_TRACE(std::to_string(count) + " with " + std::to_string(darts) + " at " +
+                             std::to_string(scatter) + " mm: " + advice.text());
+                ASSERT_NE(advice.kind, Advice::None);
+                ASSERT_FALSE(advice.route.empty());
+                const std::vector<std::string> lines = advice.lines();
+                ASSERT_FALSE(lines.empty());
+                EXPECT_FALSE(lines.front().empty());
+                EXPECT_NE(lines.front().substr(0, 2), "OR");
+                // And the computer's levels aim there.
+                EXPECT_EQ(game::adviceArea(scatter, count, darts), advice.route.front());
+            }
+    }
+    // 45 with two darts at 30 mm: the table aims at T19 for the beds round it, whose own hit
+    // busts; the hint names the best dart whose planned hits finish.
+    EXPECT_EQ(game::adviceFor(30).bestAim(45, 2), (AreaHit{19, 3}));
+    EXPECT_EQ(game::adviceFor(30).advise(45, 2).lines().front(), "T7 D12");
 }
 
 // The second route shows only when its chance is within 1.5 points in a hundred of the best's,
@@ -133,9 +173,7 @@ TEST(AdviceEdges, EveryFinishShownIsARouteThatFinishesForAnyThrower) {
                 SCOPED_TRACE(std::to_string(count) + " with " + std::to_string(darts) + " at " +
                              std::to_string(scatter) + " mm");
                 ASSERT_FALSE(advice.route.empty());
-                int32_t sum = 0;
-                for (const AreaHit& bed : advice.route) sum += bed.points();
-                EXPECT_EQ(sum, count) << advice.text();
+                EXPECT_EQ(advice.plannedPoints(), count) << advice.text();
                 EXPECT_TRUE(advice.route.back().isDouble()) << advice.text();
                 EXPECT_LE(int32_t(advice.route.size()), darts) << advice.text();
                 EXPECT_FALSE(advice.lines().front().empty());

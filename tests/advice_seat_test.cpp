@@ -15,9 +15,9 @@ using namespace testing_support;
 namespace {
 
 // Spreads worked out by hand (tests/advice_edges_test.cpp): seventy darts on the aim point
-// after the default's thirty give sqrt(13500 / 200) mm; seventy in the wall, each counted as
-// 120 mm off, sqrt((70 * 14400 + 13500) / 200) mm.
-constexpr double steadyMm = 8.2158, wildMm = 71.4668;
+// after the default's three give sqrt(1350 / 146) mm; seventy in the wall, each counted as
+// 120 mm off, sqrt((70 * 14400 + 1350) / 146) mm.
+constexpr double steadyMm = 3.0408, wildMm = 83.1466;
 
 std::vector<std::string> hintOf(TestGame& t) { return t.state()["hint"].get<std::vector<std::string>>(); }
 

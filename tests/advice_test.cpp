@@ -113,22 +113,31 @@ TEST_F(RealBoard, AdviceFinishesAtLeastAsOftenAsThePrintedChart) {
         if (route.empty()) return std::nullopt;
         return fromName(route.front());
     };
-    for (double scatter : {7.0, 10.0, 15.0}) {
+    for (double scatter : {7.0, 10.0, 15.0, 25.0}) {
         const AdviceTable& table = game::adviceFor(scatter);
         const Policy advice = [&](int32_t count, int32_t darts) -> std::optional<AreaHit> {
             if (!AdviceTable::finishable(count, darts)) return std::nullopt;
             return table.bestAim(count, darts);
         };
+        // A player who aims where the hint's first dart names, as it reads.
+        const Policy hint = [&](int32_t count, int32_t darts) -> std::optional<AreaHit> {
+            const Advice shown = table.advise(count, darts);
+            if (shown.kind != Advice::Finish) return std::nullopt;
+            return fromName(shown.route.front().label());
+        };
         const double byChart = finishingShare(chart, scatter, 80, scoreAt);
         const double byAdvice = finishingShare(advice, scatter, 80, scoreAt);
+        const double byHint = finishingShare(hint, scatter, 80, scoreAt);
         // What the table itself expects of its routes, to see that the model and the scene agree.
         double expected = 0;
         for (int32_t count = 2; count <= 170; ++count) expected += table.finishChance(count, 3) / 169;
         std::printf(
-            "scatter %4.1f mm: advice %.1f%%, chart %.1f%% (thrown at the scene), best route %.1f%% (the "
+            "scatter %4.1f mm: hint %.1f%%, advice %.1f%%, chart %.1f%% (thrown at the scene), best route %.1f%% (the "
             "table's own figure)\n",
-            scatter, 100 * byAdvice, 100 * byChart, 100 * expected);
+            scatter, 100 * byHint, 100 * byAdvice, 100 * byChart, 100 * expected);
         EXPECT_GE(byAdvice, byChart) << scatter << " mm";
+        // The hint names where the table aims: aimed as it reads, its darts finish as often.
+        EXPECT_NEAR(byHint, byAdvice, 0.002) << scatter << " mm";
         EXPECT_NEAR(byAdvice, expected, 0.015) << scatter << " mm";
     }
 }
@@ -160,11 +169,11 @@ TEST(Advice, EveryRouteShownFinishesTheCountOnADouble) {
             for (int32_t count = 2; count <= 170; ++count) {
                 const Advice advice = table.advise(count, darts);
                 if (advice.kind != Advice::Finish) continue;
-                for (const std::vector<AreaHit>* route : {&advice.route, &advice.alternative}) {
+                // A dart aimed at the bull and planned on its 25 ("BULL (25)") counts 25.
+                for (const bool second : {false, true}) {
+                    const std::vector<AreaHit>* route = second ? &advice.alternative : &advice.route;
                     if (route->empty()) continue;
-                    int32_t sum = 0;
-                    for (const AreaHit& b : *route) sum += b.points();
-                    EXPECT_EQ(sum, count) << advice.text();
+                    EXPECT_EQ(advice.plannedPoints(second), count) << advice.text();
                     EXPECT_TRUE(route->back().isDouble()) << advice.text();
                     EXPECT_LE(int32_t(route->size()), darts) << advice.text();
                 }
@@ -197,8 +206,9 @@ TEST(Advice, AccuracyComesFromThePlayersOwnDarts) {
     std::mt19937 random(5);
     std::normal_distribution<double> scatter(0, 6.0);
     for (int i = 0; i < 5; ++i) estimate.add(0, 103, scatter(random), 103 + scatter(random));
-    // A handful of darts only nudges the default.
-    EXPECT_GT(estimate.scatterMm(), 12);
+    // A handful of darts outweighs the default: about sqrt((10 * 36 + 1350) / 16) mm.
+    EXPECT_GT(estimate.scatterMm(), 9.5);
+    EXPECT_LT(estimate.scatterMm(), 13);
     for (int i = 0; i < 3000; ++i) estimate.add(10, -20, 10 + scatter(random), -20 + scatter(random));
     EXPECT_NEAR(estimate.scatterMm(), 6.0, 0.3);
 }

@@ -317,7 +317,12 @@ TEST_P(TolerantRecord, IsReadAndKeptWithWhatItDoesNotKnow) {
     playShortLeg(*t);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(bytesOf(file()), GetParam().written);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2) << "nothing kept aside";
+    // The record and its lock, and the profile's accuracy with its own: nothing kept aside.
+    std::set<std::string> here;
+    for (const auto& entry : fs::directory_iterator(folder_)) here.insert(entry.path().filename().string());
+    EXPECT_EQ(here, (std::set<std::string>{"accuracy.txt", "accuracy.txt.lock", "lifetime-stats.txt",
+                                           "lifetime-stats.txt.lock"}))
+        << "nothing kept aside";
 }
 
 std::string crlf(std::string text) {
@@ -450,15 +455,19 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
 
 namespace {
 
-// A store whose writes all fail, as a full disk or a folder without write permission would.
+// A store whose writes all fail, as a full disk or a folder without write permission would. It
+// counts the lifetime statistics' writes and warnings; the other records kept through the same
+// store (each profile's accuracy) are not this test's.
 class FailingStore : public game::RecordStore {
 public:
     Outcome update(const std::string& name, const Merge& merge) override {
         std::string unreadable;
-        if (merge(std::nullopt, unreadable)) ++writes;
+        if (merge(std::nullopt, unreadable) && name == game::lifetimeRecordName) ++writes;
         return {"cannot write " + name + ": no space left", "", ""};
     }
-    void warn(const std::string& message) override { warnings.push_back(message); }
+    void warn(const std::string& message) override {
+        if (message.rfind("the lifetime statistics", 0) == 0) warnings.push_back(message);
+    }
     std::string startAfresh(const std::string&) override { return "nothing to clear"; }
     int writes = 0;
     std::vector<std::string> warnings;
@@ -623,7 +632,8 @@ TEST_F(Lifetime, ALinkPlantedAtTheTemporaryNameWritesNothingOutside) {
     // The planted links are left-over temporaries to the game: taken away.
     std::set<std::string> here;
     for (const auto& entry : fs::directory_iterator(folder_)) here.insert(entry.path().filename().string());
-    EXPECT_EQ(here, (std::set<std::string>{"lifetime-stats.txt", "lifetime-stats.txt.lock"}));
+    // (The statistics panel reads each profile's accuracy too, under a lock of its own.)
+    EXPECT_EQ(here, (std::set<std::string>{"accuracy.txt.lock", "lifetime-stats.txt", "lifetime-stats.txt.lock"}));
 }
 
 // A record the player keeps elsewhere through a link stays a link, and its file gets the legs.

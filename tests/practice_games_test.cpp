@@ -95,7 +95,7 @@ TEST(RoundTheClock, ASingleMovesOnOneADoubleSkipsOneATrebleTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RoundTheClock game;
+        RoundTheClock game(true);
         throwAll(game, c.before);
         const DartOutcome outcome = game.apply(dart(c.dart));
         EXPECT_EQ(game.progress().target, c.targetAfter);
@@ -103,6 +103,40 @@ TEST(RoundTheClock, ASingleMovesOnOneADoubleSkipsOneATrebleTwo) {
         EXPECT_EQ(outcome.call, c.call);
     }
     EXPECT_STREQ(RoundTheClock::rule, "DOUBLE SKIPS 1, TREBLE SKIPS 2");
+}
+
+// Unless skipping is chosen, every ring of the number asked for moves on one number.
+TEST(RoundTheClock, WithoutSkippingEveryRingMovesOnOne) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> darts;
+        std::string target;
+        int hits;
+    };
+    std::vector<std::string> trebles;
+    for (int n = 1; n <= 20; ++n) trebles.push_back("T" + std::to_string(n));
+    const std::vector<Case> cases = {
+        {"double 1", {"D1"}, "2", 1},
+        {"treble 1", {"T1"}, "2", 1},
+        {"treble 5 from 5", {"S1", "S2", "S3", "S4", "T5"}, "6", 5},
+        {"twenty trebles", trebles, "BULL", 20},
+        {"the wrong number", {"T20"}, "1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoundTheClock game;
+        const std::vector<DartOutcome> outcomes = throwAll(game, c.darts);
+        EXPECT_EQ(game.progress().target, c.target);
+        EXPECT_EQ(game.summary().overall.hits, c.hits);
+        for (const DartOutcome& outcome : outcomes) EXPECT_NE(outcome.call.substr(0, 4), "SKIP");
+    }
+    EXPECT_EQ(RoundTheClock().progress().line, "ANY RING MOVES ON ONE");
+    EXPECT_EQ(RoundTheClock(true).progress().line, "DOUBLE SKIPS 1, TREBLE SKIPS 2");
+    // 21 darts at the least: 1 to 20 and the bull.
+    RoundTheClock game;
+    throwAll(game, join({trebles, {"S25"}}));
+    EXPECT_TRUE(game.finished());
+    EXPECT_EQ(game.summary().score, 21);
 }
 
 TEST(RoundTheClock, IsScoredByTheDartsUsedAndEndsOnTheBull) {
@@ -120,7 +154,7 @@ TEST(RoundTheClock, IsScoredByTheDartsUsedAndEndsOnTheBull) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RoundTheClock game;
+        RoundTheClock game(true);
         const std::vector<DartOutcome> outcomes = throwAll(game, c.darts);
         EXPECT_TRUE(game.finished());
         EXPECT_TRUE(outcomes.back().finished && outcomes.back().turnOver);
@@ -132,7 +166,7 @@ TEST(RoundTheClock, IsScoredByTheDartsUsedAndEndsOnTheBull) {
 }
 
 TEST(RoundTheClock, TurnsAreThreeDartsAndADartAfterTheEndChangesNothing) {
-    RoundTheClock game;
+    RoundTheClock game(true);
     const std::vector<DartOutcome> outcomes = throwAll(game, {"MISS", "MISS", "MISS", "S1", "MISS"});
     const std::vector<bool> turnOver = {false, false, true, false, false};
     for (size_t i = 0; i < outcomes.size(); ++i) EXPECT_EQ(outcomes[i].turnOver, turnOver[i]) << "dart " << i + 1;
@@ -148,7 +182,7 @@ TEST(RoundTheClock, TurnsAreThreeDartsAndADartAfterTheEndChangesNothing) {
 }
 
 TEST(RoundTheClock, TheSummaryHasTheHitRateAtEachNumberAimedAt) {
-    RoundTheClock game;
+    RoundTheClock game(true);
     throwAll(game, {"MISS", "S5", "S1", "T2", "T5", "T8", "T11", "T14", "T17", "MISS", "S20", "MISS", "S25"});
     const Summary summary = game.summary();
     EXPECT_EQ(summary.overall.hits, 9);
@@ -247,7 +281,7 @@ TEST(TwentySeven, EachHitAddsTheDoublesScoreAndARoundWithoutOneTakesItAway) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TwentySeven game;
+        TwentySeven game(TwentySeven::startPoints, false);
         throwAll(game, c.darts);
         EXPECT_EQ(game.progress().score, c.points);
         EXPECT_EQ(game.progress().target, c.target);
@@ -314,7 +348,7 @@ TEST(TwentySeven, ExactlyZeroPlaysOnAndBelowZeroEndsIt) {
 TEST(TwentySeven, AFullGameIsSixtyDartsInRoundsOfThree) {
     std::vector<std::string> darts;
     for (int n = 1; n <= 20; ++n) darts.insert(darts.end(), {"D" + std::to_string(n), "MISS", "MISS"});
-    TwentySeven game;
+    TwentySeven game(TwentySeven::startPoints, false);
     const std::vector<DartOutcome> outcomes = throwAll(game, darts);
     for (size_t i = 0; i < outcomes.size(); ++i) EXPECT_EQ(outcomes[i].turnOver, i % 3 == 2) << "dart " << i + 1;
     EXPECT_TRUE(game.finished());
@@ -326,6 +360,54 @@ TEST(TwentySeven, AFullGameIsSixtyDartsInRoundsOfThree) {
     EXPECT_EQ(summary.rates[19].label, "D20");
     EXPECT_EQ(summary.rates[19].hits, 1);
     EXPECT_EQ(summary.rates[19].darts, 3);
+}
+
+// The common form, the default: after D20 a round at the bull (the inner bull, 50 a hit), 21
+// rounds in all.
+TEST(TwentySeven, TheDefaultFormEndsWithARoundAtTheBull) {
+    std::vector<std::string> oneAtEach;
+    for (int n = 1; n <= 20; ++n) oneAtEach.insert(oneAtEach.end(), {"D" + std::to_string(n), "MISS", "MISS"});
+    struct Case {
+        const char* what;
+        std::vector<std::string> bullRound;
+        int points;
+        int hits;
+    };
+    // One hit at each double: 27 + 420 = 447 before the bull.
+    const std::vector<Case> cases = {
+        {"one bull", {"D25", "MISS", "MISS"}, 497, 21},
+        {"three bulls", {"D25", "D25", "D25"}, 597, 23},
+        {"no bull costs 50", {"MISS", "MISS", "MISS"}, 397, 20},
+        {"the outer bull is no hit", {"S25", "S25", "D20"}, 397, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwentySeven game;
+        throwAll(game, oneAtEach);
+        EXPECT_FALSE(game.finished());
+        EXPECT_EQ(game.progress().target, "BULL");
+        EXPECT_EQ(game.progress().line, "ROUND 21 OF 21");
+        const std::vector<DartOutcome> outcomes = throwAll(game, c.bullRound);
+        EXPECT_TRUE(game.finished());
+        EXPECT_TRUE(outcomes.back().finished);
+        EXPECT_EQ(game.dartsUsed(), 63);
+        const Summary summary = game.summary();
+        EXPECT_EQ(summary.score, c.points);
+        EXPECT_EQ(summary.overall.hits, c.hits);
+        ASSERT_EQ(summary.rates.size(), 21u);
+        EXPECT_EQ(summary.rates[20].label, "BULL");
+    }
+    // The form without it stops after D20, as the made game of each setup does.
+    TwentySeven without(TwentySeven::startPoints, false);
+    throwAll(without, oneAtEach);
+    EXPECT_TRUE(without.finished());
+    EXPECT_EQ(without.progress().line, "ROUND 20 OF 20");
+    GameSetup noBull{GameKind::TwentySeven, {}, false, false};
+    EXPECT_EQ(makeGame(noBull)->progress().line, "ROUND 1 OF 20");
+    EXPECT_EQ(makeGame({GameKind::TwentySeven, {}})->progress().line, "ROUND 1 OF 21");
+    GameSetup skips{GameKind::RoundTheClock, {}, true};
+    EXPECT_EQ(makeGame(skips)->progress().line, "DOUBLE SKIPS 1, TREBLE SKIPS 2");
+    EXPECT_EQ(makeGame({GameKind::RoundTheClock, {}})->progress().line, "ANY RING MOVES ON ONE");
 }
 
 // ---- Checkout 121 -----------------------------------------------------------------------------
@@ -451,7 +533,7 @@ TEST(HundredDarts, TheGameMadeFromASetupAimsAtItsArea) {
 // ---- Two players ------------------------------------------------------------------------------
 
 TEST(PracticeSession, TwoPlayersTakeTurnsAndAFinishedPlayerSitsOut) {
-    PracticeSession session({GameKind::RoundTheClock, {}}, 2);
+    PracticeSession session({GameKind::RoundTheClock, {}, true}, 2);
     std::vector<int> thrower;
     auto throwDart = [&](const std::string& name) {
         thrower.push_back(session.currentPlayer());
@@ -480,14 +562,14 @@ TEST(PracticeSession, TwoPlayersTakeTurnsAndAFinishedPlayerSitsOut) {
 
 TEST(PracticeSession, TheWinnerIsTheBetterScoreForEachGame) {
     // Twenty-seven: higher wins. Player 1 drops out after five rounds of misses; player 2 hits
-    // every dart.
+    // every dart, the bull round's three included: 27 + 6 * 210 + 3 * 50.
     PracticeSession session({GameKind::TwentySeven, {}}, 2);
     while (!session.finished()) {
         const Area asked = *parseArea(session.game(2).progress().target);
         session.apply(session.currentPlayer() == 1 ? Dart{} : Dart{asked.number, asked.multiplier});
     }
     EXPECT_EQ(session.game(1).summary().score, -3);
-    EXPECT_EQ(session.game(2).summary().score, 1287);
+    EXPECT_EQ(session.game(2).summary().score, 1437);
     EXPECT_EQ(session.winner(), 2);
     PracticeSession alone({GameKind::TwentySeven, {}}, 1);
     EXPECT_EQ(alone.players(), 1);
@@ -505,8 +587,10 @@ TEST(PracticeRecords, APersonalBestIsTheBetterScoreForEachGame) {
     };
     const std::vector<Case> cases = {
         {{GameKind::RoundTheClock, {}}, {40, 35, 50, 35}, {true, true, false, false}, 35},
+        {{GameKind::RoundTheClock, {}, true}, {30, 31}, {true, false}, 30},
         {{GameKind::DoublesRoundTheClock, {}}, {90, 91}, {true, false}, 90},
         {{GameKind::TwentySeven, {}}, {-3, 101, 55}, {true, true, false}, 101},
+        {{GameKind::TwentySeven, {}, false, false}, {55, 54}, {true, false}, 55},
         {{GameKind::Checkout121, {}}, {0, 124, 123}, {true, true, false}, 124},
         {{GameKind::HundredDarts, {20, 3}}, {1200, 1500}, {true, true}, 1500},
     };
@@ -531,10 +615,37 @@ TEST(PracticeRecords, TheHundredDartsKeepABestForEachArea) {
     EXPECT_EQ(records.find("round-the-clock"), nullptr);
 }
 
+// Each form of round the clock and twenty-seven keeps its own best. The plain ids are the forms
+// the records held before the choice (skipping, no bull round), so a kept best still means what
+// it did; the forms played by default are keyed by their names.
+TEST(PracticeRecords, EachFormOfAGameKeepsItsOwnBest) {
+    PracticeRecords records;
+    EXPECT_TRUE(records.add({GameKind::RoundTheClock, {}, true}, 12));
+    EXPECT_TRUE(records.add({GameKind::RoundTheClock, {}}, 30));
+    EXPECT_TRUE(records.add({GameKind::TwentySeven, {}, false, false}, 300));
+    EXPECT_TRUE(records.add({GameKind::TwentySeven, {}}, 250));
+    const std::string text = records.toText();
+    EXPECT_EQ(text,
+              "darts practice records 1\n"
+              "round-the-clock 1 12 12\n"
+              "round-the-clock:no-skips 1 30 30\n"
+              "twenty-seven 1 300 300\n"
+              "twenty-seven:bull 1 250 250\n");
+    std::string error;
+    const std::optional<PracticeRecords> read = PracticeRecords::fromText(text, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(*read, records);
+    // A form this version does not know is kept as a newer version's line, not read as a game.
+    const std::optional<PracticeRecords> other =
+        PracticeRecords::fromText("darts practice records 1\nround-the-clock:backwards 1 30 30\n", error);
+    ASSERT_TRUE(other) << error;
+    EXPECT_EQ(other->find("round-the-clock:backwards"), nullptr);
+}
+
 TEST(PracticeRecords, KeepsTheTenLatestResultsAndReadsBackWhatItWrote) {
     PracticeRecords records;
-    for (int score = 60; score > 30; score -= 2) records.add({GameKind::RoundTheClock, {}}, score);
-    records.add({GameKind::TwentySeven, {}}, -3);
+    for (int score = 60; score > 30; score -= 2) records.add({GameKind::RoundTheClock, {}, true}, score);
+    records.add({GameKind::TwentySeven, {}, false, false}, -3);
     records.add({GameKind::HundredDarts, {25, 2}}, 400);
     const GameRecord& clock = *records.find("round-the-clock");
     EXPECT_EQ(clock.played, 15);
@@ -604,7 +715,7 @@ TEST(PracticeRecords, ReadsWhatACarefulReaderAcceptsAndKeepsANewerVersionsLines)
     ASSERT_TRUE(read) << error;
     EXPECT_EQ(read->find("twenty-seven")->best, 101);
     EXPECT_EQ(read->find("shanghai"), nullptr);
-    read->add({GameKind::TwentySeven, {}}, 150);
+    read->add({GameKind::TwentySeven, {}, false, false}, 150);
     EXPECT_EQ(read->toText(),
               "darts practice records 3\n"
               "twenty-seven 2 150 150 101\n"

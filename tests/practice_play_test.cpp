@@ -144,12 +144,14 @@ TEST_P(EachPracticeGame, PlaysToItsEndAndSumsUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Practice, EachPracticeGame,
+    // Round the clock as played by default: a treble moves on one number, as any ring does.
     ::testing::Values(GameCase{"RoundTheClockByTrebles",
                                "round-the-clock",
-                               {"T01", "T04", "MISS", "T07", "T10", "T13", "T16", "T19", "S25"},
-                               9,
-                               "9 DARTS",
-                               9},
+                               {"T01", "T02", "MISS", "T03", "T04", "T05", "T06", "T07", "T08", "T09", "T10",
+                                "T11", "T12", "T13",  "T14", "T15", "T16", "T17", "T18", "T19", "T20", "S25"},
+                               22,
+                               "22 DARTS",
+                               22},
                       GameCase{"DoublesRoundTheClock",
                                "doubles",
                                {"D01", "D02", "D03", "D04", "D05", "S06", "D06", "D07", "D08", "D09", "D10", "D11",
@@ -181,6 +183,7 @@ bool shows(const nlohmann::json& state, const std::string& text) {
 TEST_F(PracticePlay, TwoPlayersThrowTurnAboutEachWithTheirOwnDarts) {
     auto t = run();
     t->driver().runLine("option players 2");
+    t->driver().runLine("option skips on");
     t->driver().runLine("option game round-the-clock");
     landAll(*t, {"S01", "D02", "MISS"});                                            // player 1: on to 4
     EXPECT_EQ(t->mc().rig().playerTwoDarts[0]->transform()->localScale().x, 1.0f);  // both players' darts show
@@ -205,6 +208,7 @@ TEST_F(PracticePlay, APersonalBestIsKeptAndReadBackByTheNextRun) {
     const std::vector<std::string> nineDarts = {"T01", "T04", "MISS", "T07", "T10", "T13", "T16", "T19", "S25"};
     {
         auto t = run();
+        t->driver().runLine("option skips on");
         t->driver().runLine("option game round-the-clock");
         landAll(*t, nineDarts);
         t->driver().frames(2);
@@ -213,7 +217,8 @@ TEST_F(PracticePlay, APersonalBestIsKeptAndReadBackByTheNextRun) {
     EXPECT_EQ(readFile(folder_ / game::practiceRecordName),
               "darts practice records 2\nprofile PLAYER 1\nround-the-clock 1 9 9\n");
     auto t = run();
-    // The menu shows the best kept by the last run.
+    // The menu shows the best kept by the last run, for the form it was played in.
+    t->driver().runLine("option skips on");
     t->driver().tapButton(game::practiceStyle);
     t->driver().frames(1);
     EXPECT_TRUE(shows(t->state(), "BEST 9 DARTS"));
@@ -251,7 +256,7 @@ TEST_F(PracticePlay, ADamagedRecordGivesAFreshStartAndAWarning) {
     landAll(*t, repeat("MISS", 15));
     t->driver().frames(2);
     EXPECT_EQ(readFile(folder_ / game::practiceRecordName),
-              "darts practice records 2\nprofile PLAYER 1\ntwenty-seven 1 -3 -3\n");
+              "darts practice records 2\nprofile PLAYER 1\ntwenty-seven:bull 1 -3 -3\n");
 }
 
 // A record from before profiles is the first profile's; another profile starts with none, and
@@ -259,6 +264,8 @@ TEST_F(PracticePlay, ADamagedRecordGivesAFreshStartAndAWarning) {
 TEST_F(PracticePlay, ARecordFromBeforeProfilesIsTheFirstProfilesAndEachProfileKeepsItsOwn) {
     writeFile(folder_ / game::practiceRecordName, "darts practice records 1\nround-the-clock 3 12 15 12 14\n");
     auto t = run();
+    // The record's round the clock is the skipping form (the plain id's).
+    t->driver().runLine("option skips on");
     const engine::Vector3 practice = game::layout::centreOf(game::layout::practiceButton);
     t->driver().guiTap(practice.x, practice.y);
     nlohmann::json state = t->state();
@@ -275,7 +282,7 @@ TEST_F(PracticePlay, ARecordFromBeforeProfilesIsTheFirstProfilesAndEachProfileKe
     landAll(*t, repeat("MISS", 15));
     t->driver().frames(2);
     EXPECT_EQ(readFile(folder_ / game::practiceRecordName),
-              "darts practice records 2\nprofile ANN\ntwenty-seven 1 -3 -3\n"
+              "darts practice records 2\nprofile ANN\ntwenty-seven:bull 1 -3 -3\n"
               "profile PLAYER 1\nround-the-clock 3 12 15 12 14\n");
 }
 
@@ -290,8 +297,9 @@ TEST_F(PracticePlay, TheSecondPlayersGameGoesUnderTheirOwnProfile) {
     t->driver().frames(2);
     ASSERT_TRUE(t->state()["practice"]["finished"]);
     EXPECT_EQ(readFile(folder_ / game::practiceRecordName),
-              "darts practice records 2\nprofile BOB\ntwenty-seven 1 -3 -3\nprofile PLAYER 1\ntwenty-seven 1 -3 -3\n");
-    EXPECT_EQ(t->state()["practice"]["profiles"]["BOB"]["twenty-seven"]["best"], -3);
+              "darts practice records 2\nprofile BOB\ntwenty-seven:bull 1 -3 -3\nprofile PLAYER 1\ntwenty-seven:bull 1 "
+              "-3 -3\n");
+    EXPECT_EQ(t->state()["practice"]["profiles"]["BOB"]["twenty-seven:bull"]["best"], -3);
 }
 
 TEST_F(PracticePlay, TheMenuStartsEachGameAndAgainPlaysItOnceMore) {
@@ -419,18 +427,15 @@ TEST_F(TourPlay, EachProfileClimbsOnItsOwn) {
     EXPECT_EQ(t->state()["tour"]["beaten"], 0);
 }
 
-TEST_F(TourPlay, BeatingTheChampionShowsTheClosingScreen) {
+TEST_F(TourPlay, BeatingTheTourChampionShowsTheClosingScreen) {
     writeFile(folder_ / game::tourRecordName, "darts tour 1\n7 PLAYER 1\n");
     auto t = run();
     meetNext(*t);
-    EXPECT_EQ(t->mc().options().computerLevel, game::strongestLevel);
-    EXPECT_EQ(t->mc().options().matchLegs, 5);
-    for (int leg = 1; leg <= 5; ++leg) {
-        SCOPED_TRACE("leg " + std::to_string(leg));
-        winLeg(*t);
-        if (HasFatalFailure()) return;
-        if (leg < 5) nextLeg(*t);
-    }
+    // Jack Mercer: level 7, one leg.
+    EXPECT_EQ(t->mc().options().computerLevel, 7);
+    EXPECT_EQ(t->mc().options().matchLegs, 1);
+    winLeg(*t);
+    if (HasFatalFailure()) return;
     t->driver().frames(2);
     EXPECT_EQ(t->state()["tour"]["beaten"], 8);
     EXPECT_TRUE(t->state()["tour"]["closing"]);
@@ -449,9 +454,9 @@ TEST_F(TourPlay, ATourMatchLeavesThePlayersOwnSettingsAlone) {
     keeper.afterFrame();
     const std::string own = readFile(folder_ / app::settingsRecord);
     ASSERT_NE(own, "");
-    writeFile(folder_ / game::tourRecordName, "darts tour 1\n6 PLAYER 1\n");  // Rico Alvarez next: first to 4
+    writeFile(folder_ / game::tourRecordName, "darts tour 1\n6 PLAYER 1\n");  // Rico Alvarez next: first to 3
     meetNext(*t);
-    EXPECT_EQ(t->mc().options().matchLegs, 4);
+    EXPECT_EQ(t->mc().options().matchLegs, 3);
     keeper.afterFrame();
     // Kept as the player chose, though the match plays at the opponent's level and length.
     EXPECT_EQ(readFile(folder_ / app::settingsRecord), own);
@@ -479,6 +484,7 @@ TEST_F(PracticePlay, EachDartGetsItsPopUpAndItsLineAndTheMatchPanelsAreNotShown)
     auto t = run();
     std::vector<std::string> said;
     game::DartAnnouncer announcer(t->mc(), [&](const std::string& line) { said.push_back(line); });
+    t->driver().runLine("option skips on");
     t->driver().runLine("option game round-the-clock");
     exactThrow(*t, "T01");
     ASSERT_TRUE(

@@ -47,9 +47,9 @@ TEST(ThrowMirror, TheAimPointIsReadAsThePlayerSeesIt) {
         EXPECT_NEAR(board::toMm(double(aim.y)), a.yMm, 0.5);
         ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::LegOver; }));
 
-        // Landed where it was aimed: the spread estimate took a miss of 0 mm, sqrt(13500 / 62).
+        // Landed where it was aimed: the spread estimate took a miss of 0 mm, sqrt(1350 / 8).
         EXPECT_EQ(mc.accuracy()[0].darts(), 1);
-        EXPECT_NEAR(mc.accuracy()[0].scatterMm(), 14.7561, 1e-3);
+        EXPECT_NEAR(mc.accuracy()[0].scatterMm(), 12.9904, 1e-3);
         EXPECT_EQ(mc.accuracy()[1].darts(), 0);
         // And it counts as one dart at that double, which it hit.
         const game::PlayerStats& leg = mc.statistics().leg(1);
@@ -74,8 +74,8 @@ TEST(ThrowMirror, AMissIsMeasuredFromTheAimPointAsAimed) {
         exactThrow(t, area, 0.35, 0.25);
         ASSERT_TRUE(t.runUntil([&] { return mc.state() == game::GameState::Aiming; }));
         ASSERT_EQ(mc.accuracy()[0].darts(), 1);
-        // sqrt((17^2 + 13500) / 62)
-        EXPECT_NEAR(mc.accuracy()[0].scatterMm(), std::sqrt((17.0 * 17.0 + 13500) / 62), 0.02);
+        // sqrt((17^2 + 1350) / 8): the default's three darts of 15 mm and this one
+        EXPECT_NEAR(mc.accuracy()[0].scatterMm(), std::sqrt((17.0 * 17.0 + 1350) / 8), 0.02);
     }
 }
 

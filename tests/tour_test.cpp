@@ -12,23 +12,29 @@ namespace {
 
 using namespace game::tour;
 
-TEST(Tour, EightOpponentsFromAPubBeginnerToTheChampion) {
+// The ladder a player can finish: the last match is one leg against level 7, which the phone
+// player of 4 mm and 60 ms wins about a third of the time (2000-leg runs of simulate_legs; the
+// README's table), and the champion, level 9, is not on it.
+TEST(Tour, EightOpponentsFromAPubBeginnerToTheTourChampion) {
     const auto& ladder = opponents();
     ASSERT_EQ(ladder.size(), 8u);
     EXPECT_EQ(ladder.front().level, 1);
     EXPECT_EQ(ladder.front().legsToWin, 1);
-    EXPECT_EQ(ladder.back().level, game::strongestLevel);  // the computer at its strongest
-    EXPECT_EQ(ladder.back().legsToWin, 5);
-    EXPECT_EQ(ladder.back().title, "THE CHAMPION");
+    EXPECT_EQ(ladder.back().level, 7);
+    EXPECT_EQ(ladder.back().legsToWin, 1);
+    EXPECT_EQ(ladder.back().title, "THE TOUR CHAMPION");
     std::set<std::string_view> names;
     for (size_t i = 0; i < ladder.size(); ++i) {
         SCOPED_TRACE(ladder[i].name);
         names.insert(ladder[i].name);
         EXPECT_FALSE(ladder[i].line.empty());
+        EXPECT_LT(ladder[i].level, game::strongestLevel);  // the champion is beyond the tour
         if (i == 0) continue;
-        // Never a weaker opponent or a shorter match further up.
+        // Never a weaker opponent further up, and up to the last never a shorter match.
         EXPECT_GE(ladder[i].level, ladder[i - 1].level);
-        EXPECT_GE(ladder[i].legsToWin, ladder[i - 1].legsToWin);
+        if (i + 1 < ladder.size()) {
+            EXPECT_GE(ladder[i].legsToWin, ladder[i - 1].legsToWin);
+        }
     }
     EXPECT_EQ(names.size(), 8u);
 }

@@ -1,6 +1,7 @@
 #include "tools/ComputerSimulation.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "game/ComputerLevels.h"
 #include "game/MatchController.h"
@@ -31,6 +32,21 @@ bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCoun
 
     ComputerStats leg;
     bool lastWasAttempt = false;
+    // What each dart was aimed at, against where it landed.
+    std::optional<board::AreaHit> aimed;
+    game::MatchSubscription landings = mc.subscribeToGame([&](const game::MatchEvent& event) {
+        if (event.kind != game::MatchEvent::Kind::DartLanded || event.player != 2 || !aimed) return;
+        const board::AreaHit landed{event.dart.number, event.dart.multiplier};
+        const bool hit = !landed.missed() && landed == *aimed;
+        if (*aimed == board::AreaHit{20, 3}) {
+            ++leg.trebleTwentyAims;
+            leg.trebleTwentyHits += hit;
+        } else if (aimed->isDouble()) {
+            ++leg.doubleAims;
+            leg.doubleHits += hit;
+        }
+        aimed.reset();
+    });
     for (int frame = 0; leg.darts <= dartLimit && frame < 200 * dartLimit; ++frame) {
         if (mc.state() == game::GameState::LegOver) {
             if (mc.standing().winner != 2) return false;
@@ -46,6 +62,10 @@ bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCoun
             stats.checkouts += leg.checkouts;
             stats.firstNinePoints += leg.firstNinePoints;
             stats.firstNineDarts += leg.firstNineDarts;
+            stats.trebleTwentyAims += leg.trebleTwentyAims;
+            stats.trebleTwentyHits += leg.trebleTwentyHits;
+            stats.doubleAims += leg.doubleAims;
+            stats.doubleHits += leg.doubleHits;
             return true;
         }
         if (mc.standing().currentPlayer == 1 && mc.state() == game::GameState::Aiming) {
@@ -59,6 +79,7 @@ bool playComputerLeg(app::Game& game, app::HeadlessDriver& driver, int startCoun
         driver.frames(1);
         if (aboutToThrow && mc.state() != game::GameState::Aiming) {
             ++leg.darts;
+            aimed = area;
             lastWasAttempt = finishing;
             if (finishing) ++leg.attempts;
         }

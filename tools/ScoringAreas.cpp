@@ -28,6 +28,11 @@ std::string areaName(std::string_view letter, int number, const char* suffix) {
 }
 }  // namespace
 
+double doubleOuterEdgeMm() {
+    const double halfStep = board::numberWidthDegrees / edgeStepsPerNumber / 2 * std::numbers::pi / 180;
+    return board::doubleOuterMm / std::cos(halfStep);
+}
+
 engine::Vector3 boardPoint(double radius, double screenAngleDegrees) {
     const double a = screenAngleDegrees * std::numbers::pi / 180.0;
     return {-radius * std::sin(a), radius * std::cos(a), 0};
@@ -46,7 +51,7 @@ std::vector<ScoringArea> scoringAreas() {
         areas.push_back({areaName(singleLetter, number, "_outer"), number, Ring::OuterSingle, 1, toUnits(trebleOuterMm),
                          toUnits(doubleInnerMm), angle, halfWidth});
         areas.push_back({areaName(doubleLetter, number, ""), number, Ring::Double, 2, toUnits(doubleInnerMm),
-                         toUnits(doubleOuterMm), angle, halfWidth});
+                         toUnits(doubleOuterEdgeMm()), angle, halfWidth});
     }
     areas.push_back({areaName(singleLetter, bullNumber, ""), bullNumber, Ring::OuterBull, 1, toUnits(bullRadiusMm),
                      toUnits(outerBullRadiusMm), 0, 180});

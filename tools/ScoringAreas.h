@@ -23,6 +23,11 @@ inline constexpr double boardEdgeMm = 225;
 // nothing).
 inline constexpr int edgeStepsPerNumber = 6;
 inline constexpr int bullEdgeSteps = 20 * edgeStepsPerNumber;
+// The double ring's outer edge is the playing area's: a polygon with its corners on the circle
+// would cut across inside it between them (up to 0.06 mm), and a dart there would hit the number
+// ring and score nothing. Its corners stand out past the circle instead, far enough that each
+// side touches it at its middle, and the number ring starts on the same corners.
+double doubleOuterEdgeMm();
 
 enum class Ring { Bull, OuterBull, InnerSingle, Treble, OuterSingle, Double };
 

@@ -267,7 +267,8 @@ ordered_json buildScene() {
     };
     boardPart("Surround", sector(toUnits(numberRingOuterMm), toUnits(boardEdgeMm), 0, 180, 80),
               material(rgb(0.05, 0.05, 0.05), "matte"), true);
-    boardPart("NumberRing", sector(toUnits(doubleOuterMm), toUnits(numberRingOuterMm), 0, 180, 80),
+    // The number ring starts where the doubles end, on their corners (tools/ScoringAreas.h).
+    boardPart("NumberRing", sector(toUnits(doubleOuterEdgeMm()), toUnits(numberRingOuterMm), 0, 180, bullEdgeSteps),
               material(rgb(0.07, 0.07, 0.08), "matte"), true);
     // The number ring's metal band round its outer edge.
     (*boardPart("NumberBand", sector(toUnits(numberRingOuterMm - 3), toUnits(numberRingOuterMm), 0, 180, 80),

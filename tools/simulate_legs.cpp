@@ -21,6 +21,25 @@
 #include <sstream>
 #include <string>
 
+namespace {
+constexpr const char* usage =
+    "usage: simulate_legs [--legs N] [--seed N] [--start 301|501] [--spread S] [--scene FILE]\n"
+    "                     [--record SCRIPT] [--level 1-9 [--solo]] [--human TAP_MM TIMING_MS]\n"
+    "Plays whole legs headless and prints one line per leg.\n"
+    "  --legs N          legs to play (5)\n"
+    "  --seed N          the first leg's seed; each leg after it the next (1)\n"
+    "  --start 301|501   the count the legs start from (501)\n"
+    "  --spread S        the scripted touch player's scatter in world units (0.03)\n"
+    "  --scene FILE      the scene to load\n"
+    "  --record SCRIPT   write the first leg as a headless-driver script\n"
+    "  --level 1-9       the computer's level (9, the champion)\n"
+    "  --solo            the computer plays its legs alone; the last line gives its average,\n"
+    "                    first nine and checkout rate\n"
+    "  --human TAP TIME  a phone player tapping TAP mm off and stopping the gauges TIME ms off\n"
+    "                    plays the computer; the last line gives their average and wins\n"
+    "  --help            this text\n";
+}  // namespace
+
 int main(int argc, char** argv) {
     int legs = 5, start = 501, level = game::strongestLevel;
     bool solo = false;
@@ -32,6 +51,10 @@ int main(int argc, char** argv) {
     options.assets = app::sharedAssets();  // every leg's game reads the scene's files once between them
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << usage;
+            return 0;
+        }
         if (a == "--solo") {
             solo = true;
             continue;
@@ -141,9 +164,10 @@ int main(int argc, char** argv) {
         char line[200];
         std::snprintf(line, sizeof line,
                       "level %d: %d legs, %d darts, three-dart average %.1f (first nine %.1f), checkout rate %.1f%% "
-                      "(%d of %d)\n",
+                      "(%d of %d), treble 20 hit %.1f%% of %d, doubles hit %.1f%% of %d\n",
                       level, stats.legs, stats.darts, stats.threeDartAverage(), stats.firstNineAverage(),
-                      100 * stats.checkoutRate(), stats.checkouts, stats.attempts);
+                      100 * stats.checkoutRate(), stats.checkouts, stats.attempts, 100 * stats.trebleTwentyRate(),
+                      stats.trebleTwentyAims, 100 * stats.doubleRate(), stats.doubleAims);
         std::cout << line;
         return 0;
     }

@@ -35,8 +35,8 @@ DartOutcome RoundTheClock::score(Dart dart) {
         step_ = steps;
         return {true, false, false, "HIT"};
     }
-    // A double or a treble moves on further, but the bull is never skipped.
-    const int32_t next = std::min(step_ + dart.multiplier, steps - 1);
+    // With skipping a double or a treble moves on further, but the bull is never skipped.
+    const int32_t next = skipping_ ? std::min(step_ + dart.multiplier, steps - 1) : step_ + 1;
     const int32_t skipped = next - step_ - 1;
     step_ = next;
     return {true, false, false, skipped > 0 ? "SKIP " + std::to_string(skipped) : "HIT"};
@@ -48,7 +48,7 @@ Progress RoundTheClock::progress() const {
     p.dartsUsed = dartsUsed();
     p.score = dartsUsed();
     p.scoreName = "DARTS";
-    p.line = rule;
+    p.line = skipping_ ? rule : plainRule;
     return p;
 }
 
@@ -103,12 +103,18 @@ Summary DoublesRoundTheClock::summary() const {
 
 // ---- Twenty-seven ----
 
+namespace {
+// The area of a round of twenty-seven: D1 to D20, then the bull.
+Area twentySevenArea(int32_t round) { return {round <= 20 ? round : 25, 2}; }
+}  // namespace
+
 DartOutcome TwentySeven::score(Dart dart) {
     HitRate& rate = rates_[static_cast<size_t>(round_ - 1)];
     ++rate.darts;
-    const int32_t value = checkedMul(round_, 2);
+    const Area area = twentySevenArea(round_);
+    const int32_t value = area.points();
     DartOutcome outcome;
-    if (dart.number == round_ && dart.multiplier == 2) {
+    if (dart.number == area.number && dart.multiplier == 2) {
         ++rate.hits;
         ++hits_;
         ++hitsThisRound_;
@@ -122,7 +128,7 @@ DartOutcome TwentySeven::score(Dart dart) {
         outcome.call = "-" + std::to_string(value);
     }
     hitsThisRound_ = 0;
-    if (points_ < 0 || round_ == 20)
+    if (points_ < 0 || round_ == rounds_)
         over_ = true;
     else
         ++round_;
@@ -132,11 +138,11 @@ DartOutcome TwentySeven::score(Dart dart) {
 
 Progress TwentySeven::progress() const {
     Progress p;
-    if (!finished()) p.target = Area{round_, 2}.label();
+    if (!finished()) p.target = twentySevenArea(round_).label();
     p.dartsUsed = dartsUsed();
     p.score = points_;
     p.scoreName = "POINTS";
-    p.line = "ROUND " + std::to_string(round_) + " OF 20";
+    p.line = "ROUND " + std::to_string(round_) + " OF " + std::to_string(rounds_);
     return p;
 }
 
@@ -145,10 +151,10 @@ Summary TwentySeven::summary() const {
     s.score = points_;
     s.scoreText = std::to_string(points_) + " POINTS";
     s.overall = {"HIT RATE", hits_, dartsUsed()};
-    for (int32_t round = 1; round <= 20; ++round) {
+    for (int32_t round = 1; round <= rounds_; ++round) {
         HitRate rate = rates_[static_cast<size_t>(round - 1)];
         if (rate.darts == 0) break;
-        rate.label = Area{round, 2}.label();
+        rate.label = twentySevenArea(round).label();
         s.rates.push_back(rate);
     }
     return s;

@@ -9,11 +9,14 @@
 namespace game::practice {
 
 // Round the clock: 1 to 20 in order, then the bull (either ring). Any ring of the number asked
-// for is a hit; a double moves on two numbers (skipping one) and a treble three (skipping two),
-// but never past 20: the bull is always to be hit. Scored by the darts used.
+// for is a hit and moves on one number. With skipping chosen a double moves on two numbers
+// (skipping one) and a treble three (skipping two), but never past 20: the bull is always to be
+// hit. Scored by the darts used.
 class RoundTheClock : public PracticeGame {
 public:
     static constexpr const char* rule = "DOUBLE SKIPS 1, TREBLE SKIPS 2";
+    static constexpr const char* plainRule = "ANY RING MOVES ON ONE";
+    explicit RoundTheClock(bool skipping = false) : skipping_(skipping) {}
     GameKind kind() const override { return GameKind::RoundTheClock; }
     Progress progress() const override;
     bool finished() const override { return step_ == steps; }
@@ -24,6 +27,7 @@ protected:
 
 private:
     static constexpr int32_t steps = 21;  // 1 to 20, then the bull
+    bool skipping_;
     int32_t step_ = 0;
     int32_t hits_ = 0;
     std::array<HitRate, steps> rates_{};
@@ -47,16 +51,19 @@ private:
     std::array<HitRate, steps> rates_{};
 };
 
-// Twenty-seven: 27 points to start; a round of three darts at each double from D1 to D20. Each
-// hit adds the double's score (twice its number); a round with no hit takes that much away. The
-// game ends after D20, or at once when a round leaves the points below zero. Scored by the points.
+// Twenty-seven: 27 points to start; a round of three darts at each double from D1 to D20, then
+// (in the common form, the default) a round at the bull, 21 rounds in all. Each hit adds the
+// double's score (twice its number; the bull's 50); a round with no hit takes that much away.
+// The game ends after the last round, or at once when a round leaves the points below zero.
+// Scored by the points. The form without the bull round stops after D20.
 class TwentySeven : public PracticeGame {
 public:
     static constexpr int32_t startPoints = 27;
-    // The game starts on 27; from 27 the points stay odd (every change is a double's even score),
-    // so they pass zero without stopping on it. A game begun from other points (an even number
+    // The game starts on 27; from 27 the points stay odd (every change is an even score), so
+    // they pass zero without stopping on it. A game begun from other points (an even number
     // reaches exactly zero) plays by the same rules: zero is not below zero and plays on.
-    explicit TwentySeven(int32_t points = startPoints) : points_(points) {}
+    explicit TwentySeven(int32_t points = startPoints, bool bullRound = true)
+        : points_(points), rounds_(bullRound ? 21 : 20) {}
     GameKind kind() const override { return GameKind::TwentySeven; }
     Progress progress() const override;
     bool finished() const override { return over_; }
@@ -66,12 +73,13 @@ protected:
     DartOutcome score(Dart dart) override;
 
 private:
-    int32_t round_ = 1;  // the double of this round
+    int32_t round_ = 1;  // the double of this round; 21 the bull
     int32_t points_;
+    int32_t rounds_;
     int32_t hitsThisRound_ = 0;
     int32_t hits_ = 0;
     bool over_ = false;
-    std::array<HitRate, 20> rates_{};
+    std::array<HitRate, 21> rates_{};
 };
 
 // Checkout 121: nine darts (three turns) to check out the target count by the usual rules: a

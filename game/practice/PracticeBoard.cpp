@@ -77,6 +77,8 @@ std::vector<FieldInfo> PracticeBoard::serializedFields() {
         field("tourOpen", &P::tourOpen),
         field("practicePlayers", &P::practicePlayers),
         field("hundredDartsArea", &P::hundredDartsArea),
+        field("clockSkips", &P::clockSkips),
+        field("twentySevenBull", &P::twentySevenBull),
     };
 }
 
@@ -202,7 +204,7 @@ void PracticeBoard::drawMenu() {
     for (size_t i = 0; i < std::size(practice::allGames); ++i) {
         const GameKind kind = practice::allGames[i];
         const Rect& where = layout::practiceGameButtons[i];
-        const GameSetup setup{kind, hundredArea_};
+        const GameSetup setup = setupOf(kind);
         if (GUI::Button(where, "", practiceItemStyle)) startPractice(setup, practicePlayers);
         // The game's name, and its personal best under it once there is one.
         std::string name(practice::gameTitle(kind));
@@ -222,10 +224,17 @@ void PracticeBoard::drawMenu() {
         hundredArea_ = areaOf(hundredDartsArea);
     }
     text(middleLine(layout::practiceAreaButton), "100 AT " + hundredArea_.label(), font, TextAlign::Centre);
-    // The one rule a player must know before the clock starts.
+    // The two rules a player chooses: each tap moves on to the next of the four forms.
     const Rect& rule = layout::practiceRuleLine;
-    text({rule.x, rule.y + 7, rule.width, lineHeight}, "ROUND THE CLOCK:", font, TextAlign::Centre, slate);
-    text({rule.x, rule.y + 36, rule.width, lineHeight}, practice::RoundTheClock::rule, font, TextAlign::Centre, slate);
+    if (GUI::Button(rule, "", practiceSmallStyle)) {
+        const int32_t form = (clockSkips ? 2 : 0) + (twentySevenBull ? 0 : 1) + 1;
+        clockSkips = (form & 2) != 0;
+        twentySevenBull = (form & 1) == 0;
+    }
+    text({rule.x, rule.y + 7, rule.width, lineHeight}, clockSkips ? "CLOCK: SKIPS ON" : "CLOCK: NO SKIPS", font,
+         TextAlign::Centre, slate);
+    text({rule.x, rule.y + 36, rule.width, lineHeight}, twentySevenBull ? "27: BULL ROUND" : "27: NO BULL", font,
+         TextAlign::Centre, slate);
     if (GUI::Button(layout::practiceBackButton, "", practiceBackStyle)) practiceOpen = false;
 }
 
@@ -306,6 +315,13 @@ void PracticeBoard::drawTourMatch() {
 }
 
 // ---- Practice games ----
+
+GameSetup PracticeBoard::setupOf(GameKind kind) const {
+    GameSetup setup{kind, hundredArea_};
+    setup.clockSkips = clockSkips;
+    setup.twentySevenBull = twentySevenBull;
+    return setup;
+}
 
 void PracticeBoard::startPractice(const GameSetup& setup, int32_t players) {
     if (controller_->state() != GameState::Selecting) return;

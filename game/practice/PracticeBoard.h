@@ -104,6 +104,12 @@ public:
     bool tourOpen = false;      // the tour's ladder is shown on the start screen
     int32_t practicePlayers = 1;
     int32_t hundredDartsArea = 0;  // the menu's area for the hundred darts: index into hundredDartsAreas, -1 another
+    // The menu's rules: round the clock skipping on doubles and trebles (off unless chosen),
+    // twenty-seven with its bull round (on unless chosen otherwise).
+    bool clockSkips = false;
+    bool twentySevenBull = true;
+    // The setup the menu starts `kind` with.
+    practice::GameSetup setupOf(practice::GameKind kind) const;
 
 private:
     void drawStartScreen();

@@ -55,11 +55,11 @@ DartOutcome PracticeGame::apply(Dart dart) {
 std::unique_ptr<PracticeGame> makeGame(const GameSetup& setup) {
     switch (setup.kind) {
         case GameKind::RoundTheClock:
-            return std::make_unique<RoundTheClock>();
+            return std::make_unique<RoundTheClock>(setup.clockSkips);
         case GameKind::DoublesRoundTheClock:
             return std::make_unique<DoublesRoundTheClock>();
         case GameKind::TwentySeven:
-            return std::make_unique<TwentySeven>();
+            return std::make_unique<TwentySeven>(TwentySeven::startPoints, setup.twentySevenBull);
         case GameKind::Checkout121:
             return std::make_unique<Checkout121>();
         case GameKind::HundredDarts:

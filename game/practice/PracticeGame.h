@@ -88,10 +88,14 @@ private:
     int32_t dartsInTurn_ = 0;
 };
 
-// The settings a game takes: the area for the hundred darts (treble 20 unless chosen).
+// The settings a game takes: the area for the hundred darts (treble 20 unless chosen), whether
+// round the clock skips on doubles and trebles (not unless chosen) and whether twenty-seven
+// ends with its bull round (unless chosen otherwise).
 struct GameSetup {
     GameKind kind = GameKind::RoundTheClock;
     Area hundredDartsArea{20, 3};
+    bool clockSkips = false;
+    bool twentySevenBull = true;
 };
 std::unique_ptr<PracticeGame> makeGame(const GameSetup& setup);
 

@@ -13,11 +13,22 @@ namespace {
 // The first line names the record and its layout, so a later layout can still read this one.
 constexpr const char* header = "darts practice records";
 
-// A key is a game's id, and for the hundred darts ":" and the area's board name.
+// The forms of two games kept apart from the form their id alone names: round the clock without
+// skipping (the plain id is the skipping form, as records kept before the choice were played),
+// twenty-seven with its bull round (the plain id is the form that ends at D20).
+constexpr const char* plainClockForm = "no-skips";
+constexpr const char* bullRoundForm = "bull";
+
+// A key is a game's id, and for the hundred darts ":" and the area's board name; for the forms
+// above ":" and the form's name.
 std::optional<GameKind> kindOfKey(const std::string& key) {
     const size_t colon = key.find(':');
     const std::optional<GameKind> kind = parseGameId(std::string_view(key).substr(0, colon));
     if (!kind) return std::nullopt;
+    if (colon != std::string::npos && *kind == GameKind::RoundTheClock)
+        return key.substr(colon + 1) == plainClockForm ? kind : std::nullopt;
+    if (colon != std::string::npos && *kind == GameKind::TwentySeven)
+        return key.substr(colon + 1) == bullRoundForm ? kind : std::nullopt;
     if (*kind != GameKind::HundredDarts) return colon == std::string::npos ? kind : std::nullopt;
     if (colon == std::string::npos) return std::nullopt;
     const std::optional<Area> area = parseArea(std::string_view(key).substr(colon + 1));
@@ -29,6 +40,8 @@ std::optional<GameKind> kindOfKey(const std::string& key) {
 std::string PracticeRecords::key(const GameSetup& setup) {
     std::string id(gameId(setup.kind));
     if (setup.kind == GameKind::HundredDarts) id += ":" + setup.hundredDartsArea.name();
+    if (setup.kind == GameKind::RoundTheClock && !setup.clockSkips) id += std::string(":") + plainClockForm;
+    if (setup.kind == GameKind::TwentySeven && setup.twentySevenBull) id += std::string(":") + bullRoundForm;
     return id;
 }
 

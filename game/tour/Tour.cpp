@@ -14,19 +14,22 @@ constexpr const char* header = "darts tour";
 
 }  // namespace
 
-// The levels are the computer's (1 to 9, the champion 9), climbing from a pub beginner's average
-// of about 25 to a professional's 108 before the champion; the matches grow from a single leg to
-// first to five.
+// The levels are the computer's, climbing from a pub beginner's average of about 28 to level
+// 7's 99, and the matches from a single leg to first to three, chosen with the phone-player
+// model (tools/PhonePlayer.h) so that a strong player (4 mm taps, 60 ms gauge stops) wins the
+// last match about a third of the time and a fair one (6 mm, 100 ms) can reach the sixth rung
+// (the README has the table). The last is one leg against the best of the tour; the champion
+// (level 9, better than any person) stays outside it, the start screen's default opponent.
 const std::array<Opponent, opponentCount>& opponents() {
     static const std::array<Opponent, opponentCount> ladder = {{
         {"DENNIS PUGH", "ONLY CAME IN FOR THE QUIZ.", "PUB BEGINNER", 1, 1},
         {"MAGGIE LOWE", "I PLAY TUESDAYS. MOSTLY.", "PUB REGULAR", 2, 1},
         {"TERRY HALE", "LOSER BUYS THE ROUND.", "PUB TEAM", 3, 2},
         {"PRIYA NANDRA", "CAPTAIN OF THE RED LION.", "LEAGUE CAPTAIN", 4, 2},
-        {"STAN KOWALSKI", "COUNTY TRIALS NEXT WEEK.", "COUNTY PLAYER", 5, 3},
-        {"FIONA GRANT", "I NEVER MISS A DOUBLE TWICE.", "COUNTY CAPTAIN", 6, 3},
-        {"RICO ALVAREZ", "TURNED PRO LAST SPRING.", "PROFESSIONAL", 8, 4},
-        {"JACK MERCER", "NOBODY BEATS ME ON MY BOARD.", "THE CHAMPION", 9, 5},
+        {"STAN KOWALSKI", "COUNTY TRIALS NEXT WEEK.", "COUNTY PLAYER", 5, 2},
+        {"FIONA GRANT", "I NEVER MISS A DOUBLE TWICE.", "COUNTY CAPTAIN", 6, 2},
+        {"RICO ALVAREZ", "TURNED PRO LAST SPRING.", "PROFESSIONAL", 6, 3},
+        {"JACK MERCER", "NOBODY BEATS ME ON MY BOARD.", "THE TOUR CHAMPION", 7, 1},
     }};
     return ladder;
 }

@@ -191,7 +191,7 @@ std::pair<double, double> personThrows(TestGame& t, const std::string& area, dou
     d.tap(at.x, at.y);
     EXPECT_EQ(mc.state(), game::GameState::HorizontalGauge);
     std::pair<double, double> stops;
-    auto stop = [&](float& value, float speed, double target) {
+    auto stop = [&](const float& value, float speed, double target) {
         const double step = double(speed) * t.runtime().deltaTime();
         d.press(0, 0);
         for (int frame = 0; frame < 600; ++frame) {
@@ -203,9 +203,9 @@ std::pair<double, double> personThrows(TestGame& t, const std::string& area, dou
         d.frames(1);
         return stoppedAt;
     };
-    stops.first = stop(mc.horizontalAim, mc.horizontalGaugeSpeed, h);
+    stops.first = stop(mc.throwing().horizontalAim, mc.throwing().horizontalGaugeSpeed, h);
     EXPECT_EQ(mc.state(), game::GameState::VerticalGauge);
-    stops.second = stop(mc.verticalAim, mc.verticalGaugeSpeed, v);
+    stops.second = stop(mc.throwing().verticalAim, mc.throwing().verticalGaugeSpeed, v);
     return stops;
 }
 
@@ -235,7 +235,7 @@ Played playNineDarts(uint16_t serverPort, uint16_t port) {
             a, b,
             [&] { return a.mc().state() == game::GameState::Aiming && b.mc().state() == game::GameState::Aiming; }))
             << "dart " << dart;
-        const int up = a.mc().currentPlayer;
+        const int up = a.mc().standing().currentPlayer;
         TestGame& thrower = a.driver().online()->status().you == up ? a : b;
         played.stops.push_back(
             personThrows(thrower, dart % 2 ? "T19" : "T20", 0.25 + offsets[dart][0], 0.25 + offsets[dart][1]));

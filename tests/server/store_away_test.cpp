@@ -50,7 +50,7 @@ TEST_F(StoreAwayTest, ADartThrownWhileRedisIsAwayIsSentAgainWhenItIsBackAndThePh
                b.driver().online()->status().phase == app::OnlineStatus::Phase::Playing &&
                a.mc().state() == game::GameState::Aiming && b.mc().state() == game::GameState::Aiming;
     }));
-    const int up = a.mc().currentPlayer;
+    const int up = a.mc().standing().currentPlayer;
     TestGame& thrower = a.driver().online()->status().you == up ? a : b;
     TestGame& other = &thrower == &a ? b : a;
     auto settled = [&](TestGame& t, int darts) {
@@ -81,10 +81,10 @@ TEST_F(StoreAwayTest, ADartThrownWhileRedisIsAwayIsSentAgainWhenItIsBackAndThePh
         << thrower.driver().online()->status().message;
     // Kept, and said so; both phones count the same: 501 - 60 - 57.
     EXPECT_EQ(thrower.driver().online()->status().message, "");
-    const int remaining = up == 1 ? a.mc().playerOneRemaining : a.mc().playerTwoRemaining;
+    const int remaining = up == 1 ? a.mc().standing().playerOneRemaining : a.mc().standing().playerTwoRemaining;
     EXPECT_EQ(remaining, 384);
-    EXPECT_EQ(b.mc().playerOneRemaining, a.mc().playerOneRemaining);
-    EXPECT_EQ(b.mc().playerTwoRemaining, a.mc().playerTwoRemaining);
+    EXPECT_EQ(b.mc().standing().playerOneRemaining, a.mc().standing().playerOneRemaining);
+    EXPECT_EQ(b.mc().standing().playerTwoRemaining, a.mc().standing().playerTwoRemaining);
 }
 
 }  // namespace
