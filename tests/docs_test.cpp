@@ -115,9 +115,13 @@ TEST(Docs, TheFuzzFiguresAreTheScripts) {
 TEST(Docs, TheWindowsDrawCallsAreTheReadmes) {
     const std::string prefix = windowPrefix();
     if (prefix.empty()) GTEST_SKIP() << "no display and no xvfb-run: the window cannot run here";
+    // A player who has played before: the start screen without the new player's question.
+    const fs::path dir = testing_support::scratchDir("Docs.DrawCalls");
+    std::ofstream(dir / "settings.json") << "{\"opponentAsked\": true}\n";
     int status = 0;
-    const std::string said = run(testing_support::scratchDir("Docs.DrawCalls"),
-                                 prefix + "'" + DARTS_EXECUTABLE + "' --frames 60 --stats", &status);
+    const std::string said =
+        run(dir, "DARTS_DATA_DIR='" + dir.string() + "' " + prefix + "'" + DARTS_EXECUTABLE + "' --frames 60 --stats",
+            &status);
     ASSERT_EQ(status, 0) << said;
     const std::string drawn = figureAfter(said, R"(draw calls per frame: median ([0-9]+))");
     const std::string readme = textOf(source / "README.md");
