@@ -115,16 +115,18 @@ const servers = args.flatMap((a, i) => (a === '--match-server' ? [args[i + 1]] :
 if (servers.some((s) => !/^wss?:\/\/[^\s"<>]+$/.test(s ?? ''))) throw new Error('--match-server takes a ws:// or wss:// address');
 page = page.replace('<meta name="darts-match-servers" content="">',
                     `<meta name="darts-match-servers" content="${servers.join(' ')}">`);
-page = page.replace('<meta charset="utf-8">',
-                    `<meta charset="utf-8">\n<meta http-equiv="Content-Security-Policy" content="${pagePolicy(page)}">`);
 put('index.html', page);
 
 // The service worker keeps exactly this site: its cache is named after every file it holds, the
 // page as it is before the name goes into it.
 const cached = files.cached;
 const cacheName = 'darts-' + hashOf(cached.map((name) => name + ':' + hashOf(site[name === './' ? 'index.html' : name])).join('\n'));
-if (!site['index.html'].includes('%CACHE%')) throw new Error('web/index.html: the page lost the cache name\'s place');
-put('index.html', site['index.html'].toString().replaceAll('%CACHE%', cacheName));
+if (!page.includes('%CACHE%')) throw new Error('web/index.html: the page lost the cache name\'s place');
+page = page.replaceAll('%CACHE%', cacheName);
+// The policy last: it holds the hash of the page's script as it is served, the cache's name in it.
+page = page.replace('<meta charset="utf-8">',
+                    `<meta charset="utf-8">\n<meta http-equiv="Content-Security-Policy" content="${pagePolicy(page)}">`);
+put('index.html', page);
 const worker = read(path.join(here, 'sw.js')).toString();
 put('sw.js', await minify(worker.replace("'%CACHE%'", JSON.stringify(cacheName)).replace("['%FILES%']", JSON.stringify(cached)), 'sw.js'));
 
