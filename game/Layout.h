@@ -146,8 +146,8 @@ inline constexpr Rect legOverButton{247, 500, 305, touchTargetHeight};
 inline constexpr Rect bustCallout{220, 142, 360, 96};  // "BUST", and "180!" in the same place
 inline constexpr Rect gameShotCallout{165, 64, 360, 96};
 inline constexpr Rect finishingDouble{530, 80, 100, 62};   // beside "GAME SHOT"
-inline constexpr float popupWidth = 72, popupHeight = 45;  // the area labels' own shape, 90 by 56
-inline constexpr float popupLift = 28, popupRise = 14;     // above the dart, rising as it shows
+inline constexpr float popupWidth = 90, popupHeight = 72;  // the area labels' own size
+inline constexpr float popupLift = 42, popupRise = 14;     // above the dart, rising as it shows
 
 // ---- Statistics board ----
 inline constexpr Rect hintPlates[2] = {{17, 135, 150, 36}, {633, 135, 150, 36}};  // under each count

@@ -25,7 +25,8 @@ const leastContrast = 4.5;
 // For each CSS px box of the screenshot: the height of its ink in CSS px (the rows from the first
 // to the last that hold at least two pixels far in brightness from the box's usual one) and the
 // contrast of that ink against the usual colour, by the relative luminance of the two. Runs in
-// the page. `inset` leaves a box's own edge out (a button's rim and round corners).
+// the page. `inset` leaves a box's own edge out (a button's rim and round corners); `far` is how
+// far in brightness (0-255) ink stands from the usual, 40 unless given.
 async function readBoxes(game, png, boxes) {
   return game.js(`(async () => {
     const image = new Image();
@@ -37,7 +38,7 @@ async function readBoxes(game, png, boxes) {
     const g = canvas.getContext('2d', { willReadFrequently: true });
     g.drawImage(image, 0, 0);
     const linear = (c) => { c /= 255; return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4; };
-    return ${JSON.stringify(boxes)}.map(({ css: [x, y, w, h], inset }) => {
+    return ${JSON.stringify(boxes)}.map(({ css: [x, y, w, h], inset, far: apart = 40 }) => {
       const [x0, y0, x1, y1] = [x + inset[0], y + inset[1], x + w - inset[0], y + h - inset[1]]
         .map((v) => Math.round(v * ${ratio}));
       const width = Math.max(1, Math.min(canvas.width, x1) - Math.max(0, x0));
@@ -51,21 +52,33 @@ async function readBoxes(game, png, boxes) {
       }
       const order = Array.from(lum.keys()).sort((a, b) => lum[a] - lum[b]);
       const usual = order[order.length >> 1];
-      const ink = (i) => Math.abs(luma[i] - luma[usual]) > 40;
-      let top = -1, bottom = -1;
-      const far = [];
-      for (let row = 0; row < height; ++row) {
+      const ink = (i) => Math.abs(luma[i] - luma[usual]) > apart;
+      let top = -1, bottom = -1, runTop = -1, clear = 0;
+      const far = [], runs = [];
+      for (let row = 0; row <= height; ++row) {
         let count = 0;
-        for (let col = 0; col < width; ++col) if (ink(row * width + col)) { ++count; far.push(row * width + col); }
-        if (count >= 2) { if (top < 0) top = row; bottom = row; }
+        if (row < height)
+          for (let col = 0; col < width; ++col) if (ink(row * width + col)) { ++count; far.push(row * width + col); }
+        if (count >= 2) {
+          if (top < 0) top = row;
+          bottom = row;
+          if (runTop < 0) runTop = row;
+          clear = 0;
+        } else if (runTop >= 0 && (++clear > 2 || row === height)) {
+          // A run of rows with ink, apart from the next by clear rows: one line of a picture.
+          const tall = row - clear + 1 - runTop;
+          if (tall >= 4) runs.push(tall / ${ratio});
+          runTop = -1;
+          clear = 0;
+        }
       }
-      if (top < 0) return { tall: 0, contrast: 1 };
+      if (top < 0) return { tall: 0, contrast: 1, runs };
       // The ink's own colour: the one farthest from the usual among the ink, leaving out the
       // farthest tenth (a speck of another colour).
       far.sort((a, b) => Math.abs(lum[a] - lum[usual]) - Math.abs(lum[b] - lum[usual]));
       const text = far[Math.floor(far.length * 0.9)];
       const [light, dark] = [Math.max(lum[text], lum[usual]), Math.min(lum[text], lum[usual])];
-      return { tall: (bottom - top + 1) / ${ratio}, contrast: (light + 0.05) / (dark + 0.05) };
+      return { tall: (bottom - top + 1) / ${ratio}, contrast: (light + 0.05) / (dark + 0.05), runs };
     });
   })()`);
 }
@@ -79,6 +92,12 @@ async function onScreen(game) {
   return {
     lines: gui.filter((item) => item.text !== undefined && /[0-9A-Za-z]/.test(item.text))
       .map((item) => ({ name: item.text, css: css(item.rect), inset: [0, 0] })),
+    // A landing's pop-up is a picture with its lines drawn in: the area and its points. Its rim
+    // (a rounded edge, 6 units) is left out, and its ink is what stands far from its dark tag
+    // (the board behind the tag shows through it a little).
+    pictures: gui.filter((item) => /^textures\/popup_/.test(item.texture ?? ''))
+      .map((item) => { const box = css(item.rect), edge = 6 * box[3] / item.rect[3];
+                       return { name: item.texture, css: box, inset: [edge, edge], far: 80 }; }),
     // A button is as tall as the area a touch presses: its picture, or a fingertip's room round
     // a smaller picture (the 301, 501 and restart buttons keep theirs).
     buttons: gui.filter((item) => item.button).map((item) => ({ name: item.button, css: css(item.touch ?? item.rect) })),
@@ -89,9 +108,10 @@ async function onScreen(game) {
 // for the report.
 async function checkScreen(t, page, game, phone, screen, { lines = true } = {}) {
   await new Promise((resolve) => setTimeout(resolve, 250));  // a repaint or two of the screen
-  const { lines: texts, buttons } = await onScreen(game);
+  const { lines: texts, buttons, pictures } = await onScreen(game);
   const png = await page.screenshot();
   const read = lines ? await readBoxes(game, png, texts) : [];
+  const drawn = await readBoxes(game, png, pictures);
   const size = `${phone.width}x${phone.height}`;
   const faults = [];
   texts.forEach((line, i) => {
@@ -100,13 +120,23 @@ async function checkScreen(t, page, game, phone, screen, { lines = true } = {}) 
     if (tall < phone.text) faults.push(`"${line.name}" is ${tall.toFixed(1)} CSS px tall`);
     if (contrast < leastContrast) faults.push(`"${line.name}" stands ${contrast.toFixed(1)}:1 from what is behind it`);
   });
+  pictures.forEach((p, i) => {
+    const { runs, contrast } = drawn[i];
+    if (!runs.length) faults.push(`no lines found on ${p.name}`);
+    // Runs under 3 CSS px are specks, not lines: a wire of the board through the tag, a dart's edge.
+    for (const tall of runs.filter((r) => r >= 3))
+      if (tall < phone.text) faults.push(`a line of ${p.name} is ${tall.toFixed(1)} CSS px tall`);
+    if (contrast < leastContrast) faults.push(`${p.name} stands ${contrast.toFixed(1)}:1 from its tag`);
+  });
   for (const b of buttons)
     if (b.css[3] < phone.target) faults.push(`the ${b.name} button is ${b.css[3].toFixed(1)} CSS px tall`);
   const heights = read.map((r) => r.tall);
   t.diagnostic(`${size} ${screen}: ${texts.length} lines, smallest ${heights.length ? Math.min(...heights).toFixed(1) : '-'} px, ` +
                `lowest contrast ${read.length ? Math.min(...read.map((r) => r.contrast)).toFixed(1) : '-'}:1; ` +
                `${buttons.length} buttons, lowest ${buttons.length ? Math.min(...buttons.map((b) => b.css[3])).toFixed(1) : '-'} px` +
-               (heights.length ? `; lines ${texts.map((l, i) => `${l.name.slice(0, 16)} ${heights[i].toFixed(1)}`).join(', ')}` : ''));
+               (heights.length ? `; lines ${texts.map((l, i) => `${l.name.slice(0, 16)} ${heights[i].toFixed(1)}`).join(', ')}` : '') +
+               pictures.map((p, i) => `; ${p.name} lines ${drawn[i].runs.map((r) => r.toFixed(1)).join('/')}, ` +
+                                      `contrast ${drawn[i].contrast.toFixed(1)}:1`).join(''));
   return faults.map((f) => `${size} ${screen}: ${f}`);
 }
 
