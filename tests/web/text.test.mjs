@@ -106,7 +106,7 @@ async function onScreen(game) {
 
 // One screen: every line of text readable, every button a fingertip tall. Returns what it read,
 // for the report.
-async function checkScreen(t, page, game, phone, screen, { lines = true } = {}) {
+async function checkScreen(t, page, game, phone, screen, { lines = true, landing = false } = {}) {
   await new Promise((resolve) => setTimeout(resolve, 250));  // a repaint or two of the screen
   const { lines: texts, buttons, pictures } = await onScreen(game);
   const png = await page.screenshot();
@@ -124,8 +124,13 @@ async function checkScreen(t, page, game, phone, screen, { lines = true } = {}) 
     const { runs, contrast } = drawn[i];
     if (!runs.length) faults.push(`no lines found on ${p.name}`);
     // Runs under 3 CSS px are specks, not lines: a wire of the board through the tag, a dart's edge.
-    for (const tall of runs.filter((r) => r >= 3))
+    const seen = runs.filter((r) => r >= 3);
+    for (const tall of seen)
       if (tall < phone.text) faults.push(`a line of ${p.name} is ${tall.toFixed(1)} CSS px tall`);
+    // A landing's own pop-up, clear of anything else: a double, a treble or the bull shows the
+    // area and its points, two lines; a line too faint to stand out is missing here.
+    const two = /popup_(d|t)\d+\.png$|popup_bull\.png$/.test(p.name);
+    if (landing && seen.length < (two ? 2 : 1)) faults.push(`${p.name} shows ${seen.length} of its ${two ? 2 : 1} lines`);
     if (contrast < leastContrast) faults.push(`${p.name} stands ${contrast.toFixed(1)}:1 from its tag`);
   });
   for (const b of buttons)
@@ -201,7 +206,7 @@ for (const phone of phones) {
     await game.framesPass(2);
     await game.throwDart('T20');
     await game.fieldsWhen((f) => f.gameState !== GameState.Flight, 'the dart landed');
-    faults.push(...await checkScreen(t, page, game, phone, 'a landing, its pop-up and a bust'));
+    faults.push(...await checkScreen(t, page, game, phone, 'a landing, its pop-up and a bust', { landing: true }));
 
     // Then a double 20 from 40 wins the leg, tried again from 40 until it does.
     for (let tries = 0; (await game.fields()).gameState !== GameState.LegOver; ++tries) {
@@ -225,8 +230,6 @@ for (const phone of phones) {
     await game.tapButton('Stats');
     await game.until(buttonThere('StatsClose'), { what: 'the statistics after the leg' });
     const after = await game.state();
-    assert.equal(after.lifetime.game, 301, 'the statistics open on the game just played');
-    assert.equal(after.lifetime.profiles['PLAYER 1']['301'].legsPlayed, 1, 'with its leg');
     await game.tapButton('StatsClose');
     await game.until(`!${buttonThere('StatsClose')}`, { what: 'the statistics closed' });
 
@@ -254,6 +257,8 @@ for (const phone of phones) {
       t.diagnostic(`${phone.width}x${phone.height} the friend panel: ${controls.length} controls`);
     }
     assert.deepEqual(faults, [], 'every line is readable and every button a fingertip tall');
+    assert.equal(after.lifetime.game, 301, 'the statistics open on the game just played');
+    assert.equal(after.lifetime.profiles['PLAYER 1']['301'].legsPlayed, 1, 'with its leg');
     assert.deepEqual(problems, [], 'the page reported no problems');
   });
 }
