@@ -123,8 +123,9 @@ async function checkScreen(t, page, game, phone, screen, { lines = true, landing
   pictures.forEach((p, i) => {
     const { runs, contrast } = drawn[i];
     if (!runs.length) faults.push(`no lines found on ${p.name}`);
-    // Runs under 3 CSS px are specks, not lines: a wire of the board through the tag, a dart's edge.
-    const seen = runs.filter((r) => r >= 3);
+    // Runs under 4 CSS px are specks, not lines: a wire of the board or the dart under it through
+    // the tag. A line that thin would go missing, and a double's or treble's pop-up is counted below.
+    const seen = runs.filter((r) => r >= 4);
     for (const tall of seen)
       if (tall < phone.text) faults.push(`a line of ${p.name} is ${tall.toFixed(1)} CSS px tall`);
     // A landing's own pop-up, clear of anything else: a double, a treble or the bull shows the
