@@ -116,12 +116,16 @@ std::string stateJson(Game& game) {
     out["sounds"] = rt.audio().takePlayed();
 
     json gui = json::array();
-    for (const DrawItem& item : rt.gui().drawList())
-        gui.push_back({{item.kind == DrawItem::Kind::Texture ? "texture"
-                        : item.kind == DrawItem::Kind::Text  ? "text"
-                                                             : "button",
-                        item.name},
-                       {"rect", rectJson(item.rect)}});
+    for (const DrawItem& item : rt.gui().drawList()) {
+        json entry = {{item.kind == DrawItem::Kind::Texture ? "texture"
+                       : item.kind == DrawItem::Kind::Text  ? "text"
+                                                            : "button",
+                       item.name},
+                      {"rect", rectJson(item.rect)}};
+        // A button pressed over more than its picture: the area a touch presses.
+        if (item.touch.height > 0) entry["touch"] = rectJson(item.touch);
+        gui.push_back(std::move(entry));
+    }
     out["gui"] = gui;
 
     out["stats"] = statsJson(mc.statistics());

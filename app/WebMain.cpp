@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "app/DrawnArt.h"
@@ -22,6 +23,7 @@
 #include "app/SoundSynth.h"
 #include "app/StateJson.h"
 #include "app/WebOnline.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Mesh.h"
 #include "engine/io/SceneLoader.h"
 #include "engine/platform/web/WebPlatform.h"
@@ -41,9 +43,11 @@ struct WebGame {
                                      std::fprintf(stderr, "%s\n", warning.c_str());
                                      game.noticeRecord(warning);
                                  }};
-    // After every dart a screen reader hears what it did and both counts.
-    game::DartAnnouncer announcer{game.controller(),
-                                  [](const std::string& text) { engine::web::WebBackend::announce(text); }};
+    // After every dart a screen reader hears what it did and both counts; and whose turn it is,
+    // and the checkout advice, as they change.
+    game::DartAnnouncer announcer{
+        game.controller(), [](const std::string& text) { engine::web::WebBackend::announce(text); },
+        [this] { return game.statsBoard() ? game.statsBoard()->hintLinesShown() : std::vector<std::string>(); }};
     app::WebOnline online{game.controller(), game.cricketBoard()};
     bool drawn = false;
     // The images not yet on the GPU, put there one at a time in idle time after the first frame.
@@ -286,6 +290,12 @@ void update(WebGame& g) {
     engine::platform::runFrame(g.backend, g.game.runtime(), {});
     g.online.afterFrame();
     g.settings.afterFrame();
+    g.announcer.update();
+    // Play a friend is the game's own button, on the start screen while no match is under way.
+    if (game::StatsBoard* board = g.game.statsBoard()) {
+        if (board->takeFriendTap()) g.online.openPanel();
+        board->friendOffered = g.online.offersMatch();
+    }
     g.backend.setKeyboardTargets(engine::platform::buttonRects(g.game.runtime()));
 }
 
@@ -414,6 +424,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* darts_state() {
         line += ",\"online\":" + online + "}";
     }
     return line.c_str();
+}
+
+// A number or a switch of the controller by its name, as the driver's `set` changes it: for the
+// page's tests, to bring the game to a screen (a count of 41, a gauge that stands still) without
+// a whole leg. Returns false for a name the controller lacks or a field that is no number.
+extern "C" EMSCRIPTEN_KEEPALIVE int darts_set(const char* name, double value) {
+    if (!theGame) return 0;
+    game::MatchController& mc = theGame->game.controller();
+    for (const engine::FieldInfo& f : game::MatchController::serializedFields()) {
+        if (f.name != name) continue;
+        const engine::FieldSlot slot = f.slot(mc);
+        if (auto* i = std::get_if<int32_t*>(&slot)) {
+            if (f.limited && !f.allows(value)) return 0;
+            **i = static_cast<int32_t>(value);
+        } else if (auto* fl = std::get_if<float*>(&slot)) {
+            **fl = static_cast<float>(value);
+        } else if (auto* b = std::get_if<bool*>(&slot)) {
+            **b = value != 0;
+        } else {
+            return 0;
+        }
+        return 1;
+    }
+    return 0;
 }
 
 // The page's seed for the game's random numbers: `?seed=N` in its address when a test wants the

@@ -223,7 +223,9 @@ EM_JS(void, darts_online_show, (const char* text), {
   // Under the Stats button, across from Tour (game/Layout.h, 800x600 layout units); never less
   // than a fingertip tall.
   var r = o.friendRect;
-  friend.style.display = s.startScreen ? 'block' : 'none';
+  // The game draws the button as one of its own (game/StatsBoard.cpp) and opens the panel
+  // through openPanel; the page's own stays hidden.
+  friend.style.display = 'none';
   friend.style.left = (canvas.left + canvas.width * r[0] / 800) + 'px';
   friend.style.top = (canvas.top + canvas.height * r[1] / 600) + 'px';
   friend.style.width = (canvas.width * r[2] / 800) + 'px';
@@ -285,6 +287,8 @@ EM_JS(void, darts_online_show, (const char* text), {
 });
 // clang-format on
 
+EM_JS(void, darts_online_open, (), { window.dartsOnline.open(); });
+
 WebOnline::WebOnline(game::MatchController& controller, game::CricketBoard* cricket) : mc_(controller) {
     session_ = std::make_unique<OnlineSession>(controller, std::make_unique<BrowserSocket>(), pageSeconds, cricket);
     session_->onSeat = [](const std::string& code, const std::string& token) {
@@ -293,6 +297,14 @@ WebOnline::WebOnline(game::MatchController& controller, game::CricketBoard* cric
     const engine::Rect& at = game::layout::friendButton;
     darts_online_install(at.x, at.y, at.width, at.height);
 }
+
+bool WebOnline::offersMatch() const {
+    const OnlineStatus::Phase phase = session_->status().phase;
+    return mc_.state() == game::GameState::Selecting &&
+           (phase == OnlineStatus::Phase::Idle || phase == OnlineStatus::Phase::Failed);
+}
+
+void WebOnline::openPanel() { darts_online_open(); }
 
 void WebOnline::beforeFrame() {
     // Each command is its words separated by tabs: host START LEGS NAME SERVER GAME (x01, cricket
@@ -334,8 +346,7 @@ void WebOnline::afterFrame() {
     // The screen's size moves the button with the canvas; while the friend is away the time
     // moves on, and with it the offer to claim the match.
     text += startScreen ? ",\"startScreen\":true,\"screen\":[" : ",\"startScreen\":false,\"screen\":[";
-    for (const int n :
-         {static_cast<int>(mc_.standing().gameState), engine::Screen::width(), engine::Screen::height()}) {
+    for (const int n : {static_cast<int>(mc_.state()), engine::Screen::width(), engine::Screen::height()}) {
         text += std::to_string(n);
         text += ',';
     }

@@ -19,6 +19,10 @@ public:
     void afterFrame();
     // The session's status for the page's state line; empty while there is no online match.
     std::string statusJson() const;
+    // Whether a match with a friend can be made now: on the start screen, no match under way.
+    bool offersMatch() const;
+    // Opens the page's panel for making or joining a match (the game's Play a friend button).
+    void openPanel();
 
 private:
     game::MatchController& mc_;

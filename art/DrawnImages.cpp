@@ -278,9 +278,11 @@ void draw_banner(Canvas& c, const BannerLook& b, const Mask& text) {
 
 // ---------------------------------------------------------------------------
 // Pop-ups: what a dart scored, on a dark rounded tag, the area on top and its points below
-// when they differ, in the area's accent colour.
+// when they differ, in a light tint of the area's accent colour (the accent itself stands too
+// close to the dark tag to read). Drawn at their size on the 800x600 screen, the points with
+// capitals of 19 units: over 9 CSS px on a phone 360 px tall.
 
-constexpr float popUpWidth = 90, popUpHeight = 56;
+constexpr float popUpWidth = 90, popUpHeight = 72;
 
 void draw_popup(Canvas& c, Col accent, const Mask& area, const Mask* points) {
     const float W = popUpWidth, H = popUpHeight;
@@ -293,7 +295,7 @@ void draw_popup(Canvas& c, Col accent, const Mask& area, const Mask* points) {
     look.shadow_blur = 1.0f;
     look.shadow_dy = 1.5f;
     draw_text(c, area, look, hex(0xFFFFFF));
-    if (points) draw_text(c, *points, look, accent);
+    if (points) draw_text(c, *points, look, mix(accent, hex(0xFFFFFF), 0.55f));
 }
 
 // ---------------------------------------------------------------------------
@@ -451,16 +453,16 @@ struct Catalogue {
                         int(popUpWidth * kScale),
                         int(popUpHeight * kScale),
                         Lettering::Setting::Fitted,
-                        twoLines ? 19.0f : 24.0f,
+                        twoLines ? 24.0f : 30.0f,
                         popUpWidth - 16.0f,
                         0.0f,
                         popUpWidth * 0.5f,
-                        twoLines ? 22.0f : popUpHeight * 0.5f};
+                        twoLines ? 25.0f : popUpHeight * 0.5f};
             if (twoLines) {
                 l.secondText = points;
-                l.secondCap = 11.0f;
+                l.secondCap = 19.0f;
                 l.secondMaxWidth = popUpWidth - 20.0f;
-                l.secondCentreY = 42.0f;
+                l.secondCentreY = 54.0f;
             }
             letterings.push_back(l);
             const int pw = Canvas::pixels(static_cast<int>(popUpWidth)),

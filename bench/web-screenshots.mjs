@@ -3,8 +3,9 @@
 // menu, the tour, the lifetime statistics, the page's match with a friend, and the two aiming
 // gauges.
 //
-//   node bench/web-screenshots.mjs [SITE_DIR] [--out DIR]
+//   node bench/web-screenshots.mjs [SITE_DIR] [--out DIR] [--size WxH]
 //
+// --size takes another phone held sideways (640x360, 568x320), still at pixel ratio 3.
 // Writes phone-start-screen.png, phone-practice.png, phone-tour.png, phone-statistics.png,
 // phone-friend.png (when the page offers it), phone-gauge-horizontal.png and
 // phone-gauge-vertical.png into DIR (docs/ by default). Needs the browser tests' playwright-core
@@ -17,11 +18,14 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const at = args.indexOf('--out');
 const out = at >= 0 ? args.splice(at, 2)[1] : path.join(here, '..', 'docs');
+const sizeAt = args.indexOf('--size');
+const [width, height] = sizeAt >= 0 ? args.splice(sizeAt, 2)[1].split('x').map(Number) : [844, 390];
+const phone = { ...phoneLandscape, viewport: { width, height } };
 const dir = args[0] ?? path.join(here, '..', 'build-web', 'site');
 
 const closers = [];
 const { browser, url } = await start({ after: (f) => closers.push(f) }, { dir });
-const { page, game } = await openPage(browser, phoneLandscape);
+const { page, game } = await openPage(browser, phone);
 await page.goto(url);
 await game.ready();
 const shot = async (name) => {
@@ -39,8 +43,8 @@ for (const [open, close, name] of panels) {
   await game.tapButton(close);
   await game.until(`!window.dartsState().gui.some((g) => g.button === '${close}')`, { what: `the ${open} panel closed` });
 }
-if (await page.locator('#friend').isVisible()) {
-  await page.locator('#friend').click();
+if ((await game.state()).gui.some((g) => g.button === 'PlayFriend')) {
+  await game.tapButton('PlayFriend');
   await page.locator('#friend-panel').waitFor({ state: 'visible' });
   await shot('phone-friend.png');
   await page.locator('#online-close').click();

@@ -110,8 +110,9 @@ void CricketBoard::OnGUI() {
 void CricketBoard::drawStartButtons() {
     // Where 301 and 501 stand: the standard game, and cut-throat.
     const auto play = [&](const Rect& where, const char* style, const char* name, bool cutThroat) {
-        const bool tapped = GUI::Button(where, "", style);
-        text({where.x, where.y + (where.height - 26) / 2, where.width, 26}, name, font, TextAlign::Centre, gold);
+        const bool tapped = GUI::Button(where, screen::fingertipArea(where), style);
+        constexpr double line = layout::readableLine;
+        text({where.x, where.y + (where.height - line) / 2, where.width, line}, name, font, TextAlign::Centre, gold);
         if (tapped) startCricket(cutThroat);
     };
     play(layout::play301Button, playCricketStyle, "CRICKET", false);
@@ -121,24 +122,25 @@ void CricketBoard::drawStartButtons() {
 void CricketBoard::drawPanels() {
     // Each player's board: name, points, then a row for each number with its marks; a number
     // both players have closed is dead and drawn in blue-grey.
+    constexpr double line = layout::readableLine;  // every line readable on a phone (game/Layout.h)
     for (int32_t player = 1; player <= 2; ++player) {
         const Rect& plate = layout::cricketPanels[player - 1];
         GUI::DrawTexture(plate, panelPlate, ScaleMode::StretchToFill);
         const double x = plate.x + 10, w = plate.width - 20;
         const bool up = cricket_.current() == player && !cricket_.legOver();
-        text({x, plate.y + 8, w, 16}, nameOf(player), font, TextAlign::Centre, up ? gold : slate);
-        text({x, plate.y + 28, w, 32}, std::to_string(cricket_.points(player)), font, TextAlign::Centre);
-        text({x, plate.y + 62, w, 12}, cricket_.cutThroat() ? "POINTS AGAINST" : "POINTS", font, TextAlign::Centre,
+        text({x, plate.y + 4, w, line}, nameOf(player), font, TextAlign::Centre, up ? gold : slate);
+        text({x, plate.y + 32, w, 34}, std::to_string(cricket_.points(player)), font, TextAlign::Centre);
+        text({x, plate.y + 66, w, line}, cricket_.cutThroat() ? "POINTS AGAINST" : "POINTS", font, TextAlign::Centre,
              slate);
         for (size_t row = 0; row < cricketTargets.size(); ++row) {
             const int32_t number = cricketTargets[row];
             const bool dead = cricket_.closed(1, number) && cricket_.closed(2, number);
-            const double y = plate.y + 82 + double(row) * 30;
-            text({x, y, w * 0.5, 22}, numberName(number), font, TextAlign::Left, dead ? slate : gold);
-            text({x + w * 0.5, y, w * 0.5, 22}, marksText(cricket_.marks(player, number)), font, TextAlign::Right,
+            const double y = plate.y + 96 + double(row) * 30;
+            text({x, y, w * 0.5, line}, numberName(number), font, TextAlign::Left, dead ? slate : gold);
+            text({x + w * 0.5, y, w * 0.5, line}, marksText(cricket_.marks(player, number)), font, TextAlign::Right,
                  dead ? slate : cream);
         }
-        text({x, plate.y + plate.height - 22, w, 14}, "MPR " + oneDecimal(statistics_.leg(player).marksPerRound()),
+        text({x, plate.y + plate.height - 32, w, line}, "MPR " + oneDecimal(statistics_.leg(player).marksPerRound()),
              font, TextAlign::Centre, slate);
     }
 }
@@ -151,25 +153,27 @@ void CricketBoard::drawLegOver() {
     const bool matchOver = cricket_.matchOver();
     std::string title = nameOf(winner) + (winner == 1 && !controller_->options().playerTwoHuman ? " WIN" : " WINS");
     title += matchOver && cricket_.setup().legsToWin > 1 ? " THE MATCH" : " THE LEG";
-    text({plate.x, plate.y + 14, plate.width, 24}, title, font, TextAlign::Centre, gold);
+    constexpr double line = layout::readableLine;  // every line readable on a phone (game/Layout.h)
+    text({plate.x, plate.y + 10, plate.width, line}, title, font, TextAlign::Centre, gold);
     for (int32_t player = 1; player <= 2; ++player) {
         const CricketStats& leg = statistics_.leg(player);
         const double x = plate.x + 20 + double(player - 1) * (double(plate.width) - 40) / 2;
         const double w = (double(plate.width) - 40) / 2;
-        text({x, plate.y + 56, w, 16}, nameOf(player), font, TextAlign::Centre, slate);
-        text({x, plate.y + 80, w, 18}, "MPR " + oneDecimal(leg.marksPerRound()), font, TextAlign::Centre);
-        text({x, plate.y + 104, w, 14}, std::to_string(leg.marks) + " MARKS, " + std::to_string(leg.darts) + " DARTS",
+        text({x, plate.y + 42, w, line}, nameOf(player), font, TextAlign::Centre, slate);
+        text({x, plate.y + 72, w, line}, "MPR " + oneDecimal(leg.marksPerRound()), font, TextAlign::Centre);
+        text({x, plate.y + 102, w, line}, std::to_string(leg.marks) + " MARKS, " + std::to_string(leg.darts) + " DARTS",
              font, TextAlign::Centre, slate);
-        text({x, plate.y + 124, w, 14}, "LEGS " + std::to_string(cricket_.player(player).legs), font, TextAlign::Centre,
-             slate);
+        text({x, plate.y + 132, w, line}, "LEGS " + std::to_string(cricket_.player(player).legs), font,
+             TextAlign::Centre, slate);
     }
     // Each person's Cricket over every leg on this phone, this one included.
     for (const auto& [seat, profile] : peopleHere()) {
         const CricketFigures& f = records_.value().of(profile);
         const double x = plate.x + 20 + double(seat - 1) * (double(plate.width) - 40) / 2;
         const double w = (double(plate.width) - 40) / 2;
-        text({x, plate.y + 148, w, 13}, "ALL LEGS MPR " + oneDecimal(f.marksPerRound()), font, TextAlign::Centre, gold);
-        text({x, plate.y + 166, w, 13}, "WON " + std::to_string(f.legsWon) + " OF " + std::to_string(f.legsPlayed),
+        text({x, plate.y + 164, w, line}, "ALL LEGS MPR " + oneDecimal(f.marksPerRound()), font, TextAlign::Centre,
+             gold);
+        text({x, plate.y + 194, w, line}, "WON " + std::to_string(f.legsWon) + " OF " + std::to_string(f.legsPlayed),
              font, TextAlign::Centre, slate);
     }
     if (matchOver) {

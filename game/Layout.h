@@ -70,11 +70,15 @@ inline constexpr Rect playerTwoWinsBanner{180, 173, 440, 78};
 inline constexpr Rect playAgainButton{247, 500, 305, 46};
 
 // ---- Fingers and eyes ----
-// A phone held sideways shows the 4:3 game 390 CSS px tall, 0.65 CSS px a unit. The game's own
-// buttons are at least 68 units (44 CSS px, a fingertip) tall, and the text on them is drawn with
-// capitals at least 15 units (9.75 CSS px) tall. The 301, 501 and restart buttons keep theirs.
+// The page shows the 4:3 game as large as fits: on a phone held sideways as tall as the screen,
+// 0.65 CSS px a unit at 390 CSS px, 0.6 at 360 and 0.53 at 320. The game's own buttons are at
+// least 68 units (44 CSS px at 390, 36 at 320) tall. A line of text is at least 28 units tall,
+// its capitals (0.57 of the line in the glyph atlas) 16: over 9 CSS px at 360 and over 8 at 320.
+// The capitals drawn into the buttons' own pictures are 15 units. The 301, 501 and restart buttons
+// keep theirs.
 inline constexpr float touchTargetHeight = 68;
 inline constexpr float buttonCapHeight = 15;
+inline constexpr float readableLine = 28;
 
 // ---- The start screen's own buttons ----
 // How to play, in a card under the title, above the row of choices.
@@ -102,22 +106,22 @@ inline constexpr Rect practiceRuleLine = plateCell(1, 2);
 inline constexpr Rect practiceBackButton = plateCell(2, 2);
 inline constexpr Rect tourFaces[8] = {{62, 158, 56, 56},  {150, 158, 56, 56}, {238, 158, 56, 56}, {326, 158, 56, 56},
                                       {414, 158, 56, 56}, {502, 158, 56, 56}, {590, 158, 56, 56}, {678, 158, 56, 56}};
-inline constexpr float tourFaceNameHeight = 20;  // each name under its face
+inline constexpr float tourFaceNameHeight = readableLine;  // each name under its face
 inline constexpr Rect tourNextLines{30, 246, 500, 130};
 inline constexpr Rect tourPlayButton{546, 242, 224, 68};
 inline constexpr Rect tourBackButton{546, 314, 224, 68};
 // In a practice game: each player's progress over their panel, and the summary at the end.
-inline constexpr Rect practicePanels[2] = {{17, 30, 150, 140}, {633, 30, 150, 140}};
-inline constexpr Rect practiceSummaryPlate{130, 150, 540, 210};
-inline constexpr Rect practiceAgainButton{200, 366, 190, 68};
-inline constexpr Rect practiceMenuButton{410, 366, 190, 68};
+inline constexpr Rect practicePanels[2] = {{10, 20, 170, 216}, {620, 20, 170, 216}};
+inline constexpr Rect practiceSummaryPlate{130, 96, 540, 290};
+inline constexpr Rect practiceAgainButton{200, 392, 190, 68};
+inline constexpr Rect practiceMenuButton{410, 392, 190, 68};
 // Cricket: each player's marks board beside the dartboard, and the leg's end over it.
 inline constexpr Rect cricketPanels[2] = {{10, 20, 170, 340}, {620, 20, 170, 340}};
-inline constexpr Rect cricketSummaryPlate{130, 150, 540, 196};
+inline constexpr Rect cricketSummaryPlate{130, 150, 540, 230};
 // Leaving a practice game halfway: under player 1's darts, clear of the board and the gauges,
 // with the question above it once it has been tapped.
-inline constexpr Rect practiceLeaveButton{17, 520, 150, 54};
-inline constexpr Rect practiceLeaveQuestion{7, 488, 170, 26};
+inline constexpr Rect practiceLeaveButton{17, 516, 150, touchTargetHeight};
+inline constexpr Rect practiceLeaveQuestion{7, 486, 170, readableLine};
 // In a tour match: the opponent's face beside the computer's panel.
 inline constexpr Rect tourMatchFace{583, 32, 54, 54};
 
@@ -142,11 +146,11 @@ inline constexpr Rect legOverButton{247, 500, 305, touchTargetHeight};
 inline constexpr Rect bustCallout{220, 142, 360, 96};  // "BUST", and "180!" in the same place
 inline constexpr Rect gameShotCallout{165, 64, 360, 96};
 inline constexpr Rect finishingDouble{530, 80, 100, 62};   // beside "GAME SHOT"
-inline constexpr float popupWidth = 72, popupHeight = 45;  // the area labels' own shape, 90 by 56
-inline constexpr float popupLift = 28, popupRise = 14;     // above the dart, rising as it shows
+inline constexpr float popupWidth = 90, popupHeight = 72;  // the area labels' own size
+inline constexpr float popupLift = 42, popupRise = 14;     // above the dart, rising as it shows
 
 // ---- Statistics board ----
-inline constexpr Rect hintPlates[2] = {{17, 135, 150, 30}, {633, 135, 150, 30}};  // under each count
+inline constexpr Rect hintPlates[2] = {{17, 135, 150, 36}, {633, 135, 150, 36}};  // under each count
 // The leg's statistics on the leg-over screen: two panels, left and right of the turn panel and
 // below the banner, so that the counts, the turn panel, the banner and the button stay in view.
 inline constexpr Rect legStatsPanels[2] = {{30, 262, 300, 232}, {470, 262, 300, 232}};
@@ -163,10 +167,10 @@ inline constexpr Rect lifetimeGameButton{plateColumnX[2], 86, plateColumnWidth[2
 inline constexpr Rect hintsButton = plateCell(2, 0);
 inline constexpr Rect resetButton = plateCell(2, 1);
 inline constexpr Rect closeButton = plateCell(2, 2);
-inline constexpr Rect lifetimeTitle{30, 14, 500, 26};
-inline constexpr Rect lifetimeFigures{30, 46, 500, 224};  // eight rows
-inline constexpr Rect lifetimeDoubles{30, 274, 500, 24};
-inline constexpr Rect lifetimeChart{30, 304, 500, 80};
+inline constexpr Rect lifetimeTitle{30, 12, 500, readableLine};
+inline constexpr Rect lifetimeFigures{30, 42, 500, 224};  // eight rows
+inline constexpr Rect lifetimeDoubles{30, 268, 500, readableLine};
+inline constexpr Rect lifetimeChart{30, 300, 500, 84};
 // Where the page puts its button for a match with a friend: under Stats, across from Tour.
 inline constexpr Rect friendButton{570, 492, 200, 68};
 

@@ -60,16 +60,15 @@ void MatchController::drawLegsWon() {
 void MatchController::drawMatchOptions(std::vector<Command>& tapped) {
     // Each choice is one button showing its value; a tap moves it on to the next value.
     if (choicesCovered()) return;
-    // What it sets in gold over its value in cream, each line 26 units tall: capitals of 15, as
-    // a phone held sideways needs (game/Layout.h).
+    // What it sets in gold over its value in cream, each line readable on a phone (game/Layout.h).
     const auto choice = [&](size_t slot, const std::string& style, const ChoiceLabel& label, Command command) {
         const Rect where = layout::optionButton(slot);
         tapped.push_back(screen::button(where, style.c_str(), command));
-        constexpr double line = 26;
+        constexpr double line = layout::readableLine;
         constexpr int cream = 0, gold = 1;  // the atlas's colours
-        GUI::DrawText({where.x + 6, where.y + 6, where.width - 12, line}, label.caption, art_.choiceFont,
+        GUI::DrawText({where.x + 6, where.y + 5, where.width - 12, line}, label.caption, art_.choiceFont,
                       TextAlign::Centre, gold);
-        GUI::DrawText({where.x + 6, where.y + 34, where.width - 12, line}, label.value, art_.choiceFont,
+        GUI::DrawText({where.x + 6, where.y + 35, where.width - 12, line}, label.value, art_.choiceFont,
                       TextAlign::Centre, cream);
     };
     choice(0, opponentStyle(options_.playerTwoHuman), opponentLabel(options_.playerTwoHuman), Command::ToggleOpponent);

@@ -61,8 +61,8 @@ void MatchController::OnGUI() {
         draw(layout::startScreen, art_.startScreen);
         // With Cricket chosen its board puts its own buttons where 301 and 501 stand.
         if (!options_.cricket) {
-            tapped.push_back(screen::button(layout::play301Button, play301Style, Command::Play301));
-            tapped.push_back(screen::button(layout::play501Button, play501Style, Command::Play501));
+            tapped.push_back(screen::fingertipButton(layout::play301Button, play301Style, Command::Play301));
+            tapped.push_back(screen::fingertipButton(layout::play501Button, play501Style, Command::Play501));
         }
         drawMatchOptions(tapped);
     }
@@ -71,7 +71,7 @@ void MatchController::OnGUI() {
     if (state() == GameState::LegOver && playingMatch() && !drawMatchLegOver(tapped)) {
         if (standing_.winner == 1) draw(layout::playerOneWinsBanner, art_.playerOneWinsBanner);
         if (standing_.winner == 2) draw(layout::playerTwoWinsBanner, art_.playerTwoWinsBanner);
-        tapped.push_back(screen::button(layout::playAgainButton, playAgainStyle, Command::PlayAgain));
+        tapped.push_back(screen::fingertipButton(layout::playAgainButton, playAgainStyle, Command::PlayAgain));
     }
     for (const Command command : tapped) apply(command);
 }

@@ -4,6 +4,8 @@
 // anything themselves.
 #pragma once
 
+#include <algorithm>
+
 #include "engine/core/Services.h"
 #include "engine/gui/Gui.h"
 #include "game/Layout.h"
@@ -42,6 +44,19 @@ inline void draw(const engine::Rect& where, engine::Ref<engine::Texture> image) 
 // A button of the skin's `style`: `command` when it was tapped in this call, Command::None otherwise.
 inline Command button(const engine::Rect& where, const char* style, Command command) {
     return engine::GUI::Button(where, "", style) ? command : Command::None;
+}
+
+// A picture smaller than a fingertip (the 301, 501 and restart buttons keep the size they have on
+// the reference screen) with a fingertip's room round it: the area a touch presses, the picture's
+// own width and at least a fingertip tall about its middle (game/Layout.h).
+inline engine::Rect fingertipArea(const engine::Rect& picture) {
+    const float tall = std::max(picture.height, layout::touchTargetHeight);
+    return {picture.x, picture.y + (picture.height - tall) / 2, picture.width, tall};
+}
+
+// A button of the skin's `style` drawn in `where`, pressed anywhere in its fingertip area.
+inline Command fingertipButton(const engine::Rect& where, const char* style, Command command) {
+    return engine::GUI::Button(where, fingertipArea(where), style) ? command : Command::None;
 }
 
 }  // namespace screen

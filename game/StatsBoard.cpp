@@ -21,9 +21,9 @@ constexpr int cream = 0, gold = 1, slate = 2;
 
 // The notice about the records: along the foot of the screen, below the start screen's buttons
 // and the leg-over screen's.
-constexpr Rect recordNoticePlate{130, 558, 540, 40};
-constexpr Rect recordAfreshButton{recordNoticePlate.x + recordNoticePlate.width - 128, recordNoticePlate.y + 4, 120,
-                                  32};
+constexpr Rect recordNoticePlate{130, 558, 540, 42};
+constexpr Rect recordAfreshButton{recordNoticePlate.x + recordNoticePlate.width - 128, recordNoticePlate.y + 2, 120,
+                                  38};
 
 std::string fixed2(double v) {
     char text[32];
@@ -60,9 +60,15 @@ void StatsBoard::Start() {
     // phone, under their own profile and the leg's game: the statistics have heard its last dart
     // before anyone hears that the leg is won.
     subscription_ = controller_->subscribeToGame([this](const MatchEvent& event) {
-        if (event.kind != MatchEvent::Kind::LegWon || event.mode != GameMode::X01) return;
+        if (event.kind != MatchEvent::Kind::LegWon) return;
         MatchController& mc = *controller_;
+        // The lifetime panel opens next on the game just played.
+        if (event.mode != GameMode::X01) {
+            if (event.mode == GameMode::Cricket && cricket_) lifetimeGame = cricketLifetime;
+            return;
+        }
         const int32_t game = mc.match().setup().startCount;
+        lifetimeGame = game;
         struct Player {
             int32_t seat;
             std::string profile;
@@ -285,9 +291,9 @@ void StatsBoard::drawOpponentQuestion() {
     if (mc.options().opponentAsked || mc.choicesCovered() || lifetimeOpen) return;
     const Rect& card = layout::howToPlayCard;
     GUI::DrawTexture(card, statsPanel, ScaleMode::StretchToFill);
-    // Lines 26 units tall, capitals of 15, as on the statistics panel.
-    constexpr double line = 26, width = 128, height = 3 * line + 6, gap = 8;
-    GUI::DrawText({card.x + 10, card.y + 6, card.width - 20, line}, "NEW HERE? PICK YOUR FIRST OPPONENT", font,
+    // Readable lines, as on every panel.
+    constexpr double line = layout::readableLine, width = 128, height = 3 * line + 6, gap = 8;
+    GUI::DrawText({card.x + 10, card.y + 4, card.width - 20, line}, "NEW HERE? PICK YOUR FIRST OPPONENT", font,
                   TextAlign::Centre, gold);
     const size_t count = std::size(firstOpponents);
     const double left = card.x + (card.width - double(count) * width - double(count - 1) * gap) / 2;
@@ -324,9 +330,10 @@ void StatsBoard::drawRecordNotice() {
     // clear it, with a button at the plate's end.
     const bool asking = !store_->askedAbout.empty();
     const double textWidth = plate.width - 20 - (asking ? recordAfreshButton.width + 8 : 0);
-    GUI::DrawText({plate.x + 10, plate.y + 4, textWidth, 18}, head, font, TextAlign::Centre, gold);
+    // What happened in a readable line; why and where, the long part, in small print under it.
+    GUI::DrawText({plate.x + 10, plate.y + 1, textWidth, layout::readableLine}, head, font, TextAlign::Centre, gold);
     if (!detail.empty())
-        GUI::DrawText({plate.x + 10, plate.y + 24, textWidth, 14}, detail, font, TextAlign::Centre, cream);
+        GUI::DrawText({plate.x + 10, plate.y + 27, textWidth, 14}, detail, font, TextAlign::Centre, cream);
     if (!asking) return;
     const bool tapped = GUI::Button(recordAfreshButton, "", recordAfreshStyle);
     GUI::DrawText(recordAfreshButton, "START AFRESH", font, TextAlign::Centre, gold);
@@ -348,9 +355,9 @@ void StatsBoard::drawHint() {
     GUI::DrawText({plate.x + 6, plate.y + 4, plate.width - 12, plate.height - 8}, lines[0], font, TextAlign::Centre,
                   gold);
     if (lines.size() < 2) return;
-    // The second line, smaller on a plate of its own: the other route nearly as good, or what to
-    // leave when no three darts finish.
-    const Rect second{plate.x, plate.y + plate.height + 2, plate.width, 22};
+    // The second line on a plate of its own: the other route nearly as good, or what to leave when
+    // no three darts finish.
+    const Rect second{plate.x, plate.y + plate.height + 2, plate.width, plate.height};
     GUI::DrawTexture(second, hintPlate, ScaleMode::StretchToFill);
     GUI::DrawText({second.x + 6, second.y + 3, second.width - 12, second.height - 6}, lines[1], font, TextAlign::Centre,
                   cream);
@@ -390,18 +397,20 @@ void StatsBoard::drawLegStatistics() {
     for (size_t side = 0; side < 2; ++side) {
         const Rect& panel = layout::legStatsPanels[side];
         GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
-        const double rowHeight = (panel.height - 34) / double(leftRows);
-        const double textHeight = rowHeight < 22 ? rowHeight - 4 : 17;
-        const double left = panel.x + 12, labelWidth = 142, columnWidth = 68;
-        const double firstColumn = left + labelWidth + 2, secondColumn = firstColumn + columnWidth + 4;
-        if (side == 0) GUI::DrawText({left, panel.y + 9, labelWidth, 18}, "THIS LEG", font, TextAlign::Left, gold);
+        // Every line readable on a phone (game/Layout.h): the heading, then the rows.
+        constexpr double line = layout::readableLine;
+        const double rowHeight = (panel.height - line - 12) / double(leftRows);
+        const double textHeight = std::min(rowHeight - 2, line);
+        const double left = panel.x + 10, labelWidth = 148, columnWidth = 64;
+        const double firstColumn = left + labelWidth + 2, secondColumn = firstColumn + columnWidth + 2;
+        if (side == 0) GUI::DrawText({left, panel.y + 6, labelWidth, line}, "THIS LEG", font, TextAlign::Left, gold);
         // The players named as their panels name them; two people by their profiles.
         const MatchOptions& o = controller_->options();
-        GUI::DrawText({firstColumn, panel.y + 9, columnWidth, 18}, twoPeople ? o.playerOneProfile : "YOU", font,
+        GUI::DrawText({firstColumn, panel.y + 6, columnWidth, line}, twoPeople ? o.playerOneProfile : "YOU", font,
                       TextAlign::Centre, gold);
-        GUI::DrawText({secondColumn, panel.y + 9, columnWidth, 18}, twoPeople ? o.playerTwoProfile : "COMPUTER", font,
+        GUI::DrawText({secondColumn, panel.y + 6, columnWidth, line}, twoPeople ? o.playerTwoProfile : "COMPUTER", font,
                       TextAlign::Centre, gold);
-        double y = panel.y + 32;
+        double y = panel.y + line + 10;
         for (size_t r = side == 0 ? 0 : leftRows; r < (side == 0 ? leftRows : rows.size()); ++r) {
             const Row& row = rows[r];
             const double top = y + (rowHeight - textHeight) / 2;
@@ -415,7 +424,7 @@ void StatsBoard::drawLegStatistics() {
 
 void StatsBoard::drawFigureRows(std::span<const std::pair<const char*, std::string>> rows) {
     // Eight rows to the panel, the most a game has, so that every game's figures read alike.
-    constexpr double line = 26, rowsShown = 8;
+    constexpr double line = layout::readableLine, rowsShown = 8;
     const Rect& figures = layout::lifetimeFigures;
     const double rowHeight = figures.height / rowsShown;
     const double labelWidth = figures.width * 0.6;
@@ -447,7 +456,19 @@ void StatsBoard::drawCricketLifetime() {
     if (GUI::Button(layout::closeButton, "", statsCloseStyle)) lifetimeOpen = false;
 }
 
+void StatsBoard::drawFriendButton() {
+    // The look of the panel's choices, under a name of its own, with its words on one line.
+    const GUIStyle* look = statsSkin ? statsSkin->findStyle(statsChoiceStyle) : nullptr;
+    if (!look) return;
+    const Rect& at = layout::friendButton;
+    if (GUI::Button(at, "", GUIStyle(friendStyle, look->normal(), look->active()))) friendTapped_ = true;
+    constexpr double line = layout::readableLine;
+    GUI::DrawText({at.x + 6, at.y + (at.height - line) / 2, at.width - 12, line}, "PLAY A FRIEND", font,
+                  TextAlign::Centre, cream);
+}
+
 void StatsBoard::drawLifetime() {
+    if (friendOffered) drawFriendButton();
     if (!lifetimeOpen) {
         if (GUI::Button(layout::statsButton, "", statsStyle)) {
             lifetimeOpen = true;
@@ -466,23 +487,22 @@ void StatsBoard::drawLifetime() {
 
     const Rect& panel = layout::lifetimePanel;
     GUI::DrawTexture(panel, statsPanel, ScaleMode::StretchToFill);
-    // Lines 26 units tall: capitals of 15, as a phone held sideways needs (game/Layout.h); the
-    // chart's and the doubles' small print 20.
-    const double line = 26, small = 20;
-    const auto middleLine = [&](const Rect& r) {
-        return Rect{r.x + 12, r.y + (r.height - line) / 2, r.width - 24, line};
-    };
+    // Every line readable on a phone (game/Layout.h), the chart's and the doubles' print too.
+    const double line = layout::readableLine, small = layout::readableLine;
     // The profile and the game shown, each a button that moves it on.
     const Rect& who = layout::lifetimeProfileButton;
+    // Each reads as the start screen's choices do: what it chooses in gold over the choice in cream.
+    const auto choice = [&](const Rect& r, const char* caption, const std::string& value) {
+        GUI::DrawText({r.x + 6, r.y + 5, r.width - 12, line}, caption, font, TextAlign::Centre, gold);
+        GUI::DrawText({r.x + 6, r.y + 35, r.width - 12, line}, value, font, TextAlign::Centre, cream);
+    };
     if (GUI::Button(who, "", statsChoiceStyle) && secondProfile) lifetimePlayer = lifetimePlayer == 1 ? 2 : 1;
-    GUI::DrawText(middleLine(who), lifetimeProfile(), font, TextAlign::Centre, gold);
+    choice(who, "PROFILE", lifetimeProfile());
     const Rect& which = layout::lifetimeGameButton;
     // 501, 301, then Cricket where the scene plays it.
     if (GUI::Button(which, "", statsChoiceStyle))
         lifetimeGame = lifetimeGame == 501 ? 301 : lifetimeGame == 301 && cricket_ ? cricketLifetime : 501;
-    GUI::DrawText(middleLine(which),
-                  lifetimeGame == cricketLifetime ? "IN CRICKET" : "IN " + std::to_string(lifetimeGame), font,
-                  TextAlign::Centre, gold);
+    choice(which, "GAME", lifetimeGame == cricketLifetime ? "CRICKET" : std::to_string(lifetimeGame));
     GUI::DrawText(layout::lifetimeTitle, "LIFETIME STATISTICS", font, TextAlign::Left, gold);
     if (lifetimeGame == cricketLifetime) {
         drawCricketLifetime();
@@ -547,11 +567,11 @@ void StatsBoard::drawLifetime() {
 void StatsBoard::drawChart(const GameFigures& figures) {
     const Rect& area = layout::lifetimeChart;
     const std::vector<int32_t>& recent = figures.recent;
-    const double small = 20;
+    const double small = layout::readableLine;
     // The caption: what the bars are, and the newest leg's average.
     GUI::DrawText({area.x, area.y, area.width * 0.6, small},
                   "LAST " + std::to_string(GameFigures::recentLegs) + " LEGS", font, TextAlign::Left, gold);
-    const Rect plot{area.x + 34, area.y + small + 4, area.width - 34, area.height - small - 4};
+    const Rect plot{area.x + 40, area.y + small + 4, area.width - 40, area.height - small - 4};
     if (recent.empty()) {
         GUI::DrawText({plot.x, plot.y + (plot.height - small) / 2, plot.width, small}, "NO LEGS YET", font,
                       TextAlign::Centre, slate);
@@ -561,8 +581,8 @@ void StatsBoard::drawChart(const GameFigures& figures) {
                   "LATEST " + fixed2(recent.back() / 100.0), font, TextAlign::Right, cream);
     const int32_t best = *std::max_element(recent.begin(), recent.end());
     const int32_t top = std::max(20, (best / 100 / 20 + 1) * 20);  // in points
-    GUI::DrawText({area.x, plot.y, 30, small * 0.8}, std::to_string(top), font, TextAlign::Right, slate);
-    GUI::DrawText({area.x, plot.y + plot.height - small * 0.8, 30, small * 0.8}, "0", font, TextAlign::Right, slate);
+    // The scale's top beside the plot; its foot is the plot's floor, nought.
+    GUI::DrawText({area.x, plot.y, 36, small}, std::to_string(top), font, TextAlign::Right, slate);
     const double slot = plot.width / double(GameFigures::recentLegs);
     for (size_t i = 0; i < recent.size(); ++i) {
         const double height = plot.height * std::min(1.0, recent[i] / 100.0 / top);

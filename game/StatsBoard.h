@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Fields.h"
@@ -29,9 +30,10 @@ inline constexpr const char* statsResetStyle = "StatsReset";
 inline constexpr const char* statsCloseStyle = "StatsClose";
 inline constexpr const char* hintsOnStyle = "HintsOn";  // the hints toggle, showing its setting
 inline constexpr const char* hintsOffStyle = "HintsOff";
-inline constexpr const char* statsChoiceStyle = "StatsChoice";
+inline constexpr const char* friendStyle = "PlayFriend";        // a match with a friend, its words drawn on it
+inline constexpr const char* statsChoiceStyle = "StatsChoice";  // the panel's profile and game, drawn on it
 // On the records' notice: clear a record that cannot be read and that there is no room to keep aside.
-inline constexpr const char* recordAfreshStyle = "RecordStartAfresh";  // the panel's profile and game, drawn on it
+inline constexpr const char* recordAfreshStyle = "RecordStartAfresh";
 // The record the lifetime statistics are kept in.
 inline constexpr const char* lifetimeRecordName = "lifetime-stats.txt";
 
@@ -87,6 +89,11 @@ public:
     const std::string& lifetimeWarning() const { return warning_; }
     const MatchController* controller() const { return controller_.get(); }
 
+    // A match with a friend, where the platform has one (the browser's page): its button on the
+    // start screen under Stats, drawn as the game's own; a tap waits here until the page takes it.
+    bool friendOffered = false;
+    bool takeFriendTap() { return std::exchange(friendTapped_, false); }
+
     // ---- Fields ----
     Ref<GameObject> match;    // the object with the match controller
     Ref<Texture> font;        // glyph atlas: cream, gold and blue-grey (engine/gui/Text.h)
@@ -102,6 +109,7 @@ private:
     void drawHint();
     void drawLegStatistics();
     void drawLifetime();
+    void drawFriendButton();
     void drawChart(const GameFigures& figures);
     // The panel's rows of a profile's Cricket (the Cricket board's records).
     void drawCricketLifetime();
@@ -129,6 +137,7 @@ private:
     std::vector<std::function<void(LifetimeRecord&)>> unsaved_;  // changes the store has not kept yet
     MatchSubscription subscription_;
     bool warnedOnSave_ = false;
+    bool friendTapped_ = false;
     bool noticeShown_ = false;
     bool cricketRead_ =
         false;  // the Cricket record has been read since the panel opened  // the store's notice has been on the screen

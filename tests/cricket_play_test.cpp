@@ -278,9 +278,9 @@ TEST(CricketRecords, TheStatisticsPanelShowsAProfilesCricketAfterItsX01) {
     t.driver().frames(1);
     t.driver().tapButton("Stats");
     t.driver().frames(1);
-    EXPECT_TRUE(shows(t.state(), "IN 501"));
+    EXPECT_TRUE(shows(t.state(), "501"));
     // 501, 301, then Cricket.
-    for (const char* shown : {"IN 301", "IN CRICKET"}) {
+    for (const char* shown : {"301", "CRICKET"}) {
         t.driver().tapButton("StatsChoice:2");
         t.driver().frames(1);
         EXPECT_TRUE(shows(t.state(), shown)) << shown;
@@ -290,7 +290,7 @@ TEST(CricketRecords, TheStatisticsPanelShowsAProfilesCricketAfterItsX01) {
         EXPECT_TRUE(shows(state, text)) << text;
     t.driver().tapButton("StatsChoice:2");
     t.driver().frames(1);
-    EXPECT_TRUE(shows(t.state(), "IN 501"));
+    EXPECT_TRUE(shows(t.state(), "501"));
     unsetenv("DARTS_DATA_DIR");
 }
 

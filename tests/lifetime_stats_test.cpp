@@ -123,6 +123,59 @@ TEST_F(Lifetime, ALegIsAddedKeptAndReadBackByTheNextRun) {
 
 // A record kept by the game before profiles (one player, 301 and 501 together) becomes the first
 // profile's 501 figures, every number of it kept; a 301 leg then goes into 301 figures of its own.
+// After a leg of 301 the start screen's statistics open on 301, with that leg in them; after a
+// 501 leg on 501 again.
+TEST_F(Lifetime, TheStatisticsOpenOnTheGameJustPlayed) {
+    auto t = game();
+    for (const int32_t played : {301, 501}) {
+        SCOPED_TRACE(played);
+        playShortLeg(*t, played);
+        ASSERT_FALSE(HasFatalFailure());
+        t->driver().tapButton(game::playAgainStyle);
+        t->driver().tapButton(game::statsStyle);
+        const nlohmann::json s = t->state();
+        EXPECT_EQ(s["lifetime"]["game"], played);
+        std::vector<std::string> texts;
+        for (const auto& g : s["gui"])
+            if (g.contains("text")) texts.push_back(g["text"]);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), std::to_string(played)), texts.end()) << "the game shown";
+        // The first row is Legs played, one leg in each game.
+        const auto row = std::find(texts.begin(), texts.end(), "Legs played");
+        ASSERT_NE(row, texts.end());
+        ASSERT_NE(row + 1, texts.end());
+        EXPECT_EQ(*(row + 1), "1");
+        t->driver().tapButton(game::statsCloseStyle);
+    }
+}
+
+// Where the platform has a match with a friend, its button is the game's own under Stats: one
+// line of words, a fingertip tall, and a tap on it is handed over once.
+TEST_F(Lifetime, PlayAFriendIsAButtonOfTheGameUnderStats) {
+    auto t = game();
+    t->driver().frames(1);
+    const auto friendButton = [&]() -> nlohmann::json {
+        const nlohmann::json s = t->state();
+        for (const auto& g : s["gui"])
+            if (g.contains("button") && g["button"] == game::friendStyle) return g;
+        return nullptr;
+    };
+    EXPECT_TRUE(friendButton().is_null()) << "no friend to play without the page";
+    t->game().statsBoard()->friendOffered = true;
+    t->driver().frames(1);
+    const nlohmann::json button = friendButton();
+    ASSERT_FALSE(button.is_null());
+    EXPECT_EQ(button["rect"], nlohmann::json::parse("[570, 492, 200, 68]")) << "under Stats, across from Tour";
+    bool words = false;
+    const nlohmann::json shown = t->state();
+    for (const auto& g : shown["gui"]) words = words || (g.contains("text") && g["text"] == "PLAY A FRIEND");
+    EXPECT_TRUE(words) << "its words on it";
+    EXPECT_FALSE(t->game().statsBoard()->takeFriendTap());
+    t->driver().tapButton(game::friendStyle);
+    EXPECT_TRUE(t->game().statsBoard()->takeFriendTap());
+    EXPECT_FALSE(t->game().statsBoard()->takeFriendTap()) << "one tap, taken once";
+    EXPECT_EQ(t->mc().state(), game::GameState::Selecting);
+}
+
 TEST_F(Lifetime, ARecordFromBeforeProfilesBecomesTheFirstProfiles501Figures) {
     const std::string old = bytesOf(sourceDir() / "tests/fixtures/records/lifetime-stats-before-profiles.txt");
     ASSERT_EQ(old.rfind("darts lifetime statistics 1\n", 0), 0u) << "the fixture is a record of the old layout";
@@ -158,12 +211,10 @@ TEST_F(Lifetime, ARecordFromBeforeProfilesBecomesTheFirstProfiles501Figures) {
               "firstNineDarts 0\nfirstNinePoints 0\nhighestCheckout 104\noneEighties 2\ndoubleDarts 0\ndoublesHit 0\n"
               "recent\n");
 
-    // The panel shows 501 first; its game button moves it to 301.
+    // The panel opens on the 301 just played.
     t->driver().tapButton(game::playAgainStyle);  // the start screen
     t->driver().frames(1);
     t->driver().tapButton(game::statsStyle);
-    const engine::Vector3 gameButton = game::layout::centreOf(game::layout::lifetimeGameButton);
-    t->driver().guiTap(gameButton.x, gameButton.y);
     lifetime = t->state()["lifetime"];
     EXPECT_EQ(lifetime["game"], 301);
     EXPECT_EQ(lifetime["legsPlayed"], 1);
@@ -416,7 +467,9 @@ TEST_F(Lifetime, TheStartScreensStatsButtonShowsThemAndResetsThem) {
         if (g.contains("text")) texts.push_back(g["text"]);
     for (const char* text : {"LIFETIME STATISTICS",
                              "PLAYER 1",
-                             "IN 501",
+                             "PROFILE",
+                             "GAME",
+                             "501",
                              "Legs played",
                              "5",
                              "Legs won",

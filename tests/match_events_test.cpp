@@ -85,6 +85,61 @@ TEST(ScreenReader, NamesBothPlayersInAGameOfTwo) {
                           }));
 }
 
+// The advice as the screen shows it for the player who is up, in the words the reader says it.
+std::string adviceShown(TestGame& t) {
+    std::string advice;
+    const nlohmann::json state = t.state();
+    for (const auto& line : state["hint"]) advice += (advice.empty() ? "" : ", or ") + line.get<std::string>();
+    return advice;
+}
+
+TEST(ScreenReader, SaysA180EachChangeOfTurnAndTheCheckoutAdviceWhenItChanges) {
+    TestGame t;
+    t.driver().setOption("opponent", "human");
+    t.startLeg(501);
+    std::vector<std::string> said;
+    game::DartAnnouncer announcer(
+        t.mc(), [&](const std::string& text) { said.push_back(text); },
+        [&] { return t.game().statsBoard()->hintLinesShown(); });
+    announcer.update();
+    EXPECT_EQ(said, std::vector<std::string>{"Player 1's turn, 501 left."});
+    announcer.update();
+    EXPECT_EQ(said.size(), 1u) << "nothing new, nothing said";
+
+    said.clear();
+    for (int dart = 0; dart < 3; ++dart) {
+        land(t, "T20");
+        ASSERT_FALSE(HasFatalFailure());
+        announcer.update();
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"Player 1: treble 20, 60. Player 1 441, player 2 501.",
+                                              "Player 1: treble 20, 60. Player 1 381, player 2 501.",
+                                              "Player 1: treble 20, 60. One hundred and eighty! "
+                                              "Player 1 321, player 2 501."}));
+
+    // Player 2 is up from 100, which three darts can finish: the turn and the way out together.
+    ASSERT_TRUE(
+        t.runUntil([&] { return t.mc().standing().currentPlayer == 2 && t.mc().state() == game::GameState::Aiming; }));
+    said.clear();
+    countAt(t, 2, 100);
+    announcer.update();
+    const std::string atHundred = adviceShown(t);
+    ASSERT_FALSE(atHundred.empty()) << "100 has a checkout on screen";
+    EXPECT_EQ(said, std::vector<std::string>{"Player 2's turn, 100 left. Checkout: " + atHundred + "."});
+
+    // A single 20 leaves 80: the dart, then the new way out with it in one line.
+    said.clear();
+    land(t, "S20");
+    ASSERT_FALSE(HasFatalFailure());
+    announcer.update();
+    const std::string atEighty = adviceShown(t);
+    ASSERT_FALSE(atEighty.empty());
+    ASSERT_NE(atEighty, atHundred);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "Player 2: single 20, 20. Player 1 321, player 2 80.",
+                        "Player 2: single 20, 20. Player 1 321, player 2 80. Checkout: " + atEighty + "."}));
+}
+
 // A leg won by the touch player from 40, then back to the start screen and into a new match.
 void winALegAndPlayAgain(TestGame& t, int startCount) {
     t.startLeg(startCount);

@@ -136,10 +136,14 @@ void DrawTexture(const Rect& position, Ref<Texture> image, ScaleMode scaleMode, 
 }
 
 bool Button(const Rect& position, const std::string& /*text*/, const GUIStyle& style) {
+    return Button(position, position, style);
+}
+
+bool Button(const Rect& position, const Rect& touchArea, const GUIStyle& style) {
     GuiState& gui = state();
     const int id = gui.nextControlId() * 31 + static_cast<int>(std::hash<std::string>{}(style.name()) & 0xffff);
     const Vector3 p = gui.toGuiPoint(gui.event().screenPosition);
-    const bool inside = position.Contains(p.x, p.y);
+    const bool inside = touchArea.Contains(p.x, p.y);
     const bool pressed = buttonBehavior(id, inside, gui.event().type, gui.activeControl());
     if (gui.event().type == EventType::Repaint) {
         const bool looksPressed = gui.activeControl() == id && gui.touchHeld() && inside;
@@ -151,7 +155,8 @@ bool Button(const Rect& position, const std::string& /*text*/, const GUIStyle& s
                     {0, 0, 1, 1},
                     image,
                     true,
-                    {}});
+                    {},
+                    touchArea == position ? Rect{0, 0, 0, 0} : touchArea});
     }
     return pressed;
 }

@@ -82,6 +82,7 @@ struct DrawItem {
     Ref<Texture> texture;  // may be null for a button style without an image
     bool alphaBlend = true;
     std::vector<Glyph> glyphs;  // text only: a quad per character, drawn from `texture`
+    Rect touch{0, 0, 0, 0};     // a button whose touch area is larger than its picture: that area (GUI units)
 };
 
 // Which items of a repaint are hidden: an image or a button wholly under a later image whose
@@ -149,6 +150,9 @@ void DrawTexture(const Rect& position, Ref<Texture> image, ScaleMode scaleMode =
                  bool alphaBlend = true, float imageAspect = 0);
 // A button drawn by its style; true in the event that completes a press on it.
 bool Button(const Rect& position, const std::string& text, const GUIStyle& style);
+// A button whose picture fills `position` while a touch anywhere in `touchArea` presses it: a
+// picture smaller than a fingertip with a fingertip's room round it.
+bool Button(const Rect& position, const Rect& touchArea, const GUIStyle& style);
 
 }  // namespace GUI
 

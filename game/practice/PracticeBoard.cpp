@@ -28,8 +28,8 @@ void text(const Rect& where, const std::string& line, Ref<Texture> atlas, TextAl
     GUI::DrawText(where, line, atlas, align, colour);
 }
 
-// The menus' lines: capitals of 15 units, as a phone held sideways needs (game/Layout.h).
-constexpr double lineHeight = 26;
+// The menus' lines, readable on a phone (game/Layout.h).
+constexpr double lineHeight = layout::readableLine;
 
 // One line in the middle of a button.
 Rect middleLine(const Rect& button) {
@@ -310,8 +310,8 @@ void PracticeBoard::drawTourMatch() {
     if (size_t(tourOpponent_) < faces.items().size())
         GUI::DrawTexture(layout::tourMatchFace, faces[tourOpponent_], ScaleMode::ScaleToFit);
     const Rect& face = layout::tourMatchFace;
-    text({face.x - 60, face.y + face.height + 2, face.width + 60, 11}, std::string(opponent.name), font,
-         TextAlign::Right, gold);
+    text({face.x - 100, face.y + face.height + 2, face.width + 100, layout::readableLine}, std::string(opponent.name),
+         font, TextAlign::Right, gold);
 }
 
 // ---- Practice games ----
@@ -357,33 +357,35 @@ void PracticeBoard::finishPractice() {
 
 void PracticeBoard::drawPanels() {
     const practice::PracticeSession& s = *session_;
+    constexpr double line = layout::readableLine;  // every line readable on a phone (game/Layout.h)
     for (int32_t player = 1; player <= 2; ++player) {
         const Rect& plate = layout::practicePanels[player - 1];
         GUI::DrawTexture(plate, panelPlate, ScaleMode::StretchToFill);
         const double x = plate.x + 8, w = plate.width - 16;
         if (player > s.players()) {
             // One player: the other panel names the game and the best to beat.
-            text({x, plate.y + 8, w, 13}, std::string(practice::gameTitle(s.setup().kind)), font, TextAlign::Centre,
+            text({x, plate.y + 8, w, line}, std::string(practice::gameTitle(s.setup().kind)), font, TextAlign::Centre,
                  gold);
-            text({x, plate.y + 40, w, 12}, "PERSONAL BEST", font, TextAlign::Centre, slate);
-            text({x, plate.y + 58, w, 22}, previousBest_ ? bestText(s.setup().kind, *previousBest_) : "-", font,
+            text({x, plate.y + 44, w, line}, "PERSONAL BEST", font, TextAlign::Centre, slate);
+            text({x, plate.y + 76, w, 36}, previousBest_ ? bestText(s.setup().kind, *previousBest_) : "-", font,
                  TextAlign::Centre);
             if (s.setup().kind == GameKind::HundredDarts)
-                text({x, plate.y + 96, w, 12}, "AT " + s.setup().hundredDartsArea.label(), font, TextAlign::Centre,
+                text({x, plate.y + 118, w, line}, "AT " + s.setup().hundredDartsArea.label(), font, TextAlign::Centre,
                      slate);
             continue;
         }
         const practice::Progress p = s.game(player).progress();
         const bool up = s.currentPlayer() == player && !s.finished();
-        text({x, plate.y + 6, w, 14}, s.players() == 1 ? "YOU" : "PLAYER " + std::to_string(player), font,
+        text({x, plate.y + 6, w, line}, s.players() == 1 ? "YOU" : "PLAYER " + std::to_string(player), font,
              TextAlign::Centre, up ? gold : slate);
-        text({x, plate.y + 24, w, 10}, "TARGET", font, TextAlign::Centre, slate);
-        text({x, plate.y + 36, w, 34}, p.target.empty() ? "DONE" : p.target, font, TextAlign::Centre);
-        text({x, plate.y + 76, w, 13}, "DARTS " + std::to_string(p.dartsUsed), font, TextAlign::Centre);
+        text({x, plate.y + 38, w, line}, "TARGET", font, TextAlign::Centre, slate);
+        text({x, plate.y + 68, w, 44}, p.target.empty() ? "DONE" : p.target, font, TextAlign::Centre);
+        text({x, plate.y + 116, w, line}, "DARTS " + std::to_string(p.dartsUsed), font, TextAlign::Centre);
         // A game scored by its darts has said it already.
         if (p.scoreName != "DARTS")
-            text({x, plate.y + 94, w, 13}, p.scoreName + " " + std::to_string(p.score), font, TextAlign::Centre, gold);
-        text({x, plate.y + 116, w, 10}, p.line, font, TextAlign::Centre, slate);
+            text({x, plate.y + 148, w, line}, p.scoreName + " " + std::to_string(p.score), font, TextAlign::Centre,
+                 gold);
+        text({x, plate.y + 180, w, line}, p.line, font, TextAlign::Centre, slate);
     }
 }
 
@@ -394,22 +396,23 @@ void PracticeBoard::drawSummary() {
     const GameKind kind = s.setup().kind;
     std::string title(practice::gameTitle(kind));
     if (kind == GameKind::HundredDarts) title += " AT " + s.setup().hundredDartsArea.label();
-    text({plate.x, plate.y + 10, plate.width, 20}, title, font, TextAlign::Centre, gold);
+    constexpr double line = layout::readableLine;  // every line readable on a phone (game/Layout.h)
+    text({plate.x, plate.y + 8, plate.width, line}, title, font, TextAlign::Centre, gold);
     const double columnWidth = (double(plate.width) - 40) / s.players();
     for (int32_t player = 1; player <= s.players(); ++player) {
         const practice::Summary sum = s.game(player).summary();
         const double x = plate.x + 20 + (player - 1) * columnWidth;
         if (s.players() == 2)
-            text({x, plate.y + 36, columnWidth, 13},
+            text({x, plate.y + 40, columnWidth, line},
                  "PLAYER " + std::to_string(player) + (s.winner() == player ? " WINS" : ""), font, TextAlign::Centre,
                  s.winner() == player ? gold : slate);
-        text({x, plate.y + 52, columnWidth, 26}, sum.scoreText, font, TextAlign::Centre);
-        text({x, plate.y + 84, columnWidth, 13}, sum.overall.label + " " + percent(sum.overall), font,
+        text({x, plate.y + 70, columnWidth, 32}, sum.scoreText, font, TextAlign::Centre);
+        text({x, plate.y + 104, columnWidth, line}, sum.overall.label + " " + percent(sum.overall), font,
              TextAlign::Centre);
         if (player == 1) {
             const std::string best =
                 newBest_ ? "NEW PERSONAL BEST!" : "PERSONAL BEST " + bestText(kind, previousBest_.value_or(sum.score));
-            text({x, plate.y + 102, columnWidth, 13}, best, font, TextAlign::Centre, newBest_ ? gold : slate);
+            text({x, plate.y + 134, columnWidth, line}, best, font, TextAlign::Centre, newBest_ ? gold : slate);
         }
     }
     if (s.players() == 1) {
@@ -421,7 +424,7 @@ void PracticeBoard::drawSummary() {
             const std::string shown = kind == GameKind::Checkout121
                                           ? r.label + (r.hits ? " OUT" : " -")
                                           : r.label + " " + std::to_string(r.hits) + "/" + std::to_string(r.darts);
-            text({plate.x + 20 + double(i % 7) * cell, plate.y + 124 + double(i / 7) * 15, cell - 4, 11}, shown, font,
+            text({plate.x + 20 + double(i % 7) * cell, plate.y + 166 + double(i / 7) * 28, cell - 4, line}, shown, font,
                  TextAlign::Left, slate);
         }
     }

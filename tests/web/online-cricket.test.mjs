@@ -40,7 +40,7 @@ test('two phones play an online Cricket leg to its end with the same marks after
 
   await host.page.goto(`${url}?server=${encodeURIComponent(server)}`);
   await host.game.ready();
-  await host.page.tap('#friend');
+  await host.game.tapButton('PlayFriend');  // the game's own button opens the page's panel
   await host.page.selectOption('#online-game', 'cricket');
   assert.equal(await host.page.isVisible('#online-start'), false, 'a Cricket match has no count to start from');
   await host.page.tap('#online-host');

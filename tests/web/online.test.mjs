@@ -21,7 +21,7 @@ test('two phones play a whole online leg, agree after every dart, and survive a 
   await host.page.goto(`${url}?server=${encodeURIComponent(server)}`);
   await host.game.ready();
   assert.equal((await host.game.fields()).gameState, GameState.Selecting);
-  await host.page.tap('#friend');
+  await host.game.tapButton('PlayFriend');  // the game's own button opens the page's panel
   await host.page.selectOption('#online-start', '301');
   await host.page.fill('#online-name', 'Ann');
   await host.page.tap('#online-host');

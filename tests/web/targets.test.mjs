@@ -114,13 +114,11 @@ test('every button of the game\'s own screens is a fingertip tall, with text a p
   const box = await game.canvasBox();
   assert.equal(box.height, 390, 'the game fills the height of the phone');
 
-  // The page's button for a match with a friend stands on the start screen beside the game's.
-  const friend = await page.locator('#friend').isVisible()
-    ? [{ name: 'Play a friend', css: await game.js("(() => { const r = document.getElementById('friend')" +
-                                                   '.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()') }]
-    : [];
-  if (!friend.length) t.diagnostic('the page shows no match with a friend: its controls are not measured');
-  const first = await checkScreen(t, page, game, 'the start screen', ['Practice', 'Tour', 'Stats'], friend);
+  // The button for a match with a friend is the game's own, measured with the others, where the
+  // page offers such a match.
+  const friend = (await game.state()).gui.some((g) => g.button === 'PlayFriend');
+  if (!friend) t.diagnostic('the page shows no match with a friend: its controls are not measured');
+  const first = await checkScreen(t, page, game, 'the start screen', ['Practice', 'Tour', 'Stats']);
   assert.ok(first.filter((n) => /^(Vs|Level|Legs|Sound)/.test(n)).length >= 4, `the choices are measured (${first})`);
 
   await game.tapButton('Practice');
@@ -143,8 +141,8 @@ test('every button of the game\'s own screens is a fingertip tall, with text a p
   await game.tapButton('StatsClose');
   await game.until("!window.dartsState().gui.some((g) => g.button === 'StatsClose')", { what: 'the statistics closed' });
 
-  if (friend.length) {
-    await page.locator('#friend').click();
+  if (friend) {
+    await game.tapButton('PlayFriend');
     await page.locator('#friend-panel').waitFor({ state: 'visible' });
     const controls = await game.js(`[...document.querySelectorAll('#friend-panel button, #friend-panel select,' +
                                                                   ' #friend-panel input')]
