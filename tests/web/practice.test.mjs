@@ -32,12 +32,12 @@ test('twenty-seven played by touch keeps its score in local storage', async (t) 
   assert.equal(st.practice.players[0].summary.score, -3);
   assert.ok(st.gui.some((g) => g.text === '-3 POINTS'), 'the summary shows the score');
   assert.equal(await page.evaluate((k) => window.localStorage.getItem(k), practiceKey),
-               'darts practice records 2\nprofile PLAYER 1\ntwenty-seven 1 -3 -3\n');
+               'darts practice records 2\nprofile PLAYER 1\ntwenty-seven:bull 1 -3 -3\n');  // the form with its bull round
 
   await page.reload();
   await game.ready();
   await game.tapButton('Practice');
   await game.until("window.dartsState().gui.some((g) => g.text === 'BEST -3')", { what: 'the best on the menu' });
-  assert.equal((await game.state()).practice.records['twenty-seven'].best, -3, 'read back after a reload');
+  assert.equal((await game.state()).practice.records['twenty-seven:bull'].best, -3, 'read back after a reload');
   assert.deepEqual(problems, [], 'the page raised no errors');
 });

@@ -50,7 +50,7 @@ test('a match server\'s names and messages are shown as text and run nothing', a
   const scripts = policy.split(';').find((d) => d.trim().startsWith('script-src'));
   assert.doesNotMatch(scripts, /'unsafe-inline'|'unsafe-eval'|\*|https?:|data:/, policy);
 
-  await page.tap('#friend');
+  await game.tapButton('PlayFriend');  // the game's own button opens the page's panel
   await page.tap('#online-host');
   await game.until("window.dartsState().online?.phase === 'playing'", { what: 'the rogue match under way' });
   const line = () => game.js(`(() => { const l = document.getElementById('online-status');
@@ -108,7 +108,7 @@ test('a link naming a match server the site does not list is refused on the page
     await page.goto(`${url}?server=${encodeURIComponent(rogue.url)}`);
     await game.ready();
 
-    await page.tap('#friend');
+    await game.tapButton('PlayFriend');  // the game's own button opens the page's panel
     await page.tap('#online-host');
     await game.until("window.dartsState().online?.phase === 'playing'", { what: 'the listed server\'s match' });
     assert.equal(rogue.connections, 1);
