@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <new>
 #include <set>
@@ -23,13 +24,18 @@ namespace {
 #if DARTS_FIBER_ASAN
 constexpr size_t stackBytes = 1024 * 1024;  // the sanitizer's frames are larger
 #else
-constexpr size_t stackBytes = 256 * 1024;
+constexpr size_t stackBytes = 1024 * 1024;
 #endif
 constexpr size_t guardBytes = 4096;  // below the stack, never readable: an overflow faults
 constexpr size_t keptStacks = 512;   // stacks kept for the next fibers rather than unmapped
+// Fibers at once, at most: beyond them (a Redis that cannot keep up, with every connection
+// waiting) the work waits its turn in a queue, so that the stacks stay within memory and the
+// system's limit of mappings.
+constexpr size_t mostAtOnce = 4096;
 
 std::function<void(std::function<void()>)> postToLoop;
-std::vector<void*> spareStacks;
+// Never destroyed (nor what they list): the process may end with fibers still waiting.
+std::vector<void*>& spareStacks = *new std::vector<void*>;
 ucontext_t loopContext;
 #if DARTS_FIBER_ASAN
 const void* loopStackBottom = nullptr;
@@ -47,11 +53,12 @@ void* takeStack() {
     void* m = std::malloc(stackBytes + guardBytes);
     if (!m) throw std::bad_alloc();
     return m;
-#endif
+#else
     void* m = mmap(nullptr, stackBytes + guardBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED) throw std::bad_alloc();
     mprotect(m, guardBytes, PROT_NONE);
     return m;
+#endif
 }
 
 void giveBackStack(void* s) {
@@ -80,7 +87,12 @@ namespace {
 
 Fiber::State* running = nullptr;
 // Every fiber not yet done, so that those still waiting when the process ends are not lost track of.
-std::set<Fiber::State*> live;
+std::set<Fiber::State*>& live = *new std::set<Fiber::State*>;
+std::deque<std::function<void()>>& waitingTurn = *new std::deque<std::function<void()>>;
+bool startPosted = false;
+
+void startWaiting();
+void startNow(std::function<void()> work);
 
 void entry() {
     Fiber::State* s = running;
@@ -117,6 +129,19 @@ void switchInto(Fiber::State* s) {
         live.erase(s);
         giveBackStack(s->memory);
         delete s;
+        if (!waitingTurn.empty() && !startPosted) {
+            startPosted = true;
+            postToLoop(startWaiting);
+        }
+    }
+}
+
+void startWaiting() {
+    startPosted = false;
+    while (!waitingTurn.empty() && live.size() < mostAtOnce) {
+        std::function<void()> work = std::move(waitingTurn.front());
+        waitingTurn.pop_front();
+        startNow(std::move(work));
     }
 }
 
@@ -129,7 +154,21 @@ void Fiber::spawn(std::function<void()> work) {
         postToLoop([w = std::move(work)]() mutable { spawn(std::move(w)); });
         return;
     }
-    auto* s = new State;
+    if (live.size() >= mostAtOnce || !waitingTurn.empty()) {
+        waitingTurn.push_back(std::move(work));  // in the order they came
+        if (live.size() < mostAtOnce && !startPosted) {
+            startPosted = true;
+            postToLoop(startWaiting);
+        }
+        return;
+    }
+    startNow(std::move(work));
+}
+
+namespace {
+
+void startNow(std::function<void()> work) {
+    auto* s = new Fiber::State;
     s->work = std::move(work);
     s->memory = takeStack();
     getcontext(&s->context);
@@ -140,6 +179,8 @@ void Fiber::spawn(std::function<void()> work) {
     live.insert(s);
     switchInto(s);
 }
+
+}  // namespace
 
 Fiber* Fiber::current() { return running ? &running->handle : nullptr; }
 

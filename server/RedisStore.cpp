@@ -339,14 +339,16 @@ private:
 
     static void onConnect(const redisAsyncContext* ac, int status) {
         if (status == REDIS_OK || !ac->data) return;
+        std::fprintf(stderr, "darts_server: cannot connect to Redis: %s\n", ac->errstr);
         // hiredis frees the context after this.
         auto* self = static_cast<AsyncLink*>(ac->data);
         self->ac_ = nullptr;
         net::post(self->io_, self->lost_);
     }
 
-    static void onDisconnect(const redisAsyncContext* ac, int) {
+    static void onDisconnect(const redisAsyncContext* ac, int status) {
         if (!ac->data) return;
+        if (status != REDIS_OK) std::fprintf(stderr, "darts_server: the connection to Redis broke: %s\n", ac->errstr);
         auto* self = static_cast<AsyncLink*>(ac->data);
         self->ac_ = nullptr;
         net::post(self->io_, self->lost_);
@@ -569,7 +571,7 @@ public:
         if (c.state == Channel::On || !Fiber::current()) return;
         // Until Redis says the channel is heard, so that no notice after the change that seats
         // the phone is missed.
-        auto w = std::make_shared<Wait>();
+        auto w = std::make_shared<Wait>(io_);
         w->fiber = Fiber::current();
         c.waiting.push_back(w);
         waitFor(w);
@@ -587,7 +589,11 @@ public:
 private:
     // A request's wait for Redis: the fiber goes on once every reply is in, the connection went,
     // or Redis has not answered in time.
-    struct Wait {
+    // The fiber is resumed from the loop itself, never from inside hiredis's callbacks, so that
+    // what it does next (more commands, or a connection let go) does not reach back into them.
+    struct Wait : std::enable_shared_from_this<Wait> {
+        explicit Wait(net::io_context& loop) : io(loop) {}
+        net::io_context& io;
         Fiber* fiber = nullptr;
         size_t pending = 0;
         std::vector<Value> replies;
@@ -595,7 +601,7 @@ private:
         void finish() {
             if (resumed) return;
             resumed = true;
-            fiber->resume();
+            net::post(io, [self = shared_from_this()] { self->fiber->resume(); });
         }
     };
 
@@ -628,7 +634,7 @@ private:
     // start-up, waiting. Raises std::runtime_error when Redis cannot be reached.
     std::vector<Value> call(const std::vector<Command>& commands) {
         if (!Fiber::current()) return startup_.pipeline(commands);
-        auto w = std::make_shared<Wait>();
+        auto w = std::make_shared<Wait>(io_);
         w->fiber = Fiber::current();
         w->pending = commands.size();
         w->replies.resize(commands.size());
@@ -738,7 +744,17 @@ private:
 
     // ---- The channels of the matches held here ----
 
+    // The subscriber's connection is always subscribed to this process's own channel, so that it
+    // never drops out of subscribed mode between the last match's channel going and the next
+    // one coming (hiredis would take the next channel's replies for replies to commands).
+    void ownChannel() {
+        if (ownChannelAsked_) return;
+        ownChannelAsked_ = true;
+        notices_.send({"SUBSCRIBE", "darts:process-notice:" + self_}, &RedisStore::heardOnChannel, this);
+    }
+
     void subscribe(const std::string& code, Channel& c) {
+        ownChannel();
         c.state = Channel::Subscribing;
         if (!notices_.send({"SUBSCRIBE", channelOf(code)}, &RedisStore::heardOnChannel, this)) {
             c.state = Channel::Off;
@@ -836,6 +852,7 @@ private:
     // forgotten, and the channels are asked for again on a new connection in a moment.
     void lostNotices() {
         if (closing_) return;
+        ownChannelAsked_ = false;
         cache_.clear();
         ++generation_;
         for (auto& [code, c] : channels_) c.state = Channel::Off;
@@ -890,6 +907,7 @@ private:
     std::map<std::string, Cached> cache_;
     uint64_t generation_ = 0;  // counts the notices heard and the matches forgotten
     bool reconnecting_ = false;
+    bool ownChannelAsked_ = false;
     bool closing_ = false;
 };
 

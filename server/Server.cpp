@@ -491,7 +491,25 @@ bool isNumberPair(const json& j) { return j.is_array() && j.size() == 2 && j[0].
 
 }  // namespace
 
-void Hub::onMessage(const std::shared_ptr<Session>& s, const std::string& text) { queue(s, text); }
+void Hub::onMessage(const std::shared_ptr<Session>& s, const std::string& text) {
+    // A ping is answered at once, even while an earlier message of the connection waits for the
+    // store: the phone's heartbeat says whether the server is there, not whether Redis is quick.
+    if (s->handling) {
+        const json m = json::parse(text, nullptr, false);
+        if (m.is_object() && m.value("type", json()) == "ping" && m.contains("v") && m["v"].is_number_integer() &&
+            m["v"].get<int64_t>() >= oldestProtocolVersion && m["v"].get<int64_t>() <= protocolVersion) {
+            if (!s->takeToken()) {
+                deliver(s, errorMessage("rate-limited", "Too many messages: slow down.").dump());
+                return;
+            }
+            json pong = {{"type", "pong"}};
+            if (m.contains("t")) pong["t"] = m["t"];
+            deliver(s, pong.dump());
+            return;
+        }
+    }
+    queue(s, text);
+}
 
 void Hub::onClose(const std::shared_ptr<Session>& s) { queue(s, std::nullopt); }
 
