@@ -176,6 +176,8 @@ void Bot::read() {
 
 void Bot::onMessage(const json& m) {
     Match& mt = match;
+    // A bot of the match's last game (closed when the next began) may still have messages coming.
+    if (mt.bots[seat - 1].get() != this) return;
     const std::string type = m.value("type", "");
     if (type == "created") {
         mt.code = m.value("code", "");

@@ -644,12 +644,16 @@ void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
         return;
     }
     // Each address may hold a few matches that are not over.
-    // (A copy is looked through: another request of the address may change the set while this
-    // one waits for the store.)
-    const std::set<std::string> held = openByAddress_[s->address];
-    for (const std::string& code : held) {
-        const auto r = store_.load(code);
-        if (!r || replay(*r).over) openByAddress_[s->address].erase(code);
+    // The matches it holds are looked at again only when they seem to be at the limit, so that
+    // an address of many matches (a network behind one address) is not read match by match at
+    // every new one. (A copy is looked through: another request of the address may change the
+    // set while this one waits for the store.)
+    if (static_cast<int>(openByAddress_[s->address].size()) >= o_.maxOpenMatchesPerAddress) {
+        const std::set<std::string> held = openByAddress_[s->address];
+        for (const std::string& code : held) {
+            const auto r = store_.load(code);
+            if (!r || replay(*r).over) openByAddress_[s->address].erase(code);
+        }
     }
     std::set<std::string>& open = openByAddress_[s->address];
     if (static_cast<int>(open.size()) >= o_.maxOpenMatchesPerAddress) {
