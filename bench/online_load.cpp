@@ -1,12 +1,16 @@
-// online_load: bot phones against running match servers on this machine. Each match is two bots
-// (the host on the first server, the guest on the last one named); once all are playing, every
-// match throws a dart every INTERVAL milliseconds for SECONDS seconds (single 1s: the legs never
-// end), and the time from a throw leaving its thrower to the dart reaching the other phone is
-// measured. After 60 darts a match ends (as a leg or two would) and its two bots make a new one.
-// Prints the matches, the darts a second, the median and 99th percentile of that
-// time, and how many throws went unanswered.
+// online_load: bot phones against running match servers on this machine. Each match is two bots:
+// with one server both on it; with several, match i's host on server i and its guest on the
+// next one (round the list), so that every dart crosses from one process to another. Once all
+// are playing, every match throws a dart every INTERVAL milliseconds on average for SECONDS
+// seconds (single 1s: the legs never end), and the time from a throw leaving its thrower to the
+// dart reaching the other phone is measured. After 60 darts a match ends (as a leg or two would)
+// and its two bots make a new one. Prints the matches, the darts a second, the median and 99th
+// percentile of that time, how many throws went unanswered, and, given the processes' ids
+// (--pid, the servers; --redis-pid), the processor time they spent per dart measured.
+// The bots run on THREADS threads, so that the bots are not what is measured.
 //
-//   online_load --port P [--port Q] [--matches N] [--interval MS] [--seconds S]
+//   online_load --port P [--port Q ...] [--matches N] [--interval MS] [--seconds S] [--threads T]
+//               [--pid PID ...] [--redis-pid PID]
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -14,13 +18,19 @@
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace beast = boost::beast;
@@ -37,12 +47,17 @@ struct Options {
     int matches = 100;
     int intervalMs = 1000;
     int seconds = 20;
+    int threads = 4;
+    std::vector<int> pids;
+    int redisPid = 0;
 };
 
 struct Stats {
     std::vector<double> latencies;  // ms
     int thrown = 0, errors = 0, ready = 0, failed = 0;
-    bool measuring = false;
+    std::atomic<int>* readyAll = nullptr;  // over every thread
+    const std::atomic<bool>* measuring = nullptr;
+    bool measured() const { return measuring->load(std::memory_order_relaxed); }
 };
 
 struct Match;
@@ -77,6 +92,7 @@ struct Match {
     const Options& o;
     std::shared_ptr<Bot> bots[2];
     std::string code;
+    uint16_t hostPort = 0, guestPort = 0;
     int turn = 0, darts = 0;
     bool playing = false, inFlight = false, counted = false;
     Clock::time_point sentAt;
@@ -96,12 +112,12 @@ struct Match {
                 beast::get_lowest_layer(b->ws).socket().close(ec);
             }
         bots[0] = std::make_shared<Bot>(io, *this, 1);
-        bots[0]->connect(o.ports.front(),
+        bots[0]->connect(hostPort,
                          [this] { bots[0]->send(R"({"v":1,"type":"create","start":501,"legs":1,"name":"BOT"})"); });
     }
     void joinGuest() {
         bots[1] = std::make_shared<Bot>(io, *this, 2);
-        bots[1]->connect(o.ports.back(), [this] {
+        bots[1]->connect(guestPort, [this] {
             bots[1]->send(json{{"v", 1}, {"type", "join"}, {"code", code}, {"name", "BOT"}}.dump());
         });
     }
@@ -119,7 +135,7 @@ struct Match {
         inFlight = true;
         sentSeq = darts + 1;
         sentAt = Clock::now();
-        if (stats.measuring) ++stats.thrown;
+        if (stats.measured()) ++stats.thrown;
         // A single 1, a little off centre: 501 goes down a point a dart and then busts on 2.
         const double h = std::uniform_real_distribution<double>(0.24, 0.26)(random);
         bots[turn - 1]->send(
@@ -160,6 +176,8 @@ void Bot::read() {
 
 void Bot::onMessage(const json& m) {
     Match& mt = match;
+    // A bot of the match's last game (closed when the next began) may still have messages coming.
+    if (mt.bots[seat - 1].get() != this) return;
     const std::string type = m.value("type", "");
     if (type == "created") {
         mt.code = m.value("code", "");
@@ -167,7 +185,10 @@ void Bot::onMessage(const json& m) {
         return;
     }
     if (type == "error") {
-        if (mt.stats.measuring) ++mt.stats.errors;
+        if (mt.stats.measured()) {
+            ++mt.stats.errors;
+            if (mt.stats.errors <= 3) std::fprintf(stderr, "error: %s\n", m.dump().c_str());
+        }
         if (m.value("request", "") == "throw" && m.value("seq", 0) == mt.sentSeq && mt.inFlight) {
             mt.inFlight = false;
             mt.schedule();
@@ -180,13 +201,16 @@ void Bot::onMessage(const json& m) {
         mt.playing = true;
         mt.turn = s.value("turn", 1);
         mt.darts = s.value("darts", 0);
-        if (!mt.counted) ++mt.stats.ready;
+        if (!mt.counted) {
+            ++mt.stats.ready;
+            ++*mt.stats.readyAll;
+        }
         mt.counted = true;
         mt.schedule();
     }
     if (type == "dart") {
         const int seq = m.value("seq", 0);
-        if (seq == mt.sentSeq && m.value("player", 0) != seat && mt.stats.measuring)
+        if (seq == mt.sentSeq && m.value("player", 0) != seat && mt.stats.measured())
             mt.stats.latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - mt.sentAt).count());
         if (seq > mt.darts) {
             mt.darts = seq;
@@ -197,6 +221,21 @@ void Bot::onMessage(const json& m) {
             mt.schedule();  // the next dart of the match
         }
     }
+}
+
+// Processor time a process has spent so far (user and system), in seconds.
+double cpuSeconds(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
@@ -213,36 +252,89 @@ int main(int argc, char** argv) {
             o.intervalMs = std::stoi(v);
         else if (a == "--seconds")
             o.seconds = std::stoi(v);
+        else if (a == "--threads")
+            o.threads = std::max(1, std::stoi(v));
+        else if (a == "--pid")
+            o.pids.push_back(std::stoi(v));
+        else if (a == "--redis-pid")
+            o.redisPid = std::stoi(v);
     }
     if (o.ports.empty()) {
         std::fprintf(stderr, "usage: online_load --port P [--port Q] [--matches N] [--interval MS] [--seconds S]\n");
         return 2;
     }
-    net::io_context io;
-    Stats stats;
-    std::vector<std::unique_ptr<Match>> matches;
-    for (int i = 0; i < o.matches; ++i) {
-        matches.push_back(std::make_unique<Match>(io, stats, o, static_cast<unsigned>(i + 1)));
-        matches.back()->start();
+    // Each thread its own loop, bots and tallies.
+    const int threads = std::min(o.threads, std::max(1, o.matches));
+    std::vector<std::unique_ptr<net::io_context>> loops;
+    std::vector<Stats> stats(static_cast<size_t>(threads));
+    std::atomic<int> ready{0};
+    std::atomic<bool> measuring{false}, stop{false};
+    std::vector<std::vector<std::unique_ptr<Match>>> matches(static_cast<size_t>(threads));
+    for (int t = 0; t < threads; ++t) {
+        loops.push_back(std::make_unique<net::io_context>());
+        stats[size_t(t)].readyAll = &ready;
+        stats[size_t(t)].measuring = &measuring;
     }
+    for (int i = 0; i < o.matches; ++i) {
+        const size_t t = size_t(i % threads);
+        auto m = std::make_unique<Match>(*loops[t], stats[t], o, static_cast<unsigned>(i + 1));
+        const size_t n = o.ports.size();
+        m->hostPort = o.ports[size_t(i) % n];
+        m->guestPort = o.ports[(size_t(i) + (n > 1 ? 1 : 0)) % n];
+        matches[t].push_back(std::move(m));
+    }
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&, t] {
+            for (auto& m : matches[size_t(t)]) m->start();
+            while (!stop) loops[size_t(t)]->run_for(std::chrono::milliseconds(50));
+        });
     // Everyone seated (at most 60 s), then the measured run.
-    const auto setupEnd = Clock::now() + std::chrono::seconds(60);
-    while (stats.ready + stats.failed < o.matches && Clock::now() < setupEnd) io.run_for(std::chrono::milliseconds(50));
-    stats.measuring = true;
+    const auto setupStart = Clock::now();
+    const auto setupEnd = setupStart + std::chrono::seconds(60);
+    auto failed = [&] {
+        int f = 0;
+        for (const Stats& s : stats) f += s.failed;  // read racily: only to stop waiting
+        return f;
+    };
+    while (ready + failed() < o.matches && Clock::now() < setupEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+    double cpuBefore = 0;
+    for (const int pid : o.pids) cpuBefore += cpuSeconds(pid);
+    const double redisBefore = o.redisPid ? cpuSeconds(o.redisPid) : 0;
+    measuring = true;
     const auto begin = Clock::now();
-    io.run_for(std::chrono::seconds(o.seconds));
-    stats.measuring = false;
+    std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+    measuring = false;
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+    double cpuAfter = 0;
+    for (const int pid : o.pids) cpuAfter += cpuSeconds(pid);
+    const double redisAfter = o.redisPid ? cpuSeconds(o.redisPid) : 0;
+    stop = true;
+    for (std::thread& t : running) t.join();
 
-    std::vector<double>& l = stats.latencies;
+    Stats all;
+    for (const Stats& s : stats) {
+        all.latencies.insert(all.latencies.end(), s.latencies.begin(), s.latencies.end());
+        all.thrown += s.thrown;
+        all.errors += s.errors;
+        all.ready += s.ready;
+        all.failed += s.failed;
+    }
+    std::vector<double>& l = all.latencies;
     std::sort(l.begin(), l.end());
     auto pct = [&](double p) {
         return l.empty() ? 0.0 : l[std::min(l.size() - 1, static_cast<size_t>(p * double(l.size())))];
     };
+    const double darts = double(l.size());
     std::printf(
-        "matches %d (playing %d, failed connections %d)  darts/s %.0f  median %.2f ms  p99 %.2f ms  "
-        "unanswered %d  errors %d\n",
-        o.matches, stats.ready, stats.failed, double(l.size()) / elapsed, pct(0.5), pct(0.99),
-        stats.thrown - static_cast<int>(l.size()), stats.errors);
+        "matches %d (playing %d in %.0f s, failed connections %d)  darts/s %.0f  median %.2f ms  p99 %.2f ms  "
+        "unanswered %d  errors %d",
+        o.matches, all.ready, setupSeconds, all.failed, darts / elapsed, pct(0.5), pct(0.99),
+        all.thrown - static_cast<int>(l.size()), all.errors);
+    if (!o.pids.empty() && darts > 0) std::printf("  server CPU %.0f us/dart", (cpuAfter - cpuBefore) * 1e6 / darts);
+    if (o.redisPid && darts > 0) std::printf("  Redis CPU %.0f us/dart", (redisAfter - redisBefore) * 1e6 / darts);
+    std::printf("\n");
     return 0;
 }

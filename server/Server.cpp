@@ -1,6 +1,7 @@
 #include "server/Server.h"
 
 #include "server/ThrowJudge.h"
+#include "server/Fiber.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -194,9 +195,12 @@ public:
         return lowercase(hostOf(value)) == hostName;
     }
 
+    // A connection's messages, and its close, are handled one after another, each in a fiber
+    // (which may wait for the store while other connections are served).
     void onMessage(const std::shared_ptr<Session>& s, const std::string& text);
     void onClose(const std::shared_ptr<Session>& s);
     void onNotice(const std::string& code, const std::string& notice);
+    void tellOf(const std::string& code, const std::string& notice);
     // Says this process is alive, and lets go of the connections that dead processes held in the
     // matches watched here, so that the player left behind sees the other away and may claim.
     // A phone that missed darts (a notice lost while Redis was away) is sent them.
@@ -205,6 +209,13 @@ public:
     void housekeep();
 
 private:
+    void queue(const std::shared_ptr<Session>& s, std::optional<std::string> text);
+    void handleMessage(const std::shared_ptr<Session>& s, const std::string& text);
+    void handleClose(const std::shared_ptr<Session>& s);
+    // The first connection of a match on this process has the store hear of the match's changes
+    // by other processes; the last one going stops it.
+    void watch(const std::shared_ptr<Session>& s, const std::string& code);
+    void unwatchIfNobody(const std::string& code);
     void handle(const std::shared_ptr<Session>& s, const json& m, const std::string& type);
     void create(const std::shared_ptr<Session>& s, const json& m);
     void join(const std::shared_ptr<Session>& s, const json& m);
@@ -256,7 +267,7 @@ private:
         json seq;            // a throw's
         bool bound = false;  // it seated the connection in a match
     };
-    std::optional<Request> current_;
+    std::map<Session*, Request> current_;  // each connection's, while it is handled
     std::vector<Request> changed_;
     struct Outgoing {
         std::shared_ptr<Session> session;
@@ -350,6 +361,9 @@ public:
     int version = 1;  // the protocol version it made, joined or resumed the match with
     // The darts of the match this phone has heard of, in order: queued to it, and sent.
     size_t told = 0, toldSent = 0;
+    // Messages (and, as nothing, the close) waiting for the one being handled.
+    std::deque<std::optional<std::string>> inbox;
+    bool handling = false;
 
 private:
     void onRequest(beast::error_code ec) {
@@ -562,6 +576,45 @@ bool isNumberPair(const json& j) { return j.is_array() && j.size() == 2 && j[0].
 }  // namespace
 
 void Hub::onMessage(const std::shared_ptr<Session>& s, const std::string& text) {
+    // A ping is answered at once, even while an earlier message of the connection waits for the
+    // store: the phone's heartbeat says whether the server is there, not whether Redis is quick.
+    if (s->handling) {
+        const json m = json::parse(text, nullptr, false);
+        if (m.is_object() && m.value("type", json()) == "ping" && m.contains("v") && m["v"].is_number_integer() &&
+            m["v"].get<int64_t>() >= oldestProtocolVersion && m["v"].get<int64_t>() <= protocolVersion) {
+            if (!s->takeToken()) {
+                deliver(s, errorMessage("rate-limited", "Too many messages: slow down.").dump());
+                return;
+            }
+            json pong = {{"type", "pong"}};
+            if (m.contains("t")) pong["t"] = m["t"];
+            deliver(s, pong.dump());
+            return;
+        }
+    }
+    queue(s, text);
+}
+
+void Hub::onClose(const std::shared_ptr<Session>& s) { queue(s, std::nullopt); }
+
+void Hub::queue(const std::shared_ptr<Session>& s, std::optional<std::string> text) {
+    s->inbox.push_back(std::move(text));
+    if (s->handling) return;
+    s->handling = true;
+    Fiber::spawn([this, s] {
+        while (!s->inbox.empty()) {
+            std::optional<std::string> next = std::move(s->inbox.front());
+            s->inbox.pop_front();
+            if (next)
+                handleMessage(s, *next);
+            else
+                handleClose(s);
+        }
+        s->handling = false;
+    });
+}
+
+void Hub::handleMessage(const std::shared_ptr<Session>& s, const std::string& text) {
     if (!s->takeToken()) {
         deliver(s, errorMessage("rate-limited", "Too many messages: slow down.").dump());
         return;
@@ -589,7 +642,8 @@ void Hub::onMessage(const std::shared_ptr<Session>& s, const std::string& text) 
     }
     const uint64_t changesBefore = store_.changes();
     const bool seated = !s->code.empty();
-    current_ = Request{s, type, type == "throw" && m.contains("seq") ? m["seq"] : json(), false};
+    Request& current = current_[s.get()] =
+        Request{s, type, type == "throw" && m.contains("seq") ? m["seq"] : json(), false};
     try {
         handle(s, m, type);
     } catch (const std::exception& e) {
@@ -597,14 +651,14 @@ void Hub::onMessage(const std::shared_ptr<Session>& s, const std::string& text) 
         // number, so that the phone sends the same dart again when the server can keep it.
         std::fprintf(stderr, "darts_server: %s\n", e.what());
         json error = errorMessage("unavailable", "The server cannot keep matches just now; try again soon.", type);
-        if (!current_->seq.is_null()) error["seq"] = current_->seq;
+        if (!current.seq.is_null()) error["seq"] = current.seq;
         deliver(s, error.dump());
     }
     if (store_.changes() != changesBefore) {
-        current_->bound = !seated && !s->code.empty();
-        changed_.push_back(*current_);
+        current.bound = !seated && !s->code.empty();
+        changed_.push_back(current);
     }
-    current_.reset();
+    current_.erase(s.get());
 }
 
 void Hub::handle(const std::shared_ptr<Session>& s, const json& m, const std::string& type) {
@@ -674,11 +728,18 @@ void Hub::create(const std::shared_ptr<Session>& s, const json& m) {
         return;
     }
     // Each address may hold a few matches that are not over.
-    std::set<std::string>& open = openByAddress_[s->address];
-    for (auto it = open.begin(); it != open.end();) {
-        const auto r = store_.load(*it);
-        it = (!r || replay(*r).over) ? open.erase(it) : std::next(it);
+    // The matches it holds are looked at again only when they seem to be at the limit, so that
+    // an address of many matches (a network behind one address) is not read match by match at
+    // every new one. (A copy is looked through: another request of the address may change the
+    // set while this one waits for the store.)
+    if (static_cast<int>(openByAddress_[s->address].size()) >= o_.maxOpenMatchesPerAddress) {
+        const std::set<std::string> held = openByAddress_[s->address];
+        for (const std::string& code : held) {
+            const auto r = store_.load(code);
+            if (!r || replay(*r).over) openByAddress_[s->address].erase(code);
+        }
     }
+    std::set<std::string>& open = openByAddress_[s->address];
     if (static_cast<int>(open.size()) >= o_.maxOpenMatchesPerAddress) {
         deliver(s, errorMessage("too-many-matches", "Finish or leave a match before making another.", "create").dump());
         return;
@@ -846,7 +907,7 @@ void Hub::resume(const std::shared_ptr<Session>& s, const json& m) {
 void Hub::bind(const std::shared_ptr<Session>& s, const std::string& code, int player) {
     s->code = code;
     s->player = player;
-    watchers_[code].insert(s);
+    watch(s, code);
     bool changed = false;
     const auto r = store_.update(
         code,
@@ -873,7 +934,7 @@ void Hub::unbind(const std::shared_ptr<Session>& s) {
     s->told = s->toldSent = 0;
     const auto it = watchers_.find(code);
     if (it == watchers_.end() || !it->second.erase(s)) return;
-    if (it->second.empty()) watchers_.erase(it);
+    unwatchIfNobody(code);
     bool changed = false;
     store_.update(
         code,
@@ -900,6 +961,7 @@ void Hub::gone(const std::string& code, const std::string& why) {
     const std::set<std::shared_ptr<Session>> watching = std::move(it->second);
     watchers_.erase(it);
     ready_.erase(code);
+    store_.unwatch(code);
     for (const auto& s : watching) {
         deliver(s, errorMessage("expired", why).dump());
         s->code.clear();
@@ -907,14 +969,27 @@ void Hub::gone(const std::string& code, const std::string& why) {
     }
 }
 
-void Hub::onClose(const std::shared_ptr<Session>& s) {
+void Hub::watch(const std::shared_ptr<Session>& s, const std::string& code) {
+    std::set<std::shared_ptr<Session>>& watching = watchers_[code];
+    watching.insert(s);
+    if (watching.size() == 1) store_.watch(code);
+}
+
+void Hub::unwatchIfNobody(const std::string& code) {
+    const auto it = watchers_.find(code);
+    if (it == watchers_.end() || !it->second.empty()) return;
+    watchers_.erase(it);
+    store_.unwatch(code);
+}
+
+void Hub::handleClose(const std::shared_ptr<Session>& s) {
     if (s->code.empty()) return;
     const std::string code = s->code;
     const int player = s->player;
     auto it = watchers_.find(code);
     if (it != watchers_.end()) {
         it->second.erase(s);
-        if (it->second.empty()) watchers_.erase(it);
+        unwatchIfNobody(code);
     }
     try {
         bool changed = false;
@@ -1095,6 +1170,7 @@ void Hub::sweep() {
     }
     std::vector<std::string> codes;
     for (const auto& watched : watchers_) codes.push_back(watched.first);
+    std::map<std::string, bool> aliveNow;
     for (const std::string& code : codes) {
         try {
             const auto r = store_.load(code);
@@ -1104,8 +1180,13 @@ void Hub::sweep() {
                     if (s->told < r->darts.size()) catchUp(s, *r, r->darts.size());
             std::set<std::string> dead;
             for (const Seat& seat : r->seats)
-                for (const auto& held : seat.processes)
-                    if (!store_.alive(held.first)) dead.insert(held.first);
+                for (const auto& held : seat.processes) {
+                    // Each process is asked after once a sweep, however many matches it holds.
+                    const auto known = aliveNow.find(held.first);
+                    const bool alive =
+                        known != aliveNow.end() ? known->second : (aliveNow[held.first] = store_.alive(held.first));
+                    if (!alive) dead.insert(held.first);
+                }
             if (dead.empty()) continue;
             bool changed = false;
             const auto after = store_.update(
@@ -1196,7 +1277,7 @@ void Hub::tell(const MatchRecord& r, const std::string& notice) {
 void Hub::deliver(const std::shared_ptr<Session>& s, std::string text) {
     flushSoon();
     std::optional<Request> answers;
-    if (current_ && current_->session == s) answers = current_;
+    if (const auto it = current_.find(s.get()); it != current_.end()) answers = it->second;
     outbox_.push_back({s, std::move(text), std::move(answers)});
 }
 
@@ -1260,6 +1341,11 @@ void Hub::flushFailed() {
 }
 
 void Hub::onNotice(const std::string& code, const std::string& notice) {
+    if (!watchers_.count(code)) return;
+    Fiber::spawn([this, code, notice] { tellOf(code, notice); });
+}
+
+void Hub::tellOf(const std::string& code, const std::string& notice) {
     if (!watchers_.count(code)) return;
     if (notice.rfind("removed:", 0) == 0) {
         gone(code, notice == "removed:open" ? "Nobody joined this match in time: it is gone; make another."
@@ -1329,8 +1415,9 @@ private:
 void MatchServer::run() {
     referee_ = std::make_unique<Referee>(options_.scene);
     sweepInPlay = referee_->sweep();
+    Fiber::setPost([this](std::function<void()> f) { net::post(io_, std::move(f)); });
     if (!options_.redisUrl.empty())
-        store_ = makeRedisStore(options_.redisUrl, [this](std::function<void()> f) { net::post(io_, std::move(f)); });
+        store_ = makeRedisStore(options_.redisUrl, io_);
     else
         store_ = makeFileStore(options_.stateDir);
     Store* store = store_.get();
@@ -1352,35 +1439,49 @@ void MatchServer::run() {
 
     // Now and then: this process is alive, and the connections of dead ones are let go.
     net::steady_timer presence(io_);
+    bool sweeping = false;
     std::function<void()> sweepLater = [&] {
         presence.expires_after(std::chrono::milliseconds(options_.presenceSeconds * 1000 / 3));
         presence.async_wait([&](beast::error_code ec) {
             if (ec) return;
-            hub_->sweep();
+            // One sweep at a time, however long Redis takes over one.
+            if (!sweeping)
+                Fiber::spawn([&] {
+                    sweeping = true;
+                    hub_->sweep();
+                    sweeping = false;
+                });
             sweepLater();
         });
     };
-    hub_->sweep();
+    Fiber::spawn([this] { hub_->sweep(); });
     sweepLater();
 
     // Now and then: open matches nobody joined, and finished ones, are let go after their while.
     const int64_t shortest = std::min(options_.openExpirySeconds, options_.keepFinishedSeconds);
     const auto housekeeping = std::chrono::milliseconds(std::clamp<int64_t>(shortest * 250, 500, 60000));
     net::steady_timer housekeeper(io_);
+    bool busyHousekeeping = false;
     std::function<void()> housekeepLater = [&] {
         housekeeper.expires_after(housekeeping);
         housekeeper.async_wait([&](beast::error_code ec) {
             if (ec) return;
-            hub_->housekeep();
+            if (!busyHousekeeping)
+                Fiber::spawn([&] {
+                    busyHousekeeping = true;
+                    hub_->housekeep();
+                    busyHousekeeping = false;
+                });
             housekeepLater();
         });
     };
-    hub_->housekeep();
+    Fiber::spawn([this] { hub_->housekeep(); });
     housekeepLater();
 
     net::signal_set signals(io_, SIGINT, SIGTERM);
     signals.async_wait([this](beast::error_code, int) { io_.stop(); });
     io_.run();
+    store_->close();
 }
 
 }  // namespace server

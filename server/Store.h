@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace boost::asio {
+class io_context;
+}
+
 namespace server {
 
 class Store {
@@ -59,6 +63,14 @@ public:
     // Whether the process named is alive. With one process there is no other (the file store
     // forgets every connection when it starts).
     virtual bool alive(const std::string& process) { return process == this->process(); }
+    // This process holds a connection of the match (watch, from the first) or no longer does
+    // (unwatch, after the last): the notices of other processes are heard for the matches
+    // watched, and only for them.
+    virtual void watch(const std::string& code) { (void)code; }
+    virtual void unwatch(const std::string& code) { (void)code; }
+    // Lets go of the store's connections while the event loop is still there (the process is
+    // ending).
+    virtual void close() {}
 };
 
 // Matches in memory and in a journal in DIR (journal.log): each flush appends what changed in
@@ -70,9 +82,11 @@ public:
 std::unique_ptr<Store> makeFileStore(const std::filesystem::path& folder);
 
 // Matches in Redis (redis://HOST:PORT[/DB]): a match is the key darts:meta:CODE (settings and
-// seats) and the list darts:darts:CODE (its darts, one pushed a dart), changed with WATCH and
-// MULTI so that two processes never both apply a dart; changes are published on darts:notice.
-// `post` runs a function on the server's thread.
-std::unique_ptr<Store> makeRedisStore(const std::string& url, std::function<void(std::function<void()>)> post);
+// seats), the list darts:darts:CODE (its darts, one pushed a dart) and its revision
+// darts:rev:CODE; a change is one Lua script that checks the revision and the number of darts
+// the change was made on, appends, and publishes the change on the match's own channel
+// (darts:notice:CODE). Called in a Fiber, a command gives the thread back to `io` until Redis
+// answers; outside one (at start-up) it waits.
+std::unique_ptr<Store> makeRedisStore(const std::string& url, boost::asio::io_context& io);
 
 }  // namespace server

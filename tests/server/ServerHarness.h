@@ -82,6 +82,8 @@ public:
     explicit RedisProcess(const std::filesystem::path& folder);
     ~RedisProcess();
     std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+    uint16_t port() const { return port_; }
+    int pid() const { return process_.pid(); }
     void kill(int signal) { process_.kill(signal); }
     void restart();
 
