@@ -1,7 +1,7 @@
 #include "server/Server.h"
 
-#include "server/ThrowJudge.h"
 #include "server/Fiber.h"
+#include "server/ThrowJudge.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
