@@ -69,37 +69,21 @@ std::optional<AccuracyBook> AccuracyBook::fromText(const std::string& text, std:
         return std::nullopt;
     }
     AccuracyBook book;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string where = "line " + std::to_string(lines[i].number);
-        const std::string& line = lines[i].text;
-        if (line.rfind("profile ", 0) != 0) {
-            error = where + " is not a profile's name";
-            return std::nullopt;
-        }
-        std::string name = line.substr(std::string("profile ").size());
-        name.erase(0, name.find_first_not_of(" \t"));
-        if (name.empty() || book.profiles_.count(name)) {
-            error = where + (name.empty() ? " names no profile" : " repeats " + name);
-            return std::nullopt;
-        }
-        if (++i >= lines.size()) {
-            error = where + ": " + name + " has no figures";
-            return std::nullopt;
-        }
+    error = practice::readProfiles(lines, [&](const std::string& name, const practice::RecordLine& figures) {
         // darts D squares S
-        const std::vector<std::string> words = recordWords(lines[i].text);
+        const std::vector<std::string> words = recordWords(figures.text);
         std::optional<int64_t> darts, squares;
         if (words.size() == 4 && words[0] == "darts" && words[2] == "squares") {
             darts = wholeNumber(words[1]);
             squares = wholeNumber(words[3]);
         }
-        if (!darts || !squares) {
-            error =
-                "line " + std::to_string(lines[i].number) + " is not 'darts D squares S' of whole numbers of 0 or more";
-            return std::nullopt;
-        }
+        if (!darts || !squares)
+            return "line " + std::to_string(figures.number) +
+                   " is not 'darts D squares S' of whole numbers of 0 or more";
         book.profiles_[name] = {*darts, *squares};
-    }
+        return std::string();
+    });
+    if (!error.empty()) return std::nullopt;
     return book;
 }
 

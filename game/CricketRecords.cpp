@@ -63,26 +63,10 @@ std::optional<CricketBook> CricketBook::fromText(const std::string& text, std::s
         return std::nullopt;
     }
     CricketBook book;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string where = "line " + std::to_string(lines[i].number);
-        const std::string& line = lines[i].text;
-        if (line.rfind("profile ", 0) != 0) {
-            error = where + " is not a profile's name";
-            return std::nullopt;
-        }
-        std::string name = line.substr(std::string("profile ").size());
-        name.erase(0, name.find_first_not_of(" \t"));
-        if (name.empty() || book.profiles_.count(name)) {
-            error = where + (name.empty() ? " names no profile" : " repeats " + name);
-            return std::nullopt;
-        }
-        if (++i >= lines.size()) {
-            error = where + ": " + name + " has no figures";
-            return std::nullopt;
-        }
+    error = practice::readProfiles(lines, [&](const std::string& name, const practice::RecordLine& figures) {
         // legs PLAYED WON darts D rounds R marks M best B
-        const std::vector<std::string> words = recordWords(lines[i].text);
-        const std::string figuresAt = "line " + std::to_string(lines[i].number);
+        const std::vector<std::string> words = recordWords(figures.text);
+        const std::string figuresAt = "line " + std::to_string(figures.number);
         std::vector<int32_t> numbers;
         bool shaped = words.size() == 11 && words[0] == figureNames[0];
         for (size_t w = 3, n = 1; shaped && w < words.size(); w += 2, ++n) shaped = words[w] == figureNames[n];
@@ -92,12 +76,12 @@ std::optional<CricketBook> CricketBook::fromText(const std::string& text, std::s
             shaped = value && *value >= 0;
             if (shaped) numbers.push_back(*value);
         }
-        if (!shaped || numbers[1] > numbers[0]) {
-            error = figuresAt + " is not 'legs PLAYED WON darts D rounds R marks M best B' of whole numbers";
-            return std::nullopt;
-        }
+        if (!shaped || numbers[1] > numbers[0])
+            return figuresAt + " is not 'legs PLAYED WON darts D rounds R marks M best B' of whole numbers";
         book.profiles_[name] = {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
-    }
+        return std::string();
+    });
+    if (!error.empty()) return std::nullopt;
     return book;
 }
 

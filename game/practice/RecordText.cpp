@@ -1,6 +1,7 @@
 #include "game/practice/RecordText.h"
 
 #include <charconv>
+#include <set>
 
 namespace game::practice {
 
@@ -45,6 +46,22 @@ std::optional<int32_t> recordNumber(const std::string& word) {
     const auto [end, error] = std::from_chars(first, last, value);
     if (error != std::errc() || end != last) return std::nullopt;
     return value;
+}
+
+std::string readProfiles(const std::vector<RecordLine>& lines, const ProfileFigures& take) {
+    std::set<std::string> seen;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string where = "line " + std::to_string(lines[i].number);
+        const std::string& line = lines[i].text;
+        if (line.rfind("profile ", 0) != 0) return where + " is not a profile's name";
+        std::string name = line.substr(std::string("profile ").size());
+        name.erase(0, name.find_first_not_of(" \t"));
+        if (name.empty()) return where + " names no profile";
+        if (!seen.insert(name).second) return where + " repeats " + name;
+        if (++i >= lines.size()) return where + ": " + name + " has no figures";
+        if (std::string fault = take(name, lines[i]); !fault.empty()) return fault;
+    }
+    return {};
 }
 
 std::optional<int32_t> recordLayout(const std::vector<RecordLine>& lines, const std::string& header) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ std::vector<RecordLine> recordLines(const std::string& text);
 std::vector<std::string> recordWords(const std::string& line);
 // The layout number of a first line "HEADER N"; nothing when the line is not that.
 std::optional<int32_t> recordLayout(const std::vector<RecordLine>& lines, const std::string& header);
+// The profiles of a record after its first line: each a "profile NAME" line and the line of its
+// figures after it, handed to `take(name, figures)`, which says what is wrong with the figures or
+// nothing. Returns the first fault, naming its line ("line 4 repeats ANN"), or nothing.
+using ProfileFigures = std::function<std::string(const std::string& name, const RecordLine& figures)>;
+std::string readProfiles(const std::vector<RecordLine>& lines, const ProfileFigures& take);
 // A whole number, perhaps with a sign, that fits in 32 bits.
 std::optional<int32_t> recordNumber(const std::string& word);
 
