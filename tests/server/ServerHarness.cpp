@@ -303,4 +303,24 @@ Seat join(Client& c, const std::string& code) {
     return {m.value("code", ""), m.value("token", ""), 2};
 }
 
+void seat(Table& t, uint16_t host, uint16_t guest) {
+    t.phones[0] = std::make_unique<Client>(host);
+    t.phones[1] = std::make_unique<Client>(guest);
+    t.seats[0] = create(*t.phones[0]);
+    t.seats[1] = join(*t.phones[1], t.seats[0].code);
+    t.up = t.phones[0]->waitFor("state")["state"]["turn"].get<int>();
+}
+
+json throwOne(Table& t, const std::string& area) {
+    t.thrower().send(throwMessage(t.next, aimAt(area)));
+    const json mine = t.thrower().waitFor("dart");
+    const json theirs = t.other().waitFor("dart");
+    EXPECT_EQ(mine["seq"], t.next);
+    EXPECT_EQ(theirs["seq"], t.next);
+    EXPECT_EQ(mine["state"]["players"], theirs["state"]["players"]);
+    t.up = mine["state"]["turn"].get<int>();
+    ++t.next;
+    return mine;
+}
+
 }  // namespace server_tests

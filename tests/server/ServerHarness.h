@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,5 +141,20 @@ struct Seat {
 };
 Seat create(Client& c, int start = 301, int legs = 1);
 Seat join(Client& c, const std::string& code);
+
+// Two phones at a match of 301, and the dart to come.
+struct Table {
+    std::unique_ptr<Client> phones[2];
+    Seat seats[2];
+    int next = 1;
+    int up = 1;
+    Client& thrower() { return *phones[up - 1]; }
+    Client& other() { return *phones[2 - up]; }
+};
+// The host on `host` makes the match and the guest on `guest` joins it.
+void seat(Table& t, uint16_t host, uint16_t guest);
+// The dart `t.next` by the player up, at the single 1 unless told: both phones hear it, with the
+// same standing. Returns the thrower's `dart`.
+json throwOne(Table& t, const std::string& area = "S1");
 
 }  // namespace server_tests

@@ -40,37 +40,6 @@ std::vector<std::filesystem::path> besides(const std::filesystem::path& dir, con
     return found;
 }
 
-// Two phones at a match of 301 (legs of no dart limit unless told), and the dart to come.
-struct Table {
-    std::unique_ptr<Client> phones[2];
-    Seat seats[2];
-    int next = 1;
-    int up = 1;
-    Client& thrower() { return *phones[up - 1]; }
-    Client& other() { return *phones[2 - up]; }
-};
-
-void seat(Table& t, uint16_t host, uint16_t guest) {
-    t.phones[0] = std::make_unique<Client>(host);
-    t.phones[1] = std::make_unique<Client>(guest);
-    t.seats[0] = create(*t.phones[0]);
-    t.seats[1] = join(*t.phones[1], t.seats[0].code);
-    t.up = t.phones[0]->waitFor("state")["state"]["turn"].get<int>();
-}
-
-// The dart `t.next` by the player up, at the single 1 unless told: both phones hear it.
-json throwOne(Table& t, const std::string& area = "S1") {
-    t.thrower().send(throwMessage(t.next, aimAt(area)));
-    const json mine = t.thrower().waitFor("dart");
-    const json theirs = t.other().waitFor("dart");
-    EXPECT_EQ(mine["seq"], t.next);
-    EXPECT_EQ(theirs["seq"], t.next);
-    EXPECT_EQ(mine["state"]["players"], theirs["state"]["players"]);
-    t.up = mine["state"]["turn"].get<int>();
-    ++t.next;
-    return mine;
-}
-
 // Both phones back after the server (or its store) came back: each resumes its seat.
 json resumeBoth(Table& t, uint16_t host, uint16_t guest) {
     t.phones[0] = std::make_unique<Client>(host);
