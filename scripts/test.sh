@@ -15,7 +15,7 @@ echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DDARTS_SANITIZE=ON -DDARTS_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Sanitize \
   -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DDARTS_WEB_SITE="$PWD/build-asan/no-web-site" >/dev/null
 # The match server's suites (and the server they start) are built when the server is.
-asan_targets=(darts_tests record_sync_tests)
+asan_targets=(darts_tests record_sync_tests simulate_legs)
 grep -q "^DARTS_SERVER:INTERNAL=ON" build-asan/CMakeCache.txt 2>/dev/null && asan_targets+=(server_tests online_tests)
 cmake --build build-asan -j "$jobs" --target "${asan_targets[@]}"
 (

@@ -57,7 +57,8 @@ TEST(Docs, EveryLinkAndPictureTheyNameIsThere) {
     const std::regex link(R"(\]\(([^)#\s]+)(#[^)]*)?\))");
     int links = 0;
     for (const fs::path& page : pages) {
-        for (const std::smatch& m : matchesOf(textOf(page), link)) {
+        const std::string text = textOf(page);  // the matches point into it
+        for (const std::smatch& m : matchesOf(text, link)) {
             const std::string target = m[1];
             if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) continue;
             ++links;
@@ -70,6 +71,9 @@ TEST(Docs, EveryLinkAndPictureTheyNameIsThere) {
 // Every `build/...` program or folder and `scripts/...` script the README names: those of this
 // build are there (the benchmarks and the match server only when this build makes them).
 TEST(Docs, EveryProgramAndScriptTheReadmeNamesIsThere) {
+#ifdef DARTS_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer build makes only the suites and the programs they run";
+#endif
     const std::string readme = textOf(source / "README.md");
     std::set<std::string> programs, scripts;
     for (const std::smatch& m : matchesOf(readme, std::regex(R"(\bbuild/((?:[a-z_-]+/)*[a-z_-]*[a-z_])\b)")))
