@@ -62,6 +62,67 @@ export async function openPage(browser, contextOptions) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// For each CSS px box of the screenshot: the height of its ink in CSS px (the rows from the first
+// to the last that hold at least two pixels far in brightness from the box's usual one) and the
+// contrast of that ink against the usual colour, by the relative luminance of the two. Runs in
+// the page, on a screenshot taken at device pixel ratio `ratio`. `inset` leaves a box's own edge out (a button's rim and round corners); `far` is how
+// far in brightness (0-255) ink stands from the usual, 40 unless given.
+export async function readInk(game, png, boxes, ratio) {
+  return game.js(`(async () => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,${png.toString('base64')}';
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const g = canvas.getContext('2d', { willReadFrequently: true });
+    g.drawImage(image, 0, 0);
+    const linear = (c) => { c /= 255; return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4; };
+    return ${JSON.stringify(boxes)}.map(({ css: [x, y, w, h], inset, far: apart = 40 }) => {
+      const [x0, y0, x1, y1] = [x + inset[0], y + inset[1], x + w - inset[0], y + h - inset[1]]
+        .map((v) => Math.round(v * ${ratio}));
+      const width = Math.max(1, Math.min(canvas.width, x1) - Math.max(0, x0));
+      const height = Math.max(1, Math.min(canvas.height, y1) - Math.max(0, y0));
+      const data = g.getImageData(Math.max(0, x0), Math.max(0, y0), width, height).data;
+      const lum = new Float32Array(width * height), luma = new Float32Array(width * height);
+      for (let i = 0; i < lum.length; ++i) {
+        const [r, gr, b] = [data[4 * i], data[4 * i + 1], data[4 * i + 2]];
+        lum[i] = 0.2126 * linear(r) + 0.7152 * linear(gr) + 0.0722 * linear(b);
+        luma[i] = 0.299 * r + 0.587 * gr + 0.114 * b;
+      }
+      const order = Array.from(lum.keys()).sort((a, b) => lum[a] - lum[b]);
+      const usual = order[order.length >> 1];
+      const ink = (i) => Math.abs(luma[i] - luma[usual]) > apart;
+      let top = -1, bottom = -1, runTop = -1, clear = 0;
+      const far = [], runs = [];
+      for (let row = 0; row <= height; ++row) {
+        let count = 0;
+        if (row < height)
+          for (let col = 0; col < width; ++col) if (ink(row * width + col)) { ++count; far.push(row * width + col); }
+        if (count >= 2) {
+          if (top < 0) top = row;
+          bottom = row;
+          if (runTop < 0) runTop = row;
+          clear = 0;
+        } else if (runTop >= 0 && (++clear > 2 || row === height)) {
+          // A run of rows with ink, apart from the next by clear rows: one line of a picture.
+          const tall = row - clear + 1 - runTop;
+          if (tall >= 4) runs.push(tall / ${ratio});
+          runTop = -1;
+          clear = 0;
+        }
+      }
+      if (top < 0) return { tall: 0, contrast: 1, runs };
+      // The ink's own colour: the one farthest from the usual among the ink, leaving out the
+      // farthest tenth (a dot of another colour).
+      far.sort((a, b) => Math.abs(lum[a] - lum[usual]) - Math.abs(lum[b] - lum[usual]));
+      const text = far[Math.floor(far.length * 0.9)];
+      const [light, dark] = [Math.max(lum[text], lum[usual]), Math.min(lum[text], lum[usual])];
+      return { tall: (bottom - top + 1) / ${ratio}, contrast: (light + 0.05) / (dark + 0.05), runs };
+    });
+  })()`);
+}
+
 export class Game {
   // A playwright page and its CDP session; or a tab of tests/web/engines.mjs, which has its own
   // js() and tap().

@@ -8,7 +8,7 @@
 //   DARTS_WEB_DIR: the web site (build-web/site).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, phoneLandscape, start } from './support.mjs';
+import { openPage, phoneLandscape, readInk, start } from './support.mjs';
 
 const fingertip = 44, readable = 9;  // CSS px
 const scoreboardOwn = new Set(['Play301', 'Play501', 'PlayAgain']);
@@ -17,44 +17,10 @@ const scoreboardOwn = new Set(['Play301', 'Play501', 'PlayAgain']);
 // their ink in CSS px: a pixel is ink where its brightness stands far from the box's usual
 // brightness (light text on a dark face or dark text on a light one, not the dark rim round the
 // letters); a line is a run of rows with ink, lines apart by clear rows. The box's own edge (a
-// rim, round corners) is left out: 4 CSS px at the top and bottom, 6 at the sides. Runs in the
-// page.
+// rim, round corners) is left out: 4 CSS px at the top and bottom, 6 at the sides.
 async function lineHeights(game, png, boxes, ratio) {
-  return game.js(`(async () => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,${png.toString('base64')}';
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const g = canvas.getContext('2d', { willReadFrequently: true });
-    g.drawImage(image, 0, 0);
-    return ${JSON.stringify(boxes)}.map(([x, y, w, h]) => [x + 6, y + 4, w - 12, h - 8]).map(([x, y, w, h]) => {
-      const [x0, y0, x1, y1] = [x, y, x + w, y + h].map((v) => Math.round(v * ${ratio}));
-      const width = x1 - x0, height = y1 - y0;
-      const data = g.getImageData(x0, y0, width, height).data;
-      const light = new Float32Array(width * height);
-      for (let i = 0; i < light.length; ++i)
-        light[i] = 0.299 * data[4 * i] + 0.587 * data[4 * i + 1] + 0.114 * data[4 * i + 2];
-      const usual = Float32Array.from(light).sort()[light.length >> 1];
-      const lines = [];
-      let top = -1, clear = 0;
-      for (let row = 0; row <= height; ++row) {
-        let ink = 0;
-        if (row < height) for (let col = 0; col < width; ++col) if (Math.abs(light[row * width + col] - usual) > 80) ++ink;
-        if (ink >= 2) {
-          if (top < 0) top = row;
-          clear = 0;
-        } else if (top >= 0 && (++clear > 2 || row === height)) {
-          const tall = row - clear + 1 - top;
-          if (tall >= 4) lines.push(tall / ${ratio});  // specks and rules are no text
-          top = -1;
-          clear = 0;
-        }
-      }
-      return lines;
-    });
-  })()`);
+  const read = await readInk(game, png, boxes.map((css) => ({ css, inset: [6, 4], far: 80 })), ratio);
+  return read.map((box) => box.runs);
 }
 
 // The game's buttons of the last repaint, in CSS px of the page, and the page's own controls.
