@@ -138,14 +138,13 @@ ReadSettings parseSettings(const std::string& text) {
 
 ReadSettings loadSettings() {
     ReadSettings read;
-    bool unreadableSeen = false;
     const RecordUpdate done = updateUserRecord(
         settingsRecord,
         [&](const std::optional<std::string>& text, std::string& unreadable) -> std::optional<std::string> {
             // No record at all is a new player, asked how strong a computer they want; a record
             // kept aside as unreadable is a player who has played.
             if (!text) {
-                if (!unreadableSeen) read.options.opponentAsked = false;
+                read.options.opponentAsked = false;
                 return std::nullopt;
             }
             game::MatchOptions options;
@@ -154,13 +153,13 @@ ReadSettings loadSettings() {
                 read.options = options;
             } catch (const std::invalid_argument& e) {
                 unreadable = e.what();
-                unreadableSeen = true;
             }
             return std::nullopt;  // only read
         });
-    if (!done.unreadable.empty())
+    if (!done.unreadable.empty()) {
+        read.options = game::MatchOptions{};  // the defaults, not a new player's: the record was kept aside
         read.warning = done.unreadable + "; the record is kept as " + done.keptAside + "; using the default settings";
-    else if (!done.failed.empty())
+    } else if (!done.failed.empty())
         read.warning = done.failed + "; using the default settings";
     return read;
 }
