@@ -553,24 +553,32 @@ namespace {
 // A copy of the game and its scene that another user may run, for a test that drops root: the
 // checkout itself may lie in a folder only its owner enters.
 struct StagedGame {
-    fs::path folder, executable, scene;
+    fs::path folder, executable, scene, libraries;
     StagedGame() {
         folder = fs::temp_directory_path() / ("darts-staged-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         executable = folder / "darts";
         fs::copy_file(DARTS_EXECUTABLE, executable);
+        // The sanitizer build's game loads the window's driver from a folder of its build.
+        const fs::path driver = fs::path(DARTS_EXECUTABLE).parent_path() / "mesa-driver";
+        if (fs::is_directory(driver)) {
+            libraries = folder / "mesa-driver";
+            fs::copy(driver, libraries, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        }
         fs::copy(fs::path(DARTS_SOURCE_DIR) / "assets", folder / "assets", fs::copy_options::recursive);
         scene = folder / "assets" / "scene.json";
         // Everyone may enter the folders and read the files; the game may be run.
         fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
         for (const auto& entry : fs::recursive_directory_iterator(folder))
-            fs::permissions(entry.path(), entry.is_directory() || entry.path() == executable
-                                              ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                                    fs::perms::others_read | fs::perms::others_exec
-                                              : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                    fs::perms::others_read);
+            if (!entry.is_symlink())  // a link's permissions would be its target's
+                fs::permissions(entry.path(), entry.is_directory() || entry.path() == executable
+                                                  ? fs::perms::owner_all | fs::perms::group_read |
+                                                        fs::perms::group_exec | fs::perms::others_read |
+                                                        fs::perms::others_exec
+                                                  : fs::perms::owner_read | fs::perms::owner_write |
+                                                        fs::perms::group_read | fs::perms::others_read);
     }
     ~StagedGame() { fs::remove_all(folder); }
 };
@@ -592,6 +600,7 @@ std::string runDarts(const fs::path& folder, const std::string& script,
         ::dup2(out, 1);
         if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(97);
         ::setenv("DARTS_DATA_DIR", folder.c_str(), 1);
+        if (staged && !staged->libraries.empty()) ::setenv("LD_LIBRARY_PATH", staged->libraries.c_str(), 1);
         if (staged)
             ::execl(staged->executable.c_str(), staged->executable.c_str(), "--headless", "--scene",
                     staged->scene.c_str(), static_cast<char*>(nullptr));
